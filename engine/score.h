@@ -1,0 +1,23 @@
+#pragma once
+
+#include "grid.h"
+
+#include <cstdint>
+#include <limits>
+
+namespace tarvelon {
+
+inline constexpr std::int64_t MissPenalty = 5;
+inline constexpr std::int64_t NoLimit = std::numeric_limits<std::int64_t>::max();
+
+// Distance from the ideal in which every pair meets in exactly one heat:
+// each further meeting of a pair costs 1, a pair that never meets costs 5.
+// Pair by pair, heat by heat; the reference for every faster scorer.
+// Once the running total reaches `limit` it is returned as it stands, since
+// the grid can no longer beat that score.
+std::int64_t scoreGrid(const GridParams& params, const HeatTable& grid, std::int64_t limit = NoLimit);
+
+// Whether participant p drives in heat h (columns 1..M of row h).
+bool drivesInHeat(const HeatTable& grid, int heat, int cars, std::int32_t participant);
+
+} // namespace tarvelon

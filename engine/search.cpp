@@ -1,0 +1,67 @@
+#include "search.h"
+
+#include "fill.h"
+#include "score.h"
+
+#include <cmath>
+
+namespace tarvelon {
+
+GridEngine::GridEngine()
+    : grid_(std::make_unique<HeatTable>())
+    , bestGrid_(std::make_unique<HeatTable>())
+{
+}
+
+std::optional<std::int64_t> progressValue(double made, double tries)
+{
+    const long double value = std::nearbyint(static_cast<long double>(made) * 1000.0L / tries);
+    // 2^63 is exact in long double; anything at or past it does not fit.
+    constexpr long double Limit = 9223372036854775808.0L;
+    if (!(value < Limit && value >= -Limit))
+        return std::nullopt;
+    return static_cast<std::int64_t>(value);
+}
+
+SearchResult GridEngine::findBestGrid(const GridParams& params, ProgressSink& sink,
+                                      const std::atomic<bool>* stop)
+{
+    random_.reseed(fixedSeed_ ? *fixedSeed_ : freshSeed());
+    const int heats = usedHeats(params);
+    const int cars = usedCars(params);
+
+    SearchResult result;
+    double made = 0.0;
+    while (made < params.tries) {
+        if (stop && stop->load(std::memory_order_relaxed)) {
+            result.stopped = true;
+            break;
+        }
+        if (!fillRandom(params, *grid_, random_, stop)) {
+            result.stopped = true;
+            break;
+        }
+        made += 1.0;
+        result.gridsMade = made;
+
+        const auto progress = progressValue(made, params.tries);
+        if (!progress) {
+            result.error = InvalidFloatingPointOperation;
+            return result;
+        }
+        if (*progress != sink.position())
+            sink.setPosition(static_cast<std::int32_t>(static_cast<std::uint32_t>(*progress)));
+
+        // The first grid of a run is always kept, whatever its score.
+        const std::int64_t limit = result.bestScore ? *result.bestScore : NoLimit;
+        const std::int64_t score = scoreGrid(params, *grid_, limit);
+        if (!result.bestScore || score < *result.bestScore) {
+            result.bestScore = score;
+            bestGrid_->copyFrom(*grid_, heats, cars);
+        }
+    }
+    grid_->copyFrom(*bestGrid_, heats, cars);
+    return result;
+}
+
+} // namespace tarvelon

@@ -1,0 +1,54 @@
+#include "fill.h"
+#include "score.h"
+#include "table_helpers.h"
+
+#include <gtest/gtest.h>
+
+namespace tarvelon {
+namespace {
+
+using testing::tableOf;
+
+TEST(ScoreGrid, CountsRepeatsAndMisses)
+{
+    struct Case {
+        const char* name;
+        GridParams params;
+        HeatTable grid;
+        std::int64_t score;
+    };
+    const Case cases[] = {
+        {"two meet in all four heats", makeParams(2, 2, 4, 1), tableOf({{1, 2}, {2, 1}, {1, 2}, {2, 1}}), 3},
+        {"every pair exactly once", makeParams(4, 2, 6, 1),
+         tableOf({{1, 2}, {3, 4}, {1, 3}, {2, 4}, {1, 4}, {2, 3}}), 0},
+        {"four misses", makeParams(4, 2, 2, 1), tableOf({{1, 2}, {3, 4}}), 20},
+        {"repeats and misses", makeParams(4, 2, 5, 1), tableOf({{1, 2}, {3, 4}, {1, 2}, {1, 3}, {1, 2}}), 17},
+        {"no cars: every pair missed", makeParams(5, 0, 3, 1), HeatTable{}, 50},
+        {"a single participant has no pairs", makeParams(1, 1, 2, 1), tableOf({{1}, {1}}), 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(scoreGrid(c.params, c.grid), c.score) << c.name;
+}
+
+TEST(ScoreGrid, StopsEarlyOnlyOnceTheLimitIsReached)
+{
+    const GridParams params = makeParams(16, 4, 16, 1);
+    Random random(3);
+    HeatTable grid;
+    for (int round = 0; round < 20; ++round) {
+        ASSERT_TRUE(fillRandom(params, grid, random));
+        const std::int64_t full = scoreGrid(params, grid);
+        for (std::int64_t limit : {std::int64_t{0}, std::int64_t{1}, full / 2, full, full + 1, full + 100}) {
+            const std::int64_t partial = scoreGrid(params, grid, limit);
+            if (limit <= full) {
+                EXPECT_GE(partial, limit);
+                EXPECT_LE(partial, full);
+            } else {
+                EXPECT_EQ(partial, full);
+            }
+        }
+    }
+}
+
+} // namespace
+} // namespace tarvelon

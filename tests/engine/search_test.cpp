@@ -1,0 +1,186 @@
+#include "fill.h"
+#include "score.h"
+#include "search.h"
+#include "table_helpers.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+#include <vector>
+
+namespace tarvelon {
+namespace {
+
+// Records every position the search sends.
+class RecordingSink final : public ProgressSink {
+public:
+    std::int32_t position() const override { return position_; }
+    void setPosition(std::int32_t value) override
+    {
+        position_ = value;
+        sent.push_back(value);
+    }
+    std::vector<std::int32_t> sent;
+
+private:
+    std::int32_t position_ = 0;
+};
+
+bool sameRectangle(const HeatTable& a, const HeatTable& b, int heats, int cars)
+{
+    for (int h = 1; h <= heats; ++h)
+        for (int c = 1; c <= cars; ++c)
+            if (a.at(h, c) != b.at(h, c))
+                return false;
+    return true;
+}
+
+TEST(FindBestGrid, MakesTheRoundedUpNumberOfGridsAndReportsProgress)
+{
+    struct Case {
+        double tries;
+        double made;
+        std::vector<std::int32_t> sent;
+    };
+    const Case cases[] = {
+        {1, 1, {1000}},
+        {1.5, 2, {667, 1333}},
+        {4, 4, {250, 500, 750, 1000}},
+        {0, 0, {}},
+        {-3, 0, {}},
+    };
+    for (const auto& c : cases) {
+        GridEngine engine;
+        engine.useFixedSeed(1);
+        RecordingSink sink;
+        const SearchResult result = engine.findBestGrid(makeParams(6, 2, 9, c.tries), sink);
+        EXPECT_EQ(result.gridsMade, c.made) << c.tries;
+        EXPECT_EQ(sink.sent, c.sent) << c.tries;
+        EXPECT_FALSE(result.stopped);
+        EXPECT_EQ(result.bestScore.has_value(), c.made > 0);
+    }
+}
+
+TEST(FindBestGrid, MovesTheBarOnlyWhenTheRoundedValueChanges)
+{
+    GridEngine engine;
+    engine.useFixedSeed(2);
+    RecordingSink sink;
+    engine.findBestGrid(makeParams(2, 1, 2, 100000), sink);
+    ASSERT_EQ(sink.sent.size(), 1000u);
+    // 0.5 at grid 50 rounds to 0, 1.5 at grid 150 to 2, 2.5 at grid 250 to 2.
+    EXPECT_EQ(sink.sent[0], 1);
+    EXPECT_EQ(sink.sent[1], 2);
+    EXPECT_EQ(sink.sent[2], 3);
+    EXPECT_EQ(sink.sent.back(), 1000);
+
+    std::vector<int> gridOfStep;
+    for (int made = 1; made <= 300; ++made) {
+        const auto now = progressValue(made, 100000);
+        const auto before = progressValue(made - 1, 100000);
+        if (*now != *before)
+            gridOfStep.push_back(made);
+    }
+    EXPECT_EQ(gridOfStep, (std::vector<int>{51, 150, 251}));
+}
+
+TEST(FindBestGrid, KeepsTheFirstGridOfTheLowestScore)
+{
+    const GridParams params = makeParams(9, 3, 9, 60);
+    const std::uint64_t seed = 42;
+
+    // Replay the same generator to know every grid the search will make.
+    Random replay(seed);
+    HeatTable candidate;
+    HeatTable expected;
+    std::int64_t best = NoLimit;
+    int winners = 0;
+    for (int i = 0; i < 60; ++i) {
+        ASSERT_TRUE(fillRandom(params, candidate, replay));
+        const std::int64_t score = scoreGrid(params, candidate);
+        if (score < best) {
+            best = score;
+            expected.copyFrom(candidate, 9, 3);
+            ++winners;
+        }
+    }
+    ASSERT_GT(winners, 1) << "the fixture should have several improvements";
+
+    GridEngine engine;
+    engine.useFixedSeed(seed);
+    NullProgress sink;
+    const SearchResult result = engine.findBestGrid(params, sink);
+    EXPECT_EQ(result.bestScore, best);
+    EXPECT_TRUE(sameRectangle(engine.grid(), expected, 9, 3));
+    EXPECT_TRUE(sameRectangle(engine.bestGrid(), expected, 9, 3));
+}
+
+TEST(FindBestGrid, WithoutTriesReportsWhatTheBestTableHolds)
+{
+    GridEngine engine;
+    NullProgress sink;
+    engine.findBestGrid(makeParams(16, 4, 16, 0), sink);
+    EXPECT_TRUE(sameRectangle(engine.grid(), HeatTable{}, 16, 4)) << "all zeros before the first run";
+
+    engine.findBestGrid(makeParams(16, 4, 16, 10), sink);
+    const HeatTable earlier = engine.bestGrid();
+    engine.grid().clear(20, 4);
+    // A later run with more heats copies the rectangle it selects, stale rows included.
+    const SearchResult result = engine.findBestGrid(makeParams(16, 4, 20, -1), sink);
+    EXPECT_EQ(result.gridsMade, 0);
+    EXPECT_TRUE(sameRectangle(engine.grid(), earlier, 20, 4));
+}
+
+TEST(FindBestGrid, KeepsTheFirstGridEvenWithAHugeScore)
+{
+    // 700 participants without cars miss every pair: 5 * 244650, past the old cap of 1000000.
+    GridEngine engine;
+    NullProgress sink;
+    const SearchResult result = engine.findBestGrid(makeParams(700, 0, 1, 2), sink);
+    EXPECT_EQ(result.bestScore, 1223250);
+}
+
+TEST(FindBestGrid, FailsOnAProgressValueBeyondSixtyFourBits)
+{
+    GridEngine engine; // fresh seeds, so the two runs' first grids differ
+    NullProgress sink;
+    engine.findBestGrid(makeParams(16, 4, 16, 3), sink);
+    const HeatTable before = engine.bestGrid();
+
+    const SearchResult result = engine.findBestGrid(makeParams(16, 4, 16, 1e-17), sink);
+    EXPECT_EQ(result.error, std::string("Invalid floating point operation"));
+    EXPECT_EQ(result.gridsMade, 1);
+    EXPECT_TRUE(sameRectangle(engine.bestGrid(), before, 16, 4));
+    EXPECT_FALSE(sameRectangle(engine.grid(), before, 16, 4)) << "the failed run's first fill stays in grid";
+}
+
+TEST(FindBestGrid, StopsOnRequestAndHandsBackTheBestSoFar)
+{
+    struct Case {
+        GridParams params;
+        bool expectGrids;
+    };
+    // A run that would take for ever, and one whose every fill dead-ends.
+    const Case cases[] = {{makeParams(16, 4, 16, 1e15), true}, {makeParams(16, 16, 32, 1e9), false}};
+    for (const auto& c : cases) {
+        GridEngine engine;
+        NullProgress sink;
+        std::atomic<bool> stop{false};
+        std::thread stopper([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            stop = true;
+        });
+        const SearchResult result = engine.findBestGrid(c.params, sink, &stop);
+        stopper.join();
+        EXPECT_TRUE(result.stopped);
+        EXPECT_EQ(result.gridsMade > 0, c.expectGrids);
+        if (c.expectGrids) {
+            EXPECT_EQ(result.bestScore, scoreGrid(c.params, engine.grid()));
+            EXPECT_EQ(testing::seatingFault(c.params, engine.grid()), "");
+        }
+    }
+}
+
+} // namespace
+} // namespace tarvelon
