@@ -1,0 +1,156 @@
+#include "search.h"
+#include "table_helpers.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <climits>
+#include <condition_variable>
+#include <mutex>
+#include <set>
+#include <thread>
+
+namespace tarvelon {
+namespace {
+
+// Raises `stop` after a delay unless the run ends first.
+class Watchdog {
+public:
+    Watchdog(std::atomic<bool>& stop, std::chrono::milliseconds delay)
+        : thread_([this, &stop, delay] {
+            std::unique_lock lock(mutex_);
+            if (!ended_.wait_for(lock, delay, [this] { return done_; }))
+                stop = true;
+        })
+    {
+    }
+    ~Watchdog()
+    {
+        {
+            std::lock_guard lock(mutex_);
+            done_ = true;
+        }
+        ended_.notify_one();
+        thread_.join();
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable ended_;
+    bool done_ = false;
+    std::thread thread_;
+};
+
+// Heat counts the main window offers for these participants and cars.
+std::vector<std::int32_t> offeredHeats(std::int32_t peoples, std::int32_t cars)
+{
+    std::vector<std::int32_t> heats;
+    const std::int64_t last = std::min<std::int64_t>(2 * std::int64_t{peoples}, MaxHeats);
+    for (std::int64_t h = 1; h <= last; ++h) {
+        if (h * cars % peoples == 0)
+            heats.push_back(static_cast<std::int32_t>(h));
+    }
+    return heats;
+}
+
+// A few heat counts of the list: both ends and the middle.
+std::vector<std::int32_t> sampleOf(const std::vector<std::int32_t>& all)
+{
+    if (all.size() <= 4)
+        return all;
+    return {all[0], all[1], all[all.size() / 2], all.back()};
+}
+
+constexpr std::int32_t Canary = -77;
+
+// Marks every cell outside the rectangle a run may touch.
+void plantCanaries(HeatTable& table, int heats, int cars)
+{
+    for (int h = 0; h <= MaxHeats; ++h)
+        for (int c = 0; c <= MaxCars; ++c)
+            if (h == 0 || c == 0 || h > heats || c > cars)
+                table.at(h, c) = Canary;
+}
+
+bool canariesIntact(const HeatTable& table, int heats, int cars)
+{
+    for (int h = 0; h <= MaxHeats; ++h)
+        for (int c = 0; c <= MaxCars; ++c)
+            if ((h == 0 || c == 0 || h > heats || c > cars) && table.at(h, c) != Canary)
+                return false;
+    return true;
+}
+
+TEST(ParameterSweep, EveryReachableSetRunsWithinItsRectangleOrIsRefused)
+{
+    const std::int32_t peopleCounts[] = {-1, 0, 1, 2, 3, 4, 5, 6, 7, 9, 12, 16, 24, 40, 1000, 1001, 40000, 1000000000, INT32_MAX};
+    const double triesValues[] = {-2, 1.5};
+    int ran = 0;
+    int refused = 0;
+    for (std::int32_t peoples : peopleCounts) {
+        std::set<std::int32_t> carCounts{0, 1, 2, 4, 40, 41};
+        if (peoples > 0)
+            carCounts.insert({peoples / 2, peoples - 1, peoples});
+        for (std::int32_t cars : carCounts) {
+            if (cars < 0 || (peoples > 0 && cars > peoples))
+                continue;
+            // With no participants the window offers no heat count at all.
+            const auto heatsList = peoples > 0 ? sampleOf(offeredHeats(peoples, cars)) : std::vector<std::int32_t>{};
+            for (std::int32_t heats : heatsList) {
+                for (double tries : triesValues) {
+                    const GridParams params = makeParams(peoples, cars, heats, tries);
+                    if (const auto refusal = checkParams(params)) {
+                        EXPECT_FALSE(refusal->empty());
+                        ++refused;
+                        continue;
+                    }
+                    GridEngine engine;
+                    engine.useFixedSeed(static_cast<std::uint64_t>(peoples) * 131 + static_cast<std::uint64_t>(cars));
+                    plantCanaries(engine.grid(), heats, cars);
+                    plantCanaries(engine.bestGrid(), heats, cars);
+                    std::atomic<bool> stop{false};
+                    NullProgress sink;
+                    SearchResult result;
+                    {
+                        Watchdog watchdog(stop, std::chrono::milliseconds(50));
+                        result = engine.findBestGrid(params, sink, &stop);
+                    }
+                    const std::string where = std::to_string(peoples) + "/" + std::to_string(cars) + "/"
+                                              + std::to_string(heats) + " T=" + std::to_string(tries);
+                    EXPECT_TRUE(canariesIntact(engine.grid(), heats, cars)) << where;
+                    EXPECT_TRUE(canariesIntact(engine.bestGrid(), heats, cars)) << where;
+                    EXPECT_FALSE(result.error.has_value()) << where;
+                    if (result.gridsMade > 0)
+                        EXPECT_EQ(testing::seatingFault(params, engine.grid()), "") << where;
+                    else
+                        EXPECT_TRUE(tries <= 0 || result.stopped) << where;
+                    ++ran;
+                }
+            }
+        }
+    }
+    EXPECT_GT(ran, 0);
+    EXPECT_GT(refused, 0);
+}
+
+TEST(ParameterSweep, TriesAtTheLimitRunUntilStoppedAndBeyondAreRefused)
+{
+    const GridParams atLimit = makeParams(16, 4, 16, MaxTries);
+    ASSERT_FALSE(checkParams(atLimit).has_value());
+    GridEngine engine;
+    std::atomic<bool> stop{false};
+    NullProgress sink;
+    SearchResult result;
+    {
+        Watchdog watchdog(stop, std::chrono::milliseconds(100));
+        result = engine.findBestGrid(atLimit, sink, &stop);
+    }
+    EXPECT_TRUE(result.stopped);
+    EXPECT_GT(result.gridsMade, 0);
+
+    for (double tries : {MaxTries * 2, 1e300, std::numeric_limits<double>::infinity()})
+        EXPECT_TRUE(checkParams(makeParams(16, 4, 16, tries)).has_value()) << tries;
+}
+
+} // namespace
+} // namespace tarvelon
