@@ -25,7 +25,7 @@ int main(int argc, char* argv[])
     tarvelon::QtSaveDialog saveDialog;
     tarvelon::DesktopLinkOpener linkOpener;
 
-    // The main window first, so that it is the one whose closing ends the program.
+    // The about window stays hidden until asked for, so closing the main window ends the program.
     tarvelon::TForm1 Form1(engine, saveDialog);
     tarvelon::TForm2 Form2(linkOpener, &Form1);
     Form1.setAboutWindow(Form2);

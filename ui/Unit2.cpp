@@ -82,9 +82,9 @@ void TForm2::setUpControls()
     notePalette.setColor(QPalette::Base, notePalette.color(QPalette::Button));
     Note->setPalette(notePalette);
     Note->setPlainText(QStringLiteral(
-        "Программа распространяется бесплатно, «как есть», без каких-либо гарантий; "
-        "копировать и передавать её можно свободно.\n"
-        "Вопросы и пожелания присылайте через сайт:"));
+        "Программа бесплатна и распространяется «как есть», без каких-либо гарантий. "
+        "Копируйте и передавайте её свободно.\n"
+        "Вопросы и пожелания — на сайте:"));
     // As drawn, or taller where the desktop's font needs it: the note never scrolls.
     const int noteLines = 5;
     const int noteHeight = QFontMetrics(Note->font()).lineSpacing() * noteLines
