@@ -7,10 +7,11 @@ fail() {
     exit 1
 }
 
-# Packages for building, the tests (offscreen Qt, PDF text) and benchmarks.
+# Packages for building, running (Qt's own texts in the desktop's language),
+# the tests (offscreen Qt, PDF text) and benchmarks.
 TARVELON_PACKAGES=(
     build-essential cmake pkg-config
-    qt6-base-dev qt6-base-dev-tools libgl-dev
+    qt6-base-dev qt6-base-dev-tools libgl-dev qt6-translations-l10n
     libgtest-dev libgmock-dev googletest libbenchmark-dev
     poppler-utils desktop-file-utils
     fonts-dejavu-core

@@ -1,0 +1,35 @@
+#include "Unit1.h"
+#include "Unit2.h"
+#include "appicon.h"
+#include "linkopener.h"
+#include "savedialog.h"
+#include "search.h"
+
+#include <QApplication>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
+
+int main(int argc, char* argv[])
+{
+    QApplication app(argc, argv);
+    QApplication::setWindowIcon(tarvelon::applicationIcon());
+
+    // Qt's own dialogs and buttons speak the desktop's language, as the system's would.
+    QTranslator qtTexts;
+    if (qtTexts.load(QLocale::system(), QStringLiteral("qtbase"), QStringLiteral("_"),
+                     QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(&qtTexts);
+
+    tarvelon::GridEngine engine;
+    tarvelon::QtSaveDialog saveDialog;
+    tarvelon::DesktopLinkOpener linkOpener;
+
+    // The about window stays hidden until asked for, so closing the main window ends the program.
+    tarvelon::TForm1 Form1(engine, saveDialog);
+    tarvelon::TForm2 Form2(linkOpener, &Form1);
+    Form1.setAboutWindow(Form2);
+
+    Form1.show();
+    return QApplication::exec();
+}

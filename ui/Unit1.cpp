@@ -1,0 +1,306 @@
+#include "Unit1.h"
+
+#include "Unit2.h"
+#include "decimalseparator.h"
+#include "errordisplay.h"
+#include "grid.h"
+#include "numbertexts.h"
+#include "reportfile.h"
+#include "savedialog.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QFontDatabase>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QShowEvent>
+#include <QStyle>
+#include <QTextDocument>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cstdint>
+
+namespace tarvelon {
+namespace {
+
+// Heat counts that let every participant drive equally often: h * M a
+// multiple of N, up to 2 * N but never past the table, so that a huge N
+// neither freezes the window nor offers a count that cannot run.
+QStringList offeredHeatCounts(std::int32_t peoples, std::int32_t cars)
+{
+    QStringList counts;
+    const std::int64_t last = std::min<std::int64_t>(2 * std::int64_t{peoples}, MaxHeats);
+    for (std::int64_t heats = 1; heats <= last; ++heats) {
+        if (heats * cars % peoples == 0)
+            counts << QString::number(heats);
+    }
+    return counts;
+}
+
+QLabel* newLabel(const QString& text, QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    return label;
+}
+
+// The look the window was drawn for: controls' fonts 11 pixels high.
+QFont formFont(const QFont& base)
+{
+    QFont font = base;
+    font.setPixelSize(11);
+    return font;
+}
+
+const QString InitialSaveName = QStringLiteral("Стартовая решетка");
+
+} // namespace
+
+TForm1::TForm1(GridEngine& engine, SaveDialog& saveDialog, QWidget* parent)
+    : QMainWindow(parent),
+      Memo1(new QPlainTextEdit(this)),
+      Panel1(new QWidget(this)),
+      Label3(newLabel(QStringLiteral("&Участников"), Panel1)),
+      Peoples(new QLineEdit(QStringLiteral("16"), Panel1)),
+      Label4(newLabel(QStringLiteral("Ма&шин"), Panel1)),
+      Cars(new QLineEdit(QStringLiteral("4"), Panel1)),
+      Label1(newLabel(QStringLiteral("&Заездов"), Panel1)),
+      ComboBox1(new QComboBox(Panel1)),
+      Label5(newLabel(QStringLiteral("&Перебор"), Panel1)),
+      ComboBox2(new QComboBox(Panel1)),
+      Button1(new QPushButton(QStringLiteral("Расставить"), Panel1)),
+      N6(menuBar()->addMenu(QStringLiteral("&Меню"))),
+      N4(N6->addAction(QStringLiteral("&Сохранить результаты..."))),
+      N2(N6->addSeparator()),
+      N3(N6->addAction(QStringLiteral("&Выход..."))),
+      N1(menuBar()->addAction(QStringLiteral("&О программе..."))),
+      engine_(engine),
+      saveDialog_(saveDialog),
+      decimalSeparator_(new DecimalSeparator(systemDecimalSeparator, this)),
+      savePath_(InitialSaveName)
+{
+    setObjectName(QStringLiteral("Form1"));
+    setFont(formFont(font()));
+    setUpMemo();
+    setUpPanel();
+    setUpMenu();
+    setUpWindow();
+
+    // Connected after the initial texts are in place: filling them in is not
+    // an edit, so the stored heat counts stay until the user types.
+    connect(Peoples, &QLineEdit::textChanged, this, &TForm1::PeoplesChange);
+    connect(Cars, &QLineEdit::textChanged, this, &TForm1::PeoplesChange);
+    connect(Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
+    connect(N4, &QAction::triggered, this, &TForm1::N4Click);
+    connect(N3, &QAction::triggered, this, &TForm1::N3Click);
+    connect(N1, &QAction::triggered, this, &TForm1::N1Click);
+}
+
+void TForm1::setUpMemo()
+{
+    Memo1->setObjectName(QStringLiteral("Memo1"));
+    Memo1->setAccessibleName(QStringLiteral("Результат"));
+    QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    fixed.setPixelSize(16);
+    Memo1->setFont(fixed);
+    Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    Memo1->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    // Tab leaves the box, as in any other input of the window.
+    Memo1->setTabChangesFocus(true);
+}
+
+void TForm1::setUpPanel()
+{
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    Label3->setObjectName(QStringLiteral("Label3"));
+    Label4->setObjectName(QStringLiteral("Label4"));
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Label5->setObjectName(QStringLiteral("Label5"));
+
+    Peoples->setObjectName(QStringLiteral("Peoples"));
+    Peoples->setAccessibleName(QStringLiteral("Участников"));
+    Peoples->setFixedWidth(46);
+    Label3->setBuddy(Peoples);
+
+    Cars->setObjectName(QStringLiteral("Cars"));
+    Cars->setAccessibleName(QStringLiteral("Машин"));
+    Cars->setFixedWidth(39);
+    Label4->setBuddy(Cars);
+
+    ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
+    ComboBox1->setAccessibleName(QStringLiteral("Заездов"));
+    ComboBox1->addItems({QStringLiteral("4"), QStringLiteral("8"), QStringLiteral("12"), QStringLiteral("16")});
+    // Wide enough for "1000", the largest count the list can offer.
+    ComboBox1->setMinimumContentsLength(4);
+    ComboBox1->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    ComboBox1->setMinimumWidth(49);
+    Label1->setBuddy(ComboBox1);
+
+    ComboBox2->setObjectName(QStringLiteral("ComboBox2"));
+    ComboBox2->setAccessibleName(QStringLiteral("Перебор"));
+    ComboBox2->setEditable(true);
+    // Typing a count must neither add it to the list nor be completed into another one.
+    ComboBox2->setInsertPolicy(QComboBox::NoInsert);
+    ComboBox2->setCompleter(nullptr);
+    ComboBox2->addItems({QStringLiteral("1000"), QStringLiteral("10000"), QStringLiteral("100000"),
+                         QStringLiteral("1000000"), QStringLiteral("10000000"), QStringLiteral("100000000"),
+                         QStringLiteral("1000000000")});
+    ComboBox2->setCurrentText(QStringLiteral("100000"));
+    ComboBox2->setToolTip(QStringLiteral("Количество таблиц для выбора лучшей"));
+    ComboBox2->setMinimumContentsLength(10);
+    ComboBox2->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    ComboBox2->setMinimumWidth(92);
+    Label5->setBuddy(ComboBox2);
+
+    Button1->setObjectName(QStringLiteral("Button1"));
+    Button1->setAccessibleName(QStringLiteral("Расставить"));
+    Button1->setMinimumWidth(75);
+
+    for (QWidget* control : {static_cast<QWidget*>(Peoples), static_cast<QWidget*>(Cars),
+                             static_cast<QWidget*>(ComboBox1), static_cast<QWidget*>(ComboBox2),
+                             static_cast<QWidget*>(Button1)})
+        control->setMinimumHeight(21);
+
+    // Left to right as drawn: each label close to its input, wider gaps between the pairs.
+    auto* row = new QHBoxLayout(Panel1);
+    row->setContentsMargins(4, 4, 4, 4);
+    row->setSpacing(4);
+    row->addWidget(Label3);
+    row->addWidget(Peoples);
+    row->addSpacing(9);
+    row->addWidget(Label4);
+    row->addWidget(Cars);
+    row->addSpacing(17);
+    row->addWidget(Label1);
+    row->addWidget(ComboBox1);
+    row->addSpacing(19);
+    row->addWidget(Label5);
+    row->addWidget(ComboBox2);
+    row->addSpacing(1);
+    row->addWidget(Button1);
+    row->addStretch(1);
+    Panel1->setMinimumHeight(29);
+    Panel1->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+
+    auto* central = new QWidget(this);
+    auto* column = new QVBoxLayout(central);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(Memo1, 1);
+    column->addWidget(Panel1);
+    setCentralWidget(central);
+
+    setTabOrder(Memo1, Button1);
+    setTabOrder(Button1, Peoples);
+    setTabOrder(Peoples, Cars);
+    setTabOrder(Cars, ComboBox1);
+    setTabOrder(ComboBox1, ComboBox2);
+}
+
+void TForm1::setUpMenu()
+{
+    N6->setObjectName(QStringLiteral("N6"));
+    N4->setObjectName(QStringLiteral("N4"));
+    N2->setObjectName(QStringLiteral("N2"));
+    N3->setObjectName(QStringLiteral("N3"));
+    N1->setObjectName(QStringLiteral("N1"));
+}
+
+void TForm1::setUpWindow()
+{
+    setWindowTitle(QStringLiteral("Tarvelon"));
+    // The restored size, centred; the window itself opens maximized.
+    resize(615, 639);
+    if (const QScreen* screen = this->screen())
+        move(screen->availableGeometry().center() - rect().center());
+    setWindowState(Qt::WindowMaximized);
+}
+
+QChar TForm1::decimalSeparator() const
+{
+    return decimalSeparator_->value();
+}
+
+QStringList TForm1::reportLines() const
+{
+    // Raw text keeps no-break spaces; blocks and soft breaks both end a line.
+    QString text = Memo1->document()->toRawText();
+    text.replace(QChar::ParagraphSeparator, u'\n').replace(QChar::LineSeparator, u'\n');
+    QStringList lines = text.split(u'\n');
+    // Text ending in a line break has no further, empty line; an empty box has no line.
+    if (lines.constLast().isEmpty())
+        lines.removeLast();
+    return lines;
+}
+
+void TForm1::Button1Click()
+{
+    guarded([] {
+        // The run command comes with the next step of building.
+    });
+}
+
+void TForm1::PeoplesChange()
+{
+    guarded([this] { refreshHeatsList(); });
+}
+
+void TForm1::N4Click()
+{
+    guarded([this] { saveReport(); });
+}
+
+void TForm1::N3Click()
+{
+    guarded([this] { close(); });
+}
+
+void TForm1::N1Click()
+{
+    guarded([this] {
+        if (about_)
+            about_->exec();
+    });
+}
+
+void TForm1::FormShow()
+{
+    guarded([this] { ComboBox1->setCurrentIndex(3); });
+}
+
+void TForm1::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    // Only when the program shows the window, not when the desktop restores it.
+    if (!event->spontaneous())
+        FormShow();
+}
+
+void TForm1::refreshHeatsList()
+{
+    // Both read before the list changes: a text that is no number keeps the old list.
+    const std::int32_t cars = toInteger(Cars->text());
+    const std::int32_t peoples = toInteger(Peoples->text());
+    const QStringList counts = offeredHeatCounts(peoples, cars);
+    ComboBox1->clear();
+    ComboBox1->addItems(counts);
+    ComboBox1->setCurrentIndex(static_cast<int>(counts.size()) - 1);
+}
+
+void TForm1::saveReport()
+{
+    const std::optional<QString> chosen = saveDialog_.ask(this, savePath_);
+    if (!chosen)
+        return;
+    savePath_ = withDefaultExtension(*chosen);
+    saveReportFile(savePath_, reportLines());
+}
+
+} // namespace tarvelon

@@ -1,0 +1,82 @@
+#pragma once
+
+#include <QMainWindow>
+#include <QString>
+#include <QStringList>
+
+class QAction;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPlainTextEdit;
+class QPushButton;
+
+namespace tarvelon {
+
+class DecimalSeparator;
+class GridEngine;
+class SaveDialog;
+class TForm2;
+
+// The main window: the report box, the four inputs of a run, the run button
+// and the menu. Handlers are public slots; each runs through the error guard.
+class TForm1 : public QMainWindow {
+    Q_OBJECT
+public:
+    TForm1(GridEngine& engine, SaveDialog& saveDialog, QWidget* parent = nullptr);
+
+    // The window that "О программе..." shows; created after this one.
+    void setAboutWindow(TForm2& about) { about_ = &about; }
+
+    GridEngine& engine() { return engine_; }
+    // The separator of the tries text, kept up to date with the locale.
+    QChar decimalSeparator() const;
+    // The report box's lines as the user sees them, edits included.
+    QStringList reportLines() const;
+
+    // Declared in creation order: the panel's controls need the panel.
+    QPlainTextEdit* const Memo1;
+    QWidget* const Panel1;
+    QLabel* const Label3;
+    QLineEdit* const Peoples;
+    QLabel* const Label4;
+    QLineEdit* const Cars;
+    QLabel* const Label1;
+    QComboBox* const ComboBox1;
+    QLabel* const Label5;
+    QComboBox* const ComboBox2;
+    QPushButton* const Button1;
+    QMenu* const N6;
+    QAction* const N4;
+    QAction* const N2;
+    QAction* const N3;
+    QAction* const N1;
+
+public slots:
+    void Button1Click();
+    void PeoplesChange();
+    void N4Click();
+    void N3Click();
+    void N1Click();
+    void FormShow();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void setUpMemo();
+    void setUpPanel();
+    void setUpMenu();
+    void setUpWindow();
+    void refreshHeatsList();
+    void saveReport();
+
+    GridEngine& engine_;
+    SaveDialog& saveDialog_;
+    DecimalSeparator* const decimalSeparator_;
+    TForm2* about_ = nullptr;
+    QString savePath_;
+};
+
+} // namespace tarvelon

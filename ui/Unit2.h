@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QDialog>
+
+class QLabel;
+class QPlainTextEdit;
+class QPushButton;
+
+namespace tarvelon {
+
+class EmbossedLogo;
+class LinkLabel;
+class LinkOpener;
+
+// The about window: program, version, the maker's notice and a link to the
+// maker's site. Closed with its button only.
+class TForm2 : public QDialog {
+    Q_OBJECT
+public:
+    explicit TForm2(LinkOpener& linkOpener, QWidget* parent = nullptr);
+
+    static const QString SiteAddress;
+
+    QLabel* const Image1;
+    EmbossedLogo* const Logo;
+    QLabel* const Title;
+    QLabel* const Subtitle;
+    QLabel* const Notice;
+    QPlainTextEdit* const Note;
+    LinkLabel* const Label7;
+    QPushButton* const Ok;
+
+public slots:
+    void Label7Click();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void setUpControls();
+    void setUpLayout();
+
+    LinkOpener& linkOpener_;
+};
+
+} // namespace tarvelon

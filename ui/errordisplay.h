@@ -1,0 +1,76 @@
+#pragma once
+
+#include <QString>
+
+#include <utility>
+
+class QWidget;
+
+namespace tarvelon {
+
+// Every message box of the program goes through here, so that tests can read
+// and answer them instead of a person.
+class MessageBoxes {
+public:
+    enum class Icon { None, Stop };
+    enum class Buttons { Ok, OkCancel };
+    enum class Answer { Ok, Cancel };
+
+    virtual ~MessageBoxes() = default;
+    // Modal for the whole application: every window waits for the answer.
+    virtual Answer show(const QString& title, const QString& text, Icon icon, Buttons buttons) = 0;
+};
+
+class QtMessageBoxes final : public MessageBoxes {
+public:
+    Answer show(const QString& title, const QString& text, Icon icon, Buttons buttons) override;
+};
+
+// The boxes in use: QtMessageBoxes unless replaced.
+MessageBoxes& messageBoxes();
+
+// Puts `boxes` in use for its own lifetime, then restores the previous ones.
+class ScopedMessageBoxes {
+public:
+    explicit ScopedMessageBoxes(MessageBoxes& boxes);
+    ~ScopedMessageBoxes();
+    ScopedMessageBoxes(const ScopedMessageBoxes&) = delete;
+    ScopedMessageBoxes& operator=(const ScopedMessageBoxes&) = delete;
+
+private:
+    MessageBoxes* previous_;
+};
+
+// A message that ends in a letter, a digit or another character above "."
+// gets a closing "."; one that ends in ".", "!" or a space is left alone.
+QString withFinalStop(const QString& message);
+
+// The executable's file name without folder, cut before its first ".",
+// first letter kept as it is and the rest in lower case.
+QString titleFromExecutable(const QString& executablePath);
+
+// titleFromExecutable of the running program; the title of every error box.
+QString applicationTitle();
+
+// The default error display: the message with its final stop, in an OK box
+// with the stop icon, titled with the application's title.
+void showError(const QString& message);
+
+// Shows the exception in flight through showError. Never throws: it runs
+// where nothing may leave an event handler.
+void showCurrentException() noexcept;
+
+// Runs an event handler's body. Whatever it throws ends the handler and is
+// shown to the user, and never reaches Qt's event loop. Every handler runs
+// its body through this one guard.
+template <class Handler>
+void guarded(Handler&& handler) noexcept
+{
+    try {
+        std::forward<Handler>(handler)();
+    } catch (...) {
+        showCurrentException();
+    }
+}
+
+} // namespace tarvelon

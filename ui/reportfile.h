@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+namespace tarvelon {
+
+// Where a saved report goes. Destroying a target that was not committed
+// leaves whatever file was there before untouched.
+class ReportTarget {
+public:
+    virtual ~ReportTarget() = default;
+    virtual bool open() = 0;
+    // Returns the number of bytes taken, or -1.
+    virtual qint64 write(const QByteArray& bytes) = 0;
+    // Puts the written bytes in place of the file, all at once.
+    virtual bool commit() = 0;
+};
+
+using ReportTargetFactory = std::function<std::unique_ptr<ReportTarget>(const QString& path)>;
+
+// The default target: a temporary file beside the real one, renamed over it
+// on commit, so a failed save never leaves a cut-off report behind.
+std::unique_ptr<ReportTarget> atomicFileTarget(const QString& path);
+
+// Each line as Windows-1251 followed by CR LF, the last one too; no byte-order mark.
+QByteArray reportFileBytes(const QStringList& lines);
+
+// Writes the lines to `path`, replacing an existing file without asking.
+// Throws UiError "Cannot create file <full path>" or "Stream write error".
+// Tests and fault drills hand in a target that fails on purpose.
+void saveReportFile(const QString& path, const QStringList& lines,
+                    const ReportTargetFactory& makeTarget = atomicFileTarget);
+
+} // namespace tarvelon
