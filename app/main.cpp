@@ -1,5 +1,6 @@
 #include "Unit1.h"
 #include "Unit2.h"
+#include "Unit3.h"
 #include "appicon.h"
 #include "linkopener.h"
 #include "savedialog.h"
@@ -29,6 +30,8 @@ int main(int argc, char* argv[])
     tarvelon::TForm1 Form1(engine, saveDialog);
     tarvelon::TForm2 Form2(linkOpener, &Form1);
     Form1.setAboutWindow(Form2);
+    tarvelon::TForm3 Form3(&Form1);
+    Form1.setProgressWindow(Form3);
 
     Form1.show();
     return QApplication::exec();

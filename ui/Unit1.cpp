@@ -1,14 +1,19 @@
 #include "Unit1.h"
 
 #include "Unit2.h"
+#include "Unit3.h"
 #include "decimalseparator.h"
 #include "errordisplay.h"
 #include "grid.h"
 #include "numbertexts.h"
+#include "report.h"
 #include "reportfile.h"
 #include "savedialog.h"
+#include "searchrunner.h"
+#include "uierror.h"
 
 #include <QAction>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QFontDatabase>
 #include <QHBoxLayout>
@@ -60,6 +65,13 @@ QFont formFont(const QFont& base)
 }
 
 const QString InitialSaveName = QStringLiteral("Стартовая решетка");
+const QString RefusalTitle = QStringLiteral("Ошибка!");
+
+// The program's own refusal of a run: OK and Cancel, no icon; either ends the click.
+void refuse(const QString& text)
+{
+    messageBoxes().show(RefusalTitle, text, MessageBoxes::Icon::None, MessageBoxes::Buttons::OkCancel);
+}
 
 } // namespace
 
@@ -84,6 +96,7 @@ TForm1::TForm1(GridEngine& engine, SaveDialog& saveDialog, QWidget* parent)
       engine_(engine),
       saveDialog_(saveDialog),
       decimalSeparator_(new DecimalSeparator(systemDecimalSeparator, this)),
+      runner_(new SearchRunner(this)),
       savePath_(InitialSaveName)
 {
     setObjectName(QStringLiteral("Form1"));
@@ -101,6 +114,30 @@ TForm1::TForm1(GridEngine& engine, SaveDialog& saveDialog, QWidget* parent)
     connect(N4, &QAction::triggered, this, &TForm1::N4Click);
     connect(N3, &QAction::triggered, this, &TForm1::N3Click);
     connect(N1, &QAction::triggered, this, &TForm1::N1Click);
+    connect(runner_, &SearchRunner::finished, this, &TForm1::finishRun);
+}
+
+TForm1::~TForm1()
+{
+    // The worker writes into this window's members: it must end before they do.
+    delete runner_;
+}
+
+void TForm1::setProgressWindow(TForm3& progress)
+{
+    progress_ = &progress;
+    connect(runner_, &SearchRunner::progressChanged, progress_, &TForm3::setPosition);
+    connect(progress_, &TForm3::stopRequested, runner_, &SearchRunner::requestStop);
+}
+
+bool TForm1::isRunning() const
+{
+    return runner_->isRunning();
+}
+
+void TForm1::waitForRun()
+{
+    runner_->waitForFinished();
 }
 
 void TForm1::setUpMemo()
@@ -242,9 +279,7 @@ QStringList TForm1::reportLines() const
 
 void TForm1::Button1Click()
 {
-    guarded([] {
-        // The run command comes with the next step of building.
-    });
+    guarded([this] { startRun(); });
 }
 
 void TForm1::PeoplesChange()
@@ -275,6 +310,16 @@ void TForm1::FormShow()
     guarded([this] { ComboBox1->setCurrentIndex(3); });
 }
 
+void TForm1::closeEvent(QCloseEvent* event)
+{
+    // Closing mid-run stops the worker first, so that nothing outlives the window.
+    if (runner_->isRunning()) {
+        runner_->requestStop();
+        runner_->waitForFinished();
+    }
+    QMainWindow::closeEvent(event);
+}
+
 void TForm1::showEvent(QShowEvent* event)
 {
     QMainWindow::showEvent(event);
@@ -301,6 +346,72 @@ void TForm1::saveReport()
         return;
     savePath_ = withDefaultExtension(*chosen);
     saveReportFile(savePath_, reportLines());
+}
+
+void TForm1::startRun()
+{
+    if (runner_->isRunning())
+        return;
+    const std::int32_t cars = toInteger(Cars->text());
+    const std::int32_t peoples = toInteger(Peoples->text());
+    const std::int32_t heats = toInteger(ComboBox1->currentText());
+    if (cars > peoples) {
+        refuse(QStringLiteral("Число машин не может быть больше числа участников!"));
+        return;
+    }
+
+    Button1->setEnabled(false);
+    if (progress_)
+        progress_->showCentredOn(this);
+    GridParams params;
+    try {
+        params = makeParams(peoples, cars, heats, toFloat(ComboBox2->currentText(), decimalSeparator()));
+    } catch (...) {
+        backToIdle();
+        throw;
+    }
+    if (const auto refusal = checkParams(params)) {
+        backToIdle();
+        refuse(QString::fromStdString(*refusal));
+        return;
+    }
+
+    runParams_ = params;
+    runner_->start(
+        [this, params](const std::atomic<bool>& stop, ProgressSink& sink) {
+            runResult_ = engine_.findBestGrid(params, sink, &stop);
+        },
+        progress_ ? progress_->position() : 0);
+}
+
+void TForm1::finishRun()
+{
+    guarded([this] {
+        const SearchResult result = runResult_;
+        if (result.error) {
+            backToIdle();
+            throw UiError(QString::fromStdString(*result.error));
+        }
+        // A run stopped before its first grid has nothing new to show.
+        if (!result.stopped || result.gridsMade > 0)
+            showReport(runParams_);
+        backToIdle();
+    });
+}
+
+void TForm1::showReport(const GridParams& params)
+{
+    QStringList lines;
+    for (const std::string& line : buildReport(params, engine_.grid()))
+        lines << QString::fromStdString(line);
+    Memo1->setPlainText(lines.join(u'\n'));
+}
+
+void TForm1::backToIdle()
+{
+    Button1->setEnabled(true);
+    if (progress_)
+        progress_->hide();
 }
 
 } // namespace tarvelon

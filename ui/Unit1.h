@@ -1,5 +1,7 @@
 #pragma once
 
+#include "search.h"
+
 #include <QMainWindow>
 #include <QString>
 #include <QStringList>
@@ -15,9 +17,10 @@ class QPushButton;
 namespace tarvelon {
 
 class DecimalSeparator;
-class GridEngine;
 class SaveDialog;
+class SearchRunner;
 class TForm2;
+class TForm3;
 
 // The main window: the report box, the four inputs of a run, the run button
 // and the menu. Handlers are public slots; each runs through the error guard.
@@ -25,9 +28,17 @@ class TForm1 : public QMainWindow {
     Q_OBJECT
 public:
     TForm1(GridEngine& engine, SaveDialog& saveDialog, QWidget* parent = nullptr);
+    ~TForm1() override;
 
     // The window that "О программе..." shows; created after this one.
     void setAboutWindow(TForm2& about) { about_ = &about; }
+    // The bar that a run shows; created after the about window.
+    void setProgressWindow(TForm3& progress);
+
+    // A run is under way on the worker; the window waits for it.
+    bool isRunning() const;
+    // Blocks until a run under way has ended and its report is written (tests, closing).
+    void waitForRun();
 
     GridEngine& engine() { return engine_; }
     // The separator of the tries text, kept up to date with the locale.
@@ -63,6 +74,7 @@ public slots:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void setUpMemo();
@@ -71,11 +83,20 @@ private:
     void setUpWindow();
     void refreshHeatsList();
     void saveReport();
+    void startRun();
+    void finishRun();
+    void backToIdle();
+    void showReport(const GridParams& params);
 
     GridEngine& engine_;
     SaveDialog& saveDialog_;
     DecimalSeparator* const decimalSeparator_;
     TForm2* about_ = nullptr;
+    TForm3* progress_ = nullptr;
+    SearchRunner* const runner_;
+    // Written by the worker, read once its end has arrived.
+    SearchResult runResult_;
+    GridParams runParams_;
     QString savePath_;
 };
 
