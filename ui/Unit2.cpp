@@ -78,6 +78,7 @@ void TForm2::setUpControls()
     Note->setObjectName(QStringLiteral("Note"));
     Note->setAccessibleName(QStringLiteral("Примечание"));
     Note->setFrameShape(QFrame::NoFrame);
+    Note->setTabChangesFocus(true);
     QPalette notePalette = Note->palette();
     notePalette.setColor(QPalette::Base, notePalette.color(QPalette::Button));
     Note->setPalette(notePalette);
