@@ -78,6 +78,7 @@ void TForm2::setUpControls()
     Note->setObjectName(QStringLiteral("Note"));
     Note->setAccessibleName(QStringLiteral("Примечание"));
     Note->setFrameShape(QFrame::NoFrame);
+    Note->setTabChangesFocus(true);
     QPalette notePalette = Note->palette();
     notePalette.setColor(QPalette::Base, notePalette.color(QPalette::Button));
     Note->setPalette(notePalette);
@@ -85,7 +86,8 @@ void TForm2::setUpControls()
         "Программа бесплатна и распространяется «как есть», без каких-либо гарантий. "
         "Копируйте и передавайте её свободно.\n"
         "Вопросы и пожелания — на сайте:"));
-    // As drawn, or taller where the desktop's font needs it: the note never scrolls.
+    // As drawn, or taller where the desktop's font is larger: room for one
+    // line more than the note takes at the usual sizes, so it does not scroll.
     const int noteLines = 5;
     const int noteHeight = QFontMetrics(Note->font()).lineSpacing() * noteLines
                            + 2 * static_cast<int>(Note->document()->documentMargin()) + 2;

@@ -278,7 +278,8 @@ void MainWindowTest::savesTheBoxAsWindows1251()
     form.show();
     QTemporaryDir dir;
     dialog_->answer = dir.filePath("grid");
-    form.Memo1->setPlainText(QString::fromUtf8("\nСтартовые позиции по заездам:\n1.   1   2   "));
+    // A no-break space is a character of the code page too, not an ordinary space.
+    form.Memo1->setPlainText(QString::fromUtf8("\nСтартовые позиции по заездам:\n1.\u00A0  1   2   "));
     // The user's own edit: a mark after the last line and a new line of their own.
     form.Memo1->moveCursor(QTextCursor::End);
     typeText(form.Memo1, "!");
@@ -293,7 +294,7 @@ void MainWindowTest::savesTheBoxAsWindows1251()
              QByteArray("\r\n"
                         "\xD1\xF2\xE0\xF0\xF2\xEE\xE2\xFB\xE5 \xEF\xEE\xE7\xE8\xF6\xE8\xE8 \xEF\xEE "
                         "\xE7\xE0\xE5\xE7\xE4\xE0\xEC:\r\n"
-                        "1.   1   2   !\r\n"
+                        "1.\xA0  1   2   !\r\n"
                         "\xA8\xE6\r\n"));
 }
 

@@ -116,7 +116,7 @@ void NumberTextsTest::floatTexts_data()
     QTest::newRow("exponent sign without digits") << "1e-" << point << 1.0;
     QTest::newRow("separator alone") << "." << point << 0.0;
     QTest::newRow("comma alone under comma") << "," << comma << 0.0;
-    QTest::newRow("no integer part") << ".5" << point << 0.5;
+    QTest::newRow("no digits before the separator") << ".5" << point << 0.5;
     QTest::newRow("no fraction") << "5." << point << 5.0;
     QTest::newRow("many leading zeros") << "0000.0001" << point << 0.0001;
     QTest::newRow("a billion") << "1000000000" << point << 1e9;
