@@ -60,4 +60,16 @@ void BM_ScoreGrid(benchmark::State& state)
 BENCHMARK(BM_ScoreGrid)->Apply(gridSets);
 
 } // namespace
-BENCHMARK_MAIN();
+
+void registerImproveBenchmarks(int argc, char** argv);
+
+int main(int argc, char** argv)
+{
+    registerImproveBenchmarks(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,229 @@
+#include "improve.h"
+
+#include "car_assignment.h"
+#include "meeting_state.h"
+#include "random.h"
+#include "score.h"
+#include "seating.h"
+#include "tabu_search.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <memory>
+#include <vector>
+
+namespace tarvelon {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Cell reads beyond which the pair-by-pair reference score would hold up the
+// return for long; past it the final check recounts meetings heat by heat.
+constexpr double ReferenceScoreReads = 5e7;
+constexpr auto ProgressInterval = std::chrono::milliseconds(40);
+
+std::int64_t pairsOf(std::int64_t peoples)
+{
+    return peoples > 1 ? peoples * (peoples - 1) / 2 : 0;
+}
+
+std::int64_t boundFor(std::int64_t meetings, std::int64_t pairs)
+{
+    return meetings + MissPenalty * pairs - (MissPenalty + 1) * std::min(pairs, meetings);
+}
+
+// The same score as scoreGrid, from meeting counts built heat by heat.
+std::int64_t recountScore(const GridParams& params, const HeatTable& grid)
+{
+    const std::int32_t peoples = params.peoples;
+    if (peoples < 2)
+        return 0;
+    const auto n = static_cast<std::size_t>(peoples);
+    std::vector<int> meetings(n * n, 0);
+    std::vector<int> lastHeat(n + 1, 0);
+    std::vector<int> present;
+    for (int h = 1; h <= usedHeats(params); ++h) {
+        present.clear();
+        for (int c = 1; c <= usedCars(params); ++c) {
+            const std::int32_t p = grid.at(h, c);
+            if (p >= 1 && p <= peoples && lastHeat[p] != h) {
+                lastHeat[p] = h;
+                present.push_back(p - 1);
+            }
+        }
+        for (std::size_t i = 0; i < present.size(); ++i) {
+            for (std::size_t j = i + 1; j < present.size(); ++j) {
+                ++meetings[present[i] * n + present[j]];
+                ++meetings[present[j] * n + present[i]];
+            }
+        }
+    }
+    std::int64_t score = 0;
+    for (std::size_t p = 0; p < n; ++p) {
+        for (std::size_t q = p + 1; q < n; ++q)
+            score += MeetingState::pairCost(meetings[p * n + q]);
+    }
+    return score;
+}
+
+std::int64_t fullScore(const GridParams& params, const HeatTable& grid)
+{
+    const double reads = static_cast<double>(pairsOf(params.peoples)) * usedHeats(params) * 2.0 * usedCars(params);
+    return reads <= ReferenceScoreReads ? scoreGrid(params, grid) : recountScore(params, grid);
+}
+
+// The participants of each heat, counted from 0, in car order.
+std::vector<std::vector<int>> heatMembers(const GridParams& params, const HeatTable& grid)
+{
+    std::vector<std::vector<int>> heats(static_cast<std::size_t>(usedHeats(params)));
+    for (int h = 1; h <= usedHeats(params); ++h) {
+        for (int c = 1; c <= usedCars(params); ++c) {
+            if (grid.at(h, c) != 0)
+                heats[h - 1].push_back(grid.at(h, c) - 1);
+        }
+    }
+    return heats;
+}
+
+// Agreement of the incremental counts with a recount and with the reference score.
+bool agreesWithReference(const GridParams& params, const MeetingState& state, HeatTable& scratch)
+{
+    if (!state.matchesRecount())
+        return false;
+    for (int h = 0; h < state.heatCount(); ++h) {
+        for (int c = 0; c < usedCars(params); ++c)
+            scratch.at(h + 1, c + 1) = c < state.heatSize(h) ? state.member(h, c) + 1 : 0;
+    }
+    return scoreGrid(params, scratch) == state.score();
+}
+
+class ProgressReporter {
+public:
+    ProgressReporter(ImproveProgress* progress, Clock::time_point start, double seconds)
+        : progress_(progress)
+        , start_(start)
+        , seconds_(seconds)
+    {
+    }
+
+    void maybeReport(Clock::time_point now, std::int64_t bestScore)
+    {
+        if (!progress_ || (reported_ && now - lastReport_ < ProgressInterval))
+            return;
+        reported_ = true;
+        lastReport_ = now;
+        progress_->update(positionAt(now), bestScore);
+    }
+
+    void finish(Clock::time_point now, std::int64_t bestScore, bool stopped)
+    {
+        if (progress_)
+            progress_->update(stopped ? positionAt(now) : 1000, bestScore);
+    }
+
+private:
+    std::int32_t positionAt(Clock::time_point now) const
+    {
+        if (!(seconds_ > 0))
+            return 1000;
+        const double elapsed = std::chrono::duration<double>(now - start_).count();
+        return static_cast<std::int32_t>(std::clamp(std::nearbyint(elapsed / seconds_ * 1000.0), 0.0, 1000.0));
+    }
+
+    ImproveProgress* progress_;
+    Clock::time_point start_;
+    double seconds_;
+    Clock::time_point lastReport_{};
+    bool reported_ = false;
+};
+
+} // namespace
+
+std::int64_t scoreLowerBound(const GridParams& params)
+{
+    const std::int64_t cars = usedCars(params);
+    const std::int64_t meetings = std::int64_t{usedHeats(params)} * cars * (cars - 1) / 2;
+    return boundFor(meetings, pairsOf(params.peoples));
+}
+
+ImproveResult improveGrid(const GridParams& params, HeatTable& grid, const ImproveOptions& options,
+                          const std::atomic<bool>* stop, ImproveProgress* progress)
+{
+    const Clock::time_point start = Clock::now();
+    const auto elapsedSince = [start](Clock::time_point now) {
+        return std::chrono::duration<double>(now - start).count();
+    };
+    ProgressReporter reporter(progress, start, options.seconds);
+
+    ImproveResult result;
+    result.startScore = fullScore(params, grid);
+    result.bestScore = result.startScore;
+    result.lowerBound = scoreLowerBound(params);
+    if (!keepsSeatingRules(params, grid)) {
+        result.fault = ImproveFault::BrokenEntry;
+        result.seconds = elapsedSince(Clock::now());
+        return result;
+    }
+
+    const std::vector<std::vector<int>> startHeats = heatMembers(params, grid);
+    // A grid with empty seats has fewer meetings than K full heats.
+    std::int64_t meetings = 0;
+    for (const auto& heat : startHeats)
+        meetings += static_cast<std::int64_t>(heat.size()) * (static_cast<std::int64_t>(heat.size()) - 1) / 2;
+    result.lowerBound = boundFor(meetings, pairsOf(params.peoples));
+
+    Random random(options.seed != 0 ? options.seed : freshSeed());
+    const std::int64_t pairs = pairsOf(params.peoples);
+    const auto focus = meetings <= pairs ? MeetingState::Focus::Repeats : MeetingState::Focus::Misses;
+    MeetingState state(params.peoples, startHeats, focus);
+    TabuSearch search(state, random);
+    std::unique_ptr<HeatTable> scratch;
+    if (options.checkEveryMove)
+        scratch = std::make_unique<HeatTable>();
+
+    for (;;) {
+        if (search.bestScore() <= result.lowerBound) {
+            result.reachedBound = true;
+            break;
+        }
+        if (stop && stop->load(std::memory_order_relaxed)) {
+            result.stopped = true;
+            break;
+        }
+        const Clock::time_point now = Clock::now();
+        if (!(elapsedSince(now) < options.seconds))
+            break;
+        reporter.maybeReport(now, search.bestScore());
+        if (options.maxMoves != 0 && search.steps() >= options.maxMoves)
+            break;
+        if (!search.step())
+            break; // no two heats can exchange anybody
+        if (scratch && !agreesWithReference(params, state, *scratch)) {
+            result.fault = ImproveFault::ScoreDrift;
+            break;
+        }
+    }
+    result.moves = search.steps();
+
+    if (!result.fault && search.bestScore() < result.startScore) {
+        auto improved = std::make_unique<HeatTable>();
+        improved->copyFrom(grid, usedHeats(params), usedCars(params));
+        assignCars(state.heatsFromSlots(search.bestSlots()), params.peoples, usedCars(params), *improved);
+        if (keepsSeatingRules(params, *improved) && fullScore(params, *improved) == search.bestScore()) {
+            grid.copyFrom(*improved, usedHeats(params), usedCars(params));
+            result.bestScore = search.bestScore();
+        } else {
+            result.fault = ImproveFault::FailedFinalCheck;
+        }
+    }
+    if (result.fault)
+        result.reachedBound = result.bestScore <= result.lowerBound;
+    const Clock::time_point end = Clock::now();
+    reporter.finish(end, result.bestScore, result.stopped);
+    result.seconds = elapsedSince(end);
+    return result;
+}
+
+} // namespace tarvelon

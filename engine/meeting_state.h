@@ -1,0 +1,139 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace tarvelon {
+
+// A participant leaves one heat for another while a second participant makes
+// the opposite trip: everybody keeps their number of heats, and as long as
+// neither was already in the heat they enter, nobody sits twice in a heat.
+struct HeatSwap {
+    int a = 0;    // leaves `from` for `to`
+    int from = 0;
+    int b = 0;    // leaves `to` for `from`
+    int to = 0;
+};
+
+// Who sits in which heat (cars play no part in the score), with the meeting
+// count of every pair kept up to date so that a swap is scored in O(M)
+// instead of a full recount. Participants and heats count from 0 here.
+class MeetingState {
+public:
+    // Which bad pairs mark a participant as conflicted. With Tm meetings in
+    // all and P pairs, the score is 5 (P - Tm) + 6 repeats when Tm <= P, and
+    // Tm - P + 6 misses when Tm >= P: only the one kind can be removed, and a
+    // swap that lowers the score takes a participant away from a repeated
+    // partner or to a missed one respectively.
+    enum class Focus { Repeats, Misses };
+
+    // `heats[h]` lists the participants of heat h, each below `peoples` and
+    // at most once per heat; every participant must sit in the same number of heats.
+    MeetingState(int peoples, const std::vector<std::vector<int>>& heats, Focus focus);
+
+    Focus focus() const { return focus_; }
+    int peoples() const { return peoples_; }
+    int heatCount() const { return heatCount_; }
+    int seatsEach() const { return seatsEach_; }
+    std::int64_t score() const { return score_; }
+
+    int heatSize(int heat) const { return size_[heat]; }
+    int member(int heat, int index) const { return members_[heat * width_ + index]; }
+    bool sitsIn(int participant, int heat) const { return slot_[at(participant, heat)] >= 0; }
+    // The heats of one participant, in no particular order.
+    const int* heatsOf(int participant) const { return &heatsOf_[participant * seatsEach_]; }
+    int meetings(int p, int q) const { return meet_[p * peoples_ + q]; }
+
+    // Participants in a bad pair of the focus kind.
+    const std::vector<int>& conflicted() const { return conflicted_; }
+    bool isConflicted(int participant) const { return conflictIndex_[participant] >= 0; }
+
+    // Whether heat h holds somebody other than p whom p meets exactly
+    // `count` times (0), or at least `count` times (above 0).
+    bool hasPartnerMet(int p, int heat, int count) const
+    {
+        for (int i = 0; i < size_[heat]; ++i) {
+            const int q = member(heat, i);
+            const int k = meetings(p, q);
+            if (q != p && (count == 0 ? k == 0 : k >= count))
+                return true;
+        }
+        return false;
+    }
+
+    bool isLegal(const HeatSwap& swap) const;
+    // The change of the score that `swap` would make; the swap must be legal.
+    std::int64_t deltaOf(const HeatSwap& swap) const;
+    void apply(const HeatSwap& swap);
+
+    // deltaOf split for scanning many swaps between the same two heats:
+    // deltaOf = sideDelta(a, from, to, shared) + sideDelta(b, to, from, shared)
+    //           - 2 * joinCost(meetings(a, b)), where `shared` is from ∩ to.
+    void sharedMembers(int from, int to, std::vector<int>& shared) const;
+    std::int64_t sideDelta(int participant, int from, int to, const std::vector<int>& shared) const
+    {
+        return std::int64_t{gain(participant, from)} + gain(participant, to) -
+               6 * std::int64_t{onceMetAmong(participant, shared)};
+    }
+
+    // The heats as lists.
+    std::vector<std::vector<int>> heats() const;
+    // The memberships in a flat form that is copied without allocating once
+    // sized, for keeping the best seen; heatsFromSlots turns it back into lists.
+    const std::vector<int>& slots() const { return members_; }
+    std::vector<std::vector<int>> heatsFromSlots(const std::vector<int>& slots) const;
+
+    // Recounts everything kept incrementally from the memberships alone;
+    // true when every count agrees (a debugging aid, O(N * K * M + N * N)).
+    bool matchesRecount() const;
+
+    // Score terms of a pair that meets k times, and how they change by one meeting.
+    static std::int64_t pairCost(int k) { return k == 0 ? 5 : k - 1; }
+    static std::int64_t joinCost(int k) { return k == 0 ? -5 : 1; }
+    static std::int64_t leaveCost(int k) { return k == 1 ? 5 : -1; }
+
+private:
+    std::size_t at(int participant, int heat) const
+    {
+        return static_cast<std::size_t>(participant) * static_cast<std::size_t>(heatCount_) +
+               static_cast<std::size_t>(heat);
+    }
+    std::size_t gainAt(int participant, int heat) const
+    {
+        return static_cast<std::size_t>(heat) * static_cast<std::size_t>(peoples_) +
+               static_cast<std::size_t>(participant);
+    }
+    int gain(int participant, int heat) const { return gain_[gainAt(participant, heat)]; }
+    // How often p meets somebody of Z = from ∩ to exactly once: each such
+    // meeting is lost in one heat and regained in the other, which the gains count apart.
+    int onceMetAmong(int participant, const std::vector<int>& shared) const;
+
+    void changeMeetings(int p, int q, int by, int skipHeat1, int skipHeat2);
+    void recountGainsOf(int heat);
+    int gainOf(int participant, int heat) const;
+    void markConflict(int participant, int change);
+    bool isBad(int meetingCount) const
+    {
+        return focus_ == Focus::Repeats ? meetingCount > 1 : meetingCount == 0;
+    }
+
+    int peoples_;
+    int heatCount_;
+    Focus focus_;
+    int width_ = 0;     // room per heat in members_: the largest heat
+    int seatsEach_ = 0;
+    std::int64_t score_ = 0;
+    std::vector<int> members_;
+    std::vector<int> size_;
+    std::vector<int> slot_;      // index of p in heat h's members, -1 when absent
+    std::vector<int> heatsOf_;   // seatsEach_ heats per participant
+    std::vector<int> meet_;      // N x N meeting counts
+    // For p in heat h: the score change if p alone left h; for p not in h:
+    // the score change if p alone joined h. A swap combines four of these.
+    std::vector<int> gain_;
+    std::vector<int> badPartners_;   // partners in a bad pair of the focus kind
+    std::vector<int> conflicted_;
+    std::vector<int> conflictIndex_; // position in conflicted_, -1 when absent
+};
+
+} // namespace tarvelon

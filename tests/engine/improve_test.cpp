@@ -1,0 +1,276 @@
+#include "fill.h"
+#include "improve.h"
+#include "score.h"
+#include "table_helpers.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <thread>
+#include <vector>
+
+namespace tarvelon {
+namespace {
+
+using testing::seatingFault;
+using testing::tableOf;
+
+struct Shape {
+    std::int32_t peoples, cars, heats;
+};
+
+std::string nameOf(const Shape& s)
+{
+    return std::to_string(s.peoples) + "/" + std::to_string(s.cars) + "/" + std::to_string(s.heats);
+}
+
+std::unique_ptr<HeatTable> randomGrid(const GridParams& params, std::uint64_t seed)
+{
+    auto grid = std::make_unique<HeatTable>();
+    Random random(seed);
+    EXPECT_TRUE(fillRandom(params, *grid, random));
+    return grid;
+}
+
+bool sameRectangle(const HeatTable& a, const HeatTable& b, int heats, int cars)
+{
+    for (int h = 1; h <= heats; ++h)
+        for (int c = 1; c <= cars; ++c)
+            if (a.at(h, c) != b.at(h, c))
+                return false;
+    return true;
+}
+
+ImproveOptions quick(std::uint64_t seed, std::uint64_t maxMoves)
+{
+    ImproveOptions options;
+    options.seconds = 60; // generous: the move limit ends these runs
+    options.seed = seed;
+    options.maxMoves = maxMoves;
+    return options;
+}
+
+TEST(ScoreLowerBound, CountsMeetingsAgainstPairs)
+{
+    struct Case {
+        Shape shape;
+        std::int64_t bound;
+    };
+    const Case cases[] = {
+        {{16, 4, 16}, 120}, {{16, 4, 20}, 0},  {{16, 4, 32}, 72},  {{24, 6, 24}, 84},
+        {{40, 8, 40}, 340}, {{32, 8, 40}, 624}, {{20, 5, 20}, 10}, {{32, 4, 80}, 80},
+        {{49, 7, 56}, 0},   {{16, 0, 16}, 600}, {{1, 1, 2}, 0},    {{5, 5, 5}, 40},
+    };
+    for (const auto& c : cases) {
+        const GridParams params = makeParams(c.shape.peoples, c.shape.cars, c.shape.heats, 1);
+        EXPECT_EQ(scoreLowerBound(params), c.bound) << nameOf(c.shape);
+    }
+}
+
+// Many random starts of many shapes: one car cap and two, uneven spreads that
+// leave seats empty, and swaps that share members between the two heats.
+TEST(ImproveGrid, KeepsTheSeatingRulesAndNeverWorsens)
+{
+    const Shape shapes[] = {{16, 4, 16}, {16, 4, 20}, {16, 4, 32}, {6, 4, 3},  {6, 4, 12}, {7, 4, 14},
+                            {9, 3, 12},  {10, 4, 15}, {24, 6, 24}, {20, 5, 20}, {7, 3, 5},  {10, 4, 7},
+                            {9, 6, 12},  {8, 2, 20}};
+    for (const Shape& shape : shapes) {
+        const GridParams params = makeParams(shape.peoples, shape.cars, shape.heats, 1);
+        for (std::uint64_t seed = 1; seed <= 8; ++seed) {
+            auto grid = randomGrid(params, seed);
+            const std::int64_t before = scoreGrid(params, *grid);
+            const ImproveResult result = improveGrid(params, *grid, quick(seed, 300));
+            SCOPED_TRACE(nameOf(shape) + " seed " + std::to_string(seed));
+            ASSERT_EQ(seatingFault(params, *grid), "");
+            EXPECT_FALSE(result.fault.has_value());
+            EXPECT_EQ(result.startScore, before);
+            EXPECT_EQ(result.bestScore, scoreGrid(params, *grid));
+            EXPECT_LE(result.bestScore, result.startScore);
+            EXPECT_GE(result.bestScore, result.lowerBound);
+            EXPECT_EQ(result.reachedBound, result.bestScore == result.lowerBound);
+        }
+    }
+}
+
+TEST(ImproveGrid, RunningScoreMatchesAFullRecountAfterEveryMove)
+{
+    // 20/5/20 never reaches its bound, so its runs also go through the shakes
+    // after a stall; 16/4/32 removes misses rather than repeats; 7/3/5 has an
+    // empty seat; the small heats of 8/3/8 often share members.
+    const Shape shapes[] = {{20, 5, 20}, {16, 4, 32}, {16, 4, 16}, {10, 4, 15}, {7, 3, 5}, {8, 3, 8}};
+    for (const Shape& shape : shapes) {
+        const GridParams params = makeParams(shape.peoples, shape.cars, shape.heats, 1);
+        for (std::uint64_t seed = 1; seed <= 3; ++seed) {
+            auto grid = randomGrid(params, seed);
+            ImproveOptions options = quick(seed, shape.peoples == 20 ? 5000 : 500);
+            options.checkEveryMove = true;
+            const ImproveResult result = improveGrid(params, *grid, options);
+            SCOPED_TRACE(nameOf(shape) + " seed " + std::to_string(seed));
+            EXPECT_FALSE(result.fault.has_value());
+            EXPECT_GT(result.moves, 0u);
+            EXPECT_EQ(seatingFault(params, *grid), "");
+            EXPECT_EQ(result.bestScore, scoreGrid(params, *grid));
+        }
+    }
+}
+
+TEST(ImproveGrid, ReachesTheBoundOnSmallGrids)
+{
+    // Designs where every pair meets once (13/4/13, 21/5/21, 9/3/12, 7/3/7),
+    // where no pair meets twice (16/4/16) or none is missed (16/4/32).
+    const Shape shapes[] = {{13, 4, 13}, {16, 4, 16}, {16, 4, 20}, {16, 4, 32},
+                            {21, 5, 21}, {9, 3, 12},  {7, 3, 7},   {24, 6, 24}};
+    for (const Shape& shape : shapes) {
+        const GridParams params = makeParams(shape.peoples, shape.cars, shape.heats, 1);
+        for (std::uint64_t seed = 1; seed <= 3; ++seed) {
+            auto grid = randomGrid(params, seed);
+            const ImproveResult result = improveGrid(params, *grid, quick(seed, 0));
+            SCOPED_TRACE(nameOf(shape) + " seed " + std::to_string(seed));
+            EXPECT_TRUE(result.reachedBound);
+            EXPECT_EQ(result.bestScore, scoreLowerBound(params));
+            EXPECT_EQ(scoreGrid(params, *grid), scoreLowerBound(params));
+            EXPECT_EQ(seatingFault(params, *grid), "");
+        }
+    }
+}
+
+TEST(ImproveGrid, IsRepeatableWithAFixedSeed)
+{
+    const GridParams params = makeParams(20, 5, 20, 1);
+    auto first = randomGrid(params, 4);
+    auto second = std::make_unique<HeatTable>(*first);
+    const ImproveResult a = improveGrid(params, *first, quick(77, 800));
+    const ImproveResult b = improveGrid(params, *second, quick(77, 800));
+    EXPECT_EQ(a.bestScore, b.bestScore);
+    EXPECT_EQ(a.moves, b.moves);
+    EXPECT_TRUE(sameRectangle(*first, *second, 20, 5));
+}
+
+TEST(ImproveGrid, LeavesDegenerateGridsAsTheyAre)
+{
+    struct Case {
+        const char* name;
+        GridParams params;
+        HeatTable grid;
+        std::int64_t score;
+    };
+    const Case cases[] = {
+        {"no cars", makeParams(16, 0, 16, 1), HeatTable{}, 600},
+        {"a single participant", makeParams(1, 1, 2, 1), tableOf({{1}, {1}}), 0},
+        {"everybody in every heat", makeParams(4, 4, 3, 1), tableOf({{1, 2, 3, 4}, {2, 3, 4, 1}, {3, 4, 1, 2}}), 12},
+        {"no heats", makeParams(5, 2, 0, 1), HeatTable{}, 50},
+    };
+    for (const auto& c : cases) {
+        HeatTable grid = c.grid;
+        const ImproveResult result = improveGrid(c.params, grid, quick(1, 0));
+        SCOPED_TRACE(c.name);
+        EXPECT_FALSE(result.fault.has_value());
+        EXPECT_TRUE(result.reachedBound);
+        EXPECT_EQ(result.startScore, c.score);
+        EXPECT_EQ(result.bestScore, c.score);
+        EXPECT_EQ(result.moves, 0u);
+        EXPECT_TRUE(sameRectangle(grid, c.grid, c.params.heats, c.params.cars));
+    }
+}
+
+TEST(ImproveGrid, RefusesAGridThatBreaksTheSeatingRules)
+{
+    const GridParams params = makeParams(4, 2, 6, 1); // R = 3, C = 2
+    struct Case {
+        const char* name;
+        HeatTable grid;
+    };
+    const Case cases[] = {
+        {"twice in one heat", tableOf({{1, 1}, {3, 4}, {1, 3}, {2, 4}, {2, 4}, {2, 3}})},
+        {"too few seats", tableOf({{1, 2}, {3, 4}, {1, 3}, {2, 4}, {1, 4}, {2, 0}})},
+        {"over the car cap", tableOf({{1, 2}, {1, 3}, {1, 4}, {3, 2}, {4, 3}, {2, 4}})},
+        {"unknown participant", tableOf({{1, 2}, {3, 4}, {1, 3}, {2, 4}, {1, 4}, {2, 5}})},
+    };
+    for (const auto& c : cases) {
+        HeatTable grid = c.grid;
+        const ImproveResult result = improveGrid(params, grid, quick(1, 0));
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(result.fault, ImproveFault::BrokenEntry);
+        EXPECT_EQ(result.startScore, scoreGrid(params, c.grid));
+        EXPECT_EQ(result.bestScore, result.startScore);
+        EXPECT_TRUE(sameRectangle(grid, c.grid, 6, 2));
+    }
+}
+
+TEST(ImproveGrid, EndsAtOnceWithoutTimeOrWhenAlreadyStopped)
+{
+    const GridParams params = makeParams(20, 5, 20, 1);
+    auto grid = randomGrid(params, 9);
+    const HeatTable start = *grid;
+
+    ImproveOptions noTime = quick(1, 0);
+    noTime.seconds = 0;
+    const ImproveResult timedOut = improveGrid(params, *grid, noTime);
+    EXPECT_EQ(timedOut.moves, 0u);
+    EXPECT_FALSE(timedOut.stopped);
+
+    std::atomic<bool> stop{true};
+    const ImproveResult stopped = improveGrid(params, *grid, quick(1, 0), &stop);
+    EXPECT_TRUE(stopped.stopped);
+    EXPECT_EQ(stopped.moves, 0u);
+    EXPECT_EQ(stopped.bestScore, stopped.startScore);
+    EXPECT_TRUE(sameRectangle(*grid, start, 20, 5));
+}
+
+// Records what the run reports.
+class RecordingProgress final : public ImproveProgress {
+public:
+    void update(std::int32_t position, std::int64_t bestScore) override
+    {
+        positions.push_back(position);
+        scores.push_back(bestScore);
+    }
+    std::vector<std::int32_t> positions;
+    std::vector<std::int64_t> scores;
+};
+
+TEST(ImproveGrid, StopsOnRequestWithTheBestSoFarAndReportsProgress)
+{
+    // The bound 0 here is out of reach for seconds: only the stop ends the run.
+    const GridParams params = makeParams(49, 7, 56, 1);
+    auto grid = randomGrid(params, 5);
+    std::atomic<bool> stop{false};
+    std::thread stopper([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        stop = true;
+    });
+    RecordingProgress progress;
+    ImproveOptions options = quick(5, 0);
+    options.seconds = 120;
+    const ImproveResult result = improveGrid(params, *grid, options, &stop, &progress);
+    stopper.join();
+
+    EXPECT_TRUE(result.stopped);
+    EXPECT_FALSE(result.reachedBound);
+    EXPECT_LT(result.bestScore, result.startScore);
+    EXPECT_EQ(result.bestScore, scoreGrid(params, *grid));
+    EXPECT_EQ(seatingFault(params, *grid), "");
+
+    ASSERT_GE(progress.positions.size(), 2u);
+    EXPECT_TRUE(std::is_sorted(progress.positions.begin(), progress.positions.end()));
+    EXPECT_LT(progress.positions.back(), 1000) << "a stopped run is not shown as complete";
+    EXPECT_TRUE(std::is_sorted(progress.scores.rbegin(), progress.scores.rend()));
+    EXPECT_EQ(progress.scores.front(), result.startScore);
+    EXPECT_EQ(progress.scores.back(), result.bestScore);
+}
+
+TEST(ImproveGrid, ShowsACompletedRunAsFull)
+{
+    const GridParams params = makeParams(16, 4, 16, 1);
+    auto grid = randomGrid(params, 2);
+    RecordingProgress progress;
+    const ImproveResult result = improveGrid(params, *grid, quick(2, 0), nullptr, &progress);
+    ASSERT_TRUE(result.reachedBound);
+    ASSERT_FALSE(progress.positions.empty());
+    EXPECT_EQ(progress.positions.back(), 1000);
+    EXPECT_EQ(progress.scores.back(), 120);
+}
+
+} // namespace
+} // namespace tarvelon
