@@ -3,8 +3,10 @@
 #include "Unit2.h"
 #include "Unit3.h"
 #include "decimalseparator.h"
+#include "durationquestion.h"
 #include "errordisplay.h"
 #include "grid.h"
+#include "improve.h"
 #include "numbertexts.h"
 #include "report.h"
 #include "reportfile.h"
@@ -90,6 +92,7 @@ TForm1::TForm1(GridEngine& engine, SaveDialog& saveDialog, QWidget* parent)
       Button1(new QPushButton(QStringLiteral("Расставить"), Panel1)),
       N6(menuBar()->addMenu(QStringLiteral("&Меню"))),
       N4(N6->addAction(QStringLiteral("&Сохранить результаты..."))),
+      N7(N6->addAction(QStringLiteral("&Улучшить расстановку..."))),
       N2(N6->addSeparator()),
       N3(N6->addAction(QStringLiteral("&Выход..."))),
       N1(menuBar()->addAction(QStringLiteral("&О программе..."))),
@@ -97,6 +100,8 @@ TForm1::TForm1(GridEngine& engine, SaveDialog& saveDialog, QWidget* parent)
       saveDialog_(saveDialog),
       decimalSeparator_(new DecimalSeparator(systemDecimalSeparator, this)),
       runner_(new SearchRunner(this)),
+      ownDurationQuestion_(std::make_unique<QtDurationQuestion>()),
+      durationQuestion_(ownDurationQuestion_.get()),
       savePath_(InitialSaveName)
 {
     setObjectName(QStringLiteral("Form1"));
@@ -112,6 +117,7 @@ TForm1::TForm1(GridEngine& engine, SaveDialog& saveDialog, QWidget* parent)
     connect(Cars, &QLineEdit::textChanged, this, &TForm1::PeoplesChange);
     connect(Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
     connect(N4, &QAction::triggered, this, &TForm1::N4Click);
+    connect(N7, &QAction::triggered, this, &TForm1::N7Click);
     connect(N3, &QAction::triggered, this, &TForm1::N3Click);
     connect(N1, &QAction::triggered, this, &TForm1::N1Click);
     connect(runner_, &SearchRunner::finished, this, &TForm1::finishRun);
@@ -245,6 +251,7 @@ void TForm1::setUpMenu()
 {
     N6->setObjectName(QStringLiteral("N6"));
     N4->setObjectName(QStringLiteral("N4"));
+    N7->setObjectName(QStringLiteral("N7"));
     N2->setObjectName(QStringLiteral("N2"));
     N3->setObjectName(QStringLiteral("N3"));
     N1->setObjectName(QStringLiteral("N1"));
@@ -290,6 +297,11 @@ void TForm1::PeoplesChange()
 void TForm1::N4Click()
 {
     guarded([this] { saveReport(); });
+}
+
+void TForm1::N7Click()
+{
+    guarded([this] { startImprovement(); });
 }
 
 void TForm1::N3Click()
@@ -376,10 +388,89 @@ void TForm1::startRun()
         return;
     }
 
-    runParams_ = params;
+    auto result = std::make_shared<SearchResult>();
+    onRunEnd_ = [this, params, result] {
+        if (result->error) {
+            backToIdle();
+            throw UiError(QString::fromStdString(*result->error));
+        }
+        // A run stopped before its first grid has nothing new to show.
+        if (!result->stopped || result->gridsMade > 0)
+            showReport(params);
+        // Only a grid made by this run is known to keep the seating rules.
+        if (result->gridsMade > 0)
+            lastGrid_ = params;
+        else if (!result->stopped)
+            lastGrid_.reset();
+        backToIdle();
+    };
     runner_->start(
-        [this, params](const std::atomic<bool>& stop, ProgressSink& sink) {
-            runResult_ = engine_.findBestGrid(params, sink, &stop);
+        [this, params, result](const std::atomic<bool>& stop, ProgressSink& sink) {
+            *result = engine_.findBestGrid(params, sink, &stop);
+        },
+        progress_ ? progress_->position() : 0);
+}
+
+void TForm1::startImprovement()
+{
+    if (runner_->isRunning())
+        return;
+    if (!lastGrid_) {
+        refuse(QStringLiteral("Улучшать нечего: сначала расставьте участников кнопкой «Расставить»."));
+        return;
+    }
+    const GridParams params = *lastGrid_;
+    const bool inputsMatch = [&] {
+        try {
+            return toInteger(Peoples->text()) == params.peoples && toInteger(Cars->text()) == params.cars
+                   && toInteger(ComboBox1->currentText()) == params.heats;
+        } catch (const UiError&) {
+            return false;
+        }
+    }();
+    if (!inputsMatch) {
+        refuse(QStringLiteral("Участники, машины или заезды изменились после расстановки. "
+                              "Нажмите «Расставить», затем улучшайте."));
+        return;
+    }
+    const std::optional<double> seconds = durationQuestion_->ask(this, improveSeconds_);
+    if (!seconds)
+        return;
+    improveSeconds_ = *seconds;
+
+    Button1->setEnabled(false);
+    if (progress_)
+        progress_->showCentredOn(this);
+    auto result = std::make_shared<ImproveResult>();
+    onRunEnd_ = [this, params, result] {
+        backToIdle();
+        if (result->fault) {
+            refuse(QStringLiteral("Расстановку не удалось улучшить: она осталась прежней."));
+            return;
+        }
+        showReport(params);
+    };
+    const double limit = *seconds;
+    runner_->start(
+        [this, params, result, limit](const std::atomic<bool>& stop, ProgressSink& sink) {
+            // Moves the bar with the share of the time used.
+            class BarProgress final : public ImproveProgress {
+            public:
+                explicit BarProgress(ProgressSink& bar) : bar_(bar) {}
+                void update(std::int32_t position, std::int64_t) override
+                {
+                    if (position != bar_.position())
+                        bar_.setPosition(position);
+                }
+
+            private:
+                ProgressSink& bar_;
+            } progress(sink);
+            ImproveOptions options;
+            options.seconds = limit;
+            *result = improveGrid(params, engine_.grid(), options, &stop, &progress);
+            // The improved grid is the best table now: a run without tries shows it again.
+            engine_.bestGrid().copyFrom(engine_.grid(), usedHeats(params), usedCars(params));
         },
         progress_ ? progress_->position() : 0);
 }
@@ -387,15 +478,10 @@ void TForm1::startRun()
 void TForm1::finishRun()
 {
     guarded([this] {
-        const SearchResult result = runResult_;
-        if (result.error) {
-            backToIdle();
-            throw UiError(QString::fromStdString(*result.error));
-        }
-        // A run stopped before its first grid has nothing new to show.
-        if (!result.stopped || result.gridsMade > 0)
-            showReport(runParams_);
-        backToIdle();
+        const std::function<void()> end = std::move(onRunEnd_);
+        onRunEnd_ = nullptr;
+        if (end)
+            end();
     });
 }
 

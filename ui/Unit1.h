@@ -6,6 +6,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+#include <memory>
+#include <optional>
+
 class QAction;
 class QComboBox;
 class QLabel;
@@ -17,6 +21,7 @@ class QPushButton;
 namespace tarvelon {
 
 class DecimalSeparator;
+class DurationQuestion;
 class SaveDialog;
 class SearchRunner;
 class TForm2;
@@ -34,6 +39,9 @@ public:
     void setAboutWindow(TForm2& about) { about_ = &about; }
     // The bar that a run shows; created after the about window.
     void setProgressWindow(TForm3& progress);
+
+    // Replaces the question "how long to improve" (tests answer it themselves).
+    void setDurationQuestion(DurationQuestion& question) { durationQuestion_ = &question; }
 
     // A run is under way on the worker; the window waits for it.
     bool isRunning() const;
@@ -60,6 +68,7 @@ public:
     QPushButton* const Button1;
     QMenu* const N6;
     QAction* const N4;
+    QAction* const N7;
     QAction* const N2;
     QAction* const N3;
     QAction* const N1;
@@ -68,6 +77,7 @@ public slots:
     void Button1Click();
     void PeoplesChange();
     void N4Click();
+    void N7Click();
     void N3Click();
     void N1Click();
     void FormShow();
@@ -84,6 +94,7 @@ private:
     void refreshHeatsList();
     void saveReport();
     void startRun();
+    void startImprovement();
     void finishRun();
     void backToIdle();
     void showReport(const GridParams& params);
@@ -94,9 +105,13 @@ private:
     TForm2* about_ = nullptr;
     TForm3* progress_ = nullptr;
     SearchRunner* const runner_;
-    // Written by the worker, read once its end has arrived.
-    SearchResult runResult_;
-    GridParams runParams_;
+    // What to do once the worker's end has arrived on this thread.
+    std::function<void()> onRunEnd_;
+    // The parameters of the grid in the engine that the last run left, if any.
+    std::optional<GridParams> lastGrid_;
+    std::unique_ptr<DurationQuestion> ownDurationQuestion_;
+    DurationQuestion* durationQuestion_;
+    double improveSeconds_ = 10.0;
     QString savePath_;
 };
 

@@ -173,7 +173,8 @@ void MainWindowTest::controlsTextsAndLook()
     QCOMPARE(form.ComboBox2->toolTip(), QString::fromUtf8("Количество таблиц для выбора лучшей"));
 
     QCOMPARE(withoutMnemonic(form.N6->title()), QString::fromUtf8("Меню"));
-    QCOMPARE(form.N6->actions(), (QList<QAction*>{form.N4, form.N2, form.N3}));
+    QCOMPARE(form.N6->actions(), (QList<QAction*>{form.N4, form.N7, form.N2, form.N3}));
+    QCOMPARE(withoutMnemonic(form.N7->text()), QString::fromUtf8("Улучшить расстановку..."));
     QCOMPARE(withoutMnemonic(form.N4->text()), QString::fromUtf8("Сохранить результаты..."));
     QVERIFY(form.N2->isSeparator());
     QCOMPARE(withoutMnemonic(form.N3->text()), QString::fromUtf8("Выход..."));

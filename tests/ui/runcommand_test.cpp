@@ -1,5 +1,6 @@
 #include "Unit1.h"
 #include "Unit3.h"
+#include "durationquestion.h"
 #include "fakes.h"
 #include "search.h"
 
@@ -28,6 +29,22 @@ int totalOf(const QStringList& lines, const QString& prefix)
     return -1;
 }
 
+int scoreOf(const QStringList& lines)
+{
+    return totalOf(lines, QString::fromUtf8("Повторов - ")) + 5 * totalOf(lines, QString::fromUtf8("Пропусков - "));
+}
+
+class ScriptedDuration final : public DurationQuestion {
+public:
+    std::optional<double> ask(QWidget*, double preset) override
+    {
+        presets.append(preset);
+        return answer;
+    }
+    std::optional<double> answer = 30.0;
+    QList<double> presets;
+};
+
 } // namespace
 
 class RunCommandTest : public QObject {
@@ -46,6 +63,8 @@ private slots:
     void escapeStopsARunThatCannotFinish();
     void stoppedRunReportsTheBestSoFar();
     void closingTheWindowStopsTheRun();
+    void improvingNeedsAGridOfTheSameInputs();
+    void improvingLowersTheScoreToTheBound();
 
 private:
     void click();
@@ -58,6 +77,7 @@ private:
     std::unique_ptr<ScriptedSaveDialog> dialog_;
     std::unique_ptr<TForm1> form_;
     std::unique_ptr<TForm3> progress_;
+    ScriptedDuration duration_;
 };
 
 void RunCommandTest::init()
@@ -69,6 +89,8 @@ void RunCommandTest::init()
     form_ = std::make_unique<TForm1>(*engine_, *dialog_);
     progress_ = std::make_unique<TForm3>(form_.get());
     form_->setProgressWindow(*progress_);
+    duration_ = ScriptedDuration();
+    form_->setDurationQuestion(duration_);
     form_->show();
 }
 
@@ -251,6 +273,59 @@ void RunCommandTest::closingTheWindowStopsTheRun()
     QTest::qWait(100);
     QVERIFY(form_->close());
     QVERIFY(!form_->isRunning());
+}
+
+void RunCommandTest::improvingNeedsAGridOfTheSameInputs()
+{
+    form_->N7->trigger();
+    QCOMPARE(boxes_->shown.size(), 1);
+    QCOMPARE(boxes_->shown.last().title, QString::fromUtf8("Ошибка!"));
+    QVERIFY(boxes_->shown.last().text.contains(QString::fromUtf8("сначала расставьте")));
+
+    form_->ComboBox2->setCurrentText("10");
+    click();
+    QVERIFY(waitUntilIdle());
+    form_->Peoples->setText("8");
+    form_->N7->trigger();
+    QCOMPARE(boxes_->shown.size(), 2);
+    QVERIFY(boxes_->shown.last().text.contains(QString::fromUtf8("изменились")));
+    QVERIFY(duration_.presets.isEmpty());
+
+    // Back to the inputs of the grid, but the question is cancelled: nothing happens.
+    form_->Peoples->setText("16");
+    form_->ComboBox1->setCurrentText("16");
+    const QString report = form_->Memo1->toPlainText();
+    duration_.answer.reset();
+    form_->N7->trigger();
+    QCOMPARE(duration_.presets, QList<double>{10.0});
+    QVERIFY(!form_->isRunning());
+    QCOMPARE(form_->Memo1->toPlainText(), report);
+}
+
+void RunCommandTest::improvingLowersTheScoreToTheBound()
+{
+    form_->ComboBox2->setCurrentText("20");
+    click();
+    QVERIFY(waitUntilIdle());
+    const int before = scoreOf(form_->reportLines());
+    QVERIFY(before > 120);
+
+    form_->N7->trigger();
+    QVERIFY(progress_->isVisible());
+    // 16 participants, 4 cars, 16 heats: no grid scores below 120, and the search stops there.
+    QVERIFY(waitUntilIdle(60000));
+    expectIdle();
+    QVERIFY(boxes_->shown.isEmpty());
+    const QStringList lines = form_->reportLines();
+    QCOMPARE(scoreOf(lines), 120);
+    QCOMPARE(lines.value(1), QString::fromUtf8("Стартовые позиции по заездам:"));
+    QCOMPARE(lines.last(), QString("16. 1"));
+
+    // The improved grid is now the best table: a run without tries shows it again.
+    form_->ComboBox2->setCurrentText("0");
+    click();
+    QVERIFY(waitUntilIdle());
+    QCOMPARE(form_->reportLines(), lines);
 }
 
 QTEST_MAIN(RunCommandTest)
