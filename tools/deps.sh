@@ -7,13 +7,15 @@ fail() {
     exit 1
 }
 
-# Packages for building, the tests (offscreen Qt, PDF text) and benchmarks.
+# Packages for building, the tests (offscreen Qt, PDF text, desktop entry),
+# benchmarks, the .deb (dpkg-shlibdeps) and rendering the icons.
 TARVELON_PACKAGES=(
     build-essential cmake pkg-config
     qt6-base-dev qt6-base-dev-tools libgl-dev
     libgtest-dev libgmock-dev googletest libbenchmark-dev
     poppler-utils desktop-file-utils
     fonts-dejavu-core
+    dpkg-dev librsvg2-bin
 )
 
 install_missing() {
