@@ -139,11 +139,16 @@ void paintPage(QPainter& painter, const PageFrame& frame, const PrintHeading& he
     }
 }
 
-// Lays out and paints the report; `startFailure` is the message when the
-// device refuses to start.
+// What to tell the user when the device refuses to start, or to finish.
+struct DeviceFailures {
+    QString start;
+    QString finish;
+};
+
+// Lays out and paints the report.
 std::optional<QString> paintReport(QPagedPaintDevice& device, const QStringList& lines,
                                    const PrintHeading& heading, const QPageRanges& selected,
-                                   const QString& startFailure)
+                                   const DeviceFailures& failures)
 {
     if (reportIsEmpty(lines))
         return emptyReportMessage();
@@ -160,14 +165,14 @@ std::optional<QString> paintReport(QPagedPaintDevice& device, const QStringList&
 
     QPainter painter;
     if (!painter.begin(&device))
-        return startFailure;
+        return failures.start;
     for (const int number : chosen) {
         if (number != chosen.first())
             device.newPage();
         paintPage(painter, frame, heading, pages[number - 1], number, pages.size());
     }
     if (!painter.end())
-        return startFailure;
+        return failures.finish;
     return std::nullopt;
 }
 
@@ -218,22 +223,26 @@ std::optional<QString> printReport(QPrinter& printer, const QStringList& lines, 
     if (printer.creator().isEmpty())
         printer.setCreator(ProgramName);
 
-    const bool toFile = printer.outputFormat() == QPrinter::PdfFormat;
+    // Without any printer Qt sets the printer up to write a PDF file of no name.
+    const bool toFile = printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty();
     const QString where = toFile ? nativePath(printer.outputFileName()) : printer.printerName();
-    QString startFailure;
-    if (toFile)
-        startFailure = QStringLiteral("Не удалось создать файл «%1».").arg(where);
-    else if (where.isEmpty())
-        startFailure = QStringLiteral("Принтер не найден. Подключите принтер или сохраните отчет командой «Экспорт в PDF...».");
-    else
-        startFailure = QStringLiteral("Не удалось начать печать на принтере «%1».").arg(where);
-
-    if (auto failure = paintReport(printer, lines, heading, printer.pageRanges(), startFailure))
-        return failure;
-    if (printer.printerState() == QPrinter::Error) {
-        return toFile ? QStringLiteral("Не удалось записать файл «%1».").arg(where)
-                      : QStringLiteral("Печать на принтере «%1» не удалась.").arg(where);
+    DeviceFailures failures;
+    if (toFile) {
+        failures.start = QStringLiteral("Не удалось создать файл «%1».").arg(where);
+        failures.finish = QStringLiteral("Не удалось записать файл «%1».").arg(where);
+    } else if (where.isEmpty()) {
+        failures.start = QStringLiteral(
+            "Принтер не найден. Подключите принтер или сохраните отчет командой «Экспорт в PDF...».");
+        failures.finish = failures.start;
+    } else {
+        failures.start = QStringLiteral("Не удалось начать печать на принтере «%1».").arg(where);
+        failures.finish = QStringLiteral("Печать на принтере «%1» не удалась.").arg(where);
     }
+
+    if (auto failure = paintReport(printer, lines, heading, printer.pageRanges(), failures))
+        return failure;
+    if (printer.printerState() == QPrinter::Error)
+        return failures.finish;
     return std::nullopt;
 }
 
@@ -249,9 +258,9 @@ std::optional<QString> exportReportPdf(const QString& path, const QStringList& l
         writer.setTitle(DocumentTitle);
         writer.setCreator(ProgramName);
         useReportPage(writer);
-        const QString startFailure = QStringLiteral("Не удалось начать запись PDF в файл «%1».").arg(nativePath(path));
-        if (auto failure = paintReport(writer, lines, heading, {}, startFailure))
-            return failure;
+        const QString failure = QStringLiteral("Не удалось записать PDF в файл «%1».").arg(nativePath(path));
+        if (auto problem = paintReport(writer, lines, heading, {}, {failure, failure}))
+            return problem;
     }
     if (!file.commit()) {
         return QStringLiteral("Не удалось записать файл «%1»: %2. Прежний файл, если он был, не изменен.")

@@ -188,6 +188,8 @@ private slots:
     void placeThatCannotBeWrittenGivesTheErrorAndLeavesNothing_data();
     void placeThatCannotBeWrittenGivesTheErrorAndLeavesNothing();
     void printerKeepsToTheChosenPages();
+    void printerThatCannotStartSaysWhy_data();
+    void printerThatCannotStartSaysWhy();
 };
 
 void ReportPrintTest::exportsEveryLineInOrderWithinTheMargins_data()
@@ -349,6 +351,32 @@ void ReportPrintTest::printerKeepsToTheChosenPages()
     QCOMPARE(tarvelon::printReport(printer, lines, headingOf(16, 4, 1000)),
              QStringLiteral("В отчете %1 стр.: выбранных для печати страниц в нем нет.").arg(total));
     QVERIFY(!QFile::exists(printer.outputFileName()));
+}
+
+void ReportPrintTest::printerThatCannotStartSaysWhy_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("message");
+    // This is how Qt sets up a printer when the system has none.
+    QTest::newRow("no printer") << ""
+                                << "Принтер не найден. Подключите принтер или сохраните отчет командой «Экспорт в PDF...».";
+    QTest::newRow("printing to a file in a missing folder") << "%1/absent/printed.pdf"
+                                                             << "Не удалось создать файл «%1/absent/printed.pdf».";
+}
+
+void ReportPrintTest::printerThatCannotStartSaysWhy()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, message);
+    QTemporaryDir folder;
+    QPrinter printer;
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(QString(file).replace(QStringLiteral("%1"), folder.path()));
+
+    QTest::ignoreMessage(QtWarningMsg, "QPainter::begin(): Returned false");
+    QCOMPARE(tarvelon::printReport(printer, reportOf(4, 2, 4), headingOf(4, 2, 4)),
+             QString(message).replace(QStringLiteral("%1"), folder.path()));
+    QCOMPARE(snapshot(folder.path()), (QMap<QString, QByteArray>{}));
 }
 
 QTEST_MAIN(ReportPrintTest)
