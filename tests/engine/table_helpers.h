@@ -26,10 +26,14 @@ inline HeatTable tableOf(std::initializer_list<std::vector<std::int32_t>> heats)
 inline std::string seatingFault(const GridParams& params, const HeatTable& grid)
 {
     std::vector<int> seats(static_cast<std::size_t>(params.peoples) + 1, 0);
+    // Seats are left empty only where the grid has more cells than the participants' seats.
+    const bool emptySeatsLeft = std::int64_t{params.heats} * params.cars > std::int64_t{params.peoples} * params.seatsEach;
     for (int h = 1; h <= params.heats; ++h) {
         std::vector<bool> seen(seats.size(), false);
         for (int c = 1; c <= params.cars; ++c) {
             const std::int32_t p = grid.at(h, c);
+            if (p == 0 && emptySeatsLeft)
+                continue;
             if (p < 1 || p > params.peoples)
                 return "bad cell at heat " + std::to_string(h) + " car " + std::to_string(c);
             if (seen[p])
@@ -41,7 +45,7 @@ inline std::string seatingFault(const GridParams& params, const HeatTable& grid)
     for (int c = 1; c <= params.cars; ++c) {
         std::vector<int> drives(seats.size(), 0);
         for (int h = 1; h <= params.heats; ++h) {
-            if (++drives[grid.at(h, c)] > params.carCap)
+            if (grid.at(h, c) != 0 && ++drives[grid.at(h, c)] > params.carCap)
                 return "participant " + std::to_string(grid.at(h, c)) + " over the cap in car " + std::to_string(c);
         }
     }
