@@ -1,3 +1,5 @@
+#include "fastfill.h"
+#include "fastscore.h"
 #include "fill.h"
 #include "score.h"
 #include "search.h"
@@ -21,31 +23,79 @@ void gridSets(benchmark::internal::Benchmark* b)
 }
 
 // Grids per second of the whole search: fill, progress, score and keeping the best.
-void BM_FindBestGrid(benchmark::State& state)
+void searchGrids(benchmark::State& state, double tries, const SearchOptions& options)
 {
     GridParams params = paramsOf(state);
-    params.tries = 1000;
+    params.tries = tries;
     GridEngine engine;
     engine.useFixedSeed(1);
     NullProgress sink;
     for (auto _ : state)
-        benchmark::DoNotOptimize(engine.findBestGrid(params, sink));
-    state.SetItemsProcessed(state.iterations() * 1000);
+        benchmark::DoNotOptimize(engine.findBestGrid(params, sink, nullptr, options));
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(tries));
 }
-BENCHMARK(BM_FindBestGrid)->Apply(gridSets)->Unit(benchmark::kMillisecond);
+
+void BM_FindBestGrid_Reference(benchmark::State& state)
+{
+    searchGrids(state, 1000, SearchOptions{.reference = true});
+}
+BENCHMARK(BM_FindBestGrid_Reference)->Apply(gridSets)->Unit(benchmark::kMillisecond);
+
+void BM_FindBestGrid_Fast1Thread(benchmark::State& state)
+{
+    searchGrids(state, 100000, SearchOptions{.threads = 1});
+}
+BENCHMARK(BM_FindBestGrid_Fast1Thread)->Apply(gridSets)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_FindBestGrid_Fast2Threads(benchmark::State& state)
+{
+    searchGrids(state, 100000, SearchOptions{.threads = 2});
+}
+BENCHMARK(BM_FindBestGrid_Fast2Threads)->Apply(gridSets)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_FillRandom(benchmark::State& state)
 {
     const GridParams params = paramsOf(state);
     Random random(1);
     HeatTable grid;
+    std::uint64_t freshStarts = 0;
     for (auto _ : state) {
-        fillRandom(params, grid, random);
+        fillRandom(params, grid, random, nullptr, &freshStarts);
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations());
+    state.counters["fresh_starts_per_grid"] = static_cast<double>(freshStarts) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_FillRandom)->Apply(gridSets);
+
+void BM_FillCheapDraws(benchmark::State& state)
+{
+    const GridParams params = paramsOf(state);
+    CheapDrawFill fill(params);
+    Random random(1);
+    HeatTable grid;
+    for (auto _ : state) {
+        fill.fill(grid, random);
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_FillRandom)->Apply(gridSets);
+BENCHMARK(BM_FillCheapDraws)->Apply(gridSets);
+
+void BM_FillSeatSampler(benchmark::State& state)
+{
+    const GridParams params = paramsOf(state);
+    const SeatSamplerPlan plan(params);
+    SeatSamplerFill fill(plan);
+    Random random(1);
+    HeatTable grid;
+    for (auto _ : state) {
+        fill.fill(grid, random);
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_FillSeatSampler)->Apply(gridSets);
 
 void BM_ScoreGrid(benchmark::State& state)
 {
@@ -58,6 +108,21 @@ void BM_ScoreGrid(benchmark::State& state)
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_ScoreGrid)->Apply(gridSets);
+
+void BM_FastScore(benchmark::State& state)
+{
+    const GridParams params = paramsOf(state);
+    Random random(1);
+    HeatTable grid;
+    fillRandom(params, grid, random);
+    FastScorer scorer(params);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(scorer.score(grid));
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_FastScore)->Apply(gridSets);
 
 } // namespace
 

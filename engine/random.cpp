@@ -7,11 +7,6 @@ namespace tarvelon {
 
 namespace {
 
-std::uint64_t rotl(std::uint64_t x, int k)
-{
-    return (x << k) | (x >> (64 - k));
-}
-
 std::uint64_t splitmix64(std::uint64_t& x)
 {
     std::uint64_t z = (x += 0x9e3779b97f4a7c15ULL);
@@ -28,17 +23,13 @@ void Random::reseed(std::uint64_t seed)
         word = splitmix64(seed);
 }
 
-std::uint64_t Random::next()
+std::uint64_t streamSeed(std::uint64_t seed, std::uint64_t stream)
 {
-    const std::uint64_t result = rotl(s_[1] * 5, 7) * 9;
-    const std::uint64_t t = s_[1] << 17;
-    s_[2] ^= s_[0];
-    s_[3] ^= s_[1];
-    s_[1] ^= s_[2];
-    s_[0] ^= s_[3];
-    s_[2] ^= t;
-    s_[3] = rotl(s_[3], 45);
-    return result;
+    // Two mixing rounds keep nearby seeds and nearby streams far apart.
+    std::uint64_t state = seed;
+    const std::uint64_t mixedSeed = splitmix64(state);
+    state = mixedSeed ^ (stream * 0xd1b54a32d192ed03ULL);
+    return splitmix64(state);
 }
 
 void Random::jump()

@@ -1,9 +1,12 @@
 #include "search.h"
 
+#include "fastsearch.h"
 #include "fill.h"
 #include "score.h"
 
+#include <algorithm>
 #include <cmath>
+#include <thread>
 
 namespace tarvelon {
 
@@ -24,9 +27,20 @@ std::optional<std::int64_t> progressValue(double made, double tries)
 }
 
 SearchResult GridEngine::findBestGrid(const GridParams& params, ProgressSink& sink,
-                                      const std::atomic<bool>* stop)
+                                      const std::atomic<bool>* stop, const SearchOptions& options)
 {
-    random_.reseed(fixedSeed_ ? *fixedSeed_ : freshSeed());
+    const std::uint64_t seed = fixedSeed_ ? *fixedSeed_ : freshSeed();
+    // The fast scratch is sized from checked parameters; anything else keeps the old road.
+    if (options.reference || checkParams(params))
+        return findBestGridByReference(params, seed, sink, stop);
+    const int threads = options.threads > 0 ? options.threads : static_cast<int>(std::thread::hardware_concurrency());
+    return findBestGridInParallel(params, seed, std::max(threads, 1), *grid_, *bestGrid_, sink, stop);
+}
+
+SearchResult GridEngine::findBestGridByReference(const GridParams& params, std::uint64_t seed, ProgressSink& sink,
+                                                 const std::atomic<bool>* stop)
+{
+    random_.reseed(seed);
     const int heats = usedHeats(params);
     const int cars = usedCars(params);
 

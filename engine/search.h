@@ -37,6 +37,11 @@ struct SearchResult {
     std::optional<std::string> error;      // the search ended early on this failure
 };
 
+struct SearchOptions {
+    int threads = 0;        // worker threads of the fast search; 0 for every hardware thread
+    bool reference = false; // the one-thread search with fillRandom and scoreGrid, drawing from Random(seed)
+};
+
 // Owns the current and the best table and the generator for the life of the
 // program, so that the best table of one run survives until the next.
 class GridEngine {
@@ -55,10 +60,15 @@ public:
     // the lowest score in bestGrid and finally copies it into grid. `stop`
     // is honoured between grids and inside a fill; a stopped search still
     // hands back the best grid made so far. Parameters must pass checkParams.
+    // The sink is only ever called from the calling thread. With a fixed
+    // seed the fast search's result does not depend on the number of threads.
     SearchResult findBestGrid(const GridParams& params, ProgressSink& sink,
-                              const std::atomic<bool>* stop = nullptr);
+                              const std::atomic<bool>* stop = nullptr, const SearchOptions& options = {});
 
 private:
+    SearchResult findBestGridByReference(const GridParams& params, std::uint64_t seed, ProgressSink& sink,
+                                         const std::atomic<bool>* stop);
+
     std::unique_ptr<HeatTable> grid_;
     std::unique_ptr<HeatTable> bestGrid_;
     Random random_;

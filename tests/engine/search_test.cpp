@@ -110,7 +110,7 @@ TEST(FindBestGrid, KeepsTheFirstGridOfTheLowestScore)
     GridEngine engine;
     engine.useFixedSeed(seed);
     NullProgress sink;
-    const SearchResult result = engine.findBestGrid(params, sink);
+    const SearchResult result = engine.findBestGrid(params, sink, nullptr, SearchOptions{.reference = true});
     EXPECT_EQ(result.bestScore, best);
     EXPECT_TRUE(sameRectangle(engine.grid(), expected, 9, 3));
     EXPECT_TRUE(sameRectangle(engine.bestGrid(), expected, 9, 3));

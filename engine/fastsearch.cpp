@@ -1,0 +1,206 @@
+#include "fastsearch.h"
+
+#include "fastfill.h"
+#include "fastscore.h"
+#include "progressfeed.h"
+#include "random.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace tarvelon {
+
+namespace {
+
+// How often the waiting caller passes the grid count on to the sink.
+constexpr auto ProgressInterval = std::chrono::milliseconds(20);
+
+bool stopRequested(const std::atomic<bool>* stop)
+{
+    return stop && stop->load(std::memory_order_relaxed);
+}
+
+struct SharedRun {
+    SharedRun(std::uint64_t runSeed, std::uint64_t gridCount, const std::atomic<bool>* stopFlag)
+        : seed(runSeed)
+        , grids(gridCount)
+        , stop(stopFlag)
+    {
+    }
+
+    const std::uint64_t seed;
+    const std::uint64_t grids;
+    const std::atomic<bool>* const stop;
+    std::atomic<std::uint64_t> nextStream{0};
+    std::mutex mutex;
+    std::condition_variable workerDone;
+    int running = 0;
+};
+
+// One thread's scratch, allocated before the threads start and reused for every grid.
+class Worker {
+public:
+    Worker(const GridParams& params, const SeatSamplerPlan& plan)
+        : work_(std::make_unique<HeatTable>())
+        , best_(std::make_unique<HeatTable>())
+        , fill_(plan)
+        , scorer_(params)
+    {
+    }
+
+    void run(SharedRun& shared)
+    {
+        std::uint64_t count = 0;
+        for (;;) {
+            const std::uint64_t stream = shared.nextStream.fetch_add(1, std::memory_order_relaxed);
+            if (stream >= (shared.grids + TriesPerStream - 1) / TriesPerStream)
+                return;
+            const std::uint64_t first = stream * TriesPerStream;
+            const std::uint64_t end = std::min(shared.grids, first + TriesPerStream);
+            Random random(streamSeed(shared.seed, stream));
+            fill_.restart();
+            for (std::uint64_t tryNumber = first; tryNumber < end; ++tryNumber) {
+                if (stopRequested(shared.stop) || !fill_.fill(*work_, random, shared.stop))
+                    return;
+                const std::int64_t score = scorer_.score(*work_);
+                // Streams are taken in ascending order, so a tie here is a later try.
+                if (!bestScore_ || score < *bestScore_) {
+                    bestScore_ = score;
+                    bestTry_ = tryNumber;
+                    std::swap(work_, best_);
+                }
+                made_.store(++count, std::memory_order_relaxed);
+            }
+        }
+    }
+
+    std::uint64_t made() const { return made_.load(std::memory_order_relaxed); }
+    const std::optional<std::int64_t>& bestScore() const { return bestScore_; }
+    std::uint64_t bestTry() const { return bestTry_; }
+    const HeatTable& best() const { return *best_; }
+
+private:
+    std::unique_ptr<HeatTable> work_;
+    std::unique_ptr<HeatTable> best_;
+    SeatSamplerFill fill_;
+    FastScorer scorer_;
+    std::optional<std::int64_t> bestScore_;
+    std::uint64_t bestTry_ = 0;
+    // Read by the waiting caller; a line of its own keeps the threads from sharing one.
+    alignas(64) std::atomic<std::uint64_t> made_{0};
+};
+
+void runAndSignal(Worker& worker, SharedRun& shared)
+{
+    worker.run(shared);
+    const std::lock_guard lock(shared.mutex);
+    --shared.running;
+    shared.workerDone.notify_one();
+}
+
+std::uint64_t madeByAll(const std::vector<std::unique_ptr<Worker>>& workers)
+{
+    std::uint64_t made = 0;
+    for (const auto& worker : workers)
+        made += worker->made();
+    return made;
+}
+
+} // namespace
+
+std::uint64_t gridsFor(double tries)
+{
+    if (!(tries > 0.0))
+        return 0;
+    return static_cast<std::uint64_t>(std::ceil(std::min(tries, MaxTries)));
+}
+
+SearchResult findBestGridInParallel(const GridParams& params, std::uint64_t seed, int threads, HeatTable& grid,
+                                    HeatTable& bestGrid, ProgressSink& sink, const std::atomic<bool>* stop)
+{
+    const int heats = usedHeats(params);
+    const int cars = usedCars(params);
+    const SeatSamplerPlan plan(params);
+    SearchResult result;
+    SharedRun shared(seed, gridsFor(params.tries), stop);
+
+    if (shared.grids > 0 && !progressValue(1.0, params.tries)) {
+        // A one-by-one search fails on its first progress value, right after its first fill,
+        // and leaves that fill in grid.
+        SeatSamplerFill fill(plan);
+        Random random(streamSeed(seed, 0));
+        if (fill.fill(grid, random, stop)) {
+            result.gridsMade = 1.0;
+            result.error = InvalidFloatingPointOperation;
+            return result;
+        }
+        result.stopped = true;
+        grid.copyFrom(bestGrid, heats, cars);
+        return result;
+    }
+
+    const std::uint64_t streams = (shared.grids + TriesPerStream - 1) / TriesPerStream;
+    const auto workerCount = static_cast<int>(std::min<std::uint64_t>(static_cast<std::uint64_t>(std::max(threads, 1)), streams));
+    std::vector<std::unique_ptr<Worker>> workers;
+    for (int i = 0; i < workerCount; ++i)
+        workers.push_back(std::make_unique<Worker>(params, plan));
+
+    std::vector<std::thread> pool;
+    for (auto& worker : workers) {
+        {
+            const std::lock_guard lock(shared.mutex);
+            ++shared.running;
+        }
+        try {
+            pool.emplace_back(runAndSignal, std::ref(*worker), std::ref(shared));
+        } catch (const std::system_error&) {
+            // Fewer threads than asked for still do all the tries.
+            const std::lock_guard lock(shared.mutex);
+            --shared.running;
+            break;
+        }
+    }
+    if (pool.empty() && !workers.empty())
+        workers.front()->run(shared);
+
+    ProgressFeed feed(sink, params.tries);
+    {
+        std::unique_lock lock(shared.mutex);
+        while (shared.running > 0) {
+            shared.workerDone.wait_for(lock, ProgressInterval);
+            lock.unlock();
+            feed.advanceTo(madeByAll(workers));
+            lock.lock();
+        }
+    }
+    for (auto& thread : pool)
+        thread.join();
+    const std::uint64_t made = madeByAll(workers);
+    feed.advanceTo(made);
+
+    const Worker* winner = nullptr;
+    for (const auto& worker : workers) {
+        if (!worker->bestScore())
+            continue;
+        if (!winner || std::pair(*worker->bestScore(), worker->bestTry()) < std::pair(*winner->bestScore(), winner->bestTry()))
+            winner = worker.get();
+    }
+    if (winner) {
+        result.bestScore = winner->bestScore();
+        bestGrid.copyFrom(winner->best(), heats, cars);
+    }
+    result.gridsMade = static_cast<double>(made);
+    result.stopped = made < shared.grids;
+    grid.copyFrom(bestGrid, heats, cars);
+    return result;
+}
+
+} // namespace tarvelon
