@@ -1,0 +1,128 @@
+#include "cp1251.h"
+#include "improve.h"
+#include "options.h"
+#include "report.h"
+#include "reportfile.h"
+#include "search.h"
+#include "terminalprogress.h"
+#include "uierror.h"
+
+#include <QCoreApplication>
+#include <QStringList>
+
+#include <atomic>
+#include <csignal>
+#include <cstdio>
+#include <unistd.h>
+
+using namespace tarvelon;
+
+namespace {
+
+std::atomic<bool> interrupted{false};
+
+extern "C" void onInterrupt(int)
+{
+    interrupted = true;
+}
+
+enum ExitCode { Written = 0, NotWritten = 1, BadInput = 2, InterruptedButWritten = 130 };
+
+void printError(const QString& message)
+{
+    std::fprintf(stderr, "tarvelon-cli: %s\n", message.toUtf8().constData());
+}
+
+QStringList toQStrings(const std::vector<std::string>& lines)
+{
+    QStringList result;
+    result.reserve(static_cast<qsizetype>(lines.size()));
+    for (const auto& line : lines)
+        result.push_back(QString::fromStdString(line));
+    return result;
+}
+
+bool writeToStandardOutput(const QStringList& lines)
+{
+    for (const QString& line : lines) {
+        const QByteArray bytes = toWindows1251(line) + "\r\n";
+        if (std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stdout)
+            != static_cast<std::size_t>(bytes.size()))
+            return false;
+    }
+    return std::fflush(stdout) == 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const CliRequest request = parseCommandLine(QCoreApplication::arguments());
+    if (std::holds_alternative<CliHelp>(request)) {
+        std::fputs(cliUsage().toUtf8().constData(), stdout);
+        return Written;
+    }
+    if (const auto* error = std::get_if<CliError>(&request)) {
+        printError(error->message);
+        std::fprintf(stderr, "Справка: tarvelon-cli --help\n");
+        return BadInput;
+    }
+    const auto& options = std::get<CliOptions>(request);
+
+    std::signal(SIGINT, onInterrupt);
+
+    tarvelon::GridEngine engine;
+    if (options.seed)
+        engine.useFixedSeed(*options.seed);
+    tarvelon::SearchOptions searchOptions;
+    searchOptions.threads = options.threads;
+
+    const bool onTerminal = isatty(STDERR_FILENO) == 1;
+    TerminalProgress terminal(stderr, options.params.tries);
+    tarvelon::NullProgress quiet;
+    tarvelon::ProgressSink& sink = onTerminal ? static_cast<tarvelon::ProgressSink&>(terminal) : quiet;
+    const tarvelon::SearchResult result = engine.findBestGrid(options.params, sink, &interrupted, searchOptions);
+    terminal.finish();
+
+    if (result.error) {
+        printError(QString::fromStdString(*result.error));
+        return NotWritten;
+    }
+    if (result.stopped && result.gridsMade == 0) {
+        printError(QStringLiteral("остановлено до первой готовой таблицы, отчет не записан"));
+        return NotWritten;
+    }
+
+    if (options.improveSeconds && result.gridsMade > 0 && !interrupted) {
+        ImproveOptions improveOptions;
+        improveOptions.seconds = *options.improveSeconds;
+        if (options.seed)
+            improveOptions.seed = *options.seed;
+        const ImproveResult improved = improveGrid(options.params, engine.grid(), improveOptions, &interrupted);
+        if (onTerminal)
+            std::fprintf(stderr, "tarvelon-cli: улучшено с %lld до %lld (нижняя граница %lld)\n",
+                         static_cast<long long>(improved.startScore), static_cast<long long>(improved.bestScore),
+                         static_cast<long long>(improved.lowerBound));
+    }
+
+    const QStringList lines = toQStrings(tarvelon::buildReport(options.params, engine.grid()));
+    if (options.outputPath.isEmpty()) {
+        if (!writeToStandardOutput(lines)) {
+            printError(QStringLiteral("не удалось записать отчет в стандартный вывод"));
+            return NotWritten;
+        }
+    } else {
+        try {
+            saveReportFile(options.outputPath, lines);
+        } catch (const UiError& error) {
+            printError(error.message());
+            return NotWritten;
+        }
+    }
+    if (result.stopped || interrupted) {
+        std::fprintf(stderr, "tarvelon-cli: остановлено, записана лучшая из %.0f таблиц\n", result.gridsMade);
+        return InterruptedButWritten;
+    }
+    return Written;
+}

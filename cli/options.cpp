@@ -1,0 +1,104 @@
+#include "options.h"
+
+#include "numbertexts.h"
+#include "uierror.h"
+
+using namespace tarvelon;
+
+namespace {
+
+// Option values are plain decimal: scripts should not depend on the locale.
+constexpr QChar ScriptDecimalPoint = u'.';
+
+std::optional<QString> takeValue(const QStringList& args, qsizetype& i)
+{
+    if (i + 1 >= args.size())
+        return std::nullopt;
+    return args[++i];
+}
+
+} // namespace
+
+QString cliUsage()
+{
+    return QStringLiteral(
+        "Использование: tarvelon-cli N M K T [-o ФАЙЛ] [--threads J] [--seed S] [--improve СЕКУНДЫ]\n"
+        "\n"
+        "Составляет стартовую решетку: N участников, M машин, K заездов, T случайных таблиц,\n"
+        "из которых выбирается лучшая. Отчет записывается в кодировке Windows-1251 (CR LF)\n"
+        "в ФАЙЛ или, без -o, в стандартный вывод.\n"
+        "\n"
+        "  -o, --output ФАЙЛ   записать отчет в ФАЙЛ (файл заменяется целиком)\n"
+        "  --threads J         число потоков (по умолчанию все ядра)\n"
+        "  --seed S            начальное число генератора: одинаковые S дают одинаковый отчет\n"
+        "  --improve СЕКУНДЫ   улучшать лучшую таблицу локальным поиском не дольше СЕКУНД\n"
+        "  -h, --help          эта справка\n"
+        "\n"
+        "K не больше 2 × N, и K × M должно делиться на N. Дробная часть T пишется через точку.\n"
+        "Ctrl-C останавливает перебор и записывает лучшую таблицу из найденных.\n"
+        "Код возврата: 0 — отчет записан, 1 — отчет не записан, 2 — неверные параметры.\n");
+}
+
+CliRequest parseCommandLine(const QStringList& arguments)
+{
+    CliOptions options;
+    QStringList numbers;
+    try {
+        for (qsizetype i = 1; i < arguments.size(); ++i) {
+            const QString& arg = arguments[i];
+            if (arg == "-h" || arg == "--help")
+                return CliHelp{};
+            if (arg == "-o" || arg == "--output" || arg == "--threads" || arg == "--seed" || arg == "--improve") {
+                const auto value = takeValue(arguments, i);
+                if (!value)
+                    return CliError{QStringLiteral("после %1 нужно значение").arg(arg)};
+                if (arg == "--threads") {
+                    const std::int32_t threads = toInteger(*value);
+                    if (threads < 1 || threads > 256)
+                        return CliError{QStringLiteral("число потоков должно быть от 1 до 256")};
+                    options.threads = threads;
+                } else if (arg == "--seed") {
+                    bool ok = false;
+                    const qulonglong seed = value->toULongLong(&ok);
+                    if (!ok)
+                        return CliError{QStringLiteral("'%1' не годится как начальное число").arg(*value)};
+                    options.seed = seed;
+                } else if (arg == "--improve") {
+                    const double seconds = toFloat(*value, ScriptDecimalPoint);
+                    if (!(seconds > 0 && seconds <= 86400))
+                        return CliError{QStringLiteral("время улучшения должно быть от 0 до 86400 секунд")};
+                    options.improveSeconds = seconds;
+                } else {
+                    if (value->isEmpty())
+                        return CliError{QStringLiteral("пустое имя файла")};
+                    options.outputPath = *value;
+                }
+                continue;
+            }
+            if (arg.startsWith('-') && arg.size() > 1 && !arg[1].isDigit())
+                return CliError{QStringLiteral("неизвестный параметр %1").arg(arg)};
+            numbers.push_back(arg);
+        }
+        if (numbers.size() != 4)
+            return CliError{QStringLiteral("нужны четыре числа: N M K T")};
+
+        const std::int32_t peoples = toInteger(numbers[0]);
+        const std::int32_t cars = toInteger(numbers[1]);
+        const std::int32_t heats = toInteger(numbers[2]);
+        const double tries = toFloat(numbers[3], ScriptDecimalPoint);
+        options.params = tarvelon::makeParams(peoples, cars, heats, tries);
+    } catch (const UiError& error) {
+        return CliError{error.message()};
+    }
+
+    if (const auto refusal = tarvelon::checkParams(options.params))
+        return CliError{QString::fromStdString(*refusal)};
+    const auto& p = options.params;
+    if (p.heats < 1)
+        return CliError{QStringLiteral("Число заездов должно быть не меньше 1!")};
+    if (p.heats > 2 * std::int64_t{p.peoples})
+        return CliError{QStringLiteral("Число заездов не может быть больше удвоенного числа участников!")};
+    if (std::int64_t{p.heats} * p.cars % p.peoples != 0)
+        return CliError{QStringLiteral("Участники не могут проехать поровну: K × M должно делиться на N!")};
+    return options;
+}

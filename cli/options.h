@@ -1,0 +1,32 @@
+#pragma once
+
+#include "grid.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <optional>
+#include <variant>
+
+// What the command line asks for, after every check the window makes too.
+struct CliOptions {
+    tarvelon::GridParams params;
+    QString outputPath;                 // empty: standard output
+    int threads = 0;                    // 0: every hardware thread
+    std::optional<std::uint64_t> seed;  // fixed seed for reproducible reports
+    std::optional<double> improveSeconds;
+};
+
+struct CliHelp {};
+
+// A refusal with the message for standard error.
+struct CliError {
+    QString message;
+};
+
+using CliRequest = std::variant<CliOptions, CliHelp, CliError>;
+
+CliRequest parseCommandLine(const QStringList& arguments);
+
+QString cliUsage();

@@ -1,0 +1,189 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <fcntl.h>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Outcome {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+std::string slurp(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+class CliTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        dir_ = fs::temp_directory_path() / ("tarvelon-cli-test-" + std::to_string(getpid()));
+        fs::create_directories(dir_);
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    // Starts the runner with standard output and error sent to files; returns its pid.
+    pid_t start(const std::vector<std::string>& args)
+    {
+        std::vector<std::string> all{TARVELON_CLI};
+        all.insert(all.end(), args.begin(), args.end());
+        std::vector<char*> argv;
+        for (auto& a : all)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, (dir_ / "stdout").c_str(),
+                                         O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, (dir_ / "stderr").c_str(),
+                                         O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        pid_t pid = -1;
+        EXPECT_EQ(posix_spawn(&pid, TARVELON_CLI, &actions, nullptr, argv.data(), environ), 0);
+        posix_spawn_file_actions_destroy(&actions);
+        return pid;
+    }
+
+    Outcome finish(pid_t pid)
+    {
+        Outcome run;
+        int status = 0;
+        waitpid(pid, &status, 0);
+        run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        run.out = slurp(dir_ / "stdout");
+        run.err = slurp(dir_ / "stderr");
+        return run;
+    }
+
+    Outcome run(const std::vector<std::string>& args) { return finish(start(args)); }
+
+    fs::path dir_;
+};
+
+// "Стартовые позиции по заездам:" and "Очки за гонку:" as Windows-1251 bytes.
+const std::string HeaderBytes = "\xD1\xF2\xE0\xF0\xF2\xEE\xE2\xFB\xE5 \xEF\xEE\xE7\xE8\xF6\xE8\xE8 "
+                                "\xEF\xEE \xE7\xE0\xE5\xE7\xE4\xE0\xEC:";
+const std::string PointsBytes = "\xCE\xF7\xEA\xE8 \xE7\xE0 \xE3\xEE\xED\xEA\xF3:";
+
+TEST_F(CliTest, WritesTheReportAsTheSaveCommandWould)
+{
+    // One participant in one car: the only possible grid.
+    const std::string expected = "\r\n" + HeaderBytes + "\r\n" + "1.   1   \r\n"
+                                 + "\xCF\xEE\xE2\xF2\xEE\xF0\xEE\xE2 - 0.\r\n"
+                                 + "\xCF\xF0\xEE\xEF\xF3\xF1\xEA\xEE\xE2 - 0.\r\n" + "\r\n" + PointsBytes + "\r\n"
+                                 + "1. 100\r\n";
+    const Outcome toStdout = run({"1", "1", "1", "5"});
+    EXPECT_EQ(toStdout.status, 0) << toStdout.err;
+    EXPECT_EQ(toStdout.out, expected);
+    EXPECT_EQ(toStdout.err, "") << "nothing on a standard error that is not a terminal";
+
+    const fs::path file = dir_ / "grid.txt";
+    const Outcome toFile = run({"1", "1", "1", "5", "-o", file.string()});
+    EXPECT_EQ(toFile.status, 0) << toFile.err;
+    EXPECT_EQ(toFile.out, "");
+    EXPECT_EQ(slurp(file), expected);
+}
+
+TEST_F(CliTest, AFixedSeedGivesTheSameReportOnAnyNumberOfThreads)
+{
+    const Outcome one = run({"16", "4", "16", "2000", "--seed", "7", "--threads", "1"});
+    const Outcome two = run({"16", "4", "16", "2000", "--seed", "7", "--threads", "2"});
+    ASSERT_EQ(one.status, 0) << one.err;
+    ASSERT_EQ(two.status, 0) << two.err;
+    EXPECT_EQ(one.out, two.out);
+    EXPECT_NE(one.out.find("\r\n16.  "), std::string::npos);
+    EXPECT_EQ(one.out.substr(one.out.size() - 7), "16. 1\r\n");
+}
+
+TEST_F(CliTest, RefusesBadInputWithStatusTwoAndWritesNothing)
+{
+    struct Case {
+        std::vector<std::string> args;
+        std::string message;
+    };
+    const Case cases[] = {
+        {{"4", "5", "4", "10"}, "Число машин не может быть больше числа участников!"},
+        {{"50", "41", "50", "10"}, "Число машин не может быть больше 40!"},
+        {{"600", "4", "1200", "10"}, "Число заездов не может быть больше 1000!"},
+        {{"7", "4", "8", "10"}, "K × M должно делиться на N"},
+        {{"4", "2", "10", "10"}, "Число заездов не может быть больше удвоенного числа участников!"},
+        {{"16", "4", "16", "1e17"}, "Перебор не может быть больше 9007199254740992!"},
+        {{"abc", "4", "16", "10"}, "'abc' is not a valid integer value"},
+        {{"16", "4", "16", "1,5"}, "'1,5' is not a valid floating point value"},
+        {{"16", "4", "16"}, "нужны четыре числа"},
+        {{"16", "4", "16", "10", "--bogus"}, "неизвестный параметр --bogus"},
+        {{"16", "4", "16", "10", "--threads", "0"}, "число потоков"},
+    };
+    for (const auto& c : cases) {
+        auto args = c.args;
+        args.insert(args.end(), {"-o", (dir_ / "out.txt").string()});
+        const Outcome r = run(args);
+        EXPECT_EQ(r.status, 2) << c.message;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+        EXPECT_EQ(r.out, "");
+        EXPECT_FALSE(fs::exists(dir_ / "out.txt")) << c.message;
+    }
+}
+
+TEST_F(CliTest, InterruptWritesTheBestGridSoFar)
+{
+    const fs::path file = dir_ / "stopped.txt";
+    const pid_t endless = start({"16", "4", "16", "1e15", "-o", file.string()});
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    kill(endless, SIGINT);
+    const Outcome stopped = finish(endless);
+    EXPECT_EQ(stopped.status, 130) << stopped.err;
+    EXPECT_EQ(slurp(file).substr(0, 2 + HeaderBytes.size()), "\r\n" + HeaderBytes);
+
+    // No fill ever completes here: nothing to write.
+    const fs::path none = dir_ / "none.txt";
+    const pid_t hopeless = start({"16", "16", "32", "10", "-o", none.string()});
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    kill(hopeless, SIGINT);
+    const Outcome nothing = finish(hopeless);
+    EXPECT_EQ(nothing.status, 1) << nothing.err;
+    EXPECT_FALSE(fs::exists(none));
+}
+
+TEST_F(CliTest, ImprovesTheBestGridBeforeWritingIt)
+{
+    // 16 participants, 4 cars, 16 heats: no grid scores below 120, and improving reaches it.
+    const Outcome improved = run({"16", "4", "16", "5", "--seed", "3", "--improve", "60"});
+    ASSERT_EQ(improved.status, 0) << improved.err;
+    const auto totalAfter = [&](const std::string& prefix) {
+        const auto at = improved.out.find(prefix);
+        return at == std::string::npos ? -1 : std::stoi(improved.out.substr(at + prefix.size()));
+    };
+    // "Повторов - " and "Пропусков - " in Windows-1251.
+    const int repeats = totalAfter("\xCF\xEE\xE2\xF2\xEE\xF0\xEE\xE2 - ");
+    const int misses = totalAfter("\xCF\xF0\xEE\xEF\xF3\xF1\xEA\xEE\xE2 - ");
+    EXPECT_EQ(repeats + 5 * misses, 120);
+}
+
+TEST_F(CliTest, HelpDescribesTheCall)
+{
+    const Outcome help = run({"--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_NE(help.out.find("tarvelon-cli N M K T"), std::string::npos);
+}
+
+} // namespace
