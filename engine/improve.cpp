@@ -210,8 +210,8 @@ ImproveResult improveGrid(const GridParams& params, HeatTable& grid, const Impro
     if (!result.fault && search.bestScore() < result.startScore) {
         auto improved = std::make_unique<HeatTable>();
         improved->copyFrom(grid, usedHeats(params), usedCars(params));
-        assignCars(state.heatsFromSlots(search.bestSlots()), params.peoples, usedCars(params), *improved);
-        if (keepsSeatingRules(params, *improved) && fullScore(params, *improved) == search.bestScore()) {
+        if (assignCars(state.heatsFromSlots(search.bestSlots()), params.peoples, usedCars(params), *improved) &&
+            keepsSeatingRules(params, *improved) && fullScore(params, *improved) == search.bestScore()) {
             grid.copyFrom(*improved, usedHeats(params), usedCars(params));
             result.bestScore = search.bestScore();
         } else {
