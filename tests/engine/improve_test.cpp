@@ -166,7 +166,7 @@ TEST(ImproveGrid, LeavesDegenerateGridsAsTheyAre)
     };
     for (const auto& c : cases) {
         HeatTable grid = c.grid;
-        const ImproveResult result = improveGrid(c.params, grid, withSeed(1, 0));
+        const ImproveResult result = improveGrid(c.params, grid, withSeed(1, 1000));
         SCOPED_TRACE(c.name);
         EXPECT_FALSE(result.fault.has_value());
         EXPECT_TRUE(result.reachedBound);
