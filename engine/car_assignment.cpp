@@ -12,18 +12,24 @@ namespace {
 class BipartiteColouring {
 public:
     BipartiteColouring(int vertices, int colours)
-        : colours_(colours)
+        : vertices_(static_cast<std::size_t>(vertices))
+        , colours_(colours)
         , neighbour_(static_cast<std::size_t>(vertices) * static_cast<std::size_t>(colours), -1)
     {
     }
 
-    void addEdge(int left, int right)
+    // False when the edge finds no room, which a bipartite graph of degree at
+    // most the number of colours never causes; the colouring is then unusable.
+    bool addEdge(int left, int right)
     {
         const int alpha = freeColour(left);
         const int beta = freeColour(right);
-        if (neighbour(right, alpha) != -1)
-            swapAlongPath(right, alpha, beta);
+        if (alpha == -1 || beta == -1)
+            return false;
+        if (neighbour(right, alpha) != -1 && !swapAlongPath(right, alpha, beta))
+            return false;
         link(left, right, alpha);
+        return true;
     }
 
     // The vertex joined to `vertex` by an edge of `colour`, or -1.
@@ -42,7 +48,7 @@ private:
             if (neighbour(vertex, c) == -1)
                 return c;
         }
-        return -1; // cannot happen while no degree exceeds the colours
+        return -1;
     }
 
     void link(int u, int v, int colour)
@@ -53,12 +59,14 @@ private:
 
     // Starting at `start` (which misses `beta`), follows edges of alpha,
     // beta, alpha, ... and exchanges the two colours on them, freeing alpha at `start`.
-    void swapAlongPath(int start, int alpha, int beta)
+    bool swapAlongPath(int start, int alpha, int beta)
     {
         path_.clear();
         int vertex = start;
         int colour = alpha;
         while (neighbour(vertex, colour) != -1) {
+            if (path_.size() >= vertices_)
+                return false; // a cycle: the colouring is not proper
             const int next = neighbour(vertex, colour);
             path_.emplace_back(vertex, next);
             vertex = next;
@@ -75,8 +83,10 @@ private:
             link(u, v, colour);
             colour = colour == alpha ? beta : alpha;
         }
+        return true;
     }
 
+    std::size_t vertices_;
     int colours_;
     std::vector<int> neighbour_;
     std::vector<std::pair<int, int>> path_;
@@ -84,10 +94,10 @@ private:
 
 } // namespace
 
-void assignCars(const std::vector<std::vector<int>>& heats, int peoples, int cars, HeatTable& grid)
+bool assignCars(const std::vector<std::vector<int>>& heats, int peoples, int cars, HeatTable& grid)
 {
     if (cars <= 0)
-        return;
+        return true;
     const int heatCount = static_cast<int>(heats.size());
 
     // Participant p becomes ceil(heats of p / M) block vertices after the heat
@@ -107,8 +117,10 @@ void assignCars(const std::vector<std::vector<int>>& heats, int peoples, int car
     BipartiteColouring colouring(vertices, cars);
     std::vector<int> seen(static_cast<std::size_t>(peoples), 0);
     for (int h = 0; h < heatCount; ++h) {
-        for (int p : heats[h])
-            colouring.addEdge(h, firstBlock[p] + seen[p]++ / cars);
+        for (int p : heats[h]) {
+            if (!colouring.addEdge(h, firstBlock[p] + seen[p]++ / cars))
+                return false;
+        }
     }
 
     std::vector<int> participantOf(static_cast<std::size_t>(vertices), -1);
@@ -123,6 +135,7 @@ void assignCars(const std::vector<std::vector<int>>& heats, int peoples, int car
             grid.at(h + 1, c + 1) = block == -1 ? 0 : participantOf[block] + 1;
         }
     }
+    return true;
 }
 
 } // namespace tarvelon

@@ -14,7 +14,8 @@ namespace tarvelon {
 // This is an edge colouring of the bipartite graph of participants and heats
 // with M colours: splitting every participant into blocks of at most M heats
 // leaves no vertex of degree above M, and such a graph can always be coloured
-// properly (Konig), so each block uses each car at most once.
-void assignCars(const std::vector<std::vector<int>>& heats, int peoples, int cars, HeatTable& grid);
+// properly (Konig), so each block uses each car at most once. False, with
+// the grid untouched, if the colouring ever found no room.
+bool assignCars(const std::vector<std::vector<int>>& heats, int peoples, int cars, HeatTable& grid);
 
 } // namespace tarvelon

@@ -99,6 +99,19 @@ bool agreesWithReference(const GridParams& params, const MeetingState& state, He
     return scoreGrid(params, scratch) == state.score();
 }
 
+// Gives the heats of the best grid their cars and writes it into `grid`, only
+// once it is seen to keep the seating rules and to score `score`.
+bool seatBest(const GridParams& params, const std::vector<std::vector<int>>& heats, std::int64_t score,
+              HeatTable& grid)
+{
+    auto seated = std::make_unique<HeatTable>();
+    if (!assignCars(heats, params.peoples, usedCars(params), *seated) || !keepsSeatingRules(params, *seated) ||
+        fullScore(params, *seated) != score)
+        return false;
+    grid.copyFrom(*seated, usedHeats(params), usedCars(params));
+    return true;
+}
+
 class ProgressReporter {
 public:
     ProgressReporter(ImproveProgress* progress, Clock::time_point start, double seconds)
@@ -208,15 +221,10 @@ ImproveResult improveGrid(const GridParams& params, HeatTable& grid, const Impro
     result.moves = search.steps();
 
     if (!result.fault && search.bestScore() < result.startScore) {
-        auto improved = std::make_unique<HeatTable>();
-        improved->copyFrom(grid, usedHeats(params), usedCars(params));
-        assignCars(state.heatsFromSlots(search.bestSlots()), params.peoples, usedCars(params), *improved);
-        if (keepsSeatingRules(params, *improved) && fullScore(params, *improved) == search.bestScore()) {
-            grid.copyFrom(*improved, usedHeats(params), usedCars(params));
+        if (seatBest(params, state.heatsFromSlots(search.bestSlots()), search.bestScore(), grid))
             result.bestScore = search.bestScore();
-        } else {
+        else
             result.fault = ImproveFault::FailedFinalCheck;
-        }
     }
     if (result.fault)
         result.reachedBound = result.bestScore <= result.lowerBound;

@@ -228,8 +228,11 @@ bool MeetingState::matchesRecount() const
     const MeetingState fresh(peoples_, heats(), focus_);
     if (fresh.score_ != score_ || fresh.meet_ != meet_ || fresh.gain_ != gain_ || fresh.badPartners_ != badPartners_)
         return false;
+    if (conflicted_.size() != fresh.conflicted_.size())
+        return false;
     for (int p = 0; p < peoples_; ++p) {
-        if ((conflictIndex_[p] >= 0) != (badPartners_[p] > 0))
+        const int index = conflictIndex_[p];
+        if ((index >= 0) != (badPartners_[p] > 0) || (index >= 0 && conflicted_[index] != p))
             return false;
         for (int h = 0; h < heatCount_; ++h) {
             if (sitsIn(p, h) != (std::count(heatsOf(p), heatsOf(p) + seatsEach_, h) == 1))

@@ -4,10 +4,24 @@
 
 namespace tarvelon {
 
-TabuSearch::TabuSearch(MeetingState& state, Random& random, const TabuTuning& tuning)
+namespace {
+
+// Steps a participant may not return to the heat it left: a short base and a
+// random share on top, so that swaps do not fall into a fixed cycle.
+constexpr int TenureBase = 4;
+constexpr std::uint32_t TenureSpread = 8;
+// Steps without a new best before the search goes back to the best and shakes it.
+constexpr std::uint64_t StallSteps = 2000;
+constexpr int ShakeSwaps = 3;
+// Swaps weighed per step at most, so that a step of a very large grid stays
+// short enough for the stop request and the clock to be looked at often.
+constexpr std::int64_t EvaluationBudget = 300000;
+
+} // namespace
+
+TabuSearch::TabuSearch(MeetingState& state, Random& random)
     : state_(state)
     , random_(random)
-    , tuning_(tuning)
     , tabuUntil_(static_cast<std::size_t>(state.peoples()) * static_cast<std::size_t>(state.heatCount()), 0)
     , bestScore_(state.score())
     , bestSlots_(state.slots())
@@ -22,8 +36,7 @@ bool TabuSearch::isTabu(int participant, int heat) const
 
 void TabuSearch::forbidReturn(int participant, int heat)
 {
-    const auto tenure = static_cast<std::uint64_t>(tuning_.tenureBase) +
-                        random_.below(static_cast<std::uint32_t>(std::max(tuning_.tenureSpread, 1)));
+    const std::uint64_t tenure = TenureBase + random_.below(TenureSpread);
     tabuUntil_[static_cast<std::size_t>(participant) * static_cast<std::size_t>(state_.heatCount()) +
                static_cast<std::size_t>(heat)] = steps_ + tenure;
 }
@@ -41,7 +54,7 @@ std::optional<HeatSwap> TabuSearch::bestSwap()
     std::uint32_t ties = 0;
     std::int64_t evaluations = 0;
     const int start = static_cast<int>(random_.below(static_cast<std::uint32_t>(heatCount)));
-    for (int n = 0; n < heatCount && evaluations < tuning_.evaluationBudget; ++n) {
+    for (int n = 0; n < heatCount && evaluations < EvaluationBudget; ++n) {
         const int from = (start + n) % heatCount;
         // A swap that lowers the score takes somebody away from a repeated
         // partner, or to a missed one; only swaps that do are weighed.
@@ -53,7 +66,7 @@ std::optional<HeatSwap> TabuSearch::bestSwap()
         }
         if (movers_.empty())
             continue;
-        for (int to = 0; to < heatCount && evaluations < tuning_.evaluationBudget; ++to) {
+        for (int to = 0; to < heatCount && evaluations < EvaluationBudget; ++to) {
             if (to == from)
                 continue;
             bool othersReady = false;
@@ -116,6 +129,11 @@ std::optional<HeatSwap> TabuSearch::firstSwapFrom(int heat) const
     return std::nullopt;
 }
 
+int TabuSearch::randomMember(int heat)
+{
+    return state_.member(heat, static_cast<int>(random_.below(static_cast<std::uint32_t>(state_.heatSize(heat)))));
+}
+
 std::optional<HeatSwap> TabuSearch::randomSwap()
 {
     const auto heatCount = static_cast<std::uint32_t>(state_.heatCount());
@@ -126,8 +144,7 @@ std::optional<HeatSwap> TabuSearch::randomSwap()
         const int to = static_cast<int>(random_.below(heatCount));
         if (from == to || state_.heatSize(from) == 0 || state_.heatSize(to) == 0)
             continue;
-        const HeatSwap swap{state_.member(from, static_cast<int>(random_.below(static_cast<std::uint32_t>(state_.heatSize(from))))), from,
-                            state_.member(to, static_cast<int>(random_.below(static_cast<std::uint32_t>(state_.heatSize(to))))), to};
+        const HeatSwap swap{randomMember(from), from, randomMember(to), to};
         if (state_.isLegal(swap))
             return swap;
     }
@@ -138,8 +155,8 @@ std::optional<HeatSwap> TabuSearch::randomSwap()
 bool TabuSearch::step()
 {
     std::optional<HeatSwap> swap;
-    if (pendingKicks_ > 0) {
-        --pendingKicks_;
+    if (pendingShakes_ > 0) {
+        --pendingShakes_;
         swap = randomSwap();
     } else {
         swap = bestSwap();
@@ -157,12 +174,10 @@ bool TabuSearch::step()
         bestScore_ = state_.score();
         bestSlots_ = state_.slots();
         sinceBest_ = 0;
-    } else if (++sinceBest_ > tuning_.stallSteps) {
-        if (tuning_.restoreBest) {
-            state_ = MeetingState(state_.peoples(), state_.heatsFromSlots(bestSlots_), state_.focus());
-            std::fill(tabuUntil_.begin(), tabuUntil_.end(), 0);
-        }
-        pendingKicks_ = tuning_.kickSwaps;
+    } else if (++sinceBest_ > StallSteps) {
+        state_ = MeetingState(state_.peoples(), state_.heatsFromSlots(bestSlots_), state_.focus());
+        std::fill(tabuUntil_.begin(), tabuUntil_.end(), 0);
+        pendingShakes_ = ShakeSwaps;
         sinceBest_ = 0;
     }
     return true;

@@ -11,22 +11,11 @@ namespace tarvelon {
 
 // Tabu search over heat swaps: each step takes the best swap that is not
 // tabu (or that beats the best score seen), then forbids both participants to
-// return to the heat they left for a few steps. After a long stall a few
-// random swaps shake the grid loose.
-struct TabuTuning {
-    int tenureBase = 4;       // steps a participant may not return to the heat it left...
-    int tenureSpread = 8;     // ...plus a random share of these
-    std::uint64_t stallSteps = 2000; // steps without a new best before a shake
-    int kickSwaps = 3;        // random swaps of one shake
-    // Swaps weighed per step at most, so that a step of a very large grid
-    // stays short enough for the stop request and the clock to be seen often.
-    std::int64_t evaluationBudget = 300000;
-    bool restoreBest = true;
-};
-
+// return to the heat they left for a few steps. After a long stall it goes
+// back to the best grid seen and shakes it with a few random swaps.
 class TabuSearch {
 public:
-    TabuSearch(MeetingState& state, Random& random, const TabuTuning& tuning = {});
+    TabuSearch(MeetingState& state, Random& random);
 
     // One swap, by the rules above. False when the grid allows no swap at all.
     bool step();
@@ -39,12 +28,12 @@ private:
     std::optional<HeatSwap> bestSwap();
     std::optional<HeatSwap> randomSwap();
     std::optional<HeatSwap> firstSwapFrom(int heat) const;
+    int randomMember(int heat);
     bool isTabu(int participant, int heat) const;
     void forbidReturn(int participant, int heat);
 
     MeetingState& state_;
     Random& random_;
-    TabuTuning tuning_;
     std::vector<std::uint64_t> tabuUntil_; // per participant and heat: the step until which it may not enter
     std::vector<int> shared_;
     // Scratch of bestSwap: who may leave the heat being looked at, and the
@@ -60,7 +49,7 @@ private:
     std::vector<int> bestSlots_;
     std::uint64_t steps_ = 0;
     std::uint64_t sinceBest_ = 0;
-    int pendingKicks_ = 0;
+    int pendingShakes_ = 0;
 };
 
 } // namespace tarvelon

@@ -36,7 +36,7 @@ TEST(AssignCars, KeepsEveryCarWithinTheCapWhateverTheHeats)
                     std::swap(heats[h - 1][i - 1], heats[h - 1][random.below(static_cast<std::uint32_t>(i))]);
             }
             grid->clear(c.heats, c.cars);
-            assignCars(heats, c.peoples, c.cars, *grid);
+            ASSERT_TRUE(assignCars(heats, c.peoples, c.cars, *grid));
 
             SCOPED_TRACE(std::to_string(c.peoples) + "/" + std::to_string(c.cars) + "/" + std::to_string(c.heats));
             for (int h = 1; h <= c.heats; ++h) {

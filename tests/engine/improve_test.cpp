@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <thread>
@@ -42,10 +43,11 @@ bool sameRectangle(const HeatTable& a, const HeatTable& b, int heats, int cars)
     return true;
 }
 
-ImproveOptions quick(std::uint64_t seed, std::uint64_t maxMoves)
+// Runs that end on the bound, the move limit or at once, not on the clock.
+ImproveOptions withSeed(std::uint64_t seed, std::uint64_t maxMoves)
 {
     ImproveOptions options;
-    options.seconds = 60; // generous: the move limit ends these runs
+    options.seconds = 60;
     options.seed = seed;
     options.maxMoves = maxMoves;
     return options;
@@ -80,7 +82,7 @@ TEST(ImproveGrid, KeepsTheSeatingRulesAndNeverWorsens)
         for (std::uint64_t seed = 1; seed <= 8; ++seed) {
             auto grid = randomGrid(params, seed);
             const std::int64_t before = scoreGrid(params, *grid);
-            const ImproveResult result = improveGrid(params, *grid, quick(seed, 300));
+            const ImproveResult result = improveGrid(params, *grid, withSeed(seed, 300));
             SCOPED_TRACE(nameOf(shape) + " seed " + std::to_string(seed));
             ASSERT_EQ(seatingFault(params, *grid), "");
             EXPECT_FALSE(result.fault.has_value());
@@ -103,7 +105,7 @@ TEST(ImproveGrid, RunningScoreMatchesAFullRecountAfterEveryMove)
         const GridParams params = makeParams(shape.peoples, shape.cars, shape.heats, 1);
         for (std::uint64_t seed = 1; seed <= 3; ++seed) {
             auto grid = randomGrid(params, seed);
-            ImproveOptions options = quick(seed, shape.peoples == 20 ? 5000 : 500);
+            ImproveOptions options = withSeed(seed, shape.peoples == 20 ? 5000 : 500);
             options.checkEveryMove = true;
             const ImproveResult result = improveGrid(params, *grid, options);
             SCOPED_TRACE(nameOf(shape) + " seed " + std::to_string(seed));
@@ -125,7 +127,8 @@ TEST(ImproveGrid, ReachesTheBoundOnSmallGrids)
         const GridParams params = makeParams(shape.peoples, shape.cars, shape.heats, 1);
         for (std::uint64_t seed = 1; seed <= 3; ++seed) {
             auto grid = randomGrid(params, seed);
-            const ImproveResult result = improveGrid(params, *grid, quick(seed, 0));
+            // Far more swaps than any of these needs, and a cap should one fail.
+            const ImproveResult result = improveGrid(params, *grid, withSeed(seed, 100000));
             SCOPED_TRACE(nameOf(shape) + " seed " + std::to_string(seed));
             EXPECT_TRUE(result.reachedBound);
             EXPECT_EQ(result.bestScore, scoreLowerBound(params));
@@ -140,8 +143,8 @@ TEST(ImproveGrid, IsRepeatableWithAFixedSeed)
     const GridParams params = makeParams(20, 5, 20, 1);
     auto first = randomGrid(params, 4);
     auto second = std::make_unique<HeatTable>(*first);
-    const ImproveResult a = improveGrid(params, *first, quick(77, 800));
-    const ImproveResult b = improveGrid(params, *second, quick(77, 800));
+    const ImproveResult a = improveGrid(params, *first, withSeed(77, 800));
+    const ImproveResult b = improveGrid(params, *second, withSeed(77, 800));
     EXPECT_EQ(a.bestScore, b.bestScore);
     EXPECT_EQ(a.moves, b.moves);
     EXPECT_TRUE(sameRectangle(*first, *second, 20, 5));
@@ -163,7 +166,7 @@ TEST(ImproveGrid, LeavesDegenerateGridsAsTheyAre)
     };
     for (const auto& c : cases) {
         HeatTable grid = c.grid;
-        const ImproveResult result = improveGrid(c.params, grid, quick(1, 0));
+        const ImproveResult result = improveGrid(c.params, grid, withSeed(1, 1000));
         SCOPED_TRACE(c.name);
         EXPECT_FALSE(result.fault.has_value());
         EXPECT_TRUE(result.reachedBound);
@@ -189,7 +192,7 @@ TEST(ImproveGrid, RefusesAGridThatBreaksTheSeatingRules)
     };
     for (const auto& c : cases) {
         HeatTable grid = c.grid;
-        const ImproveResult result = improveGrid(params, grid, quick(1, 0));
+        const ImproveResult result = improveGrid(params, grid, withSeed(1, 0));
         SCOPED_TRACE(c.name);
         EXPECT_EQ(result.fault, ImproveFault::BrokenEntry);
         EXPECT_EQ(result.startScore, scoreGrid(params, c.grid));
@@ -204,14 +207,14 @@ TEST(ImproveGrid, EndsAtOnceWithoutTimeOrWhenAlreadyStopped)
     auto grid = randomGrid(params, 9);
     const HeatTable start = *grid;
 
-    ImproveOptions noTime = quick(1, 0);
+    ImproveOptions noTime = withSeed(1, 0);
     noTime.seconds = 0;
     const ImproveResult timedOut = improveGrid(params, *grid, noTime);
     EXPECT_EQ(timedOut.moves, 0u);
     EXPECT_FALSE(timedOut.stopped);
 
     std::atomic<bool> stop{true};
-    const ImproveResult stopped = improveGrid(params, *grid, quick(1, 0), &stop);
+    const ImproveResult stopped = improveGrid(params, *grid, withSeed(1, 0), &stop);
     EXPECT_TRUE(stopped.stopped);
     EXPECT_EQ(stopped.moves, 0u);
     EXPECT_EQ(stopped.bestScore, stopped.startScore);
@@ -241,7 +244,7 @@ TEST(ImproveGrid, StopsOnRequestWithTheBestSoFarAndReportsProgress)
         stop = true;
     });
     RecordingProgress progress;
-    ImproveOptions options = quick(5, 0);
+    ImproveOptions options = withSeed(5, 0);
     options.seconds = 120;
     const ImproveResult result = improveGrid(params, *grid, options, &stop, &progress);
     stopper.join();
@@ -265,7 +268,7 @@ TEST(ImproveGrid, ShowsACompletedRunAsFull)
     const GridParams params = makeParams(16, 4, 16, 1);
     auto grid = randomGrid(params, 2);
     RecordingProgress progress;
-    const ImproveResult result = improveGrid(params, *grid, quick(2, 0), nullptr, &progress);
+    const ImproveResult result = improveGrid(params, *grid, withSeed(2, 100000), nullptr, &progress);
     ASSERT_TRUE(result.reachedBound);
     ASSERT_FALSE(progress.positions.empty());
     EXPECT_EQ(progress.positions.back(), 1000);
