@@ -9,14 +9,14 @@ fail() {
 
 # Packages for building, running (Qt's own texts in the desktop's language),
 # the tests (offscreen Qt, PDF text, desktop entry), benchmarks, the .deb
-# (dpkg-shlibdeps) and rendering the icons.
+# (dpkg-shlibdeps).
 TARVELON_PACKAGES=(
     build-essential cmake pkg-config
     qt6-base-dev qt6-base-dev-tools libgl-dev qt6-translations-l10n
     libgtest-dev libgmock-dev googletest libbenchmark-dev
     poppler-utils desktop-file-utils
     fonts-dejavu-core
-    dpkg-dev librsvg2-bin
+    dpkg-dev
 )
 
 install_missing() {
