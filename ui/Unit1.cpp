@@ -21,6 +21,7 @@
 #include <QComboBox>
 #include <QDate>
 #include <QFontDatabase>
+#include <QKeyEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -261,6 +262,12 @@ void TForm1::setUpPanel()
     setTabOrder(Peoples, Cars);
     setTabOrder(Cars, ComboBox1);
     setTabOrder(ComboBox1, ComboBox2);
+
+    // Enter in any input runs, as the default button of a dialog would; not
+    // in the report box, where it starts a new line.
+    for (QWidget* input : {static_cast<QWidget*>(Peoples), static_cast<QWidget*>(Cars),
+                           static_cast<QWidget*>(ComboBox1), static_cast<QWidget*>(ComboBox2)})
+        input->installEventFilter(this);
 }
 
 void TForm1::setUpMenu()
@@ -377,6 +384,21 @@ void TForm1::showEvent(QShowEvent* event)
     // Only when the program shows the window, not when the desktop restores it.
     if (!event->spontaneous())
         FormShow();
+}
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+        if (enter && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+            // Holding the key down starts one run, not one after each.
+            if (!key->isAutoRepeat())
+                Button1Click();
+            return true;
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void TForm1::refreshHeatsList()
