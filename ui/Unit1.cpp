@@ -21,8 +21,8 @@
 #include <QComboBox>
 #include <QDate>
 #include <QFontDatabase>
-#include <QKeyEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
