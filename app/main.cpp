@@ -15,6 +15,8 @@ int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
     QApplication::setWindowIcon(tarvelon::applicationIcon());
+    // Ties the windows to the installed desktop entry: its name and icon in the task switcher.
+    QGuiApplication::setDesktopFileName(QStringLiteral("tarvelon"));
 
     // Qt's own dialogs and buttons speak the desktop's language, as the system's would.
     QTranslator qtTexts;

@@ -8,8 +8,10 @@
 #include "grid.h"
 #include "improve.h"
 #include "numbertexts.h"
+#include "printdialog.h"
 #include "report.h"
 #include "reportfile.h"
+#include "reportprinter.h"
 #include "savedialog.h"
 #include "searchrunner.h"
 #include "uierror.h"
@@ -17,13 +19,16 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDate>
 #include <QFontDatabase>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QPrinter>
 #include <QPushButton>
 #include <QScreen>
 #include <QShowEvent>
@@ -67,6 +72,8 @@ QFont formFont(const QFont& base)
 }
 
 const QString InitialSaveName = QStringLiteral("Стартовая решетка");
+const QString NoPrinterMessage =
+    QStringLiteral("Не найден ни один принтер. Сохраните отчет в PDF: «Меню» → «Экспорт в PDF...».");
 const QString RefusalTitle = QStringLiteral("Ошибка!");
 
 // The program's own refusal of a run: OK and Cancel, no icon; either ends the click.
@@ -92,6 +99,8 @@ TForm1::TForm1(GridEngine& engine, SaveDialog& saveDialog, QWidget* parent)
       Button1(new QPushButton(QStringLiteral("Расставить"), Panel1)),
       N6(menuBar()->addMenu(QStringLiteral("&Меню"))),
       N4(N6->addAction(QStringLiteral("&Сохранить результаты..."))),
+      N8(N6->addAction(QStringLiteral("&Экспорт в PDF..."))),
+      N9(N6->addAction(QStringLiteral("&Печать..."))),
       N7(N6->addAction(QStringLiteral("&Улучшить расстановку..."))),
       N2(N6->addSeparator()),
       N3(N6->addAction(QStringLiteral("&Выход..."))),
@@ -102,7 +111,12 @@ TForm1::TForm1(GridEngine& engine, SaveDialog& saveDialog, QWidget* parent)
       runner_(new SearchRunner(this)),
       ownDurationQuestion_(std::make_unique<QtDurationQuestion>()),
       durationQuestion_(ownDurationQuestion_.get()),
-      savePath_(InitialSaveName)
+      ownPdfDialog_(std::make_unique<QtSaveDialog>(QtSaveDialog::Kind::Pdf)),
+      pdfDialog_(ownPdfDialog_.get()),
+      ownPrintDialog_(std::make_unique<QtPrintDialog>()),
+      printDialog_(ownPrintDialog_.get()),
+      savePath_(InitialSaveName),
+      pdfPath_(defaultPdfFileName())
 {
     setObjectName(QStringLiteral("Form1"));
     setFont(formFont(font()));
@@ -116,7 +130,10 @@ TForm1::TForm1(GridEngine& engine, SaveDialog& saveDialog, QWidget* parent)
     connect(Peoples, &QLineEdit::textChanged, this, &TForm1::PeoplesChange);
     connect(Cars, &QLineEdit::textChanged, this, &TForm1::PeoplesChange);
     connect(Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
+    connect(Memo1, &QPlainTextEdit::textChanged, this, &TForm1::Memo1Change);
     connect(N4, &QAction::triggered, this, &TForm1::N4Click);
+    connect(N8, &QAction::triggered, this, &TForm1::N8Click);
+    connect(N9, &QAction::triggered, this, &TForm1::N9Click);
     connect(N7, &QAction::triggered, this, &TForm1::N7Click);
     connect(N3, &QAction::triggered, this, &TForm1::N3Click);
     connect(N1, &QAction::triggered, this, &TForm1::N1Click);
@@ -245,12 +262,22 @@ void TForm1::setUpPanel()
     setTabOrder(Peoples, Cars);
     setTabOrder(Cars, ComboBox1);
     setTabOrder(ComboBox1, ComboBox2);
+
+    // Enter in any input runs, as the default button of a dialog would; not
+    // in the report box, where it starts a new line.
+    for (QWidget* input : {static_cast<QWidget*>(Peoples), static_cast<QWidget*>(Cars),
+                           static_cast<QWidget*>(ComboBox1), static_cast<QWidget*>(ComboBox2)})
+        input->installEventFilter(this);
 }
 
 void TForm1::setUpMenu()
 {
     N6->setObjectName(QStringLiteral("N6"));
     N4->setObjectName(QStringLiteral("N4"));
+    N4->setShortcut(QKeySequence::Save);
+    N8->setObjectName(QStringLiteral("N8"));
+    N9->setObjectName(QStringLiteral("N9"));
+    N9->setShortcut(QKeySequence::Print);
     N7->setObjectName(QStringLiteral("N7"));
     N2->setObjectName(QStringLiteral("N2"));
     N3->setObjectName(QStringLiteral("N3"));
@@ -299,6 +326,16 @@ void TForm1::N4Click()
     guarded([this] { saveReport(); });
 }
 
+void TForm1::N8Click()
+{
+    guarded([this] { exportReportBox(); });
+}
+
+void TForm1::N9Click()
+{
+    guarded([this] { printReportBox(); });
+}
+
 void TForm1::N7Click()
 {
     guarded([this] { startImprovement(); });
@@ -322,6 +359,15 @@ void TForm1::FormShow()
     guarded([this] { ComboBox1->setCurrentIndex(3); });
 }
 
+void TForm1::Memo1Change()
+{
+    guarded([this] {
+        // What is typed into an emptied box belongs to no run.
+        if (Memo1->document()->isEmpty())
+            reportParams_.reset();
+    });
+}
+
 void TForm1::closeEvent(QCloseEvent* event)
 {
     // Closing mid-run stops the worker first, so that nothing outlives the window.
@@ -338,6 +384,21 @@ void TForm1::showEvent(QShowEvent* event)
     // Only when the program shows the window, not when the desktop restores it.
     if (!event->spontaneous())
         FormShow();
+}
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+        if (enter && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+            // Holding the key down starts one run, not one after each.
+            if (!key->isAutoRepeat())
+                Button1Click();
+            return true;
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void TForm1::refreshHeatsList()
@@ -358,6 +419,55 @@ void TForm1::saveReport()
         return;
     savePath_ = withDefaultExtension(*chosen);
     saveReportFile(savePath_, reportLines());
+}
+
+std::optional<QStringList> TForm1::linesToPrint() const
+{
+    QStringList lines = reportLines();
+    if (reportIsEmpty(lines)) {
+        showInformation(emptyReportMessage());
+        return std::nullopt;
+    }
+    return lines;
+}
+
+PrintHeading TForm1::printHeading() const
+{
+    PrintHeading heading;
+    if (reportParams_)
+        heading.counts = PrintHeading::Counts{reportParams_->peoples, reportParams_->cars, reportParams_->heats};
+    heading.date = QDate::currentDate();
+    return heading;
+}
+
+void TForm1::exportReportBox()
+{
+    const std::optional<QStringList> lines = linesToPrint();
+    if (!lines)
+        return;
+    const std::optional<QString> chosen = pdfDialog_->ask(this, pdfPath_);
+    if (!chosen)
+        return;
+    pdfPath_ = withDefaultExtension(*chosen, QStringLiteral("pdf"));
+    if (const auto failure = exportReportPdf(pdfPath_, *lines, printHeading()))
+        throw UiError(*failure);
+}
+
+void TForm1::printReportBox()
+{
+    const std::optional<QStringList> lines = linesToPrint();
+    if (!lines)
+        return;
+    if (!printDialog_->hasPrinter())
+        throw UiError(NoPrinterMessage);
+    // A fresh printer every time: one that has failed stays unusable.
+    QPrinter printer(QPrinter::HighResolution);
+    useReportPage(printer);
+    const PrintHeading heading = printHeading();
+    printDialog_->exec(this, printer, [&](QPrinter& target) {
+        if (const auto failure = printReport(target, *lines, heading))
+            throw UiError(*failure);
+    });
 }
 
 void TForm1::startRun()
@@ -491,6 +601,7 @@ void TForm1::showReport(const GridParams& params)
     for (const std::string& line : buildReport(params, engine_.grid()))
         lines << QString::fromStdString(line);
     Memo1->setPlainText(lines.join(u'\n'));
+    reportParams_ = params;
 }
 
 void TForm1::backToIdle()

@@ -22,6 +22,8 @@ namespace tarvelon {
 
 class DecimalSeparator;
 class DurationQuestion;
+class PrintDialog;
+struct PrintHeading;
 class SaveDialog;
 class SearchRunner;
 class TForm2;
@@ -42,6 +44,9 @@ public:
 
     // Replaces the question "how long to improve" (tests answer it themselves).
     void setDurationQuestion(DurationQuestion& question) { durationQuestion_ = &question; }
+    // Replace the dialogs of the PDF export and of printing (tests answer them).
+    void setPdfDialog(SaveDialog& dialog) { pdfDialog_ = &dialog; }
+    void setPrintDialog(PrintDialog& dialog) { printDialog_ = &dialog; }
 
     // A run is under way on the worker; the window waits for it.
     bool isRunning() const;
@@ -68,6 +73,8 @@ public:
     QPushButton* const Button1;
     QMenu* const N6;
     QAction* const N4;
+    QAction* const N8;
+    QAction* const N9;
     QAction* const N7;
     QAction* const N2;
     QAction* const N3;
@@ -77,14 +84,18 @@ public slots:
     void Button1Click();
     void PeoplesChange();
     void N4Click();
+    void N8Click();
+    void N9Click();
     void N7Click();
     void N3Click();
     void N1Click();
     void FormShow();
+    void Memo1Change();
 
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void setUpMemo();
@@ -93,6 +104,11 @@ private:
     void setUpWindow();
     void refreshHeatsList();
     void saveReport();
+    void exportReportBox();
+    void printReportBox();
+    // The box's lines, or nothing after telling the user that it is empty.
+    std::optional<QStringList> linesToPrint() const;
+    PrintHeading printHeading() const;
     void startRun();
     void startImprovement();
     void finishRun();
@@ -109,10 +125,17 @@ private:
     std::function<void()> onRunEnd_;
     // The parameters of the grid in the engine that the last run left, if any.
     std::optional<GridParams> lastGrid_;
+    // The counts of the run whose report the box shows; gone once the box is emptied.
+    std::optional<GridParams> reportParams_;
     std::unique_ptr<DurationQuestion> ownDurationQuestion_;
     DurationQuestion* durationQuestion_;
+    std::unique_ptr<SaveDialog> ownPdfDialog_;
+    SaveDialog* pdfDialog_;
+    std::unique_ptr<PrintDialog> ownPrintDialog_;
+    PrintDialog* printDialog_;
     double improveSeconds_ = 10.0;
     QString savePath_;
+    QString pdfPath_;
 };
 
 } // namespace tarvelon

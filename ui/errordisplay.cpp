@@ -14,13 +14,26 @@ namespace {
 
 MessageBoxes* installedBoxes = nullptr;
 
+QMessageBox::Icon qtIcon(MessageBoxes::Icon icon)
+{
+    switch (icon) {
+    case MessageBoxes::Icon::Stop:
+        return QMessageBox::Critical;
+    case MessageBoxes::Icon::Information:
+        return QMessageBox::Information;
+    case MessageBoxes::Icon::None:
+        break;
+    }
+    return QMessageBox::NoIcon;
+}
+
 } // namespace
 
 MessageBoxes::Answer QtMessageBoxes::show(const QString& title, const QString& text, Icon icon, Buttons buttons)
 {
     // Over the active window, so that the box stays with the program and gets
     // no taskbar entry of its own.
-    QMessageBox box(icon == Icon::Stop ? QMessageBox::Critical : QMessageBox::NoIcon, title, text,
+    QMessageBox box(qtIcon(icon), title, text,
                     buttons == Buttons::OkCancel ? QMessageBox::Ok | QMessageBox::Cancel : QMessageBox::Ok,
                     QApplication::activeWindow());
     box.setWindowModality(Qt::ApplicationModal);
@@ -68,6 +81,11 @@ void showError(const QString& message)
 {
     messageBoxes().show(applicationTitle(), withFinalStop(message), MessageBoxes::Icon::Stop,
                         MessageBoxes::Buttons::Ok);
+}
+
+void showInformation(const QString& message)
+{
+    messageBoxes().show(applicationTitle(), message, MessageBoxes::Icon::Information, MessageBoxes::Buttons::Ok);
 }
 
 void showCurrentException() noexcept

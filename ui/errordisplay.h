@@ -12,7 +12,7 @@ namespace tarvelon {
 // and answer them instead of a person.
 class MessageBoxes {
 public:
-    enum class Icon { None, Stop };
+    enum class Icon { None, Stop, Information };
     enum class Buttons { Ok, OkCancel };
     enum class Answer { Ok, Cancel };
 
@@ -55,6 +55,10 @@ QString applicationTitle();
 // The default error display: the message with its final stop, in an OK box
 // with the stop icon, titled with the application's title.
 void showError(const QString& message);
+
+// A notice that is no failure: the message in an OK box with the
+// information icon, titled like the error boxes.
+void showInformation(const QString& message);
 
 // Shows the exception in flight through showError. Never throws: it runs
 // where nothing may leave an event handler.

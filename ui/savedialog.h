@@ -17,14 +17,26 @@ public:
     virtual std::optional<QString> ask(QWidget* parent, const QString& preset) = 0;
 };
 
-// Modal for the whole application; choosing an existing file asks nothing,
-// and a folder that does not exist is not refused.
+// Modal for the whole application; a folder that does not exist is not refused.
 class QtSaveDialog final : public SaveDialog {
 public:
+    enum class Kind {
+        // The report as text: one entry "*.txt" that hides no file, and
+        // choosing an existing file asks nothing, as the program always did.
+        Text,
+        // The printed report: PDF files only, and replacing one is confirmed
+        // as the desktop's other programs do.
+        Pdf,
+    };
+
+    explicit QtSaveDialog(Kind kind = Kind::Text) : kind_(kind) {}
     std::optional<QString> ask(QWidget* parent, const QString& preset) override;
+
+private:
+    Kind kind_;
 };
 
-// ".txt" added to a file name without an extension.
-QString withDefaultExtension(const QString& path);
+// "." and `extension` added to a file name without an extension.
+QString withDefaultExtension(const QString& path, const QString& extension = QStringLiteral("txt"));
 
 } // namespace tarvelon

@@ -64,6 +64,7 @@ private slots:
     void guardStaysQuietWhenNothingFails();
     void qtBoxIsApplicationModalWithTheStopIcon();
     void qtBoxAnswersCancel();
+    void informationBoxHasItsOwnIcon();
 };
 
 void ErrorDisplayTest::finalStop_data()
@@ -178,6 +179,20 @@ void ErrorDisplayTest::qtBoxAnswersCancel()
     QCOMPARE(answer, MessageBoxes::Answer::Cancel);
     QCOMPARE(answerer.icon, QMessageBox::NoIcon);
     QCOMPARE(answerer.buttons, QMessageBox::Ok | QMessageBox::Cancel);
+}
+
+void ErrorDisplayTest::informationBoxHasItsOwnIcon()
+{
+    BoxAnswerer answerer(QMessageBox::Ok);
+    answerer.arm();
+
+    showInformation(QString::fromUtf8("Отчет пуст"));
+
+    QCOMPARE(answerer.text, QString::fromUtf8("Отчет пуст"));
+    QCOMPARE(answerer.title, QString("errordisplay_test"));
+    QCOMPARE(answerer.icon, QMessageBox::Information);
+    QCOMPARE(answerer.modality, Qt::ApplicationModal);
+    QCOMPARE(answerer.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
 }
 
 QTEST_MAIN(ErrorDisplayTest)

@@ -2,9 +2,12 @@
 
 #include "errordisplay.h"
 #include "linkopener.h"
+#include "printdialog.h"
 #include "savedialog.h"
 
 #include <QList>
+#include <QPageLayout>
+#include <QPrinter>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
@@ -44,6 +47,28 @@ public:
 
     std::optional<QString> answer;
     QStringList presets;
+};
+
+// Prints at once instead of showing a preview: onto the PDF file `outputFile`
+// when one is set, as the system dialog's "print to file" does. Records the
+// page each printer came with.
+class ScriptedPrintDialog final : public PrintDialog {
+public:
+    bool hasPrinter() override { return printerInstalled; }
+
+    void exec(QWidget*, QPrinter& printer, const Paint& paint) override
+    {
+        pages.append(printer.pageLayout());
+        if (!outputFile.isEmpty()) {
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(outputFile);
+        }
+        paint(printer);
+    }
+
+    bool printerInstalled = true;
+    QString outputFile;
+    QList<QPageLayout> pages;
 };
 
 class RecordingLinkOpener final : public LinkOpener {

@@ -15,6 +15,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -98,6 +99,7 @@ private slots:
     void emptyBoxGivesEmptyFile();
     void folderThatDoesNotExist();
     void exitClosesTheWindow();
+    void menuShortcuts();
 
 private:
     std::unique_ptr<GridEngine> engine_;
@@ -146,7 +148,7 @@ void MainWindowTest::controlsTextsAndLook()
     TForm1& form = *form_;
     QCOMPARE(form.objectName(), QString("Form1"));
     for (const char* name : {"Memo1", "Panel1", "Button1", "Peoples", "Cars", "ComboBox1", "ComboBox2", "Label1",
-                             "Label3", "Label4", "Label5", "N1", "N2", "N3", "N4", "N6"})
+                             "Label3", "Label4", "Label5", "N1", "N2", "N3", "N4", "N6", "N7", "N8", "N9"})
         QVERIFY2(form.findChild<QObject*>(name), name);
 
     QCOMPARE(form.windowTitle(), QString("Tarvelon"));
@@ -173,9 +175,22 @@ void MainWindowTest::controlsTextsAndLook()
     QCOMPARE(form.ComboBox2->toolTip(), QString::fromUtf8("Количество таблиц для выбора лучшей"));
 
     QCOMPARE(withoutMnemonic(form.N6->title()), QString::fromUtf8("Меню"));
-    QCOMPARE(form.N6->actions(), (QList<QAction*>{form.N4, form.N7, form.N2, form.N3}));
-    QCOMPARE(withoutMnemonic(form.N7->text()), QString::fromUtf8("Улучшить расстановку..."));
+    QCOMPARE(form.N6->actions(), (QList<QAction*>{form.N4, form.N8, form.N9, form.N7, form.N2, form.N3}));
     QCOMPARE(withoutMnemonic(form.N4->text()), QString::fromUtf8("Сохранить результаты..."));
+    QCOMPARE(withoutMnemonic(form.N8->text()), QString::fromUtf8("Экспорт в PDF..."));
+    QCOMPARE(withoutMnemonic(form.N9->text()), QString::fromUtf8("Печать..."));
+    QCOMPARE(withoutMnemonic(form.N7->text()), QString::fromUtf8("Улучшить расстановку..."));
+    // One letter, one item: a clash would make the letter cycle instead of choose.
+    QSet<QChar> mnemonics;
+    for (const QAction* item : form.N6->actions()) {
+        if (item->isSeparator())
+            continue;
+        const QString text = item->text();
+        const qsizetype amp = text.indexOf(u'&');
+        QVERIFY2(amp >= 0 && amp + 1 < text.size(), qPrintable(text));
+        QVERIFY2(!mnemonics.contains(text[amp + 1].toLower()), qPrintable(text));
+        mnemonics.insert(text[amp + 1].toLower());
+    }
     QVERIFY(form.N2->isSeparator());
     QCOMPARE(withoutMnemonic(form.N3->text()), QString::fromUtf8("Выход..."));
     QCOMPARE(withoutMnemonic(form.N1->text()), QString::fromUtf8("О программе..."));
@@ -372,6 +387,30 @@ void MainWindowTest::exitClosesTheWindow()
     form.N3->trigger();
 
     QVERIFY(!form.isVisible());
+}
+
+void MainWindowTest::menuShortcuts()
+{
+    TForm1& form = *form_;
+    ScriptedPrintDialog printDialog;
+    QTemporaryDir dir;
+    printDialog.outputFile = dir.filePath("printed.pdf");
+    form.setPrintDialog(printDialog);
+    form.Memo1->setPlainText("report");
+    form.show();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+
+    form.Peoples->setFocus();
+    QTest::keyClick(form.Peoples, Qt::Key_S, Qt::ControlModifier);
+    QCOMPARE(dialog_->presets, QStringList{QString::fromUtf8("Стартовая решетка")});
+
+    form.Memo1->setFocus();
+    QTest::keyClick(form.Memo1, Qt::Key_P, Qt::ControlModifier);
+    QCOMPARE(printDialog.pages.size(), 1);
+    QVERIFY(QFile::exists(dir.filePath("printed.pdf")));
+
+    QVERIFY(boxes_->shown.isEmpty());
+    QCOMPARE(form.Memo1->toPlainText(), QString("report"));
 }
 
 QTEST_MAIN(MainWindowTest)

@@ -63,6 +63,9 @@ private slots:
     void escapeStopsARunThatCannotFinish();
     void stoppedRunReportsTheBestSoFar();
     void closingTheWindowStopsTheRun();
+    void enterInAnInputRuns_data();
+    void enterInAnInputRuns();
+    void enterDuringARunStartsNoOther();
     void improvingNeedsAGridOfTheSameInputs();
     void improvingLowersTheScoreToTheBound();
 
@@ -273,6 +276,65 @@ void RunCommandTest::closingTheWindowStopsTheRun()
     QTest::qWait(100);
     QVERIFY(form_->close());
     QVERIFY(!form_->isRunning());
+}
+
+void RunCommandTest::enterInAnInputRuns_data()
+{
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+    QTest::addColumn<bool>("runs");
+    QTest::newRow("participants") << "Peoples" << int(Qt::Key_Return) << Qt::KeyboardModifiers() << true;
+    QTest::newRow("keypad Enter") << "Peoples" << int(Qt::Key_Enter) << Qt::KeyboardModifiers(Qt::KeypadModifier)
+                                  << true;
+    QTest::newRow("cars") << "Cars" << int(Qt::Key_Return) << Qt::KeyboardModifiers() << true;
+    QTest::newRow("heats") << "ComboBox1" << int(Qt::Key_Return) << Qt::KeyboardModifiers() << true;
+    QTest::newRow("tries") << "ComboBox2" << int(Qt::Key_Return) << Qt::KeyboardModifiers() << true;
+    QTest::newRow("report box: a new line") << "Memo1" << int(Qt::Key_Return) << Qt::KeyboardModifiers() << false;
+    QTest::newRow("with Ctrl") << "Peoples" << int(Qt::Key_Return) << Qt::KeyboardModifiers(Qt::ControlModifier)
+                               << false;
+}
+
+void RunCommandTest::enterInAnInputRuns()
+{
+    QFETCH(QString, input);
+    QFETCH(int, key);
+    QFETCH(Qt::KeyboardModifiers, modifiers);
+    QFETCH(bool, runs);
+    form_->ComboBox2->setCurrentText("10");
+    form_->Memo1->setPlainText("earlier report");
+    form_->Memo1->moveCursor(QTextCursor::End);
+    auto* widget = form_->findChild<QWidget*>(input);
+    QVERIFY(widget);
+
+    QTest::keyClick(widget, Qt::Key(key), modifiers);
+
+    QCOMPARE(!form_->Button1->isEnabled(), runs);
+    QVERIFY(waitUntilIdle());
+    expectIdle();
+    QVERIFY(boxes_->shown.isEmpty());
+    if (runs) {
+        QCOMPARE(form_->reportLines().value(1), QString::fromUtf8("Стартовые позиции по заездам:"));
+    } else {
+        const QString typed = input == "Memo1" ? "earlier report\n" : "earlier report";
+        QCOMPARE(form_->Memo1->toPlainText(), typed);
+    }
+    // The tries keep their text: Enter in the list does not add it as an item.
+    QCOMPARE(form_->ComboBox2->count(), 7);
+}
+
+void RunCommandTest::enterDuringARunStartsNoOther()
+{
+    form_->ComboBox2->setCurrentText("1000000000");
+    click();
+    QVERIFY(form_->isRunning());
+
+    QTest::keyClick(form_->Peoples, Qt::Key_Return);
+    QTest::keyClick(progress_.get(), Qt::Key_Escape);
+
+    QVERIFY(waitUntilIdle(1000));
+    expectIdle();
+    QVERIFY(boxes_->shown.isEmpty());
 }
 
 void RunCommandTest::improvingNeedsAGridOfTheSameInputs()

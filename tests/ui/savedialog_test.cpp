@@ -14,6 +14,7 @@ class SaveDialogTest : public QObject {
 private slots:
     void defaultExtension_data();
     void defaultExtension();
+    void qtDialogAcceptsAPathInAFolderThatDoesNotExist_data();
     void qtDialogAcceptsAPathInAFolderThatDoesNotExist();
     void qtDialogCancelled();
 };
@@ -21,31 +22,50 @@ private slots:
 void SaveDialogTest::defaultExtension_data()
 {
     QTest::addColumn<QString>("chosen");
+    QTest::addColumn<QString>("extension");
     QTest::addColumn<QString>("saved");
-    QTest::newRow("no extension") << "/home/u/grid" << "/home/u/grid.txt";
-    QTest::newRow("preset name") << QString::fromUtf8("Стартовая решетка")
+    QTest::newRow("no extension") << "/home/u/grid" << QString() << "/home/u/grid.txt";
+    QTest::newRow("preset name") << QString::fromUtf8("Стартовая решетка") << QString()
                                  << QString::fromUtf8("Стартовая решетка.txt");
-    QTest::newRow("txt kept") << "/home/u/grid.txt" << "/home/u/grid.txt";
-    QTest::newRow("other extension kept") << "/home/u/grid.csv" << "/home/u/grid.csv";
-    QTest::newRow("a dot in a folder does not count") << "/home/u.v/grid" << "/home/u.v/grid.txt";
+    QTest::newRow("txt kept") << "/home/u/grid.txt" << QString() << "/home/u/grid.txt";
+    QTest::newRow("other extension kept") << "/home/u/grid.csv" << QString() << "/home/u/grid.csv";
+    QTest::newRow("a dot in a folder does not count") << "/home/u.v/grid" << QString() << "/home/u.v/grid.txt";
+    QTest::newRow("pdf added") << "/home/u.v/grid" << "pdf" << "/home/u.v/grid.pdf";
+    QTest::newRow("pdf not doubled") << "/home/u/grid.pdf" << "pdf" << "/home/u/grid.pdf";
 }
 
 void SaveDialogTest::defaultExtension()
 {
     QFETCH(QString, chosen);
+    QFETCH(QString, extension);
     QFETCH(QString, saved);
-    QCOMPARE(withDefaultExtension(chosen), saved);
+    QCOMPARE(extension.isEmpty() ? withDefaultExtension(chosen) : withDefaultExtension(chosen, extension), saved);
+}
+
+void SaveDialogTest::qtDialogAcceptsAPathInAFolderThatDoesNotExist_data()
+{
+    QTest::addColumn<QtSaveDialog::Kind>("kind");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("confirmsOverwrite");
+    QTest::addColumn<QStringList>("filters");
+    QTest::newRow("text") << QtSaveDialog::Kind::Text << "grid.txt" << false << QStringList{"*.txt (*)"};
+    QTest::newRow("pdf") << QtSaveDialog::Kind::Pdf << "grid.pdf" << true << QStringList{"PDF (*.pdf)"};
 }
 
 void SaveDialogTest::qtDialogAcceptsAPathInAFolderThatDoesNotExist()
 {
+    QFETCH(QtSaveDialog::Kind, kind);
+    QFETCH(QString, name);
+    QFETCH(bool, confirmsOverwrite);
+    QFETCH(QStringList, filters);
     QTemporaryDir dir;
-    const QString preset = dir.filePath("grid.txt");
-    const QString chosen = dir.filePath("missing/grid.txt");
+    const QString preset = dir.filePath(name);
+    const QString chosen = dir.filePath("missing/" + name);
     // Noted inside, checked outside: a failed check must not leave the dialog open.
     bool sawDialog = false;
     QFileDialog::AcceptMode mode = QFileDialog::AcceptOpen;
-    bool asksBeforeOverwriting = true;
+    bool asksBeforeOverwriting = !confirmsOverwrite;
+    QStringList filtersShown;
     Qt::WindowModality modality = Qt::NonModal;
     QStringList presetShown;
     QTimer answerer;
@@ -58,18 +78,20 @@ void SaveDialogTest::qtDialogAcceptsAPathInAFolderThatDoesNotExist()
         mode = dialog->acceptMode();
         asksBeforeOverwriting = !dialog->testOption(QFileDialog::DontConfirmOverwrite);
         modality = dialog->windowModality();
+        filtersShown = dialog->nameFilters();
         presetShown = dialog->selectedFiles();
         dialog->selectFile(chosen);
         QMetaObject::invokeMethod(dialog, "accept");
     });
     answerer.start(10);
 
-    QtSaveDialog saveDialog;
+    QtSaveDialog saveDialog(kind);
     const std::optional<QString> answer = saveDialog.ask(nullptr, preset);
 
     QVERIFY(sawDialog);
     QCOMPARE(mode, QFileDialog::AcceptSave);
-    QVERIFY(!asksBeforeOverwriting);
+    QCOMPARE(asksBeforeOverwriting, confirmsOverwrite);
+    QCOMPARE(filtersShown, filters);
     QCOMPARE(modality, Qt::ApplicationModal);
     QCOMPARE(presetShown, QStringList{preset});
     QCOMPARE(answer, std::optional<QString>(chosen));
