@@ -1,8 +1,9 @@
-#include "fastfill.h"
+#include "cheapdrawfill.h"
 #include "fastscore.h"
 #include "fill.h"
 #include "score.h"
 #include "search.h"
+#include "seatsampler.h"
 
 #include <benchmark/benchmark.h>
 

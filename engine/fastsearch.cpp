@@ -1,6 +1,6 @@
 #include "fastsearch.h"
 
-#include "fastfill.h"
+#include "seatsampler.h"
 #include "fastscore.h"
 #include "progressfeed.h"
 #include "random.h"

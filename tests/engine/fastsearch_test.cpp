@@ -1,4 +1,4 @@
-#include "fastfill.h"
+#include "seatsampler.h"
 #include "fastscore.h"
 #include "fastsearch.h"
 #include "progressfeed.h"
