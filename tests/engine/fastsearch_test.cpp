@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <stdexcept>
 #include <thread>
 #include <vector>
 
@@ -192,6 +193,24 @@ TEST(FastSearch, StopsOnRequestOnEveryThread)
             EXPECT_EQ(testing::seatingFault(c.params, engine.grid()), "");
         }
     }
+}
+
+TEST(FastSearch, HandsOnAFailingSinkAfterItsThreadsHaveEnded)
+{
+    // A sink that fails (an interface gone away) must not leave threads running behind the failure.
+    class FailingSink final : public ProgressSink {
+    public:
+        std::int32_t position() const override { return 0; }
+        void setPosition(std::int32_t value) override
+        {
+            if (value >= 2)
+                throw std::runtime_error("sink gone");
+        }
+    };
+    GridEngine engine;
+    FailingSink sink;
+    EXPECT_THROW(engine.findBestGrid(makeParams(16, 4, 16, 1e7), sink, nullptr, SearchOptions{.threads = 2}),
+                 std::runtime_error);
 }
 
 } // namespace
