@@ -98,10 +98,10 @@ std::size_t pickCell(const std::array<std::uint64_t, Words>& acceptable, const s
     return w * 64 + static_cast<std::size_t>(Bits::select(word, static_cast<int>(rank - before)));
 }
 
-// The part of a lane the compiler can hold in registers while seats are drawn.
+// The part of a lane the compiler can hold in registers while seats are drawn;
+// the free cells are only read when the next participant starts, and stay in memory.
 template <std::size_t Words>
 struct LaneInRegisters {
-    std::array<std::uint64_t, Words> free;
     std::array<std::uint64_t, Words> acceptable;
     std::int32_t participant;
     std::int32_t seat;
@@ -128,7 +128,7 @@ bool fillSmallGrid(const SeatSamplerPlan& plan, SeatScratch& scratch, HeatTable&
     Random& rng = localRandom.get();
 
     auto startOver = [&](LaneInRegisters<Words>& lane, SeatLane& memory) {
-        lane.free = allCells;
+        std::copy_n(allCells.begin(), Words, memory.free.begin());
         lane.acceptable = allCells;
         lane.participant = 1;
         lane.seat = 0;
@@ -144,7 +144,6 @@ bool fillSmallGrid(const SeatSamplerPlan& plan, SeatScratch& scratch, HeatTable&
             startOver(lanes[i], memory);
             continue;
         }
-        std::copy_n(memory.free.begin(), Words, lanes[i].free.begin());
         std::copy_n(memory.acceptable.begin(), Words, lanes[i].acceptable.begin());
         lanes[i].participant = memory.participant;
         lanes[i].seat = memory.seat;
@@ -153,7 +152,6 @@ bool fillSmallGrid(const SeatSamplerPlan& plan, SeatScratch& scratch, HeatTable&
     auto keepLanes = [&] {
         for (std::size_t i = 0; i < Lanes; ++i) {
             SeatLane& memory = scratch.lanes[i];
-            std::copy_n(lanes[i].free.begin(), Words, memory.free.begin());
             std::copy_n(lanes[i].acceptable.begin(), Words, memory.acceptable.begin());
             memory.participant = lanes[i].participant;
             memory.seat = lanes[i].seat;
@@ -178,13 +176,11 @@ bool fillSmallGrid(const SeatSamplerPlan& plan, SeatScratch& scratch, HeatTable&
 
         const std::size_t cell = pickCell<Bits, Words>(lane.acceptable, inWord, total, rng);
         memory.taken[lane.takenCount++] = static_cast<std::uint16_t>(cell);
+        memory.free[cell / 64] &= ~(std::uint64_t{1} << (cell % 64));
         const std::uint64_t* keep = keepAfterTaking + cell * Words;
 #pragma GCC unroll 8
-        for (std::size_t w = 0; w < Words; ++w) {
-            const std::uint64_t takenHere = (0 - static_cast<std::uint64_t>(cell / 64 == w)) & (std::uint64_t{1} << (cell % 64));
-            lane.free[w] &= ~takenHere;
+        for (std::size_t w = 0; w < Words; ++w)
             lane.acceptable[w] &= keep[w];
-        }
         if (!capIsOne) {
             const int car = plan.carOf(cell);
             if (++memory.drives[static_cast<std::size_t>(car)] == carCap) {
@@ -198,7 +194,7 @@ bool fillSmallGrid(const SeatSamplerPlan& plan, SeatScratch& scratch, HeatTable&
             lane.seat = 0;
             if (++lane.participant > peoples)
                 return true;
-            lane.acceptable = lane.free;
+            std::copy_n(memory.free.begin(), Words, lane.acceptable.begin());
             if (!capIsOne)
                 std::fill_n(memory.drives.begin(), params.cars + 1, 0);
         }
