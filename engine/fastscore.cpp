@@ -104,9 +104,6 @@ detail::ScoreFunction portableScore(std::size_t words)
 }
 
 #if TARVELON_BIT_INSTRUCTIONS
-// Compiled for POPCNT, with the bit functions folded in.
-#define TARVELON_PROCESSOR_CODE __attribute__((target("popcnt,bmi,bmi2"), flatten))
-
 TARVELON_PROCESSOR_CODE std::int64_t processorScoreInOneWord(FastScorer& scorer, const HeatTable& grid)
 {
     return scoreInOneWord<ProcessorBits>(scorer, grid);

@@ -64,8 +64,8 @@ private:
 using detail::SeatLane;
 using detail::SeatScratch;
 
-// Rounds of seats (one for each lane) the small-grid loop draws between looks at the stop flag.
-constexpr unsigned SeatsBetweenStopChecks = 64;
+// Rounds of seats, one for each lane, between looks at the stop flag.
+constexpr unsigned RoundsBetweenStopChecks = 64;
 
 // Whether `rng` says the seat with `total` acceptable cells gives the grid up.
 bool seatGivesUp(const SeatSamplerPlan& plan, int total, Random& rng)
@@ -224,7 +224,7 @@ bool fillSmallGrid(const SeatSamplerPlan& plan, SeatScratch& scratch, HeatTable&
                 return true;
             }
         }
-        if (round % SeatsBetweenStopChecks == 0 && stopRequested(stop)) {
+        if (round % RoundsBetweenStopChecks == 0 && stopRequested(stop)) {
             keepLanes();
             return false;
         }
@@ -320,8 +320,6 @@ detail::SeatFillFunction portableFill(std::size_t words)
 }
 
 #if TARVELON_BIT_INSTRUCTIONS
-#define TARVELON_PROCESSOR_CODE __attribute__((target("popcnt,bmi,bmi2"), flatten))
-
 template <std::size_t Words>
 TARVELON_PROCESSOR_CODE bool processorSmallGrid(TARVELON_FILL_ARGS)
 {
