@@ -1,10 +1,15 @@
-#include "fastfill.h"
+#include "cheapdrawfill.h"
 #include "fastscore.h"
 #include "fill.h"
 #include "score.h"
 #include "search.h"
+#include "seatsampler.h"
 
 #include <benchmark/benchmark.h>
+
+// The reference engine and the fast one side by side: grids per second
+// (items_per_second) of the whole search, of the fill alone and of the score
+// alone, on the same parameter sets.
 
 namespace {
 
@@ -22,8 +27,8 @@ void gridSets(benchmark::internal::Benchmark* b)
     b->Args({16, 4, 16})->Args({16, 4, 20})->Args({24, 6, 24})->Args({40, 8, 40});
 }
 
-// Grids per second of the whole search: fill, progress, score and keeping the best.
-void searchGrids(benchmark::State& state, double tries, const SearchOptions& options)
+// The whole search: fill, progress, score and keeping the best.
+void BM_FindBestGrid(benchmark::State& state, SearchOptions options, double tries)
 {
     GridParams params = paramsOf(state);
     params.tries = tries;
@@ -34,24 +39,23 @@ void searchGrids(benchmark::State& state, double tries, const SearchOptions& opt
         benchmark::DoNotOptimize(engine.findBestGrid(params, sink, nullptr, options));
     state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(tries));
 }
-
-void BM_FindBestGrid_Reference(benchmark::State& state)
-{
-    searchGrids(state, 1000, SearchOptions{.reference = true});
-}
-BENCHMARK(BM_FindBestGrid_Reference)->Apply(gridSets)->Unit(benchmark::kMillisecond);
-
-void BM_FindBestGrid_Fast1Thread(benchmark::State& state)
-{
-    searchGrids(state, 100000, SearchOptions{.threads = 1});
-}
-BENCHMARK(BM_FindBestGrid_Fast1Thread)->Apply(gridSets)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-void BM_FindBestGrid_Fast2Threads(benchmark::State& state)
-{
-    searchGrids(state, 100000, SearchOptions{.threads = 2});
-}
-BENCHMARK(BM_FindBestGrid_Fast2Threads)->Apply(gridSets)->Unit(benchmark::kMillisecond)->UseRealTime();
+// Wall-clock time, with the CPU time of all threads beside it: the fast
+// search's calling thread only waits for its workers.
+BENCHMARK_CAPTURE(BM_FindBestGrid, reference, SearchOptions{.reference = true}, 1000)
+    ->Apply(gridSets)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime();
+BENCHMARK_CAPTURE(BM_FindBestGrid, fast_1_thread, SearchOptions{.threads = 1}, 100000)
+    ->Apply(gridSets)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime();
+BENCHMARK_CAPTURE(BM_FindBestGrid, fast_2_threads, SearchOptions{.threads = 2}, 100000)
+    ->Apply(gridSets)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime();
 
 void BM_FillRandom(benchmark::State& state)
 {
@@ -64,7 +68,8 @@ void BM_FillRandom(benchmark::State& state)
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(state.iterations());
-    state.counters["fresh_starts_per_grid"] = static_cast<double>(freshStarts) / static_cast<double>(state.iterations());
+    state.counters["fresh_starts_per_grid"] =
+        static_cast<double>(freshStarts) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_FillRandom)->Apply(gridSets);
 
@@ -82,20 +87,28 @@ void BM_FillCheapDraws(benchmark::State& state)
 }
 BENCHMARK(BM_FillCheapDraws)->Apply(gridSets);
 
-void BM_FillSeatSampler(benchmark::State& state)
+void BM_FillSeatSampler(benchmark::State& state, BitInstructions instructions)
 {
     const GridParams params = paramsOf(state);
     const SeatSamplerPlan plan(params);
-    SeatSamplerFill fill(plan);
+    SeatSamplerFill fill(plan, instructions);
+    if (fill.instructions() != instructions) {
+        state.SkipWithError("this processor lacks the bit instructions");
+        return;
+    }
     Random random(1);
     HeatTable grid;
+    std::uint64_t freshStarts = 0;
     for (auto _ : state) {
-        fill.fill(grid, random);
+        fill.fill(grid, random, nullptr, &freshStarts);
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(state.iterations());
+    state.counters["fresh_starts_per_grid"] =
+        static_cast<double>(freshStarts) / static_cast<double>(state.iterations());
 }
-BENCHMARK(BM_FillSeatSampler)->Apply(gridSets);
+BENCHMARK_CAPTURE(BM_FillSeatSampler, processor, BitInstructions::Processor)->Apply(gridSets);
+BENCHMARK_CAPTURE(BM_FillSeatSampler, portable, BitInstructions::Portable)->Apply(gridSets);
 
 void BM_ScoreGrid(benchmark::State& state)
 {
@@ -109,20 +122,25 @@ void BM_ScoreGrid(benchmark::State& state)
 }
 BENCHMARK(BM_ScoreGrid)->Apply(gridSets);
 
-void BM_FastScore(benchmark::State& state)
+void BM_FastScore(benchmark::State& state, BitInstructions instructions)
 {
     const GridParams params = paramsOf(state);
     Random random(1);
     HeatTable grid;
     fillRandom(params, grid, random);
-    FastScorer scorer(params);
+    FastScorer scorer(params, instructions);
+    if (scorer.instructions() != instructions) {
+        state.SkipWithError("this processor lacks the bit instructions");
+        return;
+    }
     for (auto _ : state) {
         benchmark::DoNotOptimize(scorer.score(grid));
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_FastScore)->Apply(gridSets);
+BENCHMARK_CAPTURE(BM_FastScore, processor, BitInstructions::Processor)->Apply(gridSets);
+BENCHMARK_CAPTURE(BM_FastScore, portable, BitInstructions::Portable)->Apply(gridSets);
 
 } // namespace
 

@@ -72,6 +72,10 @@ struct PortableBits {
 };
 
 #if TARVELON_BIT_INSTRUCTIONS
+// For the functions that use ProcessorBits: compiled for the instructions, with
+// everything they call folded in, so that the instructions reach the inner loops.
+#define TARVELON_PROCESSOR_CODE __attribute__((target("popcnt,bmi,bmi2"), flatten))
+
 // The same with POPCNT and BMI2's PDEP. Only code compiled for those
 // instructions may call these, and only on a processor that has them.
 struct ProcessorBits {

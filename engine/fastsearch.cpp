@@ -1,6 +1,6 @@
 #include "fastsearch.h"
 
-#include "fastfill.h"
+#include "seatsampler.h"
 #include "fastscore.h"
 #include "progressfeed.h"
 #include "random.h"
@@ -11,6 +11,7 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <system_error>
 #include <optional>
 #include <thread>
 #include <utility>
@@ -29,17 +30,20 @@ bool stopRequested(const std::atomic<bool>* stop)
 }
 
 struct SharedRun {
-    SharedRun(std::uint64_t runSeed, std::uint64_t gridCount, const std::atomic<bool>* stopFlag)
+    SharedRun(std::uint64_t runSeed, std::uint64_t gridCount)
         : seed(runSeed)
         , grids(gridCount)
-        , stop(stopFlag)
+        , streams((gridCount + TriesPerStream - 1) / TriesPerStream)
     {
     }
 
     const std::uint64_t seed;
     const std::uint64_t grids;
-    const std::atomic<bool>* const stop;
+    const std::uint64_t streams;
     std::atomic<std::uint64_t> nextStream{0};
+    // Raised by the calling thread when the caller's stop is raised or the sink
+    // fails, so that the workers watch one flag that the engine owns.
+    std::atomic<bool> halt{false};
     std::mutex mutex;
     std::condition_variable workerDone;
     int running = 0;
@@ -56,19 +60,19 @@ public:
     {
     }
 
-    void run(SharedRun& shared)
+    void run(SharedRun& shared, const std::atomic<bool>* halt)
     {
         std::uint64_t count = 0;
         for (;;) {
             const std::uint64_t stream = shared.nextStream.fetch_add(1, std::memory_order_relaxed);
-            if (stream >= (shared.grids + TriesPerStream - 1) / TriesPerStream)
+            if (stream >= shared.streams)
                 return;
             const std::uint64_t first = stream * TriesPerStream;
             const std::uint64_t end = std::min(shared.grids, first + TriesPerStream);
             Random random(streamSeed(shared.seed, stream));
             fill_.restart();
             for (std::uint64_t tryNumber = first; tryNumber < end; ++tryNumber) {
-                if (stopRequested(shared.stop) || !fill_.fill(*work_, random, shared.stop))
+                if (stopRequested(halt) || !fill_.fill(*work_, random, halt))
                     return;
                 const std::int64_t score = scorer_.score(*work_);
                 // Streams are taken in ascending order, so a tie here is a later try.
@@ -98,20 +102,70 @@ private:
     alignas(64) std::atomic<std::uint64_t> made_{0};
 };
 
-void runAndSignal(Worker& worker, SharedRun& shared)
-{
-    worker.run(shared);
-    const std::lock_guard lock(shared.mutex);
-    --shared.running;
-    shared.workerDone.notify_one();
-}
+using Workers = std::vector<std::unique_ptr<Worker>>;
 
-std::uint64_t madeByAll(const std::vector<std::unique_ptr<Worker>>& workers)
+std::uint64_t madeByAll(const Workers& workers)
 {
     std::uint64_t made = 0;
     for (const auto& worker : workers)
         made += worker->made();
     return made;
+}
+
+// Starts a thread for every worker, or as many as the system gives.
+std::vector<std::thread> startThreads(Workers& workers, SharedRun& shared)
+{
+    std::vector<std::thread> threads;
+    threads.reserve(workers.size());
+    for (auto& worker : workers) {
+        {
+            const std::lock_guard lock(shared.mutex);
+            ++shared.running;
+        }
+        try {
+            threads.emplace_back([&shared, &worker = *worker] {
+                worker.run(shared, &shared.halt);
+                const std::lock_guard lock(shared.mutex);
+                --shared.running;
+                shared.workerDone.notify_one();
+            });
+        } catch (const std::system_error&) {
+            // The threads that did start still share out all the tries.
+            const std::lock_guard lock(shared.mutex);
+            --shared.running;
+            break;
+        }
+    }
+    return threads;
+}
+
+// Waits for the workers, passing the grid count on to the sink and the
+// caller's stop on to the workers, until all of them are done.
+void followWorkers(const Workers& workers, SharedRun& shared, ProgressFeed& feed, const std::atomic<bool>* stop)
+{
+    std::unique_lock lock(shared.mutex);
+    while (shared.running > 0) {
+        shared.workerDone.wait_for(lock, ProgressInterval);
+        lock.unlock();
+        if (stopRequested(stop))
+            shared.halt = true;
+        feed.advanceTo(madeByAll(workers));
+        lock.lock();
+    }
+}
+
+// The lowest score, and among equals the lowest try number.
+const Worker* winnerOf(const Workers& workers)
+{
+    const Worker* winner = nullptr;
+    for (const auto& worker : workers) {
+        if (!worker->bestScore())
+            continue;
+        if (!winner
+            || std::pair(*worker->bestScore(), worker->bestTry()) < std::pair(*winner->bestScore(), winner->bestTry()))
+            winner = worker.get();
+    }
+    return winner;
 }
 
 } // namespace
@@ -130,7 +184,7 @@ SearchResult findBestGridInParallel(const GridParams& params, std::uint64_t seed
     const int cars = usedCars(params);
     const SeatSamplerPlan plan(params);
     SearchResult result;
-    SharedRun shared(seed, gridsFor(params.tries), stop);
+    SharedRun shared(seed, gridsFor(params.tries));
 
     if (shared.grids > 0 && !progressValue(1.0, params.tries)) {
         // A one-by-one search fails on its first progress value, right after its first fill,
@@ -147,38 +201,24 @@ SearchResult findBestGridInParallel(const GridParams& params, std::uint64_t seed
         return result;
     }
 
-    const std::uint64_t streams = (shared.grids + TriesPerStream - 1) / TriesPerStream;
-    const auto workerCount = static_cast<int>(std::min<std::uint64_t>(static_cast<std::uint64_t>(std::max(threads, 1)), streams));
-    std::vector<std::unique_ptr<Worker>> workers;
-    for (int i = 0; i < workerCount; ++i)
+    Workers workers;
+    const auto workerCount = std::min<std::uint64_t>(static_cast<std::uint64_t>(std::max(threads, 1)), shared.streams);
+    for (std::uint64_t i = 0; i < workerCount; ++i)
         workers.push_back(std::make_unique<Worker>(params, plan));
 
-    std::vector<std::thread> pool;
-    for (auto& worker : workers) {
-        {
-            const std::lock_guard lock(shared.mutex);
-            ++shared.running;
-        }
-        try {
-            pool.emplace_back(runAndSignal, std::ref(*worker), std::ref(shared));
-        } catch (const std::system_error&) {
-            // Fewer threads than asked for still do all the tries.
-            const std::lock_guard lock(shared.mutex);
-            --shared.running;
-            break;
-        }
-    }
-    if (pool.empty() && !workers.empty())
-        workers.front()->run(shared);
-
     ProgressFeed feed(sink, params.tries);
-    {
-        std::unique_lock lock(shared.mutex);
-        while (shared.running > 0) {
-            shared.workerDone.wait_for(lock, ProgressInterval);
-            lock.unlock();
-            feed.advanceTo(madeByAll(workers));
-            lock.lock();
+    std::vector<std::thread> pool = startThreads(workers, shared);
+    if (pool.empty() && !workers.empty()) {
+        workers.front()->run(shared, stop); // no thread to be had: the work is done here
+    } else {
+        try {
+            followWorkers(workers, shared, feed, stop);
+        } catch (...) {
+            // The sink failed: no thread may outlive this call.
+            shared.halt = true;
+            for (auto& thread : pool)
+                thread.join();
+            throw;
         }
     }
     for (auto& thread : pool)
@@ -186,14 +226,7 @@ SearchResult findBestGridInParallel(const GridParams& params, std::uint64_t seed
     const std::uint64_t made = madeByAll(workers);
     feed.advanceTo(made);
 
-    const Worker* winner = nullptr;
-    for (const auto& worker : workers) {
-        if (!worker->bestScore())
-            continue;
-        if (!winner || std::pair(*worker->bestScore(), worker->bestTry()) < std::pair(*winner->bestScore(), winner->bestTry()))
-            winner = worker.get();
-    }
-    if (winner) {
+    if (const Worker* winner = winnerOf(workers)) {
         result.bestScore = winner->bestScore();
         bestGrid.copyFrom(winner->best(), heats, cars);
     }

@@ -1,6 +1,7 @@
-#include "fastfill.h"
+#include "cheapdrawfill.h"
 #include "fill.h"
 #include "score.h"
+#include "seatsampler.h"
 #include "table_helpers.h"
 
 #include <gtest/gtest.h>

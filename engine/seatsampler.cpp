@@ -1,11 +1,38 @@
-#include "fastfill.h"
-
-#include "bits.h"
+#include "seatsampler.h"
 
 #include <algorithm>
-#include <cmath>
+#include <array>
+#include <vector>
 
 namespace tarvelon {
+
+namespace detail {
+
+// Grids in progress at once on the small-grid path: two run about 1.5 times
+// as fast as one, three run out of registers.
+inline constexpr std::size_t SeatLanes = 2;
+
+// A grid in the making on the small-grid path, kept from one call to the
+// next so that an attempt in progress carries on.
+struct SeatLane {
+    std::array<std::uint64_t, SeatSamplerPlan::MaxSmallWords> free{};
+    std::array<std::uint64_t, SeatSamplerPlan::MaxSmallWords> acceptable{};
+    std::int32_t participant = 0; // 0 before the first attempt
+    std::int32_t seat = 0;
+    std::size_t takenCount = 0;
+    std::array<std::uint16_t, 64 * SeatSamplerPlan::MaxSmallWords> taken{}; // participant by participant
+    std::array<std::int32_t, MaxCars + 1> drives{};                         // of the participant being seated
+};
+
+struct SeatScratch {
+    std::array<SeatLane, SeatLanes> lanes;
+    // For larger grids.
+    std::vector<std::uint64_t> free;       // plus one spare word
+    std::vector<std::uint64_t> acceptable; // for the participant being seated, plus one spare word
+    std::vector<std::int32_t> drives;      // of the participant being seated, by car
+};
+
+} // namespace detail
 
 namespace {
 
@@ -13,119 +40,6 @@ bool stopRequested(const std::atomic<bool>* stop)
 {
     return stop && stop->load(std::memory_order_relaxed);
 }
-
-} // namespace
-
-CheapDrawFill::CheapDrawFill(const GridParams& params)
-    : params_(params)
-{
-}
-
-bool CheapDrawFill::fill(HeatTable& grid, Random& random, const std::atomic<bool>* stop,
-                         std::uint64_t* freshStarts)
-{
-    const int heats = params_.heats;
-    const int cars = params_.cars;
-    const std::int32_t seats = params_.seatsEach;
-    const std::int64_t attemptLimit = std::int64_t{10} * heats * cars;
-    const auto heatRange = static_cast<std::uint32_t>(heats);
-    const auto carRange = static_cast<std::uint32_t>(cars);
-    if (seats > 0 && attemptLimit == 0)
-        return false; // seats to give but no cell to draw
-
-    for (;;) {
-        if (stopRequested(stop))
-            return false;
-        grid.clear(heats, cars);
-        std::fill_n(lastInHeat_.begin(), heats + 1, 0);
-        bool gaveUp = false;
-        for (std::int32_t p = 1; p <= params_.peoples && !gaveUp; ++p) {
-            if (seats > 0 && stopRequested(stop))
-                return false;
-            std::fill_n(drives_.begin(), cars + 1, 0);
-            for (std::int32_t seat = 0; seat < seats && !gaveUp; ++seat) {
-                for (std::int64_t attempts = 1;; ++attempts) {
-                    const int h = 1 + static_cast<int>(random.below(heatRange));
-                    const int c = 1 + static_cast<int>(random.below(carRange));
-                    if (attempts >= attemptLimit) {
-                        gaveUp = true;
-                        break;
-                    }
-                    std::int32_t& cell = grid.at(h, c);
-                    if (cell == 0 && lastInHeat_[h] != p && drives_[c] < params_.carCap) {
-                        cell = p;
-                        lastInHeat_[h] = p;
-                        ++drives_[c];
-                        break;
-                    }
-                }
-            }
-        }
-        if (!gaveUp)
-            return true;
-        if (freshStarts)
-            ++*freshStarts;
-    }
-}
-
-SeatSamplerPlan::SeatSamplerPlan(const GridParams& params)
-    : params_(params)
-{
-    const int heats = std::max(params.heats, 0);
-    const int cars = std::max(params.cars, 0);
-    const auto cells = static_cast<std::size_t>(heats) * static_cast<std::size_t>(cars);
-    words_ = (cells + 63) / 64;
-
-    giveUpBelow_.assign(cells + 1, 0);
-    const long double drawsThatMayPlace = 10.0L * static_cast<long double>(cells) - 1.0L;
-    for (std::size_t a = 1; a <= cells; ++a) {
-        // (1 - a / cells)^(L - 1), by logarithms so that long powers stay accurate.
-        const long double missAll =
-            std::exp(drawsThatMayPlace * std::log1p(-static_cast<long double>(a) / static_cast<long double>(cells)));
-        // At most e^-10 for every a >= 1, so the scaled chance fits 64 bits.
-        giveUpBelow_[a] = static_cast<std::uint64_t>(std::ldexp(missAll, 64));
-    }
-    // The chance falls as `a` grows, so it is zero from some point on.
-    neverGivesUpFrom_ = static_cast<int>(cells) + 1;
-    while (neverGivesUpFrom_ > 1 && giveUpBelow_[static_cast<std::size_t>(neverGivesUpFrom_ - 1)] == 0)
-        --neverGivesUpFrom_;
-
-    heatOf_.resize(cells);
-    carOf_.resize(cells);
-    heatSpans_.resize(static_cast<std::size_t>(heats) + 1);
-    carCells_.assign((static_cast<std::size_t>(cars) + 1) * words_, 0);
-    allCells_.assign(words_ + 1, 0);
-    for (std::size_t cell = 0; cell < cells; ++cell) {
-        const int heat = 1 + static_cast<int>(cell / static_cast<std::size_t>(cars));
-        const int car = 1 + static_cast<int>(cell % static_cast<std::size_t>(cars));
-        heatOf_[cell] = static_cast<std::uint16_t>(heat);
-        carOf_[cell] = static_cast<std::uint8_t>(car);
-        const std::uint64_t bit = std::uint64_t{1} << (cell % 64);
-        carCells_[static_cast<std::size_t>(car) * words_ + cell / 64] |= bit;
-        allCells_[cell / 64] |= bit;
-        HeatSpan& span = heatSpans_[static_cast<std::size_t>(heat)];
-        if (car == 1)
-            span.first = cell / 64;
-        (cell / 64 == span.first ? span.low : span.high) |= bit;
-    }
-
-    if (words_ <= MaxSmallWords) {
-        keepAfterTaking_.assign(cells * words_, ~std::uint64_t{0});
-        for (std::size_t cell = 0; cell < cells; ++cell) {
-            std::uint64_t* keep = &keepAfterTaking_[cell * words_];
-            const HeatSpan& span = heatSpans_[heatOf_[cell]];
-            keep[span.first] &= ~span.low;
-            if (span.first + 1 < words_)
-                keep[span.first + 1] &= ~span.high;
-            if (params.carCap == 1) {
-                for (std::size_t w = 0; w < words_; ++w)
-                    keep[w] &= ~carCells(carOf_[cell])[w];
-            }
-        }
-    }
-}
-
-namespace {
 
 // Restores the caller's generator from a local copy that the compiler can
 // keep in registers while the seats are drawn.
@@ -150,8 +64,8 @@ private:
 using detail::SeatLane;
 using detail::SeatScratch;
 
-// How many seats the small-grid loop draws between looks at the stop flag.
-constexpr unsigned SeatsBetweenStopChecks = 64;
+// Rounds of seats, one for each lane, between looks at the stop flag.
+constexpr unsigned RoundsBetweenStopChecks = 64;
 
 // Whether `rng` says the seat with `total` acceptable cells gives the grid up.
 bool seatGivesUp(const SeatSamplerPlan& plan, int total, Random& rng)
@@ -184,10 +98,10 @@ std::size_t pickCell(const std::array<std::uint64_t, Words>& acceptable, const s
     return w * 64 + static_cast<std::size_t>(Bits::select(word, static_cast<int>(rank - before)));
 }
 
-// The part of a lane the compiler can hold in registers while seats are drawn.
+// The part of a lane the compiler can hold in registers while seats are drawn;
+// the free cells are only read when the next participant starts, and stay in memory.
 template <std::size_t Words>
 struct LaneInRegisters {
-    std::array<std::uint64_t, Words> free;
     std::array<std::uint64_t, Words> acceptable;
     std::int32_t participant;
     std::int32_t seat;
@@ -214,7 +128,7 @@ bool fillSmallGrid(const SeatSamplerPlan& plan, SeatScratch& scratch, HeatTable&
     Random& rng = localRandom.get();
 
     auto startOver = [&](LaneInRegisters<Words>& lane, SeatLane& memory) {
-        lane.free = allCells;
+        std::copy_n(allCells.begin(), Words, memory.free.begin());
         lane.acceptable = allCells;
         lane.participant = 1;
         lane.seat = 0;
@@ -230,7 +144,6 @@ bool fillSmallGrid(const SeatSamplerPlan& plan, SeatScratch& scratch, HeatTable&
             startOver(lanes[i], memory);
             continue;
         }
-        std::copy_n(memory.free.begin(), Words, lanes[i].free.begin());
         std::copy_n(memory.acceptable.begin(), Words, lanes[i].acceptable.begin());
         lanes[i].participant = memory.participant;
         lanes[i].seat = memory.seat;
@@ -239,7 +152,6 @@ bool fillSmallGrid(const SeatSamplerPlan& plan, SeatScratch& scratch, HeatTable&
     auto keepLanes = [&] {
         for (std::size_t i = 0; i < Lanes; ++i) {
             SeatLane& memory = scratch.lanes[i];
-            std::copy_n(lanes[i].free.begin(), Words, memory.free.begin());
             std::copy_n(lanes[i].acceptable.begin(), Words, memory.acceptable.begin());
             memory.participant = lanes[i].participant;
             memory.seat = lanes[i].seat;
@@ -264,13 +176,11 @@ bool fillSmallGrid(const SeatSamplerPlan& plan, SeatScratch& scratch, HeatTable&
 
         const std::size_t cell = pickCell<Bits, Words>(lane.acceptable, inWord, total, rng);
         memory.taken[lane.takenCount++] = static_cast<std::uint16_t>(cell);
+        memory.free[cell / 64] &= ~(std::uint64_t{1} << (cell % 64));
         const std::uint64_t* keep = keepAfterTaking + cell * Words;
 #pragma GCC unroll 8
-        for (std::size_t w = 0; w < Words; ++w) {
-            const std::uint64_t takenHere = (0 - static_cast<std::uint64_t>(cell / 64 == w)) & (std::uint64_t{1} << (cell % 64));
-            lane.free[w] &= ~takenHere;
+        for (std::size_t w = 0; w < Words; ++w)
             lane.acceptable[w] &= keep[w];
-        }
         if (!capIsOne) {
             const int car = plan.carOf(cell);
             if (++memory.drives[static_cast<std::size_t>(car)] == carCap) {
@@ -284,7 +194,7 @@ bool fillSmallGrid(const SeatSamplerPlan& plan, SeatScratch& scratch, HeatTable&
             lane.seat = 0;
             if (++lane.participant > peoples)
                 return true;
-            lane.acceptable = lane.free;
+            std::copy_n(memory.free.begin(), Words, lane.acceptable.begin());
             if (!capIsOne)
                 std::fill_n(memory.drives.begin(), params.cars + 1, 0);
         }
@@ -314,7 +224,7 @@ bool fillSmallGrid(const SeatSamplerPlan& plan, SeatScratch& scratch, HeatTable&
                 return true;
             }
         }
-        if (round % SeatsBetweenStopChecks == 0 && stopRequested(stop)) {
+        if (round % RoundsBetweenStopChecks == 0 && stopRequested(stop)) {
             keepLanes();
             return false;
         }
@@ -410,8 +320,6 @@ detail::SeatFillFunction portableFill(std::size_t words)
 }
 
 #if TARVELON_BIT_INSTRUCTIONS
-#define TARVELON_PROCESSOR_CODE __attribute__((target("popcnt,bmi,bmi2"), flatten))
-
 template <std::size_t Words>
 TARVELON_PROCESSOR_CODE bool processorSmallGrid(TARVELON_FILL_ARGS)
 {
@@ -444,6 +352,7 @@ detail::SeatFillFunction processorFill(std::size_t words)
 
 SeatSamplerFill::SeatSamplerFill(const SeatSamplerPlan& plan, BitInstructions wanted)
     : plan_(plan)
+    , scratch_(std::make_unique<detail::SeatScratch>())
 {
     static_assert(SeatSamplerPlan::MaxSmallWords == 6, "the kernels above cover 1 to 6 words");
     fill_ = portableFill(plan.words());
@@ -456,15 +365,17 @@ SeatSamplerFill::SeatSamplerFill(const SeatSamplerPlan& plan, BitInstructions wa
     (void)wanted;
 #endif
     if (plan.words() > SeatSamplerPlan::MaxSmallWords) {
-        scratch_.free.resize(plan.words() + 1);
-        scratch_.acceptable.resize(plan.words() + 1);
-        scratch_.drives.resize(static_cast<std::size_t>(std::max(plan.params().cars, 0)) + 1);
+        scratch_->free.resize(plan.words() + 1);
+        scratch_->acceptable.resize(plan.words() + 1);
+        scratch_->drives.resize(static_cast<std::size_t>(std::max(plan.params().cars, 0)) + 1);
     }
 }
 
+SeatSamplerFill::~SeatSamplerFill() = default;
+
 void SeatSamplerFill::restart()
 {
-    for (auto& lane : scratch_.lanes)
+    for (auto& lane : scratch_->lanes)
         lane.participant = 0;
 }
 
@@ -483,7 +394,7 @@ bool SeatSamplerFill::fill(HeatTable& grid, Random& random, const std::atomic<bo
         return false; // seats to give but no cell to draw
 
     std::uint64_t giveUps = 0;
-    const bool complete = fill_(plan_, scratch_, grid, random, stop, giveUps);
+    const bool complete = fill_(plan_, *scratch_, grid, random, stop, giveUps);
     if (freshStarts)
         *freshStarts += giveUps;
     return complete;
