@@ -279,7 +279,7 @@ QString strayCharacter(TextRandom& random)
         u'+', u'-', u'\u2212', u'.', u',', u'\u066B', u'\'', u'%', u'$',     // signs, separators, quote
         u'e', u'E', u'x', u'X', u'g', u'G', u'\u0435', u'\u0445', u'\u0417', // Cyrillic е, х, З
         u'\u0663', u'\u0966', u'\uFF11', u'\u00B2', u'\u00BD', u'\u2160',    // digits of other scripts
-        u'\0', u'\uFEFF', u'\uFFFD', u'\u200B',
+        u'\0', u'\uFEFF', u'\uFFFD', u'\u200B', u'\xD83C', u'\xDFC1',        // NUL, invisibles, lone surrogates
     };
     if (random.chance(5))
         return QString::fromUtf8("\xF0\x9F\x8F\x81"); // a pair of surrogates: 🏁
