@@ -345,7 +345,7 @@ void TForm1::saveReport()
     if (!chosen)
         return;
     savePath_ = withDefaultExtension(*chosen);
-    saveReportFile(savePath_, reportLines());
+    saveReportFile(savePath_, reportLines(), makeReportTarget_);
 }
 
 void TForm1::startRun()

@@ -1,10 +1,13 @@
 #pragma once
 
+#include "reportfile.h"
 #include "search.h"
 
 #include <QMainWindow>
 #include <QString>
 #include <QStringList>
+
+#include <utility>
 
 class QAction;
 class QComboBox;
@@ -34,6 +37,8 @@ public:
     void setAboutWindow(TForm2& about) { about_ = &about; }
     // The bar that a run shows; created after the about window.
     void setProgressWindow(TForm3& progress);
+    // Where the save command writes; the atomic file unless a fault drill replaces it.
+    void setReportTargetFactory(ReportTargetFactory makeTarget) { makeReportTarget_ = std::move(makeTarget); }
 
     // A run is under way on the worker; the window waits for it.
     bool isRunning() const;
@@ -98,6 +103,7 @@ private:
     SearchResult runResult_;
     GridParams runParams_;
     QString savePath_;
+    ReportTargetFactory makeReportTarget_ = atomicFileTarget;
 };
 
 } // namespace tarvelon
