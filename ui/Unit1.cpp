@@ -418,7 +418,7 @@ void TForm1::saveReport()
     if (!chosen)
         return;
     savePath_ = withDefaultExtension(*chosen);
-    saveReportFile(savePath_, reportLines());
+    saveReportFile(savePath_, reportLines(), makeReportTarget_);
 }
 
 std::optional<QStringList> TForm1::linesToPrint() const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "reportfile.h"
 #include "search.h"
 
 #include <QMainWindow>
@@ -9,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 
 class QAction;
 class QComboBox;
@@ -41,6 +43,8 @@ public:
     void setAboutWindow(TForm2& about) { about_ = &about; }
     // The bar that a run shows; created after the about window.
     void setProgressWindow(TForm3& progress);
+    // Where the save command writes; the atomic file unless a fault drill replaces it.
+    void setReportTargetFactory(ReportTargetFactory makeTarget) { makeReportTarget_ = std::move(makeTarget); }
 
     // Replaces the question "how long to improve" (tests answer it themselves).
     void setDurationQuestion(DurationQuestion& question) { durationQuestion_ = &question; }
@@ -136,6 +140,7 @@ private:
     double improveSeconds_ = 10.0;
     QString savePath_;
     QString pdfPath_;
+    ReportTargetFactory makeReportTarget_ = atomicFileTarget;
 };
 
 } // namespace tarvelon

@@ -16,7 +16,17 @@ public:
 
     bool open() override { return file_.open(QIODevice::WriteOnly); }
     qint64 write(const QByteArray& bytes) override { return file_.write(bytes); }
-    bool commit() override { return file_.commit(); }
+    bool commit() override
+    {
+        // QSaveFile::commit renames even when the buffered bytes failed to
+        // flush (a full disk, a file size limit), which would put a cut-off
+        // report in place of the good one: flush first and give up on failure.
+        if (!file_.flush()) {
+            file_.cancelWriting();
+            return false;
+        }
+        return file_.commit();
+    }
 
 private:
     QSaveFile file_;

@@ -5,6 +5,8 @@
 
 #include <chrono>
 #include <climits>
+#include <cmath>
+#include <limits>
 #include <condition_variable>
 #include <mutex>
 #include <set>
@@ -88,11 +90,13 @@ TEST(ParameterSweep, EveryReachableSetRunsWithinItsRectangleOrIsRefused)
     int ran = 0;
     int refused = 0;
     for (std::int32_t peoples : peopleCounts) {
-        std::set<std::int32_t> carCounts{0, 1, 2, 4, 40, 41};
+        // A negative count can be typed too; the window's list still offers heats for it.
+        std::set<std::int32_t> carCounts{-1, 0, 1, 2, 4, 40, 41};
         if (peoples > 0)
             carCounts.insert({peoples / 2, peoples - 1, peoples});
         for (std::int32_t cars : carCounts) {
-            if (cars < 0 || (peoples > 0 && cars > peoples))
+            // The run command itself refuses more cars than participants.
+            if (peoples > 0 && cars > peoples)
                 continue;
             // With no participants the window offers no heat count at all.
             const auto heatsList = peoples > 0 ? sampleOf(offeredHeats(peoples, cars)) : std::vector<std::int32_t>{};
@@ -131,6 +135,54 @@ TEST(ParameterSweep, EveryReachableSetRunsWithinItsRectangleOrIsRefused)
     }
     EXPECT_GT(ran, 0);
     EXPECT_GT(refused, 0);
+}
+
+// Every kind of tries value the conversion can hand over, on a few small
+// meetings: how many grids, or which refusal.
+TEST(ParameterSweep, TriesOfEveryKindMakeTheirCountOfGridsOrEndInAClearError)
+{
+    constexpr double Inf = std::numeric_limits<double>::infinity();
+    struct Case {
+        double tries;
+        double grids;
+        bool fails; // "Invalid floating point operation" after the first grid
+    };
+    const Case cases[] = {
+        {0.0, 0, false},    {-0.0, 0, false},  {-1e300, 0, false}, {-Inf, 0, false},
+        {0.5, 1, false},    {1.0, 1, false},   {1.5, 2, false},    {2.000001, 3, false},
+        {1e-15, 1, false},  {1e-17, 1, true},  {1e-300, 1, true},  {4.9e-324, 1, true},
+    };
+    const std::int32_t meetings[][3] = {{1, 1, 1}, {1, 0, 2}, {2, 2, 4}, {7, 4, 14}, {16, 4, 32}, {40, 4, 40}};
+    for (const auto& [peoples, cars, heats] : meetings) {
+        for (const Case& c : cases) {
+            const GridParams params = makeParams(peoples, cars, heats, c.tries);
+            const std::string where = std::to_string(peoples) + "/" + std::to_string(cars) + "/"
+                                      + std::to_string(heats) + " T=" + std::to_string(c.tries);
+            ASSERT_FALSE(checkParams(params).has_value()) << where;
+            GridEngine engine;
+            engine.useFixedSeed(7);
+            plantCanaries(engine.grid(), heats, cars);
+            plantCanaries(engine.bestGrid(), heats, cars);
+            NullProgress sink;
+
+            const SearchResult result = engine.findBestGrid(params, sink);
+
+            EXPECT_EQ(result.gridsMade, c.grids) << where;
+            EXPECT_FALSE(result.stopped) << where;
+            EXPECT_EQ(result.error, c.fails ? std::optional<std::string>(InvalidFloatingPointOperation) : std::nullopt)
+                << where;
+            EXPECT_TRUE(canariesIntact(engine.grid(), heats, cars)) << where;
+            EXPECT_TRUE(canariesIntact(engine.bestGrid(), heats, cars)) << where;
+            if (c.grids > 0) {
+                EXPECT_EQ(testing::seatingFault(params, engine.grid()), "") << where;
+            }
+        }
+    }
+
+    const double beyond[] = {std::nextafter(MaxTries, Inf), MaxTries * 2, 9223372036854775808.0, 1e300, Inf,
+                             std::numeric_limits<double>::quiet_NaN()};
+    for (double tries : beyond)
+        EXPECT_TRUE(checkParams(makeParams(16, 4, 16, tries)).has_value()) << tries;
 }
 
 TEST(ParameterSweep, TriesAtTheLimitRunUntilStoppedAndBeyondAreRefused)

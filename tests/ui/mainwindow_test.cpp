@@ -1,5 +1,6 @@
 #include "Unit1.h"
 #include "fakes.h"
+#include "savefaults.h"
 #include "search.h"
 
 #include <QAction>
@@ -78,6 +79,34 @@ QByteArray contentOf(const QString& path)
     return file.readAll();
 }
 
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+enum class SaveFailure {
+    FullDisk,
+    WriteErrorMidway,
+    FileSizeLimitMidway,
+    ReadOnlyFolder,
+    FolderRefusesNewFile,
+    ParentIsAFile,
+};
+
+// Gives the folder its rights back, so that the temporary folder can go.
+class FolderRightsBack {
+public:
+    explicit FolderRightsBack(QString path) : path_(std::move(path)) {}
+    ~FolderRightsBack() { QFile::setPermissions(path_, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner); }
+    FolderRightsBack(const FolderRightsBack&) = delete;
+    FolderRightsBack& operator=(const FolderRightsBack&) = delete;
+
+private:
+    QString path_;
+};
+
 } // namespace
 
 class MainWindowTest : public QObject {
@@ -98,6 +127,8 @@ private slots:
     void cancelledDialogWritesNothing();
     void emptyBoxGivesEmptyFile();
     void folderThatDoesNotExist();
+    void failedSaveKeepsTheEarlierFile_data();
+    void failedSaveKeepsTheEarlierFile();
     void exitClosesTheWindow();
     void menuShortcuts();
 
@@ -376,6 +407,83 @@ void MainWindowTest::folderThatDoesNotExist()
     QCOMPARE(boxes_->shown[0].icon, MessageBoxes::Icon::Stop);
     QVERIFY(QDir(dir.path()).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));
     QCOMPARE(form.Memo1->toPlainText(), QString("report"));
+}
+
+void MainWindowTest::failedSaveKeepsTheEarlierFile_data()
+{
+    QTest::addColumn<SaveFailure>("failure");
+    QTest::addColumn<bool>("cannotCreate"); // else the write fails
+    QTest::newRow("full disk: the write stores half") << SaveFailure::FullDisk << false;
+    QTest::newRow("write error midway") << SaveFailure::WriteErrorMidway << false;
+    QTest::newRow("write error midway, real: file size limit") << SaveFailure::FileSizeLimitMidway << false;
+    QTest::newRow("read-only folder, real") << SaveFailure::ReadOnlyFolder << true;
+    QTest::newRow("read-only folder, as the writer meets it") << SaveFailure::FolderRefusesNewFile << true;
+    QTest::newRow("parent is a regular file, real") << SaveFailure::ParentIsAFile << true;
+}
+
+void MainWindowTest::failedSaveKeepsTheEarlierFile()
+{
+    QFETCH(SaveFailure, failure);
+    QFETCH(bool, cannotCreate);
+    TForm1& form = *form_;
+    QTemporaryDir dir;
+    const QString folder = failure == SaveFailure::ReadOnlyFolder ? dir.filePath("locked") : dir.path();
+    QVERIFY(QDir().mkpath(folder));
+    // The last report saved; no failure may touch it.
+    const QString earlier = folder + "/grid.txt";
+    const QByteArray earlierBytes = "the good report\r\nof two lines\r\n";
+    writeFile(earlier, earlierBytes);
+    QString chosen = earlier;
+    std::unique_ptr<FileSizeLimit> sizeLimit;
+    std::unique_ptr<FolderRightsBack> rightsBack;
+
+    switch (failure) {
+    case SaveFailure::FullDisk:
+        form.setReportTargetFactory(FaultyTarget::factory(FaultyTarget::Fault::ShortWrite));
+        break;
+    case SaveFailure::WriteErrorMidway:
+        form.setReportTargetFactory(FaultyTarget::factory(FaultyTarget::Fault::ErrorMidway));
+        break;
+    case SaveFailure::FileSizeLimitMidway:
+        sizeLimit = std::make_unique<FileSizeLimit>(100);
+        break;
+    case SaveFailure::ReadOnlyFolder: {
+        rightsBack = std::make_unique<FolderRightsBack>(folder);
+        QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup
+                                                  | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther));
+        QFile probe(folder + "/probe");
+        if (probe.open(QIODevice::WriteOnly)) {
+            probe.remove();
+            QSKIP("Permission bits do not stop this user (root); the other rows fail for real regardless.");
+        }
+        break;
+    }
+    case SaveFailure::FolderRefusesNewFile:
+        form.setReportTargetFactory(FaultyTarget::factory(FaultyTarget::Fault::RefusedOpen));
+        break;
+    case SaveFailure::ParentIsAFile:
+        chosen = earlier + "/grid.txt";
+        break;
+    }
+    // Longer than the file size limit, so that the write fails midway.
+    const QString report = QString::fromUtf8("Стартовые позиции по заездам:\n") + QString(300, u'7');
+    form.Memo1->setPlainText(report);
+    dialog_->answer = chosen;
+
+    form.N4Click();
+    sizeLimit.reset();
+
+    QCOMPARE(boxes_->shown.size(), 1);
+    const ShownBox& box = boxes_->shown.constFirst();
+    QCOMPARE(box.text, cannotCreate ? "Cannot create file " + QDir::toNativeSeparators(chosen) + "."
+                                    : QString("Stream write error."));
+    QCOMPARE(box.title, QString("mainwindow_test"));
+    QCOMPARE(box.icon, MessageBoxes::Icon::Stop);
+    QCOMPARE(contentOf(earlier), earlierBytes);
+    // Nothing half-written is left beside it either.
+    QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System),
+             QStringList{"grid.txt"});
+    QCOMPARE(form.Memo1->toPlainText(), report);
 }
 
 void MainWindowTest::exitClosesTheWindow()

@@ -83,6 +83,8 @@ void NumberTextsTest::invalidIntegerTexts_data()
     QTest::newRow("far too large") << "99999999999999999999"
                                    << "'99999999999999999999' is not a valid integer value";
     QTest::newRow("leading spaces kept in the message") << "  x" << "'  x' is not a valid integer value";
+    const QString withNul = QStringLiteral("1") + QChar(u'\0') + QStringLiteral("2");
+    QTest::newRow("NUL inside, kept with what follows") << withNul << "'" + withNul + "' is not a valid integer value";
     QTest::newRow("fullwidth digits") << QString::fromUtf8("１６") << QString::fromUtf8("'１６' is not a valid integer value");
 }
 

@@ -1,3 +1,4 @@
+#include "savefaults.h"
 #include "reportfile.h"
 #include "uierror.h"
 
@@ -7,6 +8,8 @@
 #include <QTest>
 
 using namespace tarvelon;
+using tarvelon::testing::FaultyTarget;
+using tarvelon::testing::FileSizeLimit;
 
 namespace {
 
@@ -36,26 +39,6 @@ QString messageOfSave(const QString& path, const QStringList& lines,
     return {};
 }
 
-// The real atomic file, with a fault put in on the way.
-class FaultyTarget final : public ReportTarget {
-public:
-    enum class Fault { ShortWrite, FailedCommit };
-
-    FaultyTarget(const QString& path, Fault fault) : real_(atomicFileTarget(path)), fault_(fault) {}
-
-    bool open() override { return real_->open(); }
-    qint64 write(const QByteArray& bytes) override
-    {
-        // A full disk: only the first half fits.
-        return fault_ == Fault::ShortWrite ? real_->write(bytes.left(bytes.size() / 2)) : real_->write(bytes);
-    }
-    bool commit() override { return fault_ == Fault::FailedCommit ? false : real_->commit(); }
-
-private:
-    std::unique_ptr<ReportTarget> real_;
-    Fault fault_;
-};
-
 } // namespace
 
 class ReportFileTest : public QObject {
@@ -68,6 +51,7 @@ private slots:
     void pathThatIsAFolder();
     void failedWriteKeepsTheOldFile_data();
     void failedWriteKeepsTheOldFile();
+    void fileSizeLimitMidwayKeepsTheOldFile();
 };
 
 void ReportFileTest::bytesOfLines_data()
@@ -123,6 +107,7 @@ void ReportFileTest::failedWriteKeepsTheOldFile_data()
 {
     QTest::addColumn<FaultyTarget::Fault>("fault");
     QTest::newRow("disk full midway") << FaultyTarget::Fault::ShortWrite;
+    QTest::newRow("device fails midway") << FaultyTarget::Fault::ErrorMidway;
     QTest::newRow("bytes not flushed on commit") << FaultyTarget::Fault::FailedCommit;
 }
 
@@ -133,13 +118,29 @@ void ReportFileTest::failedWriteKeepsTheOldFile()
     const QString path = dir.filePath("report.txt");
     writeFile(path, "the good report\r\n");
 
-    const QString message = messageOfSave(path, {"a new report", "of two lines"}, [fault](const QString& target) {
-        return std::make_unique<FaultyTarget>(target, fault);
-    });
+    const QString message = messageOfSave(path, {"a new report", "of two lines"}, FaultyTarget::factory(fault));
 
     QCOMPARE(message, "Stream write error");
     QCOMPARE(contentOf(path), QByteArray("the good report\r\n"));
     // No temporary file is left beside it.
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"report.txt"});
+}
+
+void ReportFileTest::fileSizeLimitMidwayKeepsTheOldFile()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("report.txt");
+    writeFile(path, "the good report\r\n");
+
+    QString message;
+    {
+        // The bytes sit in the file's buffer until commit, and only fail there.
+        const FileSizeLimit limit(100);
+        message = messageOfSave(path, {QString(400, u'7')});
+    }
+
+    QCOMPARE(message, "Stream write error");
+    QCOMPARE(contentOf(path), QByteArray("the good report\r\n"));
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"report.txt"});
 }
 
