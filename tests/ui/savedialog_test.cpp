@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QLineEdit>
 
 using namespace tarvelon;
 
@@ -80,7 +81,8 @@ void SaveDialogTest::qtDialogAcceptsAPathInAFolderThatDoesNotExist()
         modality = dialog->windowModality();
         filtersShown = dialog->nameFilters();
         presetShown = dialog->selectedFiles();
-        dialog->selectFile(chosen);
+        auto* field = dialog->findChild<QLineEdit*>("fileNameEdit");
+        field->setText(chosen);
         QMetaObject::invokeMethod(dialog, "accept");
     });
     answerer.start(10);
@@ -94,7 +96,7 @@ void SaveDialogTest::qtDialogAcceptsAPathInAFolderThatDoesNotExist()
     QCOMPARE(filtersShown, filters);
     QCOMPARE(modality, Qt::ApplicationModal);
     QCOMPARE(presetShown, QStringList{preset});
-    QCOMPARE(answer, std::optional<QString>(chosen));
+    QCOMPARE(answer.value_or("<none>"), chosen);
 }
 
 void SaveDialogTest::qtDialogCancelled()
