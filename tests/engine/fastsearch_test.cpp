@@ -36,14 +36,7 @@ private:
     std::thread::id owner_ = std::this_thread::get_id();
 };
 
-bool sameRectangle(const HeatTable& a, const HeatTable& b, int heats, int cars)
-{
-    for (int h = 1; h <= heats; ++h)
-        for (int c = 1; c <= cars; ++c)
-            if (a.at(h, c) != b.at(h, c))
-                return false;
-    return true;
-}
+using testing::sameRectangle;
 
 // What a sink shows, step by step, when a search makes its grids one at a time.
 std::vector<std::int32_t> oneByOne(double tries, std::int32_t startPosition)

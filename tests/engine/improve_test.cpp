@@ -34,14 +34,7 @@ std::unique_ptr<HeatTable> randomGrid(const GridParams& params, std::uint64_t se
     return grid;
 }
 
-bool sameRectangle(const HeatTable& a, const HeatTable& b, int heats, int cars)
-{
-    for (int h = 1; h <= heats; ++h)
-        for (int c = 1; c <= cars; ++c)
-            if (a.at(h, c) != b.at(h, c))
-                return false;
-    return true;
-}
+using testing::sameRectangle;
 
 // Runs that end on the bound, the move limit or at once, not on the clock.
 ImproveOptions withSeed(std::uint64_t seed, std::uint64_t maxMoves)

@@ -27,14 +27,7 @@ private:
     std::int32_t position_ = 0;
 };
 
-bool sameRectangle(const HeatTable& a, const HeatTable& b, int heats, int cars)
-{
-    for (int h = 1; h <= heats; ++h)
-        for (int c = 1; c <= cars; ++c)
-            if (a.at(h, c) != b.at(h, c))
-                return false;
-    return true;
-}
+using testing::sameRectangle;
 
 TEST(FindBestGrid, MakesTheRoundedUpNumberOfGridsAndReportsProgress)
 {

@@ -22,6 +22,16 @@ inline HeatTable tableOf(std::initializer_list<std::vector<std::int32_t>> heats)
     return table;
 }
 
+// Whether rows 1..heats, columns 1..cars of the two tables agree.
+inline bool sameRectangle(const HeatTable& a, const HeatTable& b, int heats, int cars)
+{
+    for (int h = 1; h <= heats; ++h)
+        for (int c = 1; c <= cars; ++c)
+            if (a.at(h, c) != b.at(h, c))
+                return false;
+    return true;
+}
+
 // The seating rules a complete fill must keep; an empty string when it does.
 // Seats stay empty only when K * M exceeds N * R.
 inline std::string seatingFault(const GridParams& params, const HeatTable& grid)
