@@ -40,18 +40,20 @@ void BM_FindBestGrid(benchmark::State& state, SearchOptions options, double trie
     state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(tries));
 }
 // Wall-clock time, with the CPU time of all threads beside it: the fast
-// search's calling thread only waits for its workers.
+// search's calling thread only waits for its workers. The fast search makes a
+// million grids a run, as in the long runs it is for, so that starting its
+// threads is a small part of the time.
 BENCHMARK_CAPTURE(BM_FindBestGrid, reference, SearchOptions{.reference = true}, 1000)
     ->Apply(gridSets)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->MeasureProcessCPUTime();
-BENCHMARK_CAPTURE(BM_FindBestGrid, fast_1_thread, SearchOptions{.threads = 1}, 100000)
+BENCHMARK_CAPTURE(BM_FindBestGrid, fast_1_thread, SearchOptions{.threads = 1}, 1000000)
     ->Apply(gridSets)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->MeasureProcessCPUTime();
-BENCHMARK_CAPTURE(BM_FindBestGrid, fast_2_threads, SearchOptions{.threads = 2}, 100000)
+BENCHMARK_CAPTURE(BM_FindBestGrid, fast_2_threads, SearchOptions{.threads = 2}, 1000000)
     ->Apply(gridSets)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()

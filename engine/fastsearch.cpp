@@ -52,9 +52,9 @@ struct SharedRun {
 // One thread's scratch, allocated before the threads start and reused for every grid.
 class Worker {
 public:
-    Worker(const GridParams& params, const SeatSamplerPlan& plan)
-        : work_(std::make_unique<HeatTable>())
-        , best_(std::make_unique<HeatTable>())
+    Worker(const GridParams& params, const SeatSamplerPlan& plan, HeatTable& work, HeatTable& best)
+        : work_(&work)
+        , best_(&best)
         , fill_(plan)
         , scorer_(params)
     {
@@ -92,8 +92,8 @@ public:
     const HeatTable& best() const { return *best_; }
 
 private:
-    std::unique_ptr<HeatTable> work_;
-    std::unique_ptr<HeatTable> best_;
+    HeatTable* work_;
+    HeatTable* best_;
     SeatSamplerFill fill_;
     FastScorer scorer_;
     std::optional<std::int64_t> bestScore_;
@@ -178,7 +178,8 @@ std::uint64_t gridsFor(double tries)
 }
 
 SearchResult findBestGridInParallel(const GridParams& params, std::uint64_t seed, int threads, HeatTable& grid,
-                                    HeatTable& bestGrid, ProgressSink& sink, const std::atomic<bool>* stop)
+                                    HeatTable& bestGrid, WorkerTables& workerTables, ProgressSink& sink,
+                                    const std::atomic<bool>* stop)
 {
     const int heats = usedHeats(params);
     const int cars = usedCars(params);
@@ -203,8 +204,10 @@ SearchResult findBestGridInParallel(const GridParams& params, std::uint64_t seed
 
     Workers workers;
     const auto workerCount = std::min<std::uint64_t>(static_cast<std::uint64_t>(std::max(threads, 1)), shared.streams);
+    while (workerTables.size() < 2 * workerCount)
+        workerTables.push_back(std::make_unique<HeatTable>());
     for (std::uint64_t i = 0; i < workerCount; ++i)
-        workers.push_back(std::make_unique<Worker>(params, plan));
+        workers.push_back(std::make_unique<Worker>(params, plan, *workerTables[2 * i], *workerTables[2 * i + 1]));
 
     ProgressFeed feed(sink, params.tries);
     std::vector<std::thread> pool = startThreads(workers, shared);

@@ -5,6 +5,8 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 namespace tarvelon {
 
@@ -12,6 +14,11 @@ namespace tarvelon {
 // streamSeed(seed, b), so a grid depends on the seed and its try number only,
 // never on the thread that made it.
 inline constexpr std::uint64_t TriesPerStream = 64;
+
+// Two tables for each worker thread, kept by the caller from one run to the
+// next: a fresh table costs some 160 KB of page faults and clearing, a good
+// part of a short run.
+using WorkerTables = std::vector<std::unique_ptr<HeatTable>>;
 
 // The grids a search makes for T tries: ceil(T), none for T <= 0.
 std::uint64_t gridsFor(double tries);
@@ -22,6 +29,7 @@ std::uint64_t gridsFor(double tries);
 // going through the tries in order would keep. The calling thread only waits
 // and moves `sink`. Parameters must pass checkParams.
 SearchResult findBestGridInParallel(const GridParams& params, std::uint64_t seed, int threads, HeatTable& grid,
-                                    HeatTable& bestGrid, ProgressSink& sink, const std::atomic<bool>* stop);
+                                    HeatTable& bestGrid, WorkerTables& workerTables, ProgressSink& sink,
+                                    const std::atomic<bool>* stop);
 
 } // namespace tarvelon

@@ -31,7 +31,8 @@ void ProgressFeed::advanceTo(std::uint64_t made)
         value_ = valueAfter(1);
         show(value_);
     }
-    // The value never falls as grids are added, so the next change is found by bisection.
+    // The value never falls as grids are added, so the next change is found by
+    // bisection, probing first where rounding says it should be.
     while (made_ < made) {
         if (valueAfter(made) == value_) {
             made_ = made;
@@ -39,6 +40,14 @@ void ProgressFeed::advanceTo(std::uint64_t made)
         }
         std::uint64_t same = made_;
         std::uint64_t changed = made;
+        const long double estimate = (static_cast<long double>(value_) + 0.5L) * tries_ / 1000.0L;
+        if (estimate >= 0 && estimate < static_cast<long double>(changed)) {
+            const auto guess = static_cast<std::uint64_t>(estimate);
+            for (const std::uint64_t probe : {guess, guess + 1}) {
+                if (probe > same && probe < changed)
+                    (valueAfter(probe) == value_ ? same : changed) = probe;
+            }
+        }
         while (changed - same > 1) {
             const std::uint64_t middle = same + (changed - same) / 2;
             (valueAfter(middle) == value_ ? same : changed) = middle;

@@ -34,7 +34,7 @@ SearchResult GridEngine::findBestGrid(const GridParams& params, ProgressSink& si
     if (options.reference || checkParams(params))
         return findBestGridByReference(params, seed, sink, stop);
     const int threads = options.threads > 0 ? options.threads : static_cast<int>(std::thread::hardware_concurrency());
-    return findBestGridInParallel(params, seed, std::max(threads, 1), *grid_, *bestGrid_, sink, stop);
+    return findBestGridInParallel(params, seed, std::max(threads, 1), *grid_, *bestGrid_, workerTables_, sink, stop);
 }
 
 SearchResult GridEngine::findBestGridByReference(const GridParams& params, std::uint64_t seed, ProgressSink& sink,

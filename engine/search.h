@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace tarvelon {
 
@@ -71,6 +72,7 @@ private:
 
     std::unique_ptr<HeatTable> grid_;
     std::unique_ptr<HeatTable> bestGrid_;
+    std::vector<std::unique_ptr<HeatTable>> workerTables_; // the fast search's, kept between runs
     Random random_;
     std::optional<std::uint64_t> fixedSeed_;
 };
