@@ -1,6 +1,7 @@
 #include "Unit1.h"
 #include "Unit3.h"
 #include "fakes.h"
+#include "foldersnapshot.h"
 #include "search.h"
 
 #include <QComboBox>
@@ -63,18 +64,6 @@ QString headerOf(const QStringList& rows)
     return rows.filter(QStringLiteral("Tarvelon")).value(0);
 }
 
-// Every file under `folder` with its content.
-QMap<QString, QByteArray> snapshot(const QString& folder)
-{
-    QMap<QString, QByteArray> files;
-    QDirIterator it(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        QFile file(path);
-        files.insert(path, file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<folder>"));
-    }
-    return files;
-}
 
 } // namespace
 

@@ -1,4 +1,5 @@
 #include "report.h"
+#include "foldersnapshot.h"
 #include "reportprinter.h"
 
 #include <QDirIterator>
@@ -17,6 +18,8 @@
 #include <unistd.h>
 
 using tarvelon::PrintHeading;
+
+using tarvelon::testing::snapshot;
 
 namespace {
 
@@ -155,18 +158,6 @@ QStringList wordsOutsideMargins(const QString& pdf)
     return outside;
 }
 
-// Every file under `folder` with its content, to show that nothing changed.
-QMap<QString, QByteArray> snapshot(const QString& folder)
-{
-    QMap<QString, QByteArray> files;
-    QDirIterator it(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        QFile file(path);
-        files.insert(path, file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<folder>"));
-    }
-    return files;
-}
 
 void writeFile(const QString& path, const QByteArray& content)
 {
