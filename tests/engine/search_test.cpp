@@ -164,7 +164,8 @@ TEST(FindBestGrid, StopsOnRequestAndHandsBackTheBestSoFar)
             std::this_thread::sleep_for(std::chrono::milliseconds(200));
             stop = true;
         });
-        const SearchResult result = engine.findBestGrid(c.params, sink, &stop);
+        // The fast path has its own stop test; this one keeps the reference honest.
+        const SearchResult result = engine.findBestGrid(c.params, sink, &stop, SearchOptions{.reference = true});
         stopper.join();
         EXPECT_TRUE(result.stopped);
         EXPECT_EQ(result.gridsMade > 0, c.expectGrids);
