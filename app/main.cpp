@@ -1,10 +1,10 @@
-#include "Unit1.h"
-#include "Unit2.h"
-#include "Unit3.h"
-#include "appicon.h"
-#include "linkopener.h"
-#include "savedialog.h"
-#include "search.h"
+#include "gui/Unit1.h"
+#include "gui/Unit2.h"
+#include "gui/Unit3.h"
+#include "gui/appicon.h"
+#include "gui/linkopener.h"
+#include "gui/savedialog.h"
+#include "engine/search.h"
 
 #include <QApplication>
 #include <QLibraryInfo>

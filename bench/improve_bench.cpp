@@ -1,5 +1,5 @@
-#include "fill.h"
-#include "improve.h"
+#include "engine/search/fill.h"
+#include "engine/improve.h"
 
 #include <benchmark/benchmark.h>
 

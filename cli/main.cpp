@@ -1,11 +1,11 @@
-#include "cp1251.h"
-#include "improve.h"
-#include "options.h"
-#include "report.h"
-#include "reportfile.h"
-#include "search.h"
-#include "terminalprogress.h"
-#include "uierror.h"
+#include "base/cp1251.h"
+#include "engine/improve.h"
+#include "cli/options.h"
+#include "engine/report.h"
+#include "base/reportfile.h"
+#include "engine/search.h"
+#include "cli/terminalprogress.h"
+#include "base/uierror.h"
 
 #include <QCoreApplication>
 #include <QStringList>

@@ -1,7 +1,7 @@
-#include "options.h"
+#include "cli/options.h"
 
-#include "numbertexts.h"
-#include "uierror.h"
+#include "base/numbertexts.h"
+#include "base/uierror.h"
 
 using namespace tarvelon;
 

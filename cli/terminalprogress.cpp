@@ -1,4 +1,4 @@
-#include "terminalprogress.h"
+#include "cli/terminalprogress.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "search.h"
+#include "engine/search.h"
 
 #include <QString>
 

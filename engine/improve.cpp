@@ -1,11 +1,11 @@
-#include "improve.h"
+#include "engine/improve.h"
 
-#include "car_assignment.h"
-#include "meeting_state.h"
-#include "random.h"
-#include "score.h"
-#include "seating.h"
-#include "tabu_search.h"
+#include "engine/improve/car_assignment.h"
+#include "engine/improve/meeting_state.h"
+#include "engine/random.h"
+#include "engine/score.h"
+#include "engine/seating.h"
+#include "engine/improve/tabu_search.h"
 
 #include <algorithm>
 #include <chrono>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "grid.h"
+#include "engine/grid.h"
 
 #include <cstdint>
 #include <string>

@@ -1,8 +1,8 @@
-#include "search.h"
+#include "engine/search.h"
 
-#include "fastsearch.h"
-#include "fill.h"
-#include "score.h"
+#include "engine/search/parallel_search.h"
+#include "engine/search/fill.h"
+#include "engine/score.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "grid.h"
-#include "random.h"
+#include "engine/grid.h"
+#include "engine/random.h"
 
 #include <atomic>
 #include <cstdint>

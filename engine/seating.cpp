@@ -1,4 +1,4 @@
-#include "seating.h"
+#include "engine/seating.h"
 
 #include <algorithm>
 #include <vector>

@@ -1,5 +1,5 @@
-#include "car_assignment.h"
-#include "fill.h"
+#include "engine/improve/car_assignment.h"
+#include "engine/search/fill.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "cheapdrawfill.h"
-#include "fill.h"
-#include "score.h"
-#include "seatsampler.h"
-#include "table_helpers.h"
+#include "engine/testing/cheapdrawfill.h"
+#include "engine/search/fill.h"
+#include "engine/score.h"
+#include "engine/search/seatsampler.h"
+#include "tests/engine/table_helpers.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "fastscore.h"
-#include "fill.h"
-#include "score.h"
-#include "table_helpers.h"
+#include "engine/search/fastscore.h"
+#include "engine/search/fill.h"
+#include "engine/score.h"
+#include "tests/engine/table_helpers.h"
 
 #include <gtest/gtest.h>
 

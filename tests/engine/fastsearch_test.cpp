@@ -1,10 +1,10 @@
-#include "seatsampler.h"
-#include "fastscore.h"
-#include "fastsearch.h"
-#include "progressfeed.h"
-#include "score.h"
-#include "search.h"
-#include "table_helpers.h"
+#include "engine/search/seatsampler.h"
+#include "engine/search/fastscore.h"
+#include "engine/search/parallel_search.h"
+#include "engine/search/progressfeed.h"
+#include "engine/score.h"
+#include "engine/search.h"
+#include "tests/engine/table_helpers.h"
 
 #include <gtest/gtest.h>
 

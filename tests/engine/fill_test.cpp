@@ -1,5 +1,5 @@
-#include "fill.h"
-#include "table_helpers.h"
+#include "engine/search/fill.h"
+#include "tests/engine/table_helpers.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "grid.h"
+#include "engine/grid.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "fill.h"
-#include "report.h"
-#include "score.h"
-#include "table_helpers.h"
+#include "engine/search/fill.h"
+#include "engine/report.h"
+#include "engine/score.h"
+#include "tests/engine/table_helpers.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "fill.h"
-#include "score.h"
-#include "table_helpers.h"
+#include "engine/search/fill.h"
+#include "engine/score.h"
+#include "tests/engine/table_helpers.h"
 
 #include <gtest/gtest.h>
 

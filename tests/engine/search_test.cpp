@@ -1,7 +1,7 @@
-#include "fill.h"
-#include "score.h"
-#include "search.h"
-#include "table_helpers.h"
+#include "engine/search/fill.h"
+#include "engine/score.h"
+#include "engine/search.h"
+#include "tests/engine/table_helpers.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "search.h"
-#include "table_helpers.h"
+#include "engine/search.h"
+#include "tests/engine/table_helpers.h"
 
 #include <gtest/gtest.h>
 

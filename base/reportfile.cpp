@@ -1,0 +1,66 @@
+#include "base/reportfile.h"
+
+#include "base/cp1251.h"
+#include "base/uierror.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSaveFile>
+
+namespace tarvelon {
+namespace {
+
+class AtomicFileTarget final : public ReportTarget {
+public:
+    explicit AtomicFileTarget(const QString& path) : file_(path) {}
+
+    bool open() override { return file_.open(QIODevice::WriteOnly); }
+    qint64 write(const QByteArray& bytes) override { return file_.write(bytes); }
+    bool commit() override
+    {
+        // QSaveFile::commit renames even when the buffered bytes failed to
+        // flush (a full disk, a file size limit), which would put a cut-off
+        // report in place of the good one: flush first and give up on failure.
+        if (!file_.flush()) {
+            file_.cancelWriting();
+            return false;
+        }
+        return file_.commit();
+    }
+
+private:
+    QSaveFile file_;
+};
+
+} // namespace
+
+std::unique_ptr<ReportTarget> atomicFileTarget(const QString& path)
+{
+    return std::make_unique<AtomicFileTarget>(path);
+}
+
+QByteArray reportFileBytes(const QStringList& lines)
+{
+    QByteArray bytes;
+    for (const QString& line : lines) {
+        bytes += toWindows1251(line);
+        bytes += "\r\n";
+    }
+    return bytes;
+}
+
+void saveReportFile(const QString& path, const QStringList& lines, const ReportTargetFactory& makeTarget)
+{
+    const std::unique_ptr<ReportTarget> target = makeTarget(path);
+    if (!target->open()) {
+        const QString fullPath = QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
+        throw UiError(QStringLiteral("Cannot create file %1").arg(fullPath));
+    }
+    const QByteArray bytes = reportFileBytes(lines);
+    // A write that falls short often shows only when the buffered bytes are
+    // flushed, which commit does; both end in the same message.
+    if (target->write(bytes) != bytes.size() || !target->commit())
+        throw UiError(QStringLiteral("Stream write error"));
+}
+
+} // namespace tarvelon

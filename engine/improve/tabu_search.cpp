@@ -1,0 +1,186 @@
+#include "engine/improve/tabu_search.h"
+
+#include <algorithm>
+
+namespace tarvelon {
+
+namespace {
+
+// Steps a participant may not return to the heat it left: a short base and a
+// random share on top, so that swaps do not fall into a fixed cycle.
+constexpr int TenureBase = 4;
+constexpr std::uint32_t TenureSpread = 8;
+// Steps without a new best before the search goes back to the best and shakes it.
+constexpr std::uint64_t StallSteps = 2000;
+constexpr int ShakeSwaps = 3;
+// Swaps weighed per step at most, so that a step of a very large grid stays
+// short enough for the stop request and the clock to be looked at often.
+constexpr std::int64_t EvaluationBudget = 300000;
+
+} // namespace
+
+TabuSearch::TabuSearch(MeetingState& state, Random& random)
+    : state_(state)
+    , random_(random)
+    , tabuUntil_(static_cast<std::size_t>(state.peoples()) * static_cast<std::size_t>(state.heatCount()), 0)
+    , bestScore_(state.score())
+    , bestSlots_(state.slots())
+{
+}
+
+bool TabuSearch::isTabu(int participant, int heat) const
+{
+    return tabuUntil_[static_cast<std::size_t>(participant) * static_cast<std::size_t>(state_.heatCount()) +
+                      static_cast<std::size_t>(heat)] > steps_;
+}
+
+void TabuSearch::forbidReturn(int participant, int heat)
+{
+    const std::uint64_t tenure = TenureBase + random_.below(TenureSpread);
+    tabuUntil_[static_cast<std::size_t>(participant) * static_cast<std::size_t>(state_.heatCount()) +
+               static_cast<std::size_t>(heat)] = steps_ + tenure;
+}
+
+std::optional<HeatSwap> TabuSearch::bestSwap()
+{
+    if (state_.conflicted().empty())
+        return std::nullopt;
+    const int heatCount = state_.heatCount();
+    const std::int64_t score = state_.score();
+    const bool removingRepeats = state_.focus() == MeetingState::Focus::Repeats;
+
+    std::optional<HeatSwap> chosen;
+    std::int64_t chosenDelta = 0;
+    std::uint32_t ties = 0;
+    std::int64_t evaluations = 0;
+    const int start = static_cast<int>(random_.below(static_cast<std::uint32_t>(heatCount)));
+    for (int n = 0; n < heatCount && evaluations < EvaluationBudget; ++n) {
+        const int from = (start + n) % heatCount;
+        // A swap that lowers the score takes somebody away from a repeated
+        // partner, or to a missed one; only swaps that do are weighed.
+        movers_.clear();
+        for (int i = 0; i < state_.heatSize(from); ++i) {
+            const int a = state_.member(from, i);
+            if (removingRepeats ? state_.hasPartnerMet(a, from, 2) : state_.isConflicted(a))
+                movers_.push_back(a);
+        }
+        if (movers_.empty())
+            continue;
+        for (int to = 0; to < heatCount && evaluations < EvaluationBudget; ++to) {
+            if (to == from)
+                continue;
+            bool othersReady = false;
+            for (int a : movers_) {
+                if (state_.sitsIn(a, to) || (!removingRepeats && !state_.hasPartnerMet(a, to, 0)))
+                    continue;
+                if (!othersReady) {
+                    // The side of the participant coming back depends on the two heats only.
+                    state_.sharedMembers(from, to, shared_);
+                    others_.clear();
+                    for (int j = 0; j < state_.heatSize(to); ++j) {
+                        const int b = state_.member(to, j);
+                        if (!state_.sitsIn(b, from))
+                            others_.push_back({b, state_.sideDelta(b, to, from, shared_), isTabu(b, from)});
+                    }
+                    othersReady = true;
+                }
+                const std::int64_t sideA = state_.sideDelta(a, from, to, shared_);
+                const bool aTabu = isTabu(a, to);
+                evaluations += static_cast<std::int64_t>(others_.size());
+                for (const Other& other : others_) {
+                    const std::int64_t delta =
+                        sideA + other.sideDelta - 2 * MeetingState::joinCost(state_.meetings(a, other.participant));
+                    if ((aTabu || other.tabu) && score + delta >= bestScore_)
+                        continue; // tabu, and no new best either
+                    if (!chosen || delta < chosenDelta) {
+                        chosen = HeatSwap{a, from, other.participant, to};
+                        chosenDelta = delta;
+                        ties = 1;
+                    } else if (delta == chosenDelta && random_.below(++ties) == 0) {
+                        chosen = HeatSwap{a, from, other.participant, to};
+                    }
+                }
+            }
+        }
+    }
+    return chosen;
+}
+
+std::optional<HeatSwap> TabuSearch::firstSwapFrom(int heat) const
+{
+    const int heatCount = state_.heatCount();
+    for (int n = 0; n < heatCount; ++n) {
+        const int from = (heat + n) % heatCount;
+        for (int to = 0; to < heatCount; ++to) {
+            if (to == from)
+                continue;
+            for (int i = 0; i < state_.heatSize(from); ++i) {
+                const int a = state_.member(from, i);
+                if (state_.sitsIn(a, to))
+                    continue;
+                for (int j = 0; j < state_.heatSize(to); ++j) {
+                    const int b = state_.member(to, j);
+                    if (!state_.sitsIn(b, from))
+                        return HeatSwap{a, from, b, to};
+                }
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+int TabuSearch::randomMember(int heat)
+{
+    return state_.member(heat, static_cast<int>(random_.below(static_cast<std::uint32_t>(state_.heatSize(heat)))));
+}
+
+std::optional<HeatSwap> TabuSearch::randomSwap()
+{
+    const auto heatCount = static_cast<std::uint32_t>(state_.heatCount());
+    if (heatCount < 2)
+        return std::nullopt;
+    for (int attempt = 0; attempt < 1000; ++attempt) {
+        const int from = static_cast<int>(random_.below(heatCount));
+        const int to = static_cast<int>(random_.below(heatCount));
+        if (from == to || state_.heatSize(from) == 0 || state_.heatSize(to) == 0)
+            continue;
+        const HeatSwap swap{randomMember(from), from, randomMember(to), to};
+        if (state_.isLegal(swap))
+            return swap;
+    }
+    // Legal swaps are rare (nearly everybody in every heat): look for one in order.
+    return firstSwapFrom(static_cast<int>(random_.below(heatCount)));
+}
+
+bool TabuSearch::step()
+{
+    std::optional<HeatSwap> swap;
+    if (pendingShakes_ > 0) {
+        --pendingShakes_;
+        swap = randomSwap();
+    } else {
+        swap = bestSwap();
+        if (!swap)
+            swap = randomSwap();
+    }
+    if (!swap)
+        return false;
+
+    state_.apply(*swap);
+    ++steps_;
+    forbidReturn(swap->a, swap->from);
+    forbidReturn(swap->b, swap->to);
+    if (state_.score() < bestScore_) {
+        bestScore_ = state_.score();
+        bestSlots_ = state_.slots();
+        sinceBest_ = 0;
+    } else if (++sinceBest_ > StallSteps) {
+        state_ = MeetingState(state_.peoples(), state_.heatsFromSlots(bestSlots_), state_.focus());
+        std::fill(tabuUntil_.begin(), tabuUntil_.end(), 0);
+        pendingShakes_ = ShakeSwaps;
+        sinceBest_ = 0;
+    }
+    return true;
+}
+
+} // namespace tarvelon

@@ -1,0 +1,242 @@
+#include "engine/search/parallel_search.h"
+
+#include "engine/search/seatsampler.h"
+#include "engine/search/fastscore.h"
+#include "engine/search/progressfeed.h"
+#include "engine/random.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <system_error>
+#include <optional>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace tarvelon {
+
+namespace {
+
+// How often the waiting caller passes the grid count on to the sink.
+constexpr auto ProgressInterval = std::chrono::milliseconds(20);
+
+bool stopRequested(const std::atomic<bool>* stop)
+{
+    return stop && stop->load(std::memory_order_relaxed);
+}
+
+struct SharedRun {
+    SharedRun(std::uint64_t runSeed, std::uint64_t gridCount)
+        : seed(runSeed)
+        , grids(gridCount)
+        , streams((gridCount + TriesPerStream - 1) / TriesPerStream)
+    {
+    }
+
+    const std::uint64_t seed;
+    const std::uint64_t grids;
+    const std::uint64_t streams;
+    std::atomic<std::uint64_t> nextStream{0};
+    // Raised by the calling thread when the caller's stop is raised or the sink
+    // fails, so that the workers watch one flag that the engine owns.
+    std::atomic<bool> halt{false};
+    std::mutex mutex;
+    std::condition_variable workerDone;
+    int running = 0;
+};
+
+// One thread's scratch, allocated before the threads start and reused for every grid.
+class Worker {
+public:
+    Worker(const GridParams& params, const SeatSamplerPlan& plan, HeatTable& work, HeatTable& best)
+        : work_(&work)
+        , best_(&best)
+        , fill_(plan)
+        , scorer_(params)
+    {
+    }
+
+    void run(SharedRun& shared, const std::atomic<bool>* halt)
+    {
+        std::uint64_t count = 0;
+        for (;;) {
+            const std::uint64_t stream = shared.nextStream.fetch_add(1, std::memory_order_relaxed);
+            if (stream >= shared.streams)
+                return;
+            const std::uint64_t first = stream * TriesPerStream;
+            const std::uint64_t end = std::min(shared.grids, first + TriesPerStream);
+            Random random(streamSeed(shared.seed, stream));
+            fill_.restart();
+            for (std::uint64_t tryNumber = first; tryNumber < end; ++tryNumber) {
+                if (stopRequested(halt) || !fill_.fill(*work_, random, halt))
+                    return;
+                const std::int64_t score = scorer_.score(*work_);
+                // Streams are taken in ascending order, so a tie here is a later try.
+                if (!bestScore_ || score < *bestScore_) {
+                    bestScore_ = score;
+                    bestTry_ = tryNumber;
+                    std::swap(work_, best_);
+                }
+                made_.store(++count, std::memory_order_relaxed);
+            }
+        }
+    }
+
+    std::uint64_t made() const { return made_.load(std::memory_order_relaxed); }
+    const std::optional<std::int64_t>& bestScore() const { return bestScore_; }
+    std::uint64_t bestTry() const { return bestTry_; }
+    const HeatTable& best() const { return *best_; }
+
+private:
+    HeatTable* work_;
+    HeatTable* best_;
+    SeatSamplerFill fill_;
+    FastScorer scorer_;
+    std::optional<std::int64_t> bestScore_;
+    std::uint64_t bestTry_ = 0;
+    // Read by the waiting caller; a line of its own keeps the threads from sharing one.
+    alignas(64) std::atomic<std::uint64_t> made_{0};
+};
+
+using Workers = std::vector<std::unique_ptr<Worker>>;
+
+std::uint64_t madeByAll(const Workers& workers)
+{
+    std::uint64_t made = 0;
+    for (const auto& worker : workers)
+        made += worker->made();
+    return made;
+}
+
+// Starts a thread for every worker, or as many as the system gives.
+std::vector<std::thread> startThreads(Workers& workers, SharedRun& shared)
+{
+    std::vector<std::thread> threads;
+    threads.reserve(workers.size());
+    for (auto& worker : workers) {
+        {
+            const std::lock_guard lock(shared.mutex);
+            ++shared.running;
+        }
+        try {
+            threads.emplace_back([&shared, &worker = *worker] {
+                worker.run(shared, &shared.halt);
+                const std::lock_guard lock(shared.mutex);
+                --shared.running;
+                shared.workerDone.notify_one();
+            });
+        } catch (const std::system_error&) {
+            // The threads that did start still share out all the tries.
+            const std::lock_guard lock(shared.mutex);
+            --shared.running;
+            break;
+        }
+    }
+    return threads;
+}
+
+// Waits for the workers, passing the grid count on to the sink and the
+// caller's stop on to the workers, until all of them are done.
+void followWorkers(const Workers& workers, SharedRun& shared, ProgressFeed& feed, const std::atomic<bool>* stop)
+{
+    std::unique_lock lock(shared.mutex);
+    while (shared.running > 0) {
+        shared.workerDone.wait_for(lock, ProgressInterval);
+        lock.unlock();
+        if (stopRequested(stop))
+            shared.halt = true;
+        feed.advanceTo(madeByAll(workers));
+        lock.lock();
+    }
+}
+
+// The lowest score, and among equals the lowest try number.
+const Worker* winnerOf(const Workers& workers)
+{
+    const Worker* winner = nullptr;
+    for (const auto& worker : workers) {
+        if (!worker->bestScore())
+            continue;
+        if (!winner
+            || std::pair(*worker->bestScore(), worker->bestTry()) < std::pair(*winner->bestScore(), winner->bestTry()))
+            winner = worker.get();
+    }
+    return winner;
+}
+
+} // namespace
+
+std::uint64_t gridsFor(double tries)
+{
+    if (!(tries > 0.0))
+        return 0;
+    return static_cast<std::uint64_t>(std::ceil(std::min(tries, MaxTries)));
+}
+
+SearchResult findBestGridInParallel(const GridParams& params, std::uint64_t seed, int threads, HeatTable& grid,
+                                    HeatTable& bestGrid, WorkerTables& workerTables, ProgressSink& sink,
+                                    const std::atomic<bool>* stop)
+{
+    const int heats = usedHeats(params);
+    const int cars = usedCars(params);
+    const SeatSamplerPlan plan(params);
+    SearchResult result;
+    SharedRun shared(seed, gridsFor(params.tries));
+
+    if (shared.grids > 0 && !progressValue(1.0, params.tries)) {
+        // A one-by-one search fails on its first progress value, right after its first fill,
+        // and leaves that fill in grid.
+        SeatSamplerFill fill(plan);
+        Random random(streamSeed(seed, 0));
+        if (fill.fill(grid, random, stop)) {
+            result.gridsMade = 1.0;
+            result.error = InvalidFloatingPointOperation;
+            return result;
+        }
+        result.stopped = true;
+        grid.copyFrom(bestGrid, heats, cars);
+        return result;
+    }
+
+    Workers workers;
+    const auto workerCount = std::min<std::uint64_t>(static_cast<std::uint64_t>(std::max(threads, 1)), shared.streams);
+    while (workerTables.size() < 2 * workerCount)
+        workerTables.push_back(std::make_unique<HeatTable>());
+    for (std::uint64_t i = 0; i < workerCount; ++i)
+        workers.push_back(std::make_unique<Worker>(params, plan, *workerTables[2 * i], *workerTables[2 * i + 1]));
+
+    ProgressFeed feed(sink, params.tries);
+    std::vector<std::thread> pool = startThreads(workers, shared);
+    if (pool.empty() && !workers.empty()) {
+        workers.front()->run(shared, stop); // no thread to be had: the work is done here
+    } else {
+        try {
+            followWorkers(workers, shared, feed, stop);
+        } catch (...) {
+            // The sink failed: no thread may outlive this call.
+            shared.halt = true;
+            for (auto& thread : pool)
+                thread.join();
+            throw;
+        }
+    }
+    for (auto& thread : pool)
+        thread.join();
+    const std::uint64_t made = madeByAll(workers);
+    feed.advanceTo(made);
+
+    if (const Worker* winner = winnerOf(workers)) {
+        result.bestScore = winner->bestScore();
+        bestGrid.copyFrom(winner->best(), heats, cars);
+    }
+    result.gridsMade = static_cast<double>(made);
+    result.stopped = made < shared.grids;
+    grid.copyFrom(bestGrid, heats, cars);
+    return result;
+}
+
+} // namespace tarvelon

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "engine/grid.h"
+#include "engine/search.h"
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace tarvelon {
+
+// Tries are handed out in blocks of this many; block b draws from the stream
+// streamSeed(seed, b), so a grid depends on the seed and its try number only,
+// never on the thread that made it.
+inline constexpr std::uint64_t TriesPerStream = 64;
+
+// Two tables for each worker thread, kept by the caller from one run to the
+// next: a fresh table costs some 160 KB of page faults and clearing, a good
+// part of a short run.
+using WorkerTables = std::vector<std::unique_ptr<HeatTable>>;
+
+// The grids a search makes for T tries: ceil(T), none for T <= 0.
+std::uint64_t gridsFor(double tries);
+
+// The search of GridEngine::findBestGrid on `threads` worker threads (at
+// least 1) with the fast fill and scorer. The winner is the grid of the lowest
+// score and, among equals, the lowest try number: the one a single thread
+// going through the tries in order would keep. The calling thread only waits
+// and moves `sink`. Parameters must pass checkParams.
+SearchResult findBestGridInParallel(const GridParams& params, std::uint64_t seed, int threads, HeatTable& grid,
+                                    HeatTable& bestGrid, WorkerTables& workerTables, ProgressSink& sink,
+                                    const std::atomic<bool>* stop);
+
+} // namespace tarvelon

@@ -1,0 +1,403 @@
+#include "engine/search/seatsampler.h"
+
+#include <algorithm>
+#include <array>
+#include <vector>
+
+namespace tarvelon {
+
+namespace detail {
+
+// Grids in progress at once on the small-grid path: two run about 1.5 times
+// as fast as one, three run out of registers.
+inline constexpr std::size_t SeatLanes = 2;
+
+// A grid in the making on the small-grid path, kept from one call to the
+// next so that an attempt in progress carries on.
+struct SeatLane {
+    std::array<std::uint64_t, SeatSamplerPlan::MaxSmallWords> free{};
+    std::array<std::uint64_t, SeatSamplerPlan::MaxSmallWords> acceptable{};
+    std::int32_t participant = 0; // 0 before the first attempt
+    std::int32_t seat = 0;
+    std::size_t takenCount = 0;
+    std::array<std::uint16_t, 64 * SeatSamplerPlan::MaxSmallWords> taken{}; // participant by participant
+    std::array<std::int32_t, MaxCars + 1> drives{};                         // of the participant being seated
+};
+
+struct SeatScratch {
+    std::array<SeatLane, SeatLanes> lanes;
+    // For larger grids.
+    std::vector<std::uint64_t> free;       // plus one spare word
+    std::vector<std::uint64_t> acceptable; // for the participant being seated, plus one spare word
+    std::vector<std::int32_t> drives;      // of the participant being seated, by car
+};
+
+} // namespace detail
+
+namespace {
+
+bool stopRequested(const std::atomic<bool>* stop)
+{
+    return stop && stop->load(std::memory_order_relaxed);
+}
+
+// Restores the caller's generator from a local copy that the compiler can
+// keep in registers while the seats are drawn.
+class LocalRandom {
+public:
+    explicit LocalRandom(Random& shared)
+        : shared_(shared)
+        , local_(shared)
+    {
+    }
+    ~LocalRandom() { shared_ = local_; }
+    LocalRandom(const LocalRandom&) = delete;
+    LocalRandom& operator=(const LocalRandom&) = delete;
+
+    Random& get() { return local_; }
+
+private:
+    Random& shared_;
+    Random local_;
+};
+
+using detail::SeatLane;
+using detail::SeatScratch;
+
+// Rounds of seats, one for each lane, between looks at the stop flag.
+constexpr unsigned RoundsBetweenStopChecks = 64;
+
+// Whether `rng` says the seat with `total` acceptable cells gives the grid up.
+bool seatGivesUp(const SeatSamplerPlan& plan, int total, Random& rng)
+{
+    return total == 0 || rng.next() < plan.giveUpBelow(total);
+}
+
+// A uniform pick among the `total` acceptable cells of a few words, whose
+// set bits number `inWord` each. The word is found without branches: which
+// word a random rank falls into is as unpredictable as the rank itself; and
+// with fixed indices only, the words can stay in registers.
+template <class Bits, std::size_t Words>
+std::size_t pickCell(const std::array<std::uint64_t, Words>& acceptable, const std::array<int, Words>& inWord,
+                     int total, Random& random)
+{
+    const auto rank = static_cast<std::uint64_t>(random.below(static_cast<std::uint32_t>(total)));
+    // Masks instead of conditions, or the compiler brings the branches back.
+    std::uint64_t w = 0;
+    std::uint64_t before = 0;
+    std::uint64_t upTo = 0;
+    std::uint64_t word = acceptable[0];
+#pragma GCC unroll 8
+    for (std::size_t i = 0; i + 1 < Words; ++i) {
+        upTo += static_cast<std::uint64_t>(inWord[i]);
+        const std::uint64_t past = 0 - static_cast<std::uint64_t>(rank >= upTo);
+        w -= past;
+        before = (before & ~past) | (upTo & past);
+        word = (word & ~past) | (acceptable[i + 1] & past);
+    }
+    return w * 64 + static_cast<std::size_t>(Bits::select(word, static_cast<int>(rank - before)));
+}
+
+// The part of a lane the compiler can hold in registers while seats are drawn;
+// the free cells are only read when the next participant starts, and stay in memory.
+template <std::size_t Words>
+struct LaneInRegisters {
+    std::array<std::uint64_t, Words> acceptable;
+    std::int32_t participant;
+    std::int32_t seat;
+    std::size_t takenCount;
+};
+
+// Small grids (at most SeatSamplerPlan::MaxSmallWords words of cells), `Lanes`
+// grids in progress at once, seat by seat in turn. The grid is written only
+// once a lane is complete.
+template <class Bits, std::size_t Words, std::size_t Lanes>
+bool fillSmallGrid(const SeatSamplerPlan& plan, SeatScratch& scratch, HeatTable& grid, Random& random,
+                   const std::atomic<bool>* stop, std::uint64_t& giveUps)
+{
+    const GridParams& params = plan.params();
+    const std::int32_t peoples = params.peoples;
+    const std::int32_t seatsEach = params.seatsEach;
+    const std::int32_t carCap = params.carCap;
+    const bool capIsOne = carCap == 1;
+    const int neverGivesUpFrom = plan.neverGivesUpFrom();
+    const std::uint64_t* const keepAfterTaking = plan.keepAfterTaking();
+    std::array<std::uint64_t, Words> allCells{};
+    std::copy_n(plan.allCells(), Words, allCells.begin());
+    LocalRandom localRandom(random);
+    Random& rng = localRandom.get();
+
+    auto startOver = [&](LaneInRegisters<Words>& lane, SeatLane& memory) {
+        std::copy_n(allCells.begin(), Words, memory.free.begin());
+        lane.acceptable = allCells;
+        lane.participant = 1;
+        lane.seat = 0;
+        lane.takenCount = 0;
+        if (!capIsOne)
+            std::fill_n(memory.drives.begin(), params.cars + 1, 0);
+    };
+
+    std::array<LaneInRegisters<Words>, Lanes> lanes{};
+    for (std::size_t i = 0; i < Lanes; ++i) {
+        SeatLane& memory = scratch.lanes[i];
+        if (memory.participant == 0) {
+            startOver(lanes[i], memory);
+            continue;
+        }
+        std::copy_n(memory.acceptable.begin(), Words, lanes[i].acceptable.begin());
+        lanes[i].participant = memory.participant;
+        lanes[i].seat = memory.seat;
+        lanes[i].takenCount = memory.takenCount;
+    }
+    auto keepLanes = [&] {
+        for (std::size_t i = 0; i < Lanes; ++i) {
+            SeatLane& memory = scratch.lanes[i];
+            std::copy_n(lanes[i].acceptable.begin(), Words, memory.acceptable.begin());
+            memory.participant = lanes[i].participant;
+            memory.seat = lanes[i].seat;
+            memory.takenCount = lanes[i].takenCount;
+        }
+    };
+
+    // One seat of one lane; true when that completes the lane's grid.
+    auto drawSeat = [&](LaneInRegisters<Words>& lane, SeatLane& memory) {
+        std::array<int, Words> inWord{};
+        int total = 0;
+#pragma GCC unroll 8
+        for (std::size_t w = 0; w < Words; ++w) {
+            inWord[w] = Bits::count(lane.acceptable[w]);
+            total += inWord[w];
+        }
+        if (total < neverGivesUpFrom && seatGivesUp(plan, total, rng)) {
+            ++giveUps;
+            startOver(lane, memory);
+            return false;
+        }
+
+        const std::size_t cell = pickCell<Bits, Words>(lane.acceptable, inWord, total, rng);
+        memory.taken[lane.takenCount++] = static_cast<std::uint16_t>(cell);
+        memory.free[cell / 64] &= ~(std::uint64_t{1} << (cell % 64));
+        const std::uint64_t* keep = keepAfterTaking + cell * Words;
+#pragma GCC unroll 8
+        for (std::size_t w = 0; w < Words; ++w)
+            lane.acceptable[w] &= keep[w];
+        if (!capIsOne) {
+            const int car = plan.carOf(cell);
+            if (++memory.drives[static_cast<std::size_t>(car)] == carCap) {
+                const std::uint64_t* carCells = plan.carCells(car);
+#pragma GCC unroll 8
+                for (std::size_t w = 0; w < Words; ++w)
+                    lane.acceptable[w] &= ~carCells[w];
+            }
+        }
+        if (++lane.seat == seatsEach) {
+            lane.seat = 0;
+            if (++lane.participant > peoples)
+                return true;
+            std::copy_n(memory.free.begin(), Words, lane.acceptable.begin());
+            if (!capIsOne)
+                std::fill_n(memory.drives.begin(), params.cars + 1, 0);
+        }
+        return false;
+    };
+
+    auto writeGrid = [&](const SeatLane& memory, std::size_t takenCount) {
+        // A grid with an empty seat left needs the rest of its rectangle cleared.
+        if (takenCount < static_cast<std::size_t>(params.heats) * static_cast<std::size_t>(params.cars))
+            grid.clear(params.heats, params.cars);
+        std::size_t next = 0;
+        for (std::int32_t p = 1; p <= peoples; ++p) {
+            for (std::int32_t seat = 0; seat < seatsEach; ++seat) {
+                const std::size_t cell = memory.taken[next++];
+                grid.row(plan.heatOf(cell))[plan.carOf(cell)] = p;
+            }
+        }
+    };
+
+    for (unsigned round = 1;; ++round) {
+#pragma GCC unroll 2
+        for (std::size_t i = 0; i < Lanes; ++i) {
+            if (drawSeat(lanes[i], scratch.lanes[i])) {
+                writeGrid(scratch.lanes[i], lanes[i].takenCount);
+                startOver(lanes[i], scratch.lanes[i]);
+                keepLanes();
+                return true;
+            }
+        }
+        if (round % RoundsBetweenStopChecks == 0 && stopRequested(stop)) {
+            keepLanes();
+            return false;
+        }
+    }
+}
+
+// Any size, one grid at a time, on scratch allocated once, writing the grid as it goes.
+template <class Bits>
+bool fillAnyGrid(const SeatSamplerPlan& plan, SeatScratch& scratch, HeatTable& grid, Random& random,
+                 const std::atomic<bool>* stop, std::uint64_t& giveUps)
+{
+    const GridParams& params = plan.params();
+    const std::size_t words = plan.words();
+    std::uint64_t* const free = scratch.free.data();
+    std::uint64_t* const acceptable = scratch.acceptable.data();
+
+    for (;;) {
+        if (stopRequested(stop))
+            return false;
+        grid.clear(params.heats, params.cars);
+        std::copy_n(plan.allCells(), words + 1, free);
+        bool gaveUp = false;
+        for (std::int32_t p = 1; p <= params.peoples && !gaveUp; ++p) {
+            if (stopRequested(stop))
+                return false;
+            std::copy_n(free, words + 1, acceptable);
+            std::fill(scratch.drives.begin(), scratch.drives.end(), 0);
+            for (std::int32_t seat = 0; seat < params.seatsEach; ++seat) {
+                int total = 0;
+                for (std::size_t w = 0; w < words; ++w)
+                    total += Bits::count(acceptable[w]);
+                if (total < plan.neverGivesUpFrom() && seatGivesUp(plan, total, random)) {
+                    gaveUp = true;
+                    break;
+                }
+
+                int rank = static_cast<int>(random.below(static_cast<std::uint32_t>(total)));
+                std::size_t w = 0;
+                for (int inWord = Bits::count(acceptable[0]); rank >= inWord; inWord = Bits::count(acceptable[++w]))
+                    rank -= inWord;
+                const std::size_t cell = w * 64 + static_cast<std::size_t>(Bits::select(acceptable[w], rank));
+                const int heat = plan.heatOf(cell);
+                const int car = plan.carOf(cell);
+                grid.at(heat, car) = p;
+                free[w] &= ~(std::uint64_t{1} << (cell % 64));
+
+                // Nobody drives twice in one heat, nor any car past the cap.
+                const std::size_t first = plan.heatFirstWord(heat);
+                acceptable[first] &= ~plan.heatMaskLow(heat);
+                acceptable[first + 1] &= ~plan.heatMaskHigh(heat);
+                if (++scratch.drives[static_cast<std::size_t>(car)] == params.carCap) {
+                    const std::uint64_t* carCells = plan.carCells(car);
+                    for (std::size_t i = 0; i < words; ++i)
+                        acceptable[i] &= ~carCells[i];
+                }
+            }
+        }
+        if (!gaveUp)
+            return true;
+        ++giveUps;
+    }
+}
+
+#define TARVELON_FILL_ARGS                                                                                           \
+    const SeatSamplerPlan &plan, SeatScratch &scratch, HeatTable &grid, Random &random,                           \
+        const std::atomic<bool> *stop, std::uint64_t &giveUps
+#define TARVELON_FILL_CALL plan, scratch, grid, random, stop, giveUps
+
+// Everything a wrapper calls is folded into it, so that the bit functions
+// reach the inner loop.
+template <std::size_t Words>
+__attribute__((flatten)) bool portableSmallGrid(TARVELON_FILL_ARGS)
+{
+    return fillSmallGrid<PortableBits, Words, detail::SeatLanes>(TARVELON_FILL_CALL);
+}
+
+__attribute__((flatten)) bool portableAnyGrid(TARVELON_FILL_ARGS)
+{
+    return fillAnyGrid<PortableBits>(TARVELON_FILL_CALL);
+}
+
+detail::SeatFillFunction portableFill(std::size_t words)
+{
+    switch (words) {
+    case 1: return portableSmallGrid<1>;
+    case 2: return portableSmallGrid<2>;
+    case 3: return portableSmallGrid<3>;
+    case 4: return portableSmallGrid<4>;
+    case 5: return portableSmallGrid<5>;
+    case 6: return portableSmallGrid<6>;
+    default: return portableAnyGrid;
+    }
+}
+
+#if TARVELON_BIT_INSTRUCTIONS
+template <std::size_t Words>
+TARVELON_PROCESSOR_CODE bool processorSmallGrid(TARVELON_FILL_ARGS)
+{
+    return fillSmallGrid<ProcessorBits, Words, detail::SeatLanes>(TARVELON_FILL_CALL);
+}
+
+TARVELON_PROCESSOR_CODE bool processorAnyGrid(TARVELON_FILL_ARGS)
+{
+    return fillAnyGrid<ProcessorBits>(TARVELON_FILL_CALL);
+}
+
+detail::SeatFillFunction processorFill(std::size_t words)
+{
+    switch (words) {
+    case 1: return processorSmallGrid<1>;
+    case 2: return processorSmallGrid<2>;
+    case 3: return processorSmallGrid<3>;
+    case 4: return processorSmallGrid<4>;
+    case 5: return processorSmallGrid<5>;
+    case 6: return processorSmallGrid<6>;
+    default: return processorAnyGrid;
+    }
+}
+#endif
+
+#undef TARVELON_FILL_ARGS
+#undef TARVELON_FILL_CALL
+
+} // namespace
+
+SeatSamplerFill::SeatSamplerFill(const SeatSamplerPlan& plan, BitInstructions wanted)
+    : plan_(plan)
+    , scratch_(std::make_unique<detail::SeatScratch>())
+{
+    static_assert(SeatSamplerPlan::MaxSmallWords == 6, "the kernels above cover 1 to 6 words");
+    fill_ = portableFill(plan.words());
+#if TARVELON_BIT_INSTRUCTIONS
+    if (wanted == BitInstructions::Processor && processorBitsWorthUsing()) {
+        fill_ = processorFill(plan.words());
+        instructions_ = BitInstructions::Processor;
+    }
+#else
+    (void)wanted;
+#endif
+    if (plan.words() > SeatSamplerPlan::MaxSmallWords) {
+        scratch_->free.resize(plan.words() + 1);
+        scratch_->acceptable.resize(plan.words() + 1);
+        scratch_->drives.resize(static_cast<std::size_t>(std::max(plan.params().cars, 0)) + 1);
+    }
+}
+
+SeatSamplerFill::~SeatSamplerFill() = default;
+
+void SeatSamplerFill::restart()
+{
+    for (auto& lane : scratch_->lanes)
+        lane.participant = 0;
+}
+
+bool SeatSamplerFill::fill(HeatTable& grid, Random& random, const std::atomic<bool>* stop,
+                           std::uint64_t* freshStarts)
+{
+    if (stopRequested(stop))
+        return false;
+    const GridParams& params = plan_.params();
+    if (params.seatsEach <= 0 || params.peoples <= 0) {
+        // Nobody to seat: the grid is its cleared rectangle.
+        grid.clear(std::max(params.heats, 0), std::max(params.cars, 0));
+        return true;
+    }
+    if (params.heats <= 0 || params.cars <= 0)
+        return false; // seats to give but no cell to draw
+
+    std::uint64_t giveUps = 0;
+    const bool complete = fill_(plan_, *scratch_, grid, random, stop, giveUps);
+    if (freshStarts)
+        *freshStarts += giveUps;
+    return complete;
+}
+
+} // namespace tarvelon

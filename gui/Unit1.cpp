@@ -1,0 +1,614 @@
+#include "gui/Unit1.h"
+
+#include "gui/Unit2.h"
+#include "gui/Unit3.h"
+#include "base/decimalseparator.h"
+#include "gui/durationquestion.h"
+#include "gui/errordisplay.h"
+#include "engine/grid.h"
+#include "engine/improve.h"
+#include "base/numbertexts.h"
+#include "gui/printdialog.h"
+#include "engine/report.h"
+#include "base/reportfile.h"
+#include "print/reportprinter.h"
+#include "gui/savedialog.h"
+#include "gui/searchrunner.h"
+#include "base/uierror.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDate>
+#include <QFontDatabase>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPrinter>
+#include <QPushButton>
+#include <QScreen>
+#include <QShowEvent>
+#include <QStyle>
+#include <QTextDocument>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cstdint>
+
+namespace tarvelon {
+namespace {
+
+// Heat counts that let every participant drive equally often: h * M a
+// multiple of N, up to 2 * N but never past the table, so that a huge N
+// neither freezes the window nor offers a count that cannot run.
+QStringList offeredHeatCounts(std::int32_t peoples, std::int32_t cars)
+{
+    QStringList counts;
+    const std::int64_t last = std::min<std::int64_t>(2 * std::int64_t{peoples}, MaxHeats);
+    for (std::int64_t heats = 1; heats <= last; ++heats) {
+        if (heats * cars % peoples == 0)
+            counts << QString::number(heats);
+    }
+    return counts;
+}
+
+QLabel* newLabel(const QString& text, QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    return label;
+}
+
+// The look the window was drawn for: controls' fonts 11 pixels high.
+QFont formFont(const QFont& base)
+{
+    QFont font = base;
+    font.setPixelSize(11);
+    return font;
+}
+
+const QString InitialSaveName = QStringLiteral("Стартовая решетка");
+const QString NoPrinterMessage =
+    QStringLiteral("Не найден ни один принтер. Сохраните отчет в PDF: «Меню» → «Экспорт в PDF...».");
+const QString RefusalTitle = QStringLiteral("Ошибка!");
+
+// The program's own refusal of a run: OK and Cancel, no icon; either ends the click.
+void refuse(const QString& text)
+{
+    messageBoxes().show(RefusalTitle, text, MessageBoxes::Icon::None, MessageBoxes::Buttons::OkCancel);
+}
+
+} // namespace
+
+TForm1::TForm1(GridEngine& engine, SaveDialog& saveDialog, QWidget* parent)
+    : QMainWindow(parent),
+      Memo1(new QPlainTextEdit(this)),
+      Panel1(new QWidget(this)),
+      Label3(newLabel(QStringLiteral("&Участников"), Panel1)),
+      Peoples(new QLineEdit(QStringLiteral("16"), Panel1)),
+      Label4(newLabel(QStringLiteral("Ма&шин"), Panel1)),
+      Cars(new QLineEdit(QStringLiteral("4"), Panel1)),
+      Label1(newLabel(QStringLiteral("&Заездов"), Panel1)),
+      ComboBox1(new QComboBox(Panel1)),
+      Label5(newLabel(QStringLiteral("&Перебор"), Panel1)),
+      ComboBox2(new QComboBox(Panel1)),
+      Button1(new QPushButton(QStringLiteral("Расставить"), Panel1)),
+      N6(menuBar()->addMenu(QStringLiteral("&Меню"))),
+      N4(N6->addAction(QStringLiteral("&Сохранить результаты..."))),
+      N8(N6->addAction(QStringLiteral("&Экспорт в PDF..."))),
+      N9(N6->addAction(QStringLiteral("&Печать..."))),
+      N7(N6->addAction(QStringLiteral("&Улучшить расстановку..."))),
+      N2(N6->addSeparator()),
+      N3(N6->addAction(QStringLiteral("&Выход..."))),
+      N1(menuBar()->addAction(QStringLiteral("&О программе..."))),
+      engine_(engine),
+      saveDialog_(saveDialog),
+      decimalSeparator_(new DecimalSeparator(systemDecimalSeparator, this)),
+      runner_(new SearchRunner(this)),
+      ownDurationQuestion_(std::make_unique<QtDurationQuestion>()),
+      durationQuestion_(ownDurationQuestion_.get()),
+      ownPdfDialog_(std::make_unique<QtSaveDialog>(QtSaveDialog::Kind::Pdf)),
+      pdfDialog_(ownPdfDialog_.get()),
+      ownPrintDialog_(std::make_unique<QtPrintDialog>()),
+      printDialog_(ownPrintDialog_.get()),
+      savePath_(InitialSaveName),
+      pdfPath_(defaultPdfFileName())
+{
+    setObjectName(QStringLiteral("Form1"));
+    setFont(formFont(font()));
+    setUpMemo();
+    setUpPanel();
+    setUpMenu();
+    setUpWindow();
+
+    // Connected after the initial texts are in place: filling them in is not
+    // an edit, so the stored heat counts stay until the user types.
+    connect(Peoples, &QLineEdit::textChanged, this, &TForm1::PeoplesChange);
+    connect(Cars, &QLineEdit::textChanged, this, &TForm1::PeoplesChange);
+    connect(Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
+    connect(Memo1, &QPlainTextEdit::textChanged, this, &TForm1::Memo1Change);
+    connect(N4, &QAction::triggered, this, &TForm1::N4Click);
+    connect(N8, &QAction::triggered, this, &TForm1::N8Click);
+    connect(N9, &QAction::triggered, this, &TForm1::N9Click);
+    connect(N7, &QAction::triggered, this, &TForm1::N7Click);
+    connect(N3, &QAction::triggered, this, &TForm1::N3Click);
+    connect(N1, &QAction::triggered, this, &TForm1::N1Click);
+    connect(runner_, &SearchRunner::finished, this, &TForm1::finishRun);
+}
+
+TForm1::~TForm1()
+{
+    // The worker writes into this window's members: it must end before they do.
+    delete runner_;
+}
+
+void TForm1::setProgressWindow(TForm3& progress)
+{
+    progress_ = &progress;
+    connect(runner_, &SearchRunner::progressChanged, progress_, &TForm3::setPosition);
+    connect(progress_, &TForm3::stopRequested, runner_, &SearchRunner::requestStop);
+}
+
+bool TForm1::isRunning() const
+{
+    return runner_->isRunning();
+}
+
+void TForm1::waitForRun()
+{
+    runner_->waitForFinished();
+}
+
+void TForm1::setUpMemo()
+{
+    Memo1->setObjectName(QStringLiteral("Memo1"));
+    Memo1->setAccessibleName(QStringLiteral("Результат"));
+    QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    fixed.setPixelSize(16);
+    Memo1->setFont(fixed);
+    Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    Memo1->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    // Tab leaves the box, as in any other input of the window.
+    Memo1->setTabChangesFocus(true);
+}
+
+void TForm1::setUpPanel()
+{
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    Label3->setObjectName(QStringLiteral("Label3"));
+    Label4->setObjectName(QStringLiteral("Label4"));
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Label5->setObjectName(QStringLiteral("Label5"));
+
+    Peoples->setObjectName(QStringLiteral("Peoples"));
+    Peoples->setAccessibleName(QStringLiteral("Участников"));
+    Peoples->setFixedWidth(46);
+    Label3->setBuddy(Peoples);
+
+    Cars->setObjectName(QStringLiteral("Cars"));
+    Cars->setAccessibleName(QStringLiteral("Машин"));
+    Cars->setFixedWidth(39);
+    Label4->setBuddy(Cars);
+
+    ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
+    ComboBox1->setAccessibleName(QStringLiteral("Заездов"));
+    ComboBox1->addItems({QStringLiteral("4"), QStringLiteral("8"), QStringLiteral("12"), QStringLiteral("16")});
+    // Wide enough for "1000", the largest count the list can offer.
+    ComboBox1->setMinimumContentsLength(4);
+    ComboBox1->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    ComboBox1->setMinimumWidth(49);
+    Label1->setBuddy(ComboBox1);
+
+    ComboBox2->setObjectName(QStringLiteral("ComboBox2"));
+    ComboBox2->setAccessibleName(QStringLiteral("Перебор"));
+    ComboBox2->setEditable(true);
+    // Typing a count must neither add it to the list nor be completed into another one.
+    ComboBox2->setInsertPolicy(QComboBox::NoInsert);
+    ComboBox2->setCompleter(nullptr);
+    ComboBox2->addItems({QStringLiteral("1000"), QStringLiteral("10000"), QStringLiteral("100000"),
+                         QStringLiteral("1000000"), QStringLiteral("10000000"), QStringLiteral("100000000"),
+                         QStringLiteral("1000000000")});
+    ComboBox2->setCurrentText(QStringLiteral("100000"));
+    ComboBox2->setToolTip(QStringLiteral("Количество таблиц для выбора лучшей"));
+    ComboBox2->setMinimumContentsLength(10);
+    ComboBox2->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    ComboBox2->setMinimumWidth(92);
+    Label5->setBuddy(ComboBox2);
+
+    Button1->setObjectName(QStringLiteral("Button1"));
+    Button1->setAccessibleName(QStringLiteral("Расставить"));
+    Button1->setMinimumWidth(75);
+
+    for (QWidget* control : {static_cast<QWidget*>(Peoples), static_cast<QWidget*>(Cars),
+                             static_cast<QWidget*>(ComboBox1), static_cast<QWidget*>(ComboBox2),
+                             static_cast<QWidget*>(Button1)})
+        control->setMinimumHeight(21);
+
+    // Left to right as drawn: each label close to its input, wider gaps between the pairs.
+    auto* row = new QHBoxLayout(Panel1);
+    row->setContentsMargins(4, 4, 4, 4);
+    row->setSpacing(4);
+    row->addWidget(Label3);
+    row->addWidget(Peoples);
+    row->addSpacing(9);
+    row->addWidget(Label4);
+    row->addWidget(Cars);
+    row->addSpacing(17);
+    row->addWidget(Label1);
+    row->addWidget(ComboBox1);
+    row->addSpacing(19);
+    row->addWidget(Label5);
+    row->addWidget(ComboBox2);
+    row->addSpacing(1);
+    row->addWidget(Button1);
+    row->addStretch(1);
+    Panel1->setMinimumHeight(29);
+    Panel1->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+
+    auto* central = new QWidget(this);
+    auto* column = new QVBoxLayout(central);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(Memo1, 1);
+    column->addWidget(Panel1);
+    setCentralWidget(central);
+
+    setTabOrder(Memo1, Button1);
+    setTabOrder(Button1, Peoples);
+    setTabOrder(Peoples, Cars);
+    setTabOrder(Cars, ComboBox1);
+    setTabOrder(ComboBox1, ComboBox2);
+
+    // Enter in any input runs, as the default button of a dialog would; not
+    // in the report box, where it starts a new line.
+    for (QWidget* input : {static_cast<QWidget*>(Peoples), static_cast<QWidget*>(Cars),
+                           static_cast<QWidget*>(ComboBox1), static_cast<QWidget*>(ComboBox2)})
+        input->installEventFilter(this);
+}
+
+void TForm1::setUpMenu()
+{
+    N6->setObjectName(QStringLiteral("N6"));
+    N4->setObjectName(QStringLiteral("N4"));
+    N4->setShortcut(QKeySequence::Save);
+    N8->setObjectName(QStringLiteral("N8"));
+    N9->setObjectName(QStringLiteral("N9"));
+    N9->setShortcut(QKeySequence::Print);
+    N7->setObjectName(QStringLiteral("N7"));
+    N2->setObjectName(QStringLiteral("N2"));
+    N3->setObjectName(QStringLiteral("N3"));
+    N1->setObjectName(QStringLiteral("N1"));
+}
+
+void TForm1::setUpWindow()
+{
+    setWindowTitle(QStringLiteral("Tarvelon"));
+    // The restored size, centred; the window itself opens maximized.
+    resize(615, 639);
+    if (const QScreen* screen = this->screen())
+        move(screen->availableGeometry().center() - rect().center());
+    setWindowState(Qt::WindowMaximized);
+}
+
+QChar TForm1::decimalSeparator() const
+{
+    return decimalSeparator_->value();
+}
+
+QStringList TForm1::reportLines() const
+{
+    // Raw text keeps no-break spaces; blocks and soft breaks both end a line.
+    QString text = Memo1->document()->toRawText();
+    text.replace(QChar::ParagraphSeparator, u'\n').replace(QChar::LineSeparator, u'\n');
+    QStringList lines = text.split(u'\n');
+    // Text ending in a line break has no further, empty line; an empty box has no line.
+    if (lines.constLast().isEmpty())
+        lines.removeLast();
+    return lines;
+}
+
+void TForm1::Button1Click()
+{
+    guarded([this] { startRun(); });
+}
+
+void TForm1::PeoplesChange()
+{
+    guarded([this] { refreshHeatsList(); });
+}
+
+void TForm1::N4Click()
+{
+    guarded([this] { saveReport(); });
+}
+
+void TForm1::N8Click()
+{
+    guarded([this] { exportReportBox(); });
+}
+
+void TForm1::N9Click()
+{
+    guarded([this] { printReportBox(); });
+}
+
+void TForm1::N7Click()
+{
+    guarded([this] { startImprovement(); });
+}
+
+void TForm1::N3Click()
+{
+    guarded([this] { close(); });
+}
+
+void TForm1::N1Click()
+{
+    guarded([this] {
+        if (about_)
+            about_->exec();
+    });
+}
+
+void TForm1::FormShow()
+{
+    guarded([this] { ComboBox1->setCurrentIndex(3); });
+}
+
+void TForm1::Memo1Change()
+{
+    guarded([this] {
+        // What is typed into an emptied box belongs to no run.
+        if (Memo1->document()->isEmpty())
+            reportParams_.reset();
+    });
+}
+
+void TForm1::closeEvent(QCloseEvent* event)
+{
+    // Closing mid-run stops the worker first, so that nothing outlives the window.
+    if (runner_->isRunning()) {
+        runner_->requestStop();
+        runner_->waitForFinished();
+    }
+    QMainWindow::closeEvent(event);
+}
+
+void TForm1::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    // Only when the program shows the window, not when the desktop restores it.
+    if (!event->spontaneous())
+        FormShow();
+}
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+        if (enter && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+            // Holding the key down starts one run, not one after each.
+            if (!key->isAutoRepeat())
+                Button1Click();
+            return true;
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void TForm1::refreshHeatsList()
+{
+    // Both read before the list changes: a text that is no number keeps the old list.
+    const std::int32_t cars = toInteger(Cars->text());
+    const std::int32_t peoples = toInteger(Peoples->text());
+    const QStringList counts = offeredHeatCounts(peoples, cars);
+    ComboBox1->clear();
+    ComboBox1->addItems(counts);
+    ComboBox1->setCurrentIndex(static_cast<int>(counts.size()) - 1);
+}
+
+void TForm1::saveReport()
+{
+    const std::optional<QString> chosen = saveDialog_.ask(this, savePath_);
+    if (!chosen)
+        return;
+    savePath_ = withDefaultExtension(*chosen);
+    saveReportFile(savePath_, reportLines(), makeReportTarget_);
+}
+
+std::optional<QStringList> TForm1::linesToPrint() const
+{
+    QStringList lines = reportLines();
+    if (reportIsEmpty(lines)) {
+        showInformation(emptyReportMessage());
+        return std::nullopt;
+    }
+    return lines;
+}
+
+PrintHeading TForm1::printHeading() const
+{
+    PrintHeading heading;
+    if (reportParams_)
+        heading.counts = PrintHeading::Counts{reportParams_->peoples, reportParams_->cars, reportParams_->heats};
+    heading.date = QDate::currentDate();
+    return heading;
+}
+
+void TForm1::exportReportBox()
+{
+    const std::optional<QStringList> lines = linesToPrint();
+    if (!lines)
+        return;
+    const std::optional<QString> chosen = pdfDialog_->ask(this, pdfPath_);
+    if (!chosen)
+        return;
+    pdfPath_ = withDefaultExtension(*chosen, QStringLiteral("pdf"));
+    if (const auto failure = exportReportPdf(pdfPath_, *lines, printHeading()))
+        throw UiError(*failure);
+}
+
+void TForm1::printReportBox()
+{
+    const std::optional<QStringList> lines = linesToPrint();
+    if (!lines)
+        return;
+    if (!printDialog_->hasPrinter())
+        throw UiError(NoPrinterMessage);
+    // A fresh printer every time: one that has failed stays unusable.
+    QPrinter printer(QPrinter::HighResolution);
+    useReportPage(printer);
+    const PrintHeading heading = printHeading();
+    printDialog_->exec(this, printer, [&](QPrinter& target) {
+        if (const auto failure = printReport(target, *lines, heading))
+            throw UiError(*failure);
+    });
+}
+
+void TForm1::startRun()
+{
+    if (runner_->isRunning())
+        return;
+    const std::int32_t cars = toInteger(Cars->text());
+    const std::int32_t peoples = toInteger(Peoples->text());
+    const std::int32_t heats = toInteger(ComboBox1->currentText());
+    if (cars > peoples) {
+        refuse(QStringLiteral("Число машин не может быть больше числа участников!"));
+        return;
+    }
+
+    Button1->setEnabled(false);
+    if (progress_)
+        progress_->showCentredOn(this);
+    GridParams params;
+    try {
+        params = makeParams(peoples, cars, heats, toFloat(ComboBox2->currentText(), decimalSeparator()));
+    } catch (...) {
+        backToIdle();
+        throw;
+    }
+    if (const auto refusal = checkParams(params)) {
+        backToIdle();
+        refuse(QString::fromStdString(*refusal));
+        return;
+    }
+
+    auto result = std::make_shared<SearchResult>();
+    onRunEnd_ = [this, params, result] {
+        if (result->error) {
+            backToIdle();
+            throw UiError(QString::fromStdString(*result->error));
+        }
+        // A run stopped before its first grid has nothing new to show.
+        if (!result->stopped || result->gridsMade > 0)
+            showReport(params);
+        // Only a grid made by this run is known to keep the seating rules.
+        if (result->gridsMade > 0)
+            lastGrid_ = params;
+        else if (!result->stopped)
+            lastGrid_.reset();
+        backToIdle();
+    };
+    runner_->start(
+        [this, params, result](const std::atomic<bool>& stop, ProgressSink& sink) {
+            *result = engine_.findBestGrid(params, sink, &stop);
+        },
+        progress_ ? progress_->position() : 0);
+}
+
+void TForm1::startImprovement()
+{
+    if (runner_->isRunning())
+        return;
+    if (!lastGrid_) {
+        refuse(QStringLiteral("Улучшать нечего: сначала расставьте участников кнопкой «Расставить»."));
+        return;
+    }
+    const GridParams params = *lastGrid_;
+    const bool inputsMatch = [&] {
+        try {
+            return toInteger(Peoples->text()) == params.peoples && toInteger(Cars->text()) == params.cars
+                   && toInteger(ComboBox1->currentText()) == params.heats;
+        } catch (const UiError&) {
+            return false;
+        }
+    }();
+    if (!inputsMatch) {
+        refuse(QStringLiteral("Участники, машины или заезды изменились после расстановки. "
+                              "Нажмите «Расставить», затем улучшайте."));
+        return;
+    }
+    const std::optional<double> seconds = durationQuestion_->ask(this, improveSeconds_);
+    if (!seconds)
+        return;
+    improveSeconds_ = *seconds;
+
+    Button1->setEnabled(false);
+    if (progress_)
+        progress_->showCentredOn(this);
+    auto result = std::make_shared<ImproveResult>();
+    onRunEnd_ = [this, params, result] {
+        backToIdle();
+        if (result->fault) {
+            refuse(QStringLiteral("Расстановку не удалось улучшить: она осталась прежней."));
+            return;
+        }
+        showReport(params);
+    };
+    const double limit = *seconds;
+    runner_->start(
+        [this, params, result, limit](const std::atomic<bool>& stop, ProgressSink& sink) {
+            // Moves the bar with the share of the time used.
+            class BarProgress final : public ImproveProgress {
+            public:
+                explicit BarProgress(ProgressSink& bar) : bar_(bar) {}
+                void update(std::int32_t position, std::int64_t) override
+                {
+                    if (position != bar_.position())
+                        bar_.setPosition(position);
+                }
+
+            private:
+                ProgressSink& bar_;
+            } progress(sink);
+            ImproveOptions options;
+            options.seconds = limit;
+            *result = improveGrid(params, engine_.grid(), options, &stop, &progress);
+            // The improved grid is the best table now: a run without tries shows it again.
+            engine_.bestGrid().copyFrom(engine_.grid(), usedHeats(params), usedCars(params));
+        },
+        progress_ ? progress_->position() : 0);
+}
+
+void TForm1::finishRun()
+{
+    guarded([this] {
+        const std::function<void()> end = std::move(onRunEnd_);
+        onRunEnd_ = nullptr;
+        if (end)
+            end();
+    });
+}
+
+void TForm1::showReport(const GridParams& params)
+{
+    QStringList lines;
+    for (const std::string& line : buildReport(params, engine_.grid()))
+        lines << QString::fromStdString(line);
+    Memo1->setPlainText(lines.join(u'\n'));
+    reportParams_ = params;
+}
+
+void TForm1::backToIdle()
+{
+    Button1->setEnabled(true);
+    if (progress_)
+        progress_->hide();
+}
+
+} // namespace tarvelon

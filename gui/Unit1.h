@@ -1,0 +1,146 @@
+#pragma once
+
+#include "base/reportfile.h"
+#include "engine/search.h"
+
+#include <QMainWindow>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <utility>
+
+class QAction;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPlainTextEdit;
+class QPushButton;
+
+namespace tarvelon {
+
+class DecimalSeparator;
+class DurationQuestion;
+class PrintDialog;
+struct PrintHeading;
+class SaveDialog;
+class SearchRunner;
+class TForm2;
+class TForm3;
+
+// The main window: the report box, the four inputs of a run, the run button
+// and the menu. Handlers are public slots; each runs through the error guard.
+class TForm1 : public QMainWindow {
+    Q_OBJECT
+public:
+    TForm1(GridEngine& engine, SaveDialog& saveDialog, QWidget* parent = nullptr);
+    ~TForm1() override;
+
+    // The window that "О программе..." shows; created after this one.
+    void setAboutWindow(TForm2& about) { about_ = &about; }
+    // The bar that a run shows; created after the about window.
+    void setProgressWindow(TForm3& progress);
+    // Where the save command writes; the atomic file unless a fault drill replaces it.
+    void setReportTargetFactory(ReportTargetFactory makeTarget) { makeReportTarget_ = std::move(makeTarget); }
+
+    // Replaces the question "how long to improve" (tests answer it themselves).
+    void setDurationQuestion(DurationQuestion& question) { durationQuestion_ = &question; }
+    // Replace the dialogs of the PDF export and of printing (tests answer them).
+    void setPdfDialog(SaveDialog& dialog) { pdfDialog_ = &dialog; }
+    void setPrintDialog(PrintDialog& dialog) { printDialog_ = &dialog; }
+
+    // A run is under way on the worker; the window waits for it.
+    bool isRunning() const;
+    // Blocks until a run under way has ended and its report is written (tests, closing).
+    void waitForRun();
+
+    GridEngine& engine() { return engine_; }
+    // The separator of the tries text, kept up to date with the locale.
+    QChar decimalSeparator() const;
+    // The report box's lines as the user sees them, edits included.
+    QStringList reportLines() const;
+
+    // Declared in creation order: the panel's controls need the panel.
+    QPlainTextEdit* const Memo1;
+    QWidget* const Panel1;
+    QLabel* const Label3;
+    QLineEdit* const Peoples;
+    QLabel* const Label4;
+    QLineEdit* const Cars;
+    QLabel* const Label1;
+    QComboBox* const ComboBox1;
+    QLabel* const Label5;
+    QComboBox* const ComboBox2;
+    QPushButton* const Button1;
+    QMenu* const N6;
+    QAction* const N4;
+    QAction* const N8;
+    QAction* const N9;
+    QAction* const N7;
+    QAction* const N2;
+    QAction* const N3;
+    QAction* const N1;
+
+public slots:
+    void Button1Click();
+    void PeoplesChange();
+    void N4Click();
+    void N8Click();
+    void N9Click();
+    void N7Click();
+    void N3Click();
+    void N1Click();
+    void FormShow();
+    void Memo1Change();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void setUpMemo();
+    void setUpPanel();
+    void setUpMenu();
+    void setUpWindow();
+    void refreshHeatsList();
+    void saveReport();
+    void exportReportBox();
+    void printReportBox();
+    // The box's lines, or nothing after telling the user that it is empty.
+    std::optional<QStringList> linesToPrint() const;
+    PrintHeading printHeading() const;
+    void startRun();
+    void startImprovement();
+    void finishRun();
+    void backToIdle();
+    void showReport(const GridParams& params);
+
+    GridEngine& engine_;
+    SaveDialog& saveDialog_;
+    DecimalSeparator* const decimalSeparator_;
+    TForm2* about_ = nullptr;
+    TForm3* progress_ = nullptr;
+    SearchRunner* const runner_;
+    // What to do once the worker's end has arrived on this thread.
+    std::function<void()> onRunEnd_;
+    // The parameters of the grid in the engine that the last run left, if any.
+    std::optional<GridParams> lastGrid_;
+    // The counts of the run whose report the box shows; gone once the box is emptied.
+    std::optional<GridParams> reportParams_;
+    std::unique_ptr<DurationQuestion> ownDurationQuestion_;
+    DurationQuestion* durationQuestion_;
+    std::unique_ptr<SaveDialog> ownPdfDialog_;
+    SaveDialog* pdfDialog_;
+    std::unique_ptr<PrintDialog> ownPrintDialog_;
+    PrintDialog* printDialog_;
+    double improveSeconds_ = 10.0;
+    QString savePath_;
+    QString pdfPath_;
+    ReportTargetFactory makeReportTarget_ = atomicFileTarget;
+};
+
+} // namespace tarvelon

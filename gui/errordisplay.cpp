@@ -1,0 +1,110 @@
+#include "gui/errordisplay.h"
+
+#include "base/uierror.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QMessageBox>
+
+#include <exception>
+#include <new>
+
+namespace tarvelon {
+namespace {
+
+MessageBoxes* installedBoxes = nullptr;
+
+QMessageBox::Icon qtIcon(MessageBoxes::Icon icon)
+{
+    switch (icon) {
+    case MessageBoxes::Icon::Stop:
+        return QMessageBox::Critical;
+    case MessageBoxes::Icon::Information:
+        return QMessageBox::Information;
+    case MessageBoxes::Icon::None:
+        break;
+    }
+    return QMessageBox::NoIcon;
+}
+
+} // namespace
+
+MessageBoxes::Answer QtMessageBoxes::show(const QString& title, const QString& text, Icon icon, Buttons buttons)
+{
+    // Over the active window, so that the box stays with the program and gets
+    // no taskbar entry of its own.
+    QMessageBox box(qtIcon(icon), title, text,
+                    buttons == Buttons::OkCancel ? QMessageBox::Ok | QMessageBox::Cancel : QMessageBox::Ok,
+                    QApplication::activeWindow());
+    box.setWindowModality(Qt::ApplicationModal);
+    return box.exec() == QMessageBox::Ok ? Answer::Ok : Answer::Cancel;
+}
+
+MessageBoxes& messageBoxes()
+{
+    static QtMessageBoxes qtBoxes;
+    return installedBoxes ? *installedBoxes : qtBoxes;
+}
+
+ScopedMessageBoxes::ScopedMessageBoxes(MessageBoxes& boxes) : previous_(installedBoxes)
+{
+    installedBoxes = &boxes;
+}
+
+ScopedMessageBoxes::~ScopedMessageBoxes()
+{
+    installedBoxes = previous_;
+}
+
+QString withFinalStop(const QString& message)
+{
+    if (!message.isEmpty() && message.back() > QChar(u'.'))
+        return message + u'.';
+    return message;
+}
+
+QString titleFromExecutable(const QString& executablePath)
+{
+    const QString name = QFileInfo(executablePath).fileName();
+    const QString stem = name.left(name.indexOf(u'.'));
+    if (stem.isEmpty())
+        return stem;
+    return stem.front() + stem.mid(1).toLower();
+}
+
+QString applicationTitle()
+{
+    return titleFromExecutable(QCoreApplication::applicationFilePath());
+}
+
+void showError(const QString& message)
+{
+    messageBoxes().show(applicationTitle(), withFinalStop(message), MessageBoxes::Icon::Stop,
+                        MessageBoxes::Buttons::Ok);
+}
+
+void showInformation(const QString& message)
+{
+    messageBoxes().show(applicationTitle(), message, MessageBoxes::Icon::Information, MessageBoxes::Buttons::Ok);
+}
+
+void showCurrentException() noexcept
+{
+    try {
+        try {
+            throw;
+        } catch (const UiError& error) {
+            showError(error.message());
+        } catch (const std::bad_alloc&) {
+            showError(QStringLiteral("Out of memory"));
+        } catch (const std::exception& error) {
+            showError(QString::fromLocal8Bit(error.what()));
+        } catch (...) {
+            showError(QStringLiteral("Unknown error"));
+        }
+    } catch (...) {
+        // Showing failed as well; the event loop must go on regardless.
+    }
+}
+
+} // namespace tarvelon

@@ -1,0 +1,40 @@
+#include "gui/savedialog.h"
+
+#include <QFileDialog>
+#include <QFileInfo>
+
+namespace tarvelon {
+
+std::optional<QString> QtSaveDialog::ask(QWidget* parent, const QString& preset)
+{
+    QFileDialog dialog(parent);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    if (kind_ == Kind::Text) {
+        dialog.setOption(QFileDialog::DontConfirmOverwrite);
+        // One entry labelled "*.txt" that hides no file.
+        dialog.setOption(QFileDialog::HideNameFilterDetails);
+        dialog.setNameFilter(QStringLiteral("*.txt (*)"));
+    } else {
+        dialog.setNameFilter(QStringLiteral("PDF (*.pdf)"));
+        // Added before the dialog looks for a file to replace, so that it asks about the right one.
+        dialog.setDefaultSuffix(QStringLiteral("pdf"));
+    }
+    dialog.setWindowModality(Qt::ApplicationModal);
+    dialog.selectFile(preset);
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    const QStringList chosen = dialog.selectedFiles();
+    if (chosen.isEmpty())
+        return std::nullopt;
+    return chosen.constFirst();
+}
+
+QString withDefaultExtension(const QString& path, const QString& extension)
+{
+    if (QFileInfo(path).fileName().contains(u'.'))
+        return path;
+    return path + u'.' + extension;
+}
+
+} // namespace tarvelon

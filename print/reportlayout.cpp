@@ -1,0 +1,113 @@
+#include "print/reportlayout.h"
+
+#include <algorithm>
+
+namespace tarvelon {
+
+namespace {
+
+constexpr int TabWidth = 8;
+
+bool isBlank(const QString& line)
+{
+    return std::all_of(line.cbegin(), line.cend(), [](QChar c) { return c.isSpace(); });
+}
+
+// The end of the last word that ends within the first `room` characters,
+// or 0 when the first word is longer than that.
+qsizetype lastWordEnd(const QString& text, qsizetype room)
+{
+    for (qsizetype p = std::min(room, text.size()); p >= 1; --p) {
+        if (text[p - 1] != QLatin1Char(' ') && (p == text.size() || text[p] == QLatin1Char(' ')))
+            return p;
+    }
+    return 0;
+}
+
+QString withoutLeadingSpaces(const QString& text)
+{
+    qsizetype start = 0;
+    while (start < text.size() && text[start] == QLatin1Char(' '))
+        ++start;
+    return text.mid(start);
+}
+
+} // namespace
+
+QString printableText(const QString& line)
+{
+    QString text;
+    text.reserve(line.size());
+    for (const QChar c : line) {
+        if (c == QLatin1Char('\t'))
+            text.append(QString(TabWidth - text.size() % TabWidth, QLatin1Char(' ')));
+        else
+            text.append(c);
+    }
+    qsizetype end = text.size();
+    while (end > 0 && text[end - 1].isSpace())
+        --end;
+    text.truncate(end);
+    return text;
+}
+
+qsizetype widestLine(const QStringList& lines)
+{
+    qsizetype widest = 0;
+    for (const QString& line : lines)
+        widest = std::max(widest, printableText(line).size());
+    return widest;
+}
+
+QStringList wrapLine(const QString& printable, int columns)
+{
+    columns = std::max(columns, 1);
+    const int indent = columns > 2 * ContinuationIndent ? ContinuationIndent : 0;
+    QStringList rows;
+    QString rest = printable;
+    QString prefix;
+    while (prefix.size() + rest.size() > columns) {
+        const qsizetype room = columns - prefix.size();
+        const qsizetype end = lastWordEnd(rest, room);
+        if (end == 0) {
+            rows.append(prefix + rest.left(room));
+            rest = rest.mid(room);
+        } else {
+            rows.append(prefix + rest.left(end));
+            rest = withoutLeadingSpaces(rest.mid(end));
+            if (rest.isEmpty())
+                return rows;
+        }
+        prefix = QString(indent, QLatin1Char(' '));
+    }
+    rows.append(prefix + rest);
+    return rows;
+}
+
+QList<QStringList> paginate(const QStringList& lines, int columns, int rowsPerPage)
+{
+    rowsPerPage = std::max(rowsPerPage, 1);
+    qsizetype count = lines.size();
+    while (count > 0 && isBlank(lines[count - 1]))
+        --count;
+
+    QList<QStringList> pages;
+    QStringList page;
+    for (qsizetype i = 0; i < count; ++i) {
+        QStringList rows = wrapLine(printableText(lines[i]), columns);
+        if (!page.isEmpty() && page.size() + rows.size() > rowsPerPage) {
+            pages.append(page);
+            page.clear();
+        }
+        while (rows.size() > rowsPerPage) {
+            pages.append(rows.first(rowsPerPage));
+            rows.remove(0, rowsPerPage);
+        }
+        page.append(rows);
+    }
+    if (!page.isEmpty())
+        pages.append(page);
+    return pages;
+}
+
+} // namespace tarvelon

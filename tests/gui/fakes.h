@@ -1,0 +1,81 @@
+#pragma once
+
+#include "gui/errordisplay.h"
+#include "gui/linkopener.h"
+#include "gui/printdialog.h"
+#include "gui/savedialog.h"
+
+#include <QList>
+#include <QPageLayout>
+#include <QPrinter>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+
+#include <optional>
+
+namespace tarvelon::testing {
+
+struct ShownBox {
+    QString title;
+    QString text;
+    MessageBoxes::Icon icon;
+    MessageBoxes::Buttons buttons;
+};
+
+// Records every box instead of showing it, and answers with `answer`.
+class RecordingMessageBoxes final : public MessageBoxes {
+public:
+    Answer show(const QString& title, const QString& text, Icon icon, Buttons buttons) override
+    {
+        shown.append({title, text, icon, buttons});
+        return answer;
+    }
+
+    QList<ShownBox> shown;
+    Answer answer = Answer::Ok;
+};
+
+// Answers the save dialog with `answer` (nothing: cancelled) and records the presets.
+class ScriptedSaveDialog final : public SaveDialog {
+public:
+    std::optional<QString> ask(QWidget*, const QString& preset) override
+    {
+        presets.append(preset);
+        return answer;
+    }
+
+    std::optional<QString> answer;
+    QStringList presets;
+};
+
+// Prints at once instead of showing a preview: onto the PDF file `outputFile`
+// when one is set, as the system dialog's "print to file" does. Records the
+// page each printer came with.
+class ScriptedPrintDialog final : public PrintDialog {
+public:
+    bool hasPrinter() override { return printerInstalled; }
+
+    void exec(QWidget*, QPrinter& printer, const Paint& paint) override
+    {
+        pages.append(printer.pageLayout());
+        if (!outputFile.isEmpty()) {
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(outputFile);
+        }
+        paint(printer);
+    }
+
+    bool printerInstalled = true;
+    QString outputFile;
+    QList<QPageLayout> pages;
+};
+
+class RecordingLinkOpener final : public LinkOpener {
+public:
+    void open(const QUrl& url) override { opened.append(url); }
+
+    QList<QUrl> opened;
+};
+
+} // namespace tarvelon::testing

@@ -1,0 +1,525 @@
+#include "gui/Unit1.h"
+#include "tests/gui/fakes.h"
+#include "tests/base/savefaults.h"
+#include "engine/search.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFontInfo>
+#include <QFontMetrics>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+using namespace tarvelon;
+using namespace tarvelon::testing;
+
+namespace {
+
+QStringList itemsOf(const QComboBox* box)
+{
+    QStringList items;
+    for (int i = 0; i < box->count(); ++i)
+        items << box->itemText(i);
+    return items;
+}
+
+QStringList countsFrom(int first, int last)
+{
+    QStringList counts;
+    for (int h = first; h <= last; ++h)
+        counts << QString::number(h);
+    return counts;
+}
+
+// Key presses carrying the text, so that Cyrillic arrives as typed.
+void typeText(QWidget* widget, const QString& text)
+{
+    for (const QChar c : text) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(widget, &press);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(widget, &release);
+    }
+}
+
+// Replaces the field's text as a user would: select everything, then paste
+// over it (one change, as some texts pass through invalid ones when typed),
+// or delete it when `text` is empty.
+void retype(QLineEdit* field, const QString& text)
+{
+    field->selectAll();
+    if (text.isEmpty())
+        QTest::keyClick(field, Qt::Key_Backspace);
+    else
+        field->insert(text);
+}
+
+QString withoutMnemonic(QString text)
+{
+    return text.remove(u'&');
+}
+
+QByteArray contentOf(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return "<missing>";
+    return file.readAll();
+}
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+enum class SaveFailure {
+    FullDisk,
+    WriteErrorMidway,
+    FileSizeLimitMidway,
+    ReadOnlyFolder,
+    FolderRefusesNewFile,
+    ParentIsAFile,
+};
+
+// Gives the folder its rights back, so that the temporary folder can go.
+class FolderRightsBack {
+public:
+    explicit FolderRightsBack(QString path) : path_(std::move(path)) {}
+    ~FolderRightsBack() { QFile::setPermissions(path_, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner); }
+    FolderRightsBack(const FolderRightsBack&) = delete;
+    FolderRightsBack& operator=(const FolderRightsBack&) = delete;
+
+private:
+    QString path_;
+};
+
+} // namespace
+
+class MainWindowTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void startUpInputs();
+    void controlsTextsAndLook();
+    void focusOrder();
+    void heatsListAfterTyping_data();
+    void heatsListAfterTyping();
+    void emptiedFieldShowsErrorAndKeepsTheList();
+    void carsTextIsReadBeforeParticipants();
+    void savesTheBoxAsWindows1251();
+    void remembersThePathAndOverwrites();
+    void cancelledDialogWritesNothing();
+    void emptyBoxGivesEmptyFile();
+    void folderThatDoesNotExist();
+    void failedSaveKeepsTheEarlierFile_data();
+    void failedSaveKeepsTheEarlierFile();
+    void exitClosesTheWindow();
+    void menuShortcuts();
+
+private:
+    std::unique_ptr<GridEngine> engine_;
+    std::unique_ptr<RecordingMessageBoxes> boxes_;
+    std::unique_ptr<ScopedMessageBoxes> useBoxes_;
+    std::unique_ptr<ScriptedSaveDialog> dialog_;
+    std::unique_ptr<TForm1> form_;
+};
+
+void MainWindowTest::init()
+{
+    engine_ = std::make_unique<GridEngine>();
+    boxes_ = std::make_unique<RecordingMessageBoxes>();
+    useBoxes_ = std::make_unique<ScopedMessageBoxes>(*boxes_);
+    dialog_ = std::make_unique<ScriptedSaveDialog>();
+    form_ = std::make_unique<TForm1>(*engine_, *dialog_);
+}
+
+void MainWindowTest::cleanup()
+{
+    form_.reset();
+    dialog_.reset();
+    useBoxes_.reset();
+    boxes_.reset();
+    engine_.reset();
+}
+
+void MainWindowTest::startUpInputs()
+{
+    TForm1& form = *form_;
+    QCOMPARE(form.Peoples->text(), QString("16"));
+    QCOMPARE(form.Cars->text(), QString("4"));
+    QCOMPARE(form.ComboBox2->currentText(), QString("100000"));
+    // Filling in the initial texts is no edit: the stored counts stay.
+    QCOMPARE(itemsOf(form.ComboBox1), (QStringList{"4", "8", "12", "16"}));
+
+    form.show();
+    QCOMPARE(form.ComboBox1->currentIndex(), 3);
+    QCOMPARE(form.ComboBox1->currentText(), QString("16"));
+    QVERIFY(form.windowState() & Qt::WindowMaximized);
+    QVERIFY(boxes_->shown.isEmpty());
+}
+
+void MainWindowTest::controlsTextsAndLook()
+{
+    TForm1& form = *form_;
+    QCOMPARE(form.objectName(), QString("Form1"));
+    for (const char* name : {"Memo1", "Panel1", "Button1", "Peoples", "Cars", "ComboBox1", "ComboBox2", "Label1",
+                             "Label3", "Label4", "Label5", "N1", "N2", "N3", "N4", "N6", "N7", "N8", "N9"})
+        QVERIFY2(form.findChild<QObject*>(name), name);
+
+    QCOMPARE(form.windowTitle(), QString("Tarvelon"));
+    QCOMPARE(form.Button1->text(), QString::fromUtf8("Расставить"));
+
+    struct Labelled {
+        QLabel* label;
+        const char* text;
+        QWidget* input;
+    };
+    for (const Labelled& pair : {Labelled{form.Label3, "Участников", form.Peoples},
+                                 Labelled{form.Label4, "Машин", form.Cars},
+                                 Labelled{form.Label1, "Заездов", form.ComboBox1},
+                                 Labelled{form.Label5, "Перебор", form.ComboBox2}}) {
+        QCOMPARE(withoutMnemonic(pair.label->text()), QString::fromUtf8(pair.text));
+        QCOMPARE(pair.label->buddy(), pair.input);
+        QVERIFY(!pair.input->accessibleName().isEmpty());
+    }
+
+    QVERIFY(!form.ComboBox1->isEditable());
+    QVERIFY(form.ComboBox2->isEditable());
+    QCOMPARE(itemsOf(form.ComboBox2), (QStringList{"1000", "10000", "100000", "1000000", "10000000", "100000000",
+                                                   "1000000000"}));
+    QCOMPARE(form.ComboBox2->toolTip(), QString::fromUtf8("Количество таблиц для выбора лучшей"));
+
+    QCOMPARE(withoutMnemonic(form.N6->title()), QString::fromUtf8("Меню"));
+    QCOMPARE(form.N6->actions(), (QList<QAction*>{form.N4, form.N8, form.N9, form.N7, form.N2, form.N3}));
+    QCOMPARE(withoutMnemonic(form.N4->text()), QString::fromUtf8("Сохранить результаты..."));
+    QCOMPARE(withoutMnemonic(form.N8->text()), QString::fromUtf8("Экспорт в PDF..."));
+    QCOMPARE(withoutMnemonic(form.N9->text()), QString::fromUtf8("Печать..."));
+    QCOMPARE(withoutMnemonic(form.N7->text()), QString::fromUtf8("Улучшить расстановку..."));
+    // One letter, one item: a clash would make the letter cycle instead of choose.
+    QSet<QChar> mnemonics;
+    for (const QAction* item : form.N6->actions()) {
+        if (item->isSeparator())
+            continue;
+        const QString text = item->text();
+        const qsizetype amp = text.indexOf(u'&');
+        QVERIFY2(amp >= 0 && amp + 1 < text.size(), qPrintable(text));
+        QVERIFY2(!mnemonics.contains(text[amp + 1].toLower()), qPrintable(text));
+        mnemonics.insert(text[amp + 1].toLower());
+    }
+    QVERIFY(form.N2->isSeparator());
+    QCOMPARE(withoutMnemonic(form.N3->text()), QString::fromUtf8("Выход..."));
+    QCOMPARE(withoutMnemonic(form.N1->text()), QString::fromUtf8("О программе..."));
+
+    QVERIFY(form.Memo1->toPlainText().isEmpty());
+    QVERIFY(!form.Memo1->isReadOnly());
+    QCOMPARE(form.Memo1->lineWrapMode(), QPlainTextEdit::WidgetWidth);
+    QCOMPARE(form.Memo1->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+    // Grid columns line up only if every character, Cyrillic too, is as wide as a digit.
+    const QFontMetrics metrics(form.Memo1->font());
+    for (const char* sample : {"i", "W", " ", "Ш", "ы"})
+        QCOMPARE(metrics.horizontalAdvance(QString::fromUtf8(sample)), metrics.horizontalAdvance("0"));
+    QCOMPARE(QFontInfo(form.Memo1->font()).pixelSize(), 16);
+}
+
+void MainWindowTest::focusOrder()
+{
+    TForm1& form = *form_;
+    const QList<QWidget*> inputs = {form.Memo1, form.Button1, form.Peoples, form.Cars, form.ComboBox1, form.ComboBox2};
+    QList<QWidget*> order;
+    QWidget* widget = form.Memo1;
+    do {
+        if (inputs.contains(widget) && !order.contains(widget))
+            order << widget;
+        widget = widget->nextInFocusChain();
+    } while (widget != form.Memo1);
+    QCOMPARE(order, inputs);
+}
+
+void MainWindowTest::heatsListAfterTyping_data()
+{
+    QTest::addColumn<QString>("peoples");
+    QTest::addColumn<QString>("cars");
+    QTest::addColumn<QStringList>("counts");
+    QTest::newRow("16 and 4") << "16" << "4"
+                              << QStringList{"4", "8", "12", "16", "20", "24", "28", "32"};
+    QTest::newRow("6 and 4") << "6" << "4" << QStringList{"3", "6", "9", "12"};
+    QTest::newRow("7 and 4") << "7" << "4" << QStringList{"7", "14"};
+    QTest::newRow("no participants") << "0" << "4" << QStringList();
+    QTest::newRow("negative participants") << "-3" << "4" << QStringList();
+    QTest::newRow("no cars") << "3" << "0" << countsFrom(1, 6);
+    QTest::newRow("negative cars") << "4" << "-2" << QStringList{"2", "4", "6", "8"};
+    QTest::newRow("never past the table") << "600" << "0" << countsFrom(1, 1000);
+    QTest::newRow("no product overflows") << "2147483647" << "2147483647" << countsFrom(1, 1000);
+    QTest::newRow("billions of participants") << "2000000000" << "1" << QStringList();
+    QTest::newRow("hexadecimal texts count too") << "$10" << "x4"
+                                                 << QStringList{"4", "8", "12", "16", "20", "24", "28", "32"};
+}
+
+void MainWindowTest::heatsListAfterTyping()
+{
+    QFETCH(QString, peoples);
+    QFETCH(QString, cars);
+    QFETCH(QStringList, counts);
+    TForm1& form = *form_;
+    form.show();
+
+    retype(form.Cars, cars);
+    retype(form.Peoples, peoples);
+
+    QCOMPARE(itemsOf(form.ComboBox1), counts);
+    // The largest count is preselected; an empty list has no selection and no text.
+    QCOMPARE(form.ComboBox1->currentText(), counts.isEmpty() ? QString() : counts.constLast());
+    QCOMPARE(form.ComboBox1->currentIndex(), static_cast<int>(counts.size()) - 1);
+    QVERIFY(boxes_->shown.isEmpty());
+}
+
+void MainWindowTest::emptiedFieldShowsErrorAndKeepsTheList()
+{
+    TForm1& form = *form_;
+    form.show();
+    form.Peoples->selectAll();
+    typeText(form.Peoples, "7");
+    QCOMPARE(itemsOf(form.ComboBox1), (QStringList{"7", "14"}));
+
+    retype(form.Peoples, "");
+
+    QCOMPARE(boxes_->shown.size(), 1);
+    const ShownBox& box = boxes_->shown.constFirst();
+    QCOMPARE(box.text, QString("'' is not a valid integer value."));
+    QCOMPARE(box.title, QString("mainwindow_test"));
+    QCOMPARE(box.icon, MessageBoxes::Icon::Stop);
+    QCOMPARE(itemsOf(form.ComboBox1), (QStringList{"7", "14"}));
+    QCOMPARE(form.ComboBox1->currentText(), QString("14"));
+}
+
+void MainWindowTest::carsTextIsReadBeforeParticipants()
+{
+    TForm1& form = *form_;
+    retype(form.Peoples, "x");
+    retype(form.Cars, "y");
+
+    QCOMPARE(boxes_->shown.size(), 2);
+    QCOMPARE(boxes_->shown[0].text, QString("'x' is not a valid integer value."));
+    QCOMPARE(boxes_->shown[1].text, QString("'y' is not a valid integer value."));
+}
+
+void MainWindowTest::savesTheBoxAsWindows1251()
+{
+    TForm1& form = *form_;
+    form.show();
+    QTemporaryDir dir;
+    dialog_->answer = dir.filePath("grid");
+    // A no-break space is a character of the code page too, not an ordinary space.
+    form.Memo1->setPlainText(QString::fromUtf8("\nСтартовые позиции по заездам:\n1.\u00A0  1   2   "));
+    // The user's own edit: a mark after the last line and a new line of their own.
+    form.Memo1->moveCursor(QTextCursor::End);
+    typeText(form.Memo1, "!");
+    QTest::keyClick(form.Memo1, Qt::Key_Return);
+    typeText(form.Memo1, QString::fromUtf8("Ёж"));
+
+    form.N4->trigger();
+
+    QCOMPARE(dialog_->presets, QStringList{QString::fromUtf8("Стартовая решетка")});
+    QVERIFY(boxes_->shown.isEmpty());
+    QCOMPARE(contentOf(dir.filePath("grid.txt")),
+             QByteArray("\r\n"
+                        "\xD1\xF2\xE0\xF0\xF2\xEE\xE2\xFB\xE5 \xEF\xEE\xE7\xE8\xF6\xE8\xE8 \xEF\xEE "
+                        "\xE7\xE0\xE5\xE7\xE4\xE0\xEC:\r\n"
+                        "1.\xA0  1   2   !\r\n"
+                        "\xA8\xE6\r\n"));
+}
+
+void MainWindowTest::remembersThePathAndOverwrites()
+{
+    TForm1& form = *form_;
+    QTemporaryDir dir;
+    const QString path = dir.filePath("grid.txt");
+    dialog_->answer = path;
+    form.Memo1->setPlainText("first report\nwith two lines");
+    form.N4Click();
+    form.Memo1->setPlainText("second");
+
+    form.N4Click();
+
+    QCOMPARE(dialog_->presets, (QStringList{QString::fromUtf8("Стартовая решетка"), path}));
+    QCOMPARE(contentOf(path), QByteArray("second\r\n"));
+    QVERIFY(boxes_->shown.isEmpty());
+}
+
+void MainWindowTest::cancelledDialogWritesNothing()
+{
+    TForm1& form = *form_;
+    QTemporaryDir dir;
+    const QString path = dir.filePath("kept.txt");
+    dialog_->answer = path;
+    form.Memo1->setPlainText("kept");
+    form.N4Click();
+
+    dialog_->answer.reset();
+    form.Memo1->setPlainText("not written");
+    form.N4Click();
+    form.N4Click();
+
+    QCOMPARE(contentOf(path), QByteArray("kept\r\n"));
+    QCOMPARE(dialog_->presets.constLast(), path);
+    QVERIFY(boxes_->shown.isEmpty());
+}
+
+void MainWindowTest::emptyBoxGivesEmptyFile()
+{
+    TForm1& form = *form_;
+    QTemporaryDir dir;
+    dialog_->answer = dir.filePath("empty.txt");
+
+    form.N4Click();
+
+    QCOMPARE(contentOf(dir.filePath("empty.txt")), QByteArray());
+}
+
+void MainWindowTest::folderThatDoesNotExist()
+{
+    TForm1& form = *form_;
+    QTemporaryDir dir;
+    const QString path = dir.filePath("missing/grid.txt");
+    dialog_->answer = path;
+    form.Memo1->setPlainText("report");
+
+    form.N4Click();
+
+    QCOMPARE(boxes_->shown.size(), 1);
+    QCOMPARE(boxes_->shown[0].text, "Cannot create file " + QDir::toNativeSeparators(path) + ".");
+    QCOMPARE(boxes_->shown[0].icon, MessageBoxes::Icon::Stop);
+    QVERIFY(QDir(dir.path()).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));
+    QCOMPARE(form.Memo1->toPlainText(), QString("report"));
+}
+
+void MainWindowTest::failedSaveKeepsTheEarlierFile_data()
+{
+    QTest::addColumn<SaveFailure>("failure");
+    QTest::addColumn<bool>("cannotCreate"); // else the write fails
+    QTest::newRow("full disk: the write stores half") << SaveFailure::FullDisk << false;
+    QTest::newRow("write error midway") << SaveFailure::WriteErrorMidway << false;
+    QTest::newRow("write error midway, real: file size limit") << SaveFailure::FileSizeLimitMidway << false;
+    QTest::newRow("read-only folder, real") << SaveFailure::ReadOnlyFolder << true;
+    QTest::newRow("read-only folder, as the writer meets it") << SaveFailure::FolderRefusesNewFile << true;
+    QTest::newRow("parent is a regular file, real") << SaveFailure::ParentIsAFile << true;
+}
+
+void MainWindowTest::failedSaveKeepsTheEarlierFile()
+{
+    QFETCH(SaveFailure, failure);
+    QFETCH(bool, cannotCreate);
+    TForm1& form = *form_;
+    QTemporaryDir dir;
+    const QString folder = failure == SaveFailure::ReadOnlyFolder ? dir.filePath("locked") : dir.path();
+    QVERIFY(QDir().mkpath(folder));
+    // The last report saved; no failure may touch it.
+    const QString earlier = folder + "/grid.txt";
+    const QByteArray earlierBytes = "the good report\r\nof two lines\r\n";
+    writeFile(earlier, earlierBytes);
+    QString chosen = earlier;
+    std::unique_ptr<FileSizeLimit> sizeLimit;
+    std::unique_ptr<FolderRightsBack> rightsBack;
+
+    switch (failure) {
+    case SaveFailure::FullDisk:
+        form.setReportTargetFactory(FaultyTarget::factory(FaultyTarget::Fault::ShortWrite));
+        break;
+    case SaveFailure::WriteErrorMidway:
+        form.setReportTargetFactory(FaultyTarget::factory(FaultyTarget::Fault::ErrorMidway));
+        break;
+    case SaveFailure::FileSizeLimitMidway:
+        sizeLimit = std::make_unique<FileSizeLimit>(100);
+        break;
+    case SaveFailure::ReadOnlyFolder: {
+        rightsBack = std::make_unique<FolderRightsBack>(folder);
+        QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup
+                                                  | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther));
+        QFile probe(folder + "/probe");
+        if (probe.open(QIODevice::WriteOnly)) {
+            probe.remove();
+            QSKIP("Permission bits do not stop this user (root); the other rows fail for real regardless.");
+        }
+        break;
+    }
+    case SaveFailure::FolderRefusesNewFile:
+        form.setReportTargetFactory(FaultyTarget::factory(FaultyTarget::Fault::RefusedOpen));
+        break;
+    case SaveFailure::ParentIsAFile:
+        chosen = earlier + "/grid.txt";
+        break;
+    }
+    // Longer than the file size limit, so that the write fails midway.
+    const QString report = QString::fromUtf8("Стартовые позиции по заездам:\n") + QString(300, u'7');
+    form.Memo1->setPlainText(report);
+    dialog_->answer = chosen;
+
+    form.N4Click();
+    sizeLimit.reset();
+
+    QCOMPARE(boxes_->shown.size(), 1);
+    const ShownBox& box = boxes_->shown.constFirst();
+    QCOMPARE(box.text, cannotCreate ? "Cannot create file " + QDir::toNativeSeparators(chosen) + "."
+                                    : QString("Stream write error."));
+    QCOMPARE(box.title, QString("mainwindow_test"));
+    QCOMPARE(box.icon, MessageBoxes::Icon::Stop);
+    QCOMPARE(contentOf(earlier), earlierBytes);
+    // Nothing half-written is left beside it either.
+    QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System),
+             QStringList{"grid.txt"});
+    QCOMPARE(form.Memo1->toPlainText(), report);
+}
+
+void MainWindowTest::exitClosesTheWindow()
+{
+    TForm1& form = *form_;
+    form.show();
+    QVERIFY(form.isVisible());
+
+    form.N3->trigger();
+
+    QVERIFY(!form.isVisible());
+}
+
+void MainWindowTest::menuShortcuts()
+{
+    TForm1& form = *form_;
+    ScriptedPrintDialog printDialog;
+    QTemporaryDir dir;
+    printDialog.outputFile = dir.filePath("printed.pdf");
+    form.setPrintDialog(printDialog);
+    form.Memo1->setPlainText("report");
+    form.show();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+
+    form.Peoples->setFocus();
+    QTest::keyClick(form.Peoples, Qt::Key_S, Qt::ControlModifier);
+    QCOMPARE(dialog_->presets, QStringList{QString::fromUtf8("Стартовая решетка")});
+
+    form.Memo1->setFocus();
+    QTest::keyClick(form.Memo1, Qt::Key_P, Qt::ControlModifier);
+    QCOMPARE(printDialog.pages.size(), 1);
+    QVERIFY(QFile::exists(dir.filePath("printed.pdf")));
+
+    QVERIFY(boxes_->shown.isEmpty());
+    QCOMPARE(form.Memo1->toPlainText(), QString("report"));
+}
+
+QTEST_MAIN(MainWindowTest)
+#include "mainwindow_test.moc"

@@ -1,0 +1,394 @@
+#include "gui/Unit1.h"
+#include "gui/Unit3.h"
+#include "gui/durationquestion.h"
+#include "tests/gui/fakes.h"
+#include "engine/search.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTest>
+
+#include <memory>
+
+using namespace tarvelon;
+using namespace tarvelon::testing;
+
+namespace {
+
+// The number in a totals line such as "Повторов - 12.".
+int totalOf(const QStringList& lines, const QString& prefix)
+{
+    for (const QString& line : lines) {
+        if (line.startsWith(prefix))
+            return line.mid(prefix.size()).chopped(1).toInt();
+    }
+    return -1;
+}
+
+int scoreOf(const QStringList& lines)
+{
+    return totalOf(lines, QString::fromUtf8("Повторов - ")) + 5 * totalOf(lines, QString::fromUtf8("Пропусков - "));
+}
+
+class ScriptedDuration final : public DurationQuestion {
+public:
+    std::optional<double> ask(QWidget*, double preset) override
+    {
+        presets.append(preset);
+        return answer;
+    }
+    std::optional<double> answer = 30.0;
+    QList<double> presets;
+};
+
+} // namespace
+
+class RunCommandTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void printsTheReportOfTheInitialInputs();
+    void moreCarsThanParticipantsIsRefused();
+    void refusalsOfTheTableLimits_data();
+    void refusalsOfTheTableLimits();
+    void conversionFailuresReturnToIdle_data();
+    void conversionFailuresReturnToIdle();
+    void noTriesBeforeAnyRunPrintsZeros();
+    void escapeStopsARunThatCannotFinish();
+    void stoppedRunReportsTheBestSoFar();
+    void closingTheWindowStopsTheRun();
+    void enterInAnInputRuns_data();
+    void enterInAnInputRuns();
+    void enterDuringARunStartsNoOther();
+    void improvingNeedsAGridOfTheSameInputs();
+    void improvingLowersTheScoreToTheBound();
+
+private:
+    void click();
+    bool waitUntilIdle(int milliseconds = 20000);
+    void expectIdle();
+
+    std::unique_ptr<GridEngine> engine_;
+    std::unique_ptr<RecordingMessageBoxes> boxes_;
+    std::unique_ptr<ScopedMessageBoxes> useBoxes_;
+    std::unique_ptr<ScriptedSaveDialog> dialog_;
+    std::unique_ptr<TForm1> form_;
+    std::unique_ptr<TForm3> progress_;
+    ScriptedDuration duration_;
+};
+
+void RunCommandTest::init()
+{
+    engine_ = std::make_unique<GridEngine>();
+    boxes_ = std::make_unique<RecordingMessageBoxes>();
+    useBoxes_ = std::make_unique<ScopedMessageBoxes>(*boxes_);
+    dialog_ = std::make_unique<ScriptedSaveDialog>();
+    form_ = std::make_unique<TForm1>(*engine_, *dialog_);
+    progress_ = std::make_unique<TForm3>(form_.get());
+    form_->setProgressWindow(*progress_);
+    duration_ = ScriptedDuration();
+    form_->setDurationQuestion(duration_);
+    form_->show();
+}
+
+void RunCommandTest::cleanup()
+{
+    progress_.reset();
+    form_.reset();
+    dialog_.reset();
+    useBoxes_.reset();
+    boxes_.reset();
+    engine_.reset();
+}
+
+void RunCommandTest::click()
+{
+    QTest::mouseClick(form_->Button1, Qt::LeftButton);
+}
+
+bool RunCommandTest::waitUntilIdle(int milliseconds)
+{
+    return QTest::qWaitFor([this] { return !form_->isRunning() && form_->Button1->isEnabled(); }, milliseconds);
+}
+
+void RunCommandTest::expectIdle()
+{
+    QVERIFY(form_->Button1->isEnabled());
+    QVERIFY(!progress_->isVisible());
+    QVERIFY(!form_->isRunning());
+}
+
+void RunCommandTest::printsTheReportOfTheInitialInputs()
+{
+    form_->ComboBox2->setCurrentText("1000");
+    click();
+    QVERIFY(!form_->Button1->isEnabled());
+    QVERIFY(progress_->isVisible());
+    QVERIFY(progress_->isModal());
+    QVERIFY(waitUntilIdle());
+    expectIdle();
+    QVERIFY(boxes_->shown.isEmpty());
+    QCOMPARE(progress_->findChild<QProgressBar*>("ProgressBar1")->value(), 1000);
+    QCOMPARE(progress_->position(), 1000);
+
+    const QStringList lines = form_->reportLines();
+    QCOMPARE(lines.value(0), QString());
+    QCOMPARE(lines.value(1), QString::fromUtf8("Стартовые позиции по заездам:"));
+    const QRegularExpression heatLine(R"(^(\d+)\. +(\d+ +){4}$)");
+    for (int h = 1; h <= 16; ++h) {
+        const auto match = heatLine.match(lines.value(1 + h));
+        QVERIFY2(match.hasMatch(), qPrintable(lines.value(1 + h)));
+        QCOMPARE(match.captured(1).toInt(), h);
+    }
+    QVERIFY(!heatLine.match(lines.value(18)).hasMatch());
+
+    const int repeats = totalOf(lines, QString::fromUtf8("Повторов - "));
+    const int misses = totalOf(lines, QString::fromUtf8("Пропусков - "));
+    QCOMPARE(lines.filter(QRegularExpression(QString::fromUtf8("^Повтор - "))).size(), repeats);
+    QCOMPARE(lines.filter(QRegularExpression(QString::fromUtf8("^Пропуск - "))).size(), misses);
+    QCOMPARE(lines.last(), QString("16. 1"));
+}
+
+void RunCommandTest::moreCarsThanParticipantsIsRefused()
+{
+    form_->Memo1->setPlainText("earlier report");
+    form_->Cars->setText("5");
+    form_->Peoples->setText("4");
+    boxes_->answer = MessageBoxes::Answer::Cancel;
+    click();
+    QCOMPARE(boxes_->shown.size(), 1);
+    const ShownBox& box = boxes_->shown.first();
+    QCOMPARE(box.title, QString::fromUtf8("Ошибка!"));
+    QCOMPARE(box.text, QString::fromUtf8("Число машин не может быть больше числа участников!"));
+    QCOMPARE(box.icon, MessageBoxes::Icon::None);
+    QCOMPARE(box.buttons, MessageBoxes::Buttons::OkCancel);
+    expectIdle();
+    QCOMPARE(form_->Memo1->toPlainText(), QString("earlier report"));
+}
+
+void RunCommandTest::refusalsOfTheTableLimits_data()
+{
+    QTest::addColumn<QString>("peoples");
+    QTest::addColumn<QString>("cars");
+    QTest::addColumn<QString>("tries");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("cars") << "41" << "41" << "10" << QString::fromUtf8("Число машин не может быть больше 40!");
+    QTest::newRow("participants") << "1001" << "0" << "10"
+                                  << QString::fromUtf8("Число участников не может быть больше 1000!");
+    QTest::newRow("tries") << "16" << "4" << "1e17"
+                           << QString::fromUtf8("Перебор не может быть больше 9007199254740992!");
+}
+
+void RunCommandTest::refusalsOfTheTableLimits()
+{
+    QFETCH(QString, peoples);
+    QFETCH(QString, cars);
+    QFETCH(QString, tries);
+    QFETCH(QString, message);
+    form_->Memo1->setPlainText("earlier report");
+    form_->Peoples->setText(peoples);
+    form_->Cars->setText(cars);
+    form_->ComboBox2->setCurrentText(tries);
+    click();
+    QCOMPARE(boxes_->shown.size(), 1);
+    QCOMPARE(boxes_->shown.first().title, QString::fromUtf8("Ошибка!"));
+    QCOMPARE(boxes_->shown.first().text, message);
+    expectIdle();
+    QCOMPARE(form_->Memo1->toPlainText(), QString("earlier report"));
+}
+
+void RunCommandTest::conversionFailuresReturnToIdle_data()
+{
+    QTest::addColumn<QString>("tries");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("not a number") << "abc" << "'abc' is not a valid floating point value.";
+    QTest::newRow("beyond double") << "1e400" << "Floating point overflow.";
+    QTest::newRow("progress beyond 64 bits") << "1e-17" << "Invalid floating point operation.";
+}
+
+void RunCommandTest::conversionFailuresReturnToIdle()
+{
+    QFETCH(QString, tries);
+    QFETCH(QString, message);
+    form_->Memo1->setPlainText("earlier report");
+    form_->ComboBox2->setCurrentText(tries);
+    click();
+    QVERIFY(waitUntilIdle());
+    expectIdle();
+    QCOMPARE(boxes_->shown.size(), 1);
+    QCOMPARE(boxes_->shown.first().text, message);
+    QCOMPARE(boxes_->shown.first().icon, MessageBoxes::Icon::Stop);
+    QCOMPARE(form_->Memo1->toPlainText(), QString("earlier report"));
+}
+
+void RunCommandTest::noTriesBeforeAnyRunPrintsZeros()
+{
+    form_->ComboBox2->setCurrentText("0");
+    click();
+    QVERIFY(waitUntilIdle());
+    const QStringList lines = form_->reportLines();
+    QCOMPARE(lines.value(2), QString("1.   0   0   0   0   "));
+    QCOMPARE(lines.value(17), QString("16.  0   0   0   0   "));
+    // Nobody drives, so every one of the 120 pairs is missed.
+    QCOMPARE(totalOf(lines, QString::fromUtf8("Пропусков - ")), 120);
+}
+
+void RunCommandTest::escapeStopsARunThatCannotFinish()
+{
+    form_->Memo1->setPlainText("earlier report");
+    form_->Cars->setText("16");
+    QCOMPARE(form_->ComboBox1->currentText(), QString("32"));
+    form_->ComboBox2->setCurrentText("1000");
+    click();
+    QTest::qWait(200);
+    QVERIFY(form_->isRunning());
+    QTest::keyClick(progress_.get(), Qt::Key_Escape);
+    QVERIFY(waitUntilIdle(1000));
+    expectIdle();
+    QVERIFY(boxes_->shown.isEmpty());
+    QCOMPARE(form_->Memo1->toPlainText(), QString("earlier report"));
+}
+
+void RunCommandTest::stoppedRunReportsTheBestSoFar()
+{
+    form_->ComboBox2->setCurrentText("1000000000");
+    click();
+    QTest::qWait(300);
+    progress_->close();
+    QVERIFY(waitUntilIdle(1000));
+    expectIdle();
+    const QStringList lines = form_->reportLines();
+    QCOMPARE(lines.value(1), QString::fromUtf8("Стартовые позиции по заездам:"));
+    QCOMPARE(lines.last(), QString("16. 1"));
+}
+
+void RunCommandTest::closingTheWindowStopsTheRun()
+{
+    form_->Cars->setText("16");
+    form_->ComboBox2->setCurrentText("1000");
+    click();
+    QTest::qWait(100);
+    QVERIFY(form_->close());
+    QVERIFY(!form_->isRunning());
+}
+
+void RunCommandTest::enterInAnInputRuns_data()
+{
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+    QTest::addColumn<bool>("runs");
+    QTest::newRow("participants") << "Peoples" << int(Qt::Key_Return) << Qt::KeyboardModifiers() << true;
+    QTest::newRow("keypad Enter") << "Peoples" << int(Qt::Key_Enter) << Qt::KeyboardModifiers(Qt::KeypadModifier)
+                                  << true;
+    QTest::newRow("cars") << "Cars" << int(Qt::Key_Return) << Qt::KeyboardModifiers() << true;
+    QTest::newRow("heats") << "ComboBox1" << int(Qt::Key_Return) << Qt::KeyboardModifiers() << true;
+    QTest::newRow("tries") << "ComboBox2" << int(Qt::Key_Return) << Qt::KeyboardModifiers() << true;
+    QTest::newRow("report box: a new line") << "Memo1" << int(Qt::Key_Return) << Qt::KeyboardModifiers() << false;
+    QTest::newRow("with Ctrl") << "Peoples" << int(Qt::Key_Return) << Qt::KeyboardModifiers(Qt::ControlModifier)
+                               << false;
+}
+
+void RunCommandTest::enterInAnInputRuns()
+{
+    QFETCH(QString, input);
+    QFETCH(int, key);
+    QFETCH(Qt::KeyboardModifiers, modifiers);
+    QFETCH(bool, runs);
+    form_->ComboBox2->setCurrentText("10");
+    form_->Memo1->setPlainText("earlier report");
+    form_->Memo1->moveCursor(QTextCursor::End);
+    auto* widget = form_->findChild<QWidget*>(input);
+    QVERIFY(widget);
+
+    QTest::keyClick(widget, Qt::Key(key), modifiers);
+
+    QCOMPARE(!form_->Button1->isEnabled(), runs);
+    QVERIFY(waitUntilIdle());
+    expectIdle();
+    QVERIFY(boxes_->shown.isEmpty());
+    if (runs) {
+        QCOMPARE(form_->reportLines().value(1), QString::fromUtf8("Стартовые позиции по заездам:"));
+    } else {
+        const QString typed = input == "Memo1" ? "earlier report\n" : "earlier report";
+        QCOMPARE(form_->Memo1->toPlainText(), typed);
+    }
+    // The tries keep their text: Enter in the list does not add it as an item.
+    QCOMPARE(form_->ComboBox2->count(), 7);
+}
+
+void RunCommandTest::enterDuringARunStartsNoOther()
+{
+    form_->ComboBox2->setCurrentText("1000000000");
+    click();
+    QVERIFY(form_->isRunning());
+
+    QTest::keyClick(form_->Peoples, Qt::Key_Return);
+    QTest::keyClick(progress_.get(), Qt::Key_Escape);
+
+    QVERIFY(waitUntilIdle(1000));
+    expectIdle();
+    QVERIFY(boxes_->shown.isEmpty());
+}
+
+void RunCommandTest::improvingNeedsAGridOfTheSameInputs()
+{
+    form_->N7->trigger();
+    QCOMPARE(boxes_->shown.size(), 1);
+    QCOMPARE(boxes_->shown.last().title, QString::fromUtf8("Ошибка!"));
+    QVERIFY(boxes_->shown.last().text.contains(QString::fromUtf8("сначала расставьте")));
+
+    form_->ComboBox2->setCurrentText("10");
+    click();
+    QVERIFY(waitUntilIdle());
+    form_->Peoples->setText("8");
+    form_->N7->trigger();
+    QCOMPARE(boxes_->shown.size(), 2);
+    QVERIFY(boxes_->shown.last().text.contains(QString::fromUtf8("изменились")));
+    QVERIFY(duration_.presets.isEmpty());
+
+    // Back to the inputs of the grid, but the question is cancelled: nothing happens.
+    form_->Peoples->setText("16");
+    form_->ComboBox1->setCurrentText("16");
+    const QString report = form_->Memo1->toPlainText();
+    duration_.answer.reset();
+    form_->N7->trigger();
+    QCOMPARE(duration_.presets, QList<double>{10.0});
+    QVERIFY(!form_->isRunning());
+    QCOMPARE(form_->Memo1->toPlainText(), report);
+}
+
+void RunCommandTest::improvingLowersTheScoreToTheBound()
+{
+    form_->ComboBox2->setCurrentText("20");
+    click();
+    QVERIFY(waitUntilIdle());
+    const int before = scoreOf(form_->reportLines());
+    QVERIFY(before > 120);
+
+    form_->N7->trigger();
+    QVERIFY(progress_->isVisible());
+    // 16 participants, 4 cars, 16 heats: no grid scores below 120, and the search stops there.
+    QVERIFY(waitUntilIdle(60000));
+    expectIdle();
+    QVERIFY(boxes_->shown.isEmpty());
+    const QStringList lines = form_->reportLines();
+    QCOMPARE(scoreOf(lines), 120);
+    QCOMPARE(lines.value(1), QString::fromUtf8("Стартовые позиции по заездам:"));
+    QCOMPARE(lines.last(), QString("16. 1"));
+
+    // The improved grid is now the best table: a run without tries shows it again.
+    form_->ComboBox2->setCurrentText("0");
+    click();
+    QVERIFY(waitUntilIdle());
+    QCOMPARE(form_->reportLines(), lines);
+}
+
+QTEST_MAIN(RunCommandTest)
+#include "runcommand_test.moc"
