@@ -1,9 +1,9 @@
-#include "engine/testing/cheapdrawfill.h"
-#include "engine/search/fastscore.h"
-#include "engine/search/fill.h"
 #include "engine/score.h"
 #include "engine/search.h"
+#include "engine/search/fastscore.h"
+#include "engine/search/fill.h"
 #include "engine/search/seatsampler.h"
+#include "engine/testing/cheapdrawfill.h"
 
 #include <benchmark/benchmark.h>
 

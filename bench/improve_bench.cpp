@@ -1,5 +1,5 @@
-#include "engine/search/fill.h"
 #include "engine/improve.h"
+#include "engine/search/fill.h"
 
 #include <benchmark/benchmark.h>
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace tarvelon {
 
@@ -33,24 +34,65 @@ GridParams makeParams(std::int32_t peoples, std::int32_t cars, std::int32_t heat
     return p;
 }
 
-std::optional<std::string> checkParams(const GridParams& p)
+namespace {
+
+Failure refusal(std::string message)
+{
+    return Failure{Failure::Kind::Refused, std::move(message)};
+}
+
+std::int64_t lastOfferedHeatCount(std::int32_t peoples)
+{
+    return std::min<std::int64_t>(2 * std::int64_t{peoples}, MaxHeats);
+}
+
+bool everyoneDrivesEqually(std::int64_t heats, std::int32_t cars, std::int32_t peoples)
+{
+    return heats * cars % peoples == 0;
+}
+
+} // namespace
+
+std::optional<Failure> checkParams(const GridParams& p)
 {
     if (p.peoples < 1)
-        return "Число участников должно быть не меньше 1!";
+        return refusal("Число участников должно быть не меньше 1!");
     if (p.peoples > MaxPeoples)
-        return "Число участников не может быть больше " + std::to_string(MaxPeoples) + "!";
+        return refusal("Число участников не может быть больше " + std::to_string(MaxPeoples) + "!");
     if (p.cars < 0)
-        return "Число машин не может быть отрицательным!";
+        return refusal("Число машин не может быть отрицательным!");
     if (p.cars > p.peoples)
-        return "Число машин не может быть больше числа участников!";
+        return refusal(MoreCarsThanPeoples);
     if (p.cars > MaxCars)
-        return "Число машин не может быть больше " + std::to_string(MaxCars) + "!";
+        return refusal("Число машин не может быть больше " + std::to_string(MaxCars) + "!");
     if (p.heats < 0)
-        return "Число заездов не может быть отрицательным!";
+        return refusal("Число заездов не может быть отрицательным!");
     if (p.heats > MaxHeats)
-        return "Число заездов не может быть больше " + std::to_string(MaxHeats) + "!";
+        return refusal("Число заездов не может быть больше " + std::to_string(MaxHeats) + "!");
     if (std::isnan(p.tries) || p.tries > MaxTries)
-        return "Перебор не может быть больше 9007199254740992!";
+        return refusal("Перебор не может быть больше 9007199254740992!");
+    return std::nullopt;
+}
+
+std::vector<std::int32_t> heatCountsFor(std::int32_t peoples, std::int32_t cars)
+{
+    std::vector<std::int32_t> counts;
+    const std::int64_t last = lastOfferedHeatCount(peoples);
+    for (std::int64_t heats = 1; heats <= last; ++heats) {
+        if (everyoneDrivesEqually(heats, cars, peoples))
+            counts.push_back(static_cast<std::int32_t>(heats));
+    }
+    return counts;
+}
+
+std::optional<Failure> checkHeatCount(const GridParams& p)
+{
+    if (p.heats < 1)
+        return refusal("Число заездов должно быть не меньше 1!");
+    if (p.heats > lastOfferedHeatCount(p.peoples))
+        return refusal("Число заездов не может быть больше удвоенного числа участников!");
+    if (!everyoneDrivesEqually(p.heats, p.cars, p.peoples))
+        return refusal("Участники не могут проехать поровну: K × M должно делиться на N!");
     return std::nullopt;
 }
 

@@ -1,9 +1,12 @@
 #pragma once
 
+#include "engine/failure.h"
+
 #include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace tarvelon {
 
@@ -32,9 +35,22 @@ std::int32_t deriveCarCap(std::int32_t peoples, std::int32_t heats);
 
 GridParams makeParams(std::int32_t peoples, std::int32_t cars, std::int32_t heats, double tries);
 
-// The refusal message (Russian, UTF-8) for a parameter set the engine
-// cannot run, or nothing when it can.
-std::optional<std::string> checkParams(const GridParams& params);
+// The refusal of more cars than participants; the window checks this before
+// anything else, the engine again with the other limits.
+inline constexpr const char* MoreCarsThanPeoples = "Число машин не может быть больше числа участников!";
+
+// Why the engine cannot run a parameter set (Failure::Kind::Refused), or
+// nothing when it can.
+std::optional<Failure> checkParams(const GridParams& params);
+
+// The heat counts a meeting is offered: those that let every participant
+// drive equally often (K * M a multiple of N), from 1 up to 2 * N but never
+// past the table. None for fewer than one participant.
+std::vector<std::int32_t> heatCountsFor(std::int32_t peoples, std::int32_t cars);
+
+// Why K is not one of heatCountsFor(N, M), or nothing when it is; for
+// parameters that pass checkParams.
+std::optional<Failure> checkHeatCount(const GridParams& params);
 
 // Participant numbers by heat and car; 0 is an empty seat.
 class HeatTable {

@@ -2,10 +2,10 @@
 
 #include "engine/improve/car_assignment.h"
 #include "engine/improve/meeting_state.h"
+#include "engine/improve/tabu_search.h"
 #include "engine/random.h"
 #include "engine/score.h"
 #include "engine/seating.h"
-#include "engine/improve/tabu_search.h"
 
 #include <algorithm>
 #include <chrono>
@@ -24,14 +24,16 @@ using Clock = std::chrono::steady_clock;
 constexpr double ReferenceScoreReads = 5e7;
 constexpr auto ProgressInterval = std::chrono::milliseconds(40);
 
-std::int64_t pairsOf(std::int64_t peoples)
-{
-    return peoples > 1 ? peoples * (peoples - 1) / 2 : 0;
-}
-
+// At best each meeting is a pair's first.
 std::int64_t boundFor(std::int64_t meetings, std::int64_t pairs)
 {
-    return meetings + MissPenalty * pairs - (MissPenalty + 1) * std::min(pairs, meetings);
+    return scoreFromMeetings(meetings, pairs, std::min(pairs, meetings));
+}
+
+// Whatever went wrong, the user learns the same: the grid is as it was.
+Failure improveFailure(Failure::Kind kind)
+{
+    return Failure{kind, "Расстановку не удалось улучшить: она осталась прежней."};
 }
 
 // The same score as scoreGrid, from meeting counts built heat by heat.
@@ -70,7 +72,7 @@ std::int64_t recountScore(const GridParams& params, const HeatTable& grid)
 
 std::int64_t fullScore(const GridParams& params, const HeatTable& grid)
 {
-    const double reads = static_cast<double>(pairsOf(params.peoples)) * usedHeats(params) * 2.0 * usedCars(params);
+    const double reads = static_cast<double>(pairsAmong(params.peoples)) * usedHeats(params) * 2.0 * usedCars(params);
     return reads <= ReferenceScoreReads ? scoreGrid(params, grid) : recountScore(params, grid);
 }
 
@@ -112,9 +114,10 @@ bool seatBest(const GridParams& params, const std::vector<std::vector<int>>& hea
     return true;
 }
 
+// Tells the sink the share of the time used and the best score, every so often.
 class ProgressReporter {
 public:
-    ProgressReporter(ImproveProgress* progress, Clock::time_point start, double seconds)
+    ProgressReporter(ProgressSink* progress, Clock::time_point start, double seconds)
         : progress_(progress)
         , start_(start)
         , seconds_(seconds)
@@ -127,13 +130,13 @@ public:
             return;
         reported_ = true;
         lastReport_ = now;
-        progress_->update(positionAt(now), bestScore);
+        report(positionAt(now), bestScore);
     }
 
     void finish(Clock::time_point now, std::int64_t bestScore, bool stopped)
     {
         if (progress_)
-            progress_->update(stopped ? positionAt(now) : 1000, bestScore);
+            report(stopped ? positionAt(now) : 1000, bestScore);
     }
 
 private:
@@ -145,7 +148,13 @@ private:
         return static_cast<std::int32_t>(std::clamp(std::nearbyint(elapsed / seconds_ * 1000.0), 0.0, 1000.0));
     }
 
-    ImproveProgress* progress_;
+    void report(std::int32_t position, std::int64_t bestScore)
+    {
+        progress_->setBestScore(bestScore);
+        progress_->setPosition(position);
+    }
+
+    ProgressSink* progress_;
     Clock::time_point start_;
     double seconds_;
     Clock::time_point lastReport_{};
@@ -158,11 +167,11 @@ std::int64_t scoreLowerBound(const GridParams& params)
 {
     const std::int64_t cars = usedCars(params);
     const std::int64_t meetings = std::int64_t{usedHeats(params)} * cars * (cars - 1) / 2;
-    return boundFor(meetings, pairsOf(params.peoples));
+    return boundFor(meetings, pairsAmong(params.peoples));
 }
 
 ImproveResult improveGrid(const GridParams& params, HeatTable& grid, const ImproveOptions& options,
-                          const std::atomic<bool>* stop, ImproveProgress* progress)
+                          const std::atomic<bool>* stop, ProgressSink* progress)
 {
     const Clock::time_point start = Clock::now();
     const auto elapsedSince = [start](Clock::time_point now) {
@@ -175,7 +184,7 @@ ImproveResult improveGrid(const GridParams& params, HeatTable& grid, const Impro
     result.bestScore = result.startScore;
     result.lowerBound = scoreLowerBound(params);
     if (!keepsSeatingRules(params, grid)) {
-        result.fault = ImproveFault::BrokenEntry;
+        result.failure = improveFailure(Failure::Kind::BrokenEntry);
         result.seconds = elapsedSince(Clock::now());
         return result;
     }
@@ -185,10 +194,10 @@ ImproveResult improveGrid(const GridParams& params, HeatTable& grid, const Impro
     std::int64_t meetings = 0;
     for (const auto& heat : startHeats)
         meetings += static_cast<std::int64_t>(heat.size()) * (static_cast<std::int64_t>(heat.size()) - 1) / 2;
-    result.lowerBound = boundFor(meetings, pairsOf(params.peoples));
+    result.lowerBound = boundFor(meetings, pairsAmong(params.peoples));
 
     Random random(options.seed != 0 ? options.seed : freshSeed());
-    const std::int64_t pairs = pairsOf(params.peoples);
+    const std::int64_t pairs = pairsAmong(params.peoples);
     const auto focus = meetings <= pairs ? MeetingState::Focus::Repeats : MeetingState::Focus::Misses;
     MeetingState state(params.peoples, startHeats, focus);
     TabuSearch search(state, random);
@@ -201,7 +210,7 @@ ImproveResult improveGrid(const GridParams& params, HeatTable& grid, const Impro
             result.reachedBound = true;
             break;
         }
-        if (stop && stop->load(std::memory_order_relaxed)) {
+        if (stopRequested(stop)) {
             result.stopped = true;
             break;
         }
@@ -214,19 +223,19 @@ ImproveResult improveGrid(const GridParams& params, HeatTable& grid, const Impro
         if (!search.step())
             break; // no two heats can exchange anybody
         if (scratch && !agreesWithReference(params, state, *scratch)) {
-            result.fault = ImproveFault::ScoreDrift;
+            result.failure = improveFailure(Failure::Kind::ScoreDrift);
             break;
         }
     }
     result.moves = search.steps();
 
-    if (!result.fault && search.bestScore() < result.startScore) {
+    if (!result.failure && search.bestScore() < result.startScore) {
         if (seatBest(params, state.heatsFromSlots(search.bestSlots()), search.bestScore(), grid))
             result.bestScore = search.bestScore();
         else
-            result.fault = ImproveFault::FailedFinalCheck;
+            result.failure = improveFailure(Failure::Kind::FailedFinalCheck);
     }
-    if (result.fault)
+    if (result.failure)
         result.reachedBound = result.bestScore <= result.lowerBound;
     const Clock::time_point end = Clock::now();
     reporter.finish(end, result.bestScore, result.stopped);

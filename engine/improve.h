@@ -1,6 +1,8 @@
 #pragma once
 
+#include "engine/failure.h"
 #include "engine/grid.h"
+#include "engine/progress.h"
 
 #include <atomic>
 #include <cstdint>
@@ -19,13 +21,6 @@ struct ImproveOptions {
     bool checkEveryMove = false;
 };
 
-// Why a run handed the grid back as it came.
-enum class ImproveFault {
-    BrokenEntry,      // the grid broke the seating rules on entry
-    ScoreDrift,       // the running score disagreed with a recount (checkEveryMove)
-    FailedFinalCheck, // the improved grid broke the rules or its score was off
-};
-
 struct ImproveResult {
     std::int64_t startScore = 0;
     std::int64_t bestScore = 0;  // the score of the grid handed back
@@ -34,15 +29,8 @@ struct ImproveResult {
     bool stopped = false;        // the stop request ended the run
     double seconds = 0.0;
     std::uint64_t moves = 0;     // swaps made
-    std::optional<ImproveFault> fault;
-};
-
-// Told from the improving thread, a few dozen times a second at most.
-class ImproveProgress {
-public:
-    virtual ~ImproveProgress() = default;
-    // `position`: the elapsed share of the time limit, 0..1000 like a ProgressSink.
-    virtual void update(std::int32_t position, std::int64_t bestScore) = 0;
+    // Why the grid was handed back as it came.
+    std::optional<Failure> failure;
 };
 
 // No grid scores below Tm + 5P - 6 min(P, Tm), with Tm = K M (M - 1) / 2
@@ -54,7 +42,9 @@ std::int64_t scoreLowerBound(const GridParams& params);
 // search, until the time limit, the stop request, or the lower bound. The grid
 // must keep the seating rules on entry (otherwise it is left alone) and keeps
 // them on return; it is the best found, never worse than on entry.
+// `progress` is told, a few dozen times a second at most, the elapsed share
+// of the time limit and the best score so far.
 ImproveResult improveGrid(const GridParams& params, HeatTable& grid, const ImproveOptions& options,
-                          const std::atomic<bool>* stop = nullptr, ImproveProgress* progress = nullptr);
+                          const std::atomic<bool>* stop = nullptr, ProgressSink* progress = nullptr);
 
 } // namespace tarvelon

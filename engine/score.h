@@ -10,6 +10,20 @@ namespace tarvelon {
 inline constexpr std::int64_t MissPenalty = 5;
 inline constexpr std::int64_t NoLimit = std::numeric_limits<std::int64_t>::max();
 
+// Pairs among `peoples` participants; none for fewer than two.
+constexpr std::int64_t pairsAmong(std::int64_t peoples)
+{
+    return peoples > 1 ? peoples * (peoples - 1) / 2 : 0;
+}
+
+// The score of a grid from its totals: `meetings` meetings of pairs in all,
+// bringing together `metPairs` of the `pairs` pairs. A met pair's meetings
+// beyond its first cost 1 each, a pair that never meets MissPenalty.
+constexpr std::int64_t scoreFromMeetings(std::int64_t meetings, std::int64_t pairs, std::int64_t metPairs)
+{
+    return meetings + MissPenalty * pairs - (MissPenalty + 1) * metPairs;
+}
+
 // Distance from the ideal in which every pair meets in exactly one heat:
 // each further meeting of a pair costs 1, a pair that never meets costs 5.
 // Pair by pair, heat by heat; the reference for every faster scorer.

@@ -1,8 +1,7 @@
 #include "engine/search.h"
 
-#include "engine/search/parallel_search.h"
-#include "engine/search/fill.h"
 #include "engine/score.h"
+#include "engine/search/fill.h"
 
 #include <algorithm>
 #include <cmath>
@@ -30,11 +29,44 @@ SearchResult GridEngine::findBestGrid(const GridParams& params, ProgressSink& si
                                       const std::atomic<bool>* stop, const SearchOptions& options)
 {
     const std::uint64_t seed = fixedSeed_ ? *fixedSeed_ : freshSeed();
+    SearchResult result;
     // The fast scratch is sized from checked parameters; anything else keeps the old road.
-    if (options.reference || checkParams(params))
-        return findBestGridByReference(params, seed, sink, stop);
-    const int threads = options.threads > 0 ? options.threads : static_cast<int>(std::thread::hardware_concurrency());
-    return findBestGridInParallel(params, seed, std::max(threads, 1), *grid_, *bestGrid_, workerTables_, sink, stop);
+    if (options.reference || checkParams(params)) {
+        result = findBestGridByReference(params, seed, sink, stop);
+    } else {
+        const int threads =
+            options.threads > 0 ? options.threads : static_cast<int>(std::thread::hardware_concurrency());
+        result = parallelSearch_.run({params, seed, std::max(threads, 1)}, *grid_, *bestGrid_, sink, stop);
+    }
+    rememberRun(params, result);
+    return result;
+}
+
+void GridEngine::rememberRun(const GridParams& params, const SearchResult& result)
+{
+    // A failed run leaves the best table as it was, and so what it belongs to.
+    if (result.failure)
+        return;
+    if (result.gridsMade > 0)
+        lastRun_ = params;
+    else if (!result.stopped)
+        lastRun_.reset(); // the old best table shown under new numbers is no grid of theirs
+}
+
+ImproveResult GridEngine::improve(ImproveOptions options, const std::atomic<bool>* stop, ProgressSink* progress)
+{
+    if (!lastRun_) {
+        ImproveResult result;
+        result.failure = Failure{Failure::Kind::NoGrid, "Нет расстановки: улучшать нечего."};
+        return result;
+    }
+    const GridParams& params = *lastRun_;
+    if (options.seed == 0 && fixedSeed_)
+        options.seed = *fixedSeed_;
+    // The best table is the last run's grid even when a later run failed midway through `grid`.
+    ImproveResult result = improveGrid(params, *bestGrid_, options, stop, progress);
+    grid_->copyFrom(*bestGrid_, usedHeats(params), usedCars(params));
+    return result;
 }
 
 SearchResult GridEngine::findBestGridByReference(const GridParams& params, std::uint64_t seed, ProgressSink& sink,
@@ -47,7 +79,7 @@ SearchResult GridEngine::findBestGridByReference(const GridParams& params, std::
     SearchResult result;
     double made = 0.0;
     while (made < params.tries) {
-        if (stop && stop->load(std::memory_order_relaxed)) {
+        if (stopRequested(stop)) {
             result.stopped = true;
             break;
         }
@@ -60,7 +92,7 @@ SearchResult GridEngine::findBestGridByReference(const GridParams& params, std::
 
         const auto progress = progressValue(made, params.tries);
         if (!progress) {
-            result.error = InvalidFloatingPointOperation;
+            result.failure = Failure{Failure::Kind::FloatingPoint, InvalidFloatingPointOperation};
             return result;
         }
         if (*progress != sink.position())

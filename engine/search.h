@@ -1,33 +1,19 @@
 #pragma once
 
+#include "engine/failure.h"
 #include "engine/grid.h"
+#include "engine/improve.h"
+#include "engine/progress.h"
 #include "engine/random.h"
+#include "engine/search/parallel_search.h"
 
 #include <atomic>
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
-#include <vector>
 
 namespace tarvelon {
-
-// A progress indicator of range 0..1000; larger values show as full.
-class ProgressSink {
-public:
-    virtual ~ProgressSink() = default;
-    virtual std::int32_t position() const = 0;
-    virtual void setPosition(std::int32_t value) = 0;
-};
-
-class NullProgress final : public ProgressSink {
-public:
-    std::int32_t position() const override { return position_; }
-    void setPosition(std::int32_t value) override { position_ = value; }
-
-private:
-    std::int32_t position_ = 0;
-};
 
 inline constexpr const char* InvalidFloatingPointOperation = "Invalid floating point operation";
 
@@ -35,7 +21,7 @@ struct SearchResult {
     bool stopped = false;
     double gridsMade = 0.0;                // complete grids generated and scored
     std::optional<std::int64_t> bestScore; // of this run's winner; none when no grid was made
-    std::optional<std::string> error;      // the search ended early on this failure
+    std::optional<Failure> failure;        // the search ended early on this
 };
 
 struct SearchOptions {
@@ -43,18 +29,26 @@ struct SearchOptions {
     bool reference = false; // the one-thread search with fillRandom and scoreGrid, drawing from Random(seed)
 };
 
-// Owns the current and the best table and the generator for the life of the
-// program, so that the best table of one run survives until the next.
+// Owns the runs of the program: the current and the best table, the
+// parameters of the last run and the generator, for the life of the program,
+// so that the best table of one run survives until the next and can be
+// improved. The window and the command line both drive it.
 class GridEngine {
 public:
     GridEngine();
 
+    // Tests plant markers in the tables and read them; callers never copy them.
     HeatTable& grid() { return *grid_; }
     const HeatTable& grid() const { return *grid_; }
     HeatTable& bestGrid() { return *bestGrid_; }
     const HeatTable& bestGrid() const { return *bestGrid_; }
 
-    // Every later run starts from this seed instead of a fresh one (tests).
+    // The parameters of the last run that made a grid: `grid` and `bestGrid`
+    // hold that grid, which keeps the seating rules. None before such a run,
+    // and after a run without tries (it only shows the old best table again).
+    const std::optional<GridParams>& lastRun() const { return lastRun_; }
+
+    // Every later run starts from this seed instead of a fresh one (tests, scripts).
     void useFixedSeed(std::uint64_t seed) { fixedSeed_ = seed; }
 
     // Generates ceil(T) random grids (none for T <= 0), keeps the first one of
@@ -66,13 +60,22 @@ public:
     SearchResult findBestGrid(const GridParams& params, ProgressSink& sink,
                               const std::atomic<bool>* stop = nullptr, const SearchOptions& options = {});
 
+    // Lowers the score of the last run's grid by local search (improveGrid)
+    // and makes the result the best table too, so that a run without tries
+    // shows it again. A fixed seed, unless `options` name one, seeds it. The
+    // sink shows the share of the time used and the best score so far.
+    ImproveResult improve(ImproveOptions options, const std::atomic<bool>* stop = nullptr,
+                          ProgressSink* progress = nullptr);
+
 private:
     SearchResult findBestGridByReference(const GridParams& params, std::uint64_t seed, ProgressSink& sink,
                                          const std::atomic<bool>* stop);
+    void rememberRun(const GridParams& params, const SearchResult& result);
 
     std::unique_ptr<HeatTable> grid_;
     std::unique_ptr<HeatTable> bestGrid_;
-    std::vector<std::unique_ptr<HeatTable>> workerTables_; // the fast search's, kept between runs
+    std::optional<GridParams> lastRun_;
+    ParallelSearch parallelSearch_;
     Random random_;
     std::optional<std::uint64_t> fixedSeed_;
 };

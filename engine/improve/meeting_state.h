@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/score.h"
+
 #include <cstdint>
 #include <vector>
 
@@ -88,9 +90,9 @@ public:
     bool matchesRecount() const;
 
     // Score terms of a pair that meets k times, and how they change by one meeting.
-    static std::int64_t pairCost(int k) { return k == 0 ? 5 : k - 1; }
-    static std::int64_t joinCost(int k) { return k == 0 ? -5 : 1; }
-    static std::int64_t leaveCost(int k) { return k == 1 ? 5 : -1; }
+    static std::int64_t pairCost(int k) { return k == 0 ? MissPenalty : k - 1; }
+    static std::int64_t joinCost(int k) { return k == 0 ? -MissPenalty : 1; }
+    static std::int64_t leaveCost(int k) { return k == 1 ? MissPenalty : -1; }
 
 private:
     std::size_t at(int participant, int heat) const

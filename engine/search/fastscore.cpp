@@ -14,9 +14,7 @@ namespace {
 // own set, and each pair is counted from both ends.
 std::int64_t scoreFrom(std::int64_t meetings, std::int64_t endsWithSelf, std::int64_t driving, std::int64_t peoples)
 {
-    const std::int64_t pairs = peoples * (peoples - 1) / 2;
-    const std::int64_t meetingPairs = (endsWithSelf - driving) / 2;
-    return meetings + MissPenalty * pairs - (MissPenalty + 1) * meetingPairs;
+    return scoreFromMeetings(meetings, peoples * (peoples - 1) / 2, (endsWithSelf - driving) / 2);
 }
 
 // Up to 64 participants: every set is one word, kept on the stack.

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/search/bits.h"
 #include "engine/grid.h"
+#include "engine/search/bits.h"
 
 #include <cstdint>
 #include <vector>

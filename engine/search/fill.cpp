@@ -1,15 +1,8 @@
 #include "engine/search/fill.h"
 
+#include "engine/progress.h"
+
 namespace tarvelon {
-
-namespace {
-
-bool stopRequested(const std::atomic<bool>* stop)
-{
-    return stop && stop->load(std::memory_order_relaxed);
-}
-
-} // namespace
 
 bool fillRandom(const GridParams& params, HeatTable& grid, Random& random,
                 const std::atomic<bool>* stop, std::uint64_t* freshStarts)

@@ -1,9 +1,11 @@
 #include "engine/search/parallel_search.h"
 
-#include "engine/search/seatsampler.h"
+#include "engine/progress.h"
+#include "engine/random.h"
+#include "engine/search.h"
 #include "engine/search/fastscore.h"
 #include "engine/search/progressfeed.h"
-#include "engine/random.h"
+#include "engine/search/seatsampler.h"
 
 #include <algorithm>
 #include <chrono>
@@ -24,10 +26,6 @@ namespace {
 // How often the waiting caller passes the grid count on to the sink.
 constexpr auto ProgressInterval = std::chrono::milliseconds(20);
 
-bool stopRequested(const std::atomic<bool>* stop)
-{
-    return stop && stop->load(std::memory_order_relaxed);
-}
 
 struct SharedRun {
     SharedRun(std::uint64_t runSeed, std::uint64_t gridCount)
@@ -177,10 +175,11 @@ std::uint64_t gridsFor(double tries)
     return static_cast<std::uint64_t>(std::ceil(std::min(tries, MaxTries)));
 }
 
-SearchResult findBestGridInParallel(const GridParams& params, std::uint64_t seed, int threads, HeatTable& grid,
-                                    HeatTable& bestGrid, WorkerTables& workerTables, ProgressSink& sink,
-                                    const std::atomic<bool>* stop)
+SearchResult ParallelSearch::run(const Request& request, HeatTable& grid, HeatTable& bestGrid, ProgressSink& sink,
+                                 const std::atomic<bool>* stop)
 {
+    const GridParams& params = request.params;
+    const std::uint64_t seed = request.seed;
     const int heats = usedHeats(params);
     const int cars = usedCars(params);
     const SeatSamplerPlan plan(params);
@@ -194,7 +193,7 @@ SearchResult findBestGridInParallel(const GridParams& params, std::uint64_t seed
         Random random(streamSeed(seed, 0));
         if (fill.fill(grid, random, stop)) {
             result.gridsMade = 1.0;
-            result.error = InvalidFloatingPointOperation;
+            result.failure = Failure{Failure::Kind::FloatingPoint, InvalidFloatingPointOperation};
             return result;
         }
         result.stopped = true;
@@ -203,11 +202,11 @@ SearchResult findBestGridInParallel(const GridParams& params, std::uint64_t seed
     }
 
     Workers workers;
-    const auto workerCount = std::min<std::uint64_t>(static_cast<std::uint64_t>(std::max(threads, 1)), shared.streams);
-    while (workerTables.size() < 2 * workerCount)
-        workerTables.push_back(std::make_unique<HeatTable>());
+    const auto workerCount = std::min<std::uint64_t>(static_cast<std::uint64_t>(std::max(request.threads, 1)), shared.streams);
+    while (workerTables_.size() < 2 * workerCount)
+        workerTables_.push_back(std::make_unique<HeatTable>());
     for (std::uint64_t i = 0; i < workerCount; ++i)
-        workers.push_back(std::make_unique<Worker>(params, plan, *workerTables[2 * i], *workerTables[2 * i + 1]));
+        workers.push_back(std::make_unique<Worker>(params, plan, *workerTables_[2 * i], *workerTables_[2 * i + 1]));
 
     ProgressFeed feed(sink, params.tries);
     std::vector<std::thread> pool = startThreads(workers, shared);

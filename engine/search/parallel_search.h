@@ -1,35 +1,47 @@
 #pragma once
 
 #include "engine/grid.h"
-#include "engine/search.h"
+#include "engine/progress.h"
 
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace tarvelon {
+
+struct SearchResult;
 
 // Tries are handed out in blocks of this many; block b draws from the stream
 // streamSeed(seed, b), so a grid depends on the seed and its try number only,
 // never on the thread that made it.
 inline constexpr std::uint64_t TriesPerStream = 64;
 
-// Two tables for each worker thread, kept by the caller from one run to the
-// next: a fresh table costs some 160 KB of page faults and clearing, a good
-// part of a short run.
-using WorkerTables = std::vector<std::unique_ptr<HeatTable>>;
-
 // The grids a search makes for T tries: ceil(T), none for T <= 0.
 std::uint64_t gridsFor(double tries);
 
-// The search of GridEngine::findBestGrid on `threads` worker threads (at
-// least 1) with the fast fill and scorer. The winner is the grid of the lowest
-// score and, among equals, the lowest try number: the one a single thread
-// going through the tries in order would keep. The calling thread only waits
-// and moves `sink`. Parameters must pass checkParams.
-SearchResult findBestGridInParallel(const GridParams& params, std::uint64_t seed, int threads, HeatTable& grid,
-                                    HeatTable& bestGrid, WorkerTables& workerTables, ProgressSink& sink,
-                                    const std::atomic<bool>* stop);
+// The search of GridEngine::findBestGrid on several worker threads with the
+// fast fill and scorer. The winner is the grid of the lowest score and, among
+// equals, the lowest try number: the one a single thread going through the
+// tries in order would keep. The calling thread only waits and moves the sink.
+class ParallelSearch {
+public:
+    struct Request {
+        const GridParams& params; // must pass checkParams
+        std::uint64_t seed;
+        int threads;              // at least 1
+    };
+
+    // Writes the winner into `bestGrid` and then into `grid`.
+    SearchResult run(const Request& request, HeatTable& grid, HeatTable& bestGrid, ProgressSink& sink,
+                     const std::atomic<bool>* stop);
+
+private:
+    // Two tables for each worker thread, kept from one run to the next: a
+    // fresh table costs some 160 KB of page faults and clearing, a good part
+    // of a short run.
+    std::vector<std::unique_ptr<HeatTable>> workerTables_;
+};
 
 } // namespace tarvelon

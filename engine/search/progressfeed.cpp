@@ -1,5 +1,7 @@
 #include "engine/search/progressfeed.h"
 
+#include "engine/search.h"
+
 #include <limits>
 
 namespace tarvelon {

@@ -1,5 +1,7 @@
 #include "engine/search/seatsampler.h"
 
+#include "engine/progress.h"
+
 #include <algorithm>
 #include <array>
 #include <vector>
@@ -35,11 +37,6 @@ struct SeatScratch {
 } // namespace detail
 
 namespace {
-
-bool stopRequested(const std::atomic<bool>* stop)
-{
-    return stop && stop->load(std::memory_order_relaxed);
-}
 
 // Restores the caller's generator from a local copy that the compiler can
 // keep in registers while the seats are drawn.

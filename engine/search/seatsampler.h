@@ -1,8 +1,8 @@
 #pragma once
 
-#include "engine/search/bits.h"
 #include "engine/grid.h"
 #include "engine/random.h"
+#include "engine/search/bits.h"
 #include "engine/search/seatplan.h"
 
 #include <atomic>

@@ -1,17 +1,10 @@
 #include "engine/testing/cheapdrawfill.h"
 
+#include "engine/progress.h"
+
 #include <algorithm>
 
 namespace tarvelon {
-
-namespace {
-
-bool stopRequested(const std::atomic<bool>* stop)
-{
-    return stop && stop->load(std::memory_order_relaxed);
-}
-
-} // namespace
 
 CheapDrawFill::CheapDrawFill(const GridParams& params)
     : params_(params)

@@ -1,7 +1,7 @@
-#include "engine/testing/cheapdrawfill.h"
-#include "engine/search/fill.h"
 #include "engine/score.h"
+#include "engine/search/fill.h"
 #include "engine/search/seatsampler.h"
+#include "engine/testing/cheapdrawfill.h"
 #include "tests/engine/table_helpers.h"
 
 #include <gtest/gtest.h>

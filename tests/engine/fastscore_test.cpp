@@ -1,6 +1,6 @@
+#include "engine/score.h"
 #include "engine/search/fastscore.h"
 #include "engine/search/fill.h"
-#include "engine/score.h"
 #include "tests/engine/table_helpers.h"
 
 #include <gtest/gtest.h>

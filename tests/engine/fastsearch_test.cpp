@@ -1,9 +1,9 @@
-#include "engine/search/seatsampler.h"
+#include "engine/score.h"
+#include "engine/search.h"
 #include "engine/search/fastscore.h"
 #include "engine/search/parallel_search.h"
 #include "engine/search/progressfeed.h"
-#include "engine/score.h"
-#include "engine/search.h"
+#include "engine/search/seatsampler.h"
 #include "tests/engine/table_helpers.h"
 
 #include <gtest/gtest.h>

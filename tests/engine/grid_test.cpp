@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
+#include <vector>
 
 namespace tarvelon {
 namespace {
@@ -46,10 +48,58 @@ TEST(GridParams, RefusesWhatTheTablesCannotHold)
     };
     for (const auto& c : cases) {
         const auto refusal = checkParams(c.params);
+        if (c.message) {
+            ASSERT_TRUE(refusal.has_value()) << c.message;
+            EXPECT_EQ(refusal->message, c.message);
+            EXPECT_EQ(refusal->kind, Failure::Kind::Refused);
+        } else {
+            EXPECT_FALSE(refusal.has_value()) << refusal->message;
+        }
+    }
+}
+
+TEST(HeatCounts, OfferOnlyCountsWhereEveryoneDrivesEquallyUpToTwiceThePeopleOrTheTable)
+{
+    struct Case {
+        std::int32_t peoples, cars;
+        std::vector<std::int32_t> counts;
+    };
+    const Case cases[] = {
+        {16, 4, {4, 8, 12, 16, 20, 24, 28, 32}},
+        {7, 4, {7, 14}},
+        {6, 4, {3, 6, 9, 12}},
+        {1, 1, {1, 2}},
+        {600, 3, {200, 400, 600, 800, 1000}}, // stops at the table, not at 2N
+        {5, 0, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}},
+        {0, 4, {}},
+        {-3, 4, {}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(heatCountsFor(c.peoples, c.cars), c.counts) << c.peoples << "/" << c.cars;
+}
+
+TEST(HeatCounts, CheckSaysWhyACountIsNotOffered)
+{
+    struct Case {
+        GridParams params;
+        const char* message; // nullptr: offered
+    };
+    const Case cases[] = {
+        {makeParams(16, 4, 16, 1), nullptr},
+        {makeParams(16, 4, 32, 1), nullptr},
+        {makeParams(16, 4, 0, 1), "Число заездов должно быть не меньше 1!"},
+        {makeParams(16, 4, 36, 1), "Число заездов не может быть больше удвоенного числа участников!"},
+        {makeParams(16, 4, 6, 1), "Участники не могут проехать поровну: K × M должно делиться на N!"},
+    };
+    for (const auto& c : cases) {
+        const auto refusal = checkHeatCount(c.params);
+        const std::vector<std::int32_t> offered = heatCountsFor(c.params.peoples, c.params.cars);
+        const bool isOffered = std::find(offered.begin(), offered.end(), c.params.heats) != offered.end();
+        EXPECT_EQ(isOffered, c.message == nullptr) << c.params.heats;
         if (c.message)
-            EXPECT_EQ(refusal.value_or("<accepted>"), c.message);
+            EXPECT_EQ(refusal.value_or(Failure{Failure::Kind::Refused, "<offered>"}).message, c.message);
         else
-            EXPECT_FALSE(refusal.has_value()) << *refusal;
+            EXPECT_FALSE(refusal.has_value()) << refusal->message;
     }
 }
 

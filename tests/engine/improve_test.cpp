@@ -1,6 +1,6 @@
-#include "engine/search/fill.h"
 #include "engine/improve.h"
 #include "engine/score.h"
+#include "engine/search/fill.h"
 #include "tests/engine/table_helpers.h"
 
 #include <gtest/gtest.h>
@@ -78,7 +78,7 @@ TEST(ImproveGrid, KeepsTheSeatingRulesAndNeverWorsens)
             const ImproveResult result = improveGrid(params, *grid, withSeed(seed, 300));
             SCOPED_TRACE(nameOf(shape) + " seed " + std::to_string(seed));
             ASSERT_EQ(seatingFault(params, *grid), "");
-            EXPECT_FALSE(result.fault.has_value());
+            EXPECT_FALSE(result.failure.has_value());
             EXPECT_EQ(result.startScore, before);
             EXPECT_EQ(result.bestScore, scoreGrid(params, *grid));
             EXPECT_LE(result.bestScore, result.startScore);
@@ -102,7 +102,7 @@ TEST(ImproveGrid, RunningScoreMatchesAFullRecountAfterEveryMove)
             options.checkEveryMove = true;
             const ImproveResult result = improveGrid(params, *grid, options);
             SCOPED_TRACE(nameOf(shape) + " seed " + std::to_string(seed));
-            EXPECT_FALSE(result.fault.has_value());
+            EXPECT_FALSE(result.failure.has_value());
             EXPECT_GT(result.moves, 0u);
             EXPECT_EQ(seatingFault(params, *grid), "");
             EXPECT_EQ(result.bestScore, scoreGrid(params, *grid));
@@ -161,7 +161,7 @@ TEST(ImproveGrid, LeavesDegenerateGridsAsTheyAre)
         HeatTable grid = c.grid;
         const ImproveResult result = improveGrid(c.params, grid, withSeed(1, 1000));
         SCOPED_TRACE(c.name);
-        EXPECT_FALSE(result.fault.has_value());
+        EXPECT_FALSE(result.failure.has_value());
         EXPECT_TRUE(result.reachedBound);
         EXPECT_EQ(result.startScore, c.score);
         EXPECT_EQ(result.bestScore, c.score);
@@ -187,7 +187,8 @@ TEST(ImproveGrid, RefusesAGridThatBreaksTheSeatingRules)
         HeatTable grid = c.grid;
         const ImproveResult result = improveGrid(params, grid, withSeed(1, 0));
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(result.fault, ImproveFault::BrokenEntry);
+        ASSERT_TRUE(result.failure.has_value());
+        EXPECT_EQ(result.failure->kind, Failure::Kind::BrokenEntry);
         EXPECT_EQ(result.startScore, scoreGrid(params, c.grid));
         EXPECT_EQ(result.bestScore, result.startScore);
         EXPECT_TRUE(sameRectangle(grid, c.grid, 6, 2));
@@ -215,13 +216,12 @@ TEST(ImproveGrid, EndsAtOnceWithoutTimeOrWhenAlreadyStopped)
 }
 
 // Records what the run reports.
-class RecordingProgress final : public ImproveProgress {
+class RecordingProgress final : public ProgressSink {
 public:
-    void update(std::int32_t position, std::int64_t bestScore) override
-    {
-        positions.push_back(position);
-        scores.push_back(bestScore);
-    }
+    std::int32_t position() const override { return positions.empty() ? 0 : positions.back(); }
+    void setPosition(std::int32_t value) override { positions.push_back(value); }
+    void setBestScore(std::int64_t score) override { scores.push_back(score); }
+
     std::vector<std::int32_t> positions;
     std::vector<std::int64_t> scores;
 };

@@ -1,6 +1,6 @@
-#include "engine/search/fill.h"
 #include "engine/improve/meeting_state.h"
 #include "engine/score.h"
+#include "engine/search/fill.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "engine/search/fill.h"
 #include "engine/report.h"
 #include "engine/score.h"
+#include "engine/search/fill.h"
 #include "tests/engine/table_helpers.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
-#include "engine/search/fill.h"
 #include "engine/score.h"
+#include "engine/search/fill.h"
 #include "tests/engine/table_helpers.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
-#include "engine/search/fill.h"
 #include "engine/score.h"
 #include "engine/search.h"
+#include "engine/search/fill.h"
 #include "tests/engine/table_helpers.h"
 
 #include <gtest/gtest.h>
@@ -142,7 +142,7 @@ TEST(FindBestGrid, FailsOnAProgressValueBeyondSixtyFourBits)
     const HeatTable before = engine.bestGrid();
 
     const SearchResult result = engine.findBestGrid(makeParams(16, 4, 16, 1e-17), sink);
-    EXPECT_EQ(result.error, std::string("Invalid floating point operation"));
+    EXPECT_EQ(result.failure, (Failure{Failure::Kind::FloatingPoint, "Invalid floating point operation"}));
     EXPECT_EQ(result.gridsMade, 1);
     EXPECT_TRUE(sameRectangle(engine.bestGrid(), before, 16, 4));
     EXPECT_FALSE(sameRectangle(engine.grid(), before, 16, 4)) << "the failed run's first fill stays in grid";
@@ -174,6 +174,58 @@ TEST(FindBestGrid, StopsOnRequestAndHandsBackTheBestSoFar)
             EXPECT_EQ(testing::seatingFault(c.params, engine.grid()), "");
         }
     }
+}
+
+TEST(GridEngine, RemembersTheRunWhoseGridItHolds)
+{
+    GridEngine engine;
+    engine.useFixedSeed(3);
+    NullProgress sink;
+    EXPECT_FALSE(engine.lastRun().has_value());
+
+    const GridParams made = makeParams(16, 4, 16, 20);
+    engine.findBestGrid(made, sink);
+    ASSERT_TRUE(engine.lastRun().has_value());
+    EXPECT_EQ(engine.lastRun()->heats, 16);
+
+    // Stopped before its first grid, or failed: the tables still hold the earlier run's grid.
+    std::atomic<bool> stop{true};
+    engine.findBestGrid(makeParams(16, 4, 20, 20), sink, &stop, SearchOptions{.reference = true});
+    EXPECT_EQ(engine.lastRun()->heats, 16);
+    engine.findBestGrid(makeParams(16, 4, 8, 1e-17), sink);
+    EXPECT_EQ(engine.lastRun()->heats, 16);
+
+    // Without tries the old table is only shown again, under numbers it was not made for.
+    engine.findBestGrid(makeParams(16, 4, 8, 0), sink);
+    EXPECT_FALSE(engine.lastRun().has_value());
+}
+
+TEST(GridEngine, ImprovesTheLastRunsGridAndKeepsItAsTheBest)
+{
+    GridEngine engine;
+    NullProgress sink;
+    ImproveOptions options;
+    options.seed = 4;
+    options.maxMoves = 100000;
+    const ImproveResult nothing = engine.improve(options);
+    ASSERT_TRUE(nothing.failure.has_value());
+    EXPECT_EQ(nothing.failure->kind, Failure::Kind::NoGrid);
+
+    const GridParams params = makeParams(16, 4, 16, 50);
+    const SearchResult run = engine.findBestGrid(params, sink);
+    // A later failed run leaves its fill in grid; the improvement starts from the run's best table.
+    engine.findBestGrid(makeParams(16, 4, 16, 1e-17), sink);
+    const ImproveResult improved = engine.improve(options);
+    EXPECT_FALSE(improved.failure.has_value());
+    EXPECT_EQ(improved.startScore, run.bestScore);
+    EXPECT_EQ(improved.bestScore, 120);
+    EXPECT_EQ(scoreGrid(params, engine.grid()), 120);
+    EXPECT_TRUE(sameRectangle(engine.grid(), engine.bestGrid(), 16, 4));
+    EXPECT_EQ(testing::seatingFault(params, engine.grid()), "");
+
+    // A run without tries shows the improved grid again.
+    engine.findBestGrid(makeParams(16, 4, 16, 0), sink);
+    EXPECT_EQ(scoreGrid(params, engine.grid()), 120);
 }
 
 } // namespace

@@ -43,18 +43,6 @@ private:
     std::thread thread_;
 };
 
-// Heat counts the main window offers for these participants and cars.
-std::vector<std::int32_t> offeredHeats(std::int32_t peoples, std::int32_t cars)
-{
-    std::vector<std::int32_t> heats;
-    const std::int64_t last = std::min<std::int64_t>(2 * std::int64_t{peoples}, MaxHeats);
-    for (std::int64_t h = 1; h <= last; ++h) {
-        if (h * cars % peoples == 0)
-            heats.push_back(static_cast<std::int32_t>(h));
-    }
-    return heats;
-}
-
 // A few heat counts of the list: both ends and the middle.
 std::vector<std::int32_t> sampleOf(const std::vector<std::int32_t>& all)
 {
@@ -99,12 +87,12 @@ TEST(ParameterSweep, EveryReachableSetRunsWithinItsRectangleOrIsRefused)
             if (peoples > 0 && cars > peoples)
                 continue;
             // With no participants the window offers no heat count at all.
-            const auto heatsList = peoples > 0 ? sampleOf(offeredHeats(peoples, cars)) : std::vector<std::int32_t>{};
+            const auto heatsList = peoples > 0 ? sampleOf(heatCountsFor(peoples, cars)) : std::vector<std::int32_t>{};
             for (std::int32_t heats : heatsList) {
                 for (double tries : triesValues) {
                     const GridParams params = makeParams(peoples, cars, heats, tries);
                     if (const auto refusal = checkParams(params)) {
-                        EXPECT_FALSE(refusal->empty());
+                        EXPECT_FALSE(refusal->message.empty());
                         ++refused;
                         continue;
                     }
@@ -123,7 +111,7 @@ TEST(ParameterSweep, EveryReachableSetRunsWithinItsRectangleOrIsRefused)
                                               + std::to_string(heats) + " T=" + std::to_string(tries);
                     EXPECT_TRUE(canariesIntact(engine.grid(), heats, cars)) << where;
                     EXPECT_TRUE(canariesIntact(engine.bestGrid(), heats, cars)) << where;
-                    EXPECT_FALSE(result.error.has_value()) << where;
+                    EXPECT_FALSE(result.failure.has_value()) << where;
                     if (result.gridsMade > 0)
                         EXPECT_EQ(testing::seatingFault(params, engine.grid()), "") << where;
                     else
@@ -169,7 +157,7 @@ TEST(ParameterSweep, TriesOfEveryKindMakeTheirCountOfGridsOrEndInAClearError)
 
             EXPECT_EQ(result.gridsMade, c.grids) << where;
             EXPECT_FALSE(result.stopped) << where;
-            EXPECT_EQ(result.error, c.fails ? std::optional<std::string>(InvalidFloatingPointOperation) : std::nullopt)
+            EXPECT_EQ(result.failure, c.fails ? std::optional<Failure>(Failure{Failure::Kind::FloatingPoint, InvalidFloatingPointOperation}) : std::nullopt)
                 << where;
             EXPECT_TRUE(canariesIntact(engine.grid(), heats, cars)) << where;
             EXPECT_TRUE(canariesIntact(engine.bestGrid(), heats, cars)) << where;
