@@ -1,11 +1,11 @@
 #include "base/cp1251.h"
-#include "engine/improve.h"
-#include "cli/options.h"
-#include "engine/report.h"
 #include "base/reportfile.h"
-#include "engine/search.h"
-#include "cli/terminalprogress.h"
 #include "base/uierror.h"
+#include "cli/options.h"
+#include "cli/terminalprogress.h"
+#include "engine/improve.h"
+#include "engine/report.h"
+#include "engine/search.h"
 
 #include <QCoreApplication>
 #include <QStringList>
@@ -85,8 +85,8 @@ int main(int argc, char** argv)
     const tarvelon::SearchResult result = engine.findBestGrid(options.params, sink, &interrupted, searchOptions);
     terminal.finish();
 
-    if (result.error) {
-        printError(QString::fromStdString(*result.error));
+    if (result.failure) {
+        printError(QString::fromStdString(result.failure->message));
         return NotWritten;
     }
     if (result.stopped && result.gridsMade == 0) {
@@ -97,10 +97,10 @@ int main(int argc, char** argv)
     if (options.improveSeconds && result.gridsMade > 0 && !interrupted) {
         ImproveOptions improveOptions;
         improveOptions.seconds = *options.improveSeconds;
-        if (options.seed)
-            improveOptions.seed = *options.seed;
-        const ImproveResult improved = improveGrid(options.params, engine.grid(), improveOptions, &interrupted);
-        if (onTerminal)
+        const ImproveResult improved = engine.improve(improveOptions, &interrupted);
+        if (improved.failure)
+            printError(QString::fromStdString(improved.failure->message));
+        else if (onTerminal)
             std::fprintf(stderr, "tarvelon-cli: улучшено с %lld до %lld (нижняя граница %lld)\n",
                          static_cast<long long>(improved.startScore), static_cast<long long>(improved.bestScore),
                          static_cast<long long>(improved.lowerBound));

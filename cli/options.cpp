@@ -91,14 +91,11 @@ CliRequest parseCommandLine(const QStringList& arguments)
         return CliError{error.message()};
     }
 
-    if (const auto refusal = tarvelon::checkParams(options.params))
-        return CliError{QString::fromStdString(*refusal)};
-    const auto& p = options.params;
-    if (p.heats < 1)
-        return CliError{QStringLiteral("Число заездов должно быть не меньше 1!")};
-    if (p.heats > 2 * std::int64_t{p.peoples})
-        return CliError{QStringLiteral("Число заездов не может быть больше удвоенного числа участников!")};
-    if (std::int64_t{p.heats} * p.cars % p.peoples != 0)
-        return CliError{QStringLiteral("Участники не могут проехать поровну: K × M должно делиться на N!")};
+    // The window offers only these heat counts; any other practically never completes a fill.
+    auto refusal = tarvelon::checkParams(options.params);
+    if (!refusal)
+        refusal = tarvelon::checkHeatCount(options.params);
+    if (refusal)
+        return CliError{QString::fromStdString(refusal->message)};
     return options;
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/search.h"
+#include "engine/progress.h"
 
 #include <QString>
 
