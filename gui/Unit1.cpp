@@ -36,23 +36,17 @@
 #include <QTextDocument>
 #include <QVBoxLayout>
 
-#include <algorithm>
 #include <cstdint>
+#include <variant>
 
 namespace tarvelon {
 namespace {
 
-// Heat counts that let every participant drive equally often: h * M a
-// multiple of N, up to 2 * N but never past the table, so that a huge N
-// neither freezes the window nor offers a count that cannot run.
 QStringList offeredHeatCounts(std::int32_t peoples, std::int32_t cars)
 {
     QStringList counts;
-    const std::int64_t last = std::min<std::int64_t>(2 * std::int64_t{peoples}, MaxHeats);
-    for (std::int64_t heats = 1; heats <= last; ++heats) {
-        if (heats * cars % peoples == 0)
-            counts << QString::number(heats);
-    }
+    for (const std::int32_t heats : heatCountsFor(peoples, cars))
+        counts << QString::number(heats);
     return counts;
 }
 
@@ -478,7 +472,7 @@ void TForm1::startRun()
     const std::int32_t peoples = toInteger(Peoples->text());
     const std::int32_t heats = toInteger(ComboBox1->currentText());
     if (cars > peoples) {
-        refuse(QStringLiteral("Число машин не может быть больше числа участников!"));
+        refuse(QString::fromUtf8(MoreCarsThanPeoples));
         return;
     }
 
@@ -494,29 +488,12 @@ void TForm1::startRun()
     }
     if (const auto refusal = checkParams(params)) {
         backToIdle();
-        refuse(QString::fromStdString(*refusal));
+        refuse(QString::fromStdString(refusal->message));
         return;
     }
-
-    auto result = std::make_shared<SearchResult>();
-    onRunEnd_ = [this, params, result] {
-        if (result->error) {
-            backToIdle();
-            throw UiError(QString::fromStdString(*result->error));
-        }
-        // A run stopped before its first grid has nothing new to show.
-        if (!result->stopped || result->gridsMade > 0)
-            showReport(params);
-        // Only a grid made by this run is known to keep the seating rules.
-        if (result->gridsMade > 0)
-            lastGrid_ = params;
-        else if (!result->stopped)
-            lastGrid_.reset();
-        backToIdle();
-    };
     runner_->start(
-        [this, params, result](const std::atomic<bool>& stop, ProgressSink& sink) {
-            *result = engine_.findBestGrid(params, sink, &stop);
+        [this, params](const std::atomic<bool>& stop, ProgressSink& sink) -> JobOutcome {
+            return SearchOutcome{params, engine_.findBestGrid(params, sink, &stop)};
         },
         progress_ ? progress_->position() : 0);
 }
@@ -525,11 +502,12 @@ void TForm1::startImprovement()
 {
     if (runner_->isRunning())
         return;
-    if (!lastGrid_) {
+    const std::optional<GridParams>& lastRun = engine_.lastRun();
+    if (!lastRun) {
         refuse(QStringLiteral("Улучшать нечего: сначала расставьте участников кнопкой «Расставить»."));
         return;
     }
-    const GridParams params = *lastGrid_;
+    const GridParams params = *lastRun;
     const bool inputsMatch = [&] {
         try {
             return toInteger(Peoples->text()) == params.peoples && toInteger(Cars->text()) == params.cars
@@ -551,48 +529,41 @@ void TForm1::startImprovement()
     Button1->setEnabled(false);
     if (progress_)
         progress_->showCentredOn(this);
-    auto result = std::make_shared<ImproveResult>();
-    onRunEnd_ = [this, params, result] {
-        backToIdle();
-        if (result->fault) {
-            refuse(QStringLiteral("Расстановку не удалось улучшить: она осталась прежней."));
-            return;
-        }
-        showReport(params);
-    };
-    const double limit = *seconds;
+    ImproveOptions options;
+    options.seconds = *seconds;
     runner_->start(
-        [this, params, result, limit](const std::atomic<bool>& stop, ProgressSink& sink) {
-            // Moves the bar with the share of the time used.
-            class BarProgress final : public ImproveProgress {
-            public:
-                explicit BarProgress(ProgressSink& bar) : bar_(bar) {}
-                void update(std::int32_t position, std::int64_t) override
-                {
-                    if (position != bar_.position())
-                        bar_.setPosition(position);
-                }
-
-            private:
-                ProgressSink& bar_;
-            } progress(sink);
-            ImproveOptions options;
-            options.seconds = limit;
-            *result = improveGrid(params, engine_.grid(), options, &stop, &progress);
-            // The improved grid is the best table now: a run without tries shows it again.
-            engine_.bestGrid().copyFrom(engine_.grid(), usedHeats(params), usedCars(params));
+        [this, params, options](const std::atomic<bool>& stop, ProgressSink& sink) -> JobOutcome {
+            return ImproveOutcome{params, engine_.improve(options, &stop, &sink)};
         },
         progress_ ? progress_->position() : 0);
 }
 
-void TForm1::finishRun()
+void TForm1::finishRun(const JobOutcome& outcome)
 {
-    guarded([this] {
-        const std::function<void()> end = std::move(onRunEnd_);
-        onRunEnd_ = nullptr;
-        if (end)
-            end();
-    });
+    guarded([&] { std::visit([this](const auto& ended) { finish(ended); }, outcome); });
+}
+
+void TForm1::finish(const SearchOutcome& ended)
+{
+    const SearchResult& result = ended.result;
+    if (result.failure) {
+        backToIdle();
+        throw UiError(QString::fromStdString(result.failure->message));
+    }
+    // A run stopped before its first grid has nothing new to show.
+    if (!result.stopped || result.gridsMade > 0)
+        showReport(ended.params);
+    backToIdle();
+}
+
+void TForm1::finish(const ImproveOutcome& ended)
+{
+    backToIdle();
+    if (ended.result.failure) {
+        refuse(QString::fromStdString(ended.result.failure->message));
+        return;
+    }
+    showReport(ended.params);
 }
 
 void TForm1::showReport(const GridParams& params)

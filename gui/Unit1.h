@@ -2,12 +2,12 @@
 
 #include "base/reportfile.h"
 #include "engine/search.h"
+#include "gui/searchrunner.h"
 
 #include <QMainWindow>
 #include <QString>
 #include <QStringList>
 
-#include <functional>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -27,7 +27,6 @@ class DurationQuestion;
 class PrintDialog;
 struct PrintHeading;
 class SaveDialog;
-class SearchRunner;
 class TForm2;
 class TForm3;
 
@@ -115,7 +114,9 @@ private:
     PrintHeading printHeading() const;
     void startRun();
     void startImprovement();
-    void finishRun();
+    void finishRun(const tarvelon::JobOutcome& outcome);
+    void finish(const SearchOutcome& ended);
+    void finish(const ImproveOutcome& ended);
     void backToIdle();
     void showReport(const GridParams& params);
 
@@ -125,10 +126,6 @@ private:
     TForm2* about_ = nullptr;
     TForm3* progress_ = nullptr;
     SearchRunner* const runner_;
-    // What to do once the worker's end has arrived on this thread.
-    std::function<void()> onRunEnd_;
-    // The parameters of the grid in the engine that the last run left, if any.
-    std::optional<GridParams> lastGrid_;
     // The counts of the run whose report the box shows; gone once the box is emptied.
     std::optional<GridParams> reportParams_;
     std::unique_ptr<DurationQuestion> ownDurationQuestion_;

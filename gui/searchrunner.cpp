@@ -17,6 +17,9 @@ public:
 
     void setPosition(std::int32_t value) override
     {
+        // An improvement reports on the clock, often the same value again.
+        if (value == position_)
+            return;
         position_ = value;
         QMetaObject::invokeMethod(
             runner_, [runner = runner_, value] { emit runner->progressChanged(value); }, Qt::QueuedConnection);
@@ -45,7 +48,7 @@ void SearchRunner::start(Job job, std::int32_t startPosition)
     stop_ = false;
     worker_ = std::thread([this, job = std::move(job), startPosition] {
         QueuedSink sink(this, startPosition);
-        job(stop_, sink);
+        outcome_ = job(stop_, sink);
         QMetaObject::invokeMethod(this, &SearchRunner::deliverEnd, Qt::QueuedConnection);
     });
 }
@@ -60,7 +63,7 @@ void SearchRunner::deliverEnd()
     if (!worker_.joinable())
         return; // already delivered by waitForFinished
     worker_.join();
-    emit finished();
+    emit finished(outcome_);
 }
 
 void SearchRunner::waitForFinished()
@@ -70,7 +73,7 @@ void SearchRunner::waitForFinished()
     worker_.join();
     // Progress posted before the end must not arrive after it.
     QCoreApplication::sendPostedEvents(this);
-    emit finished();
+    emit finished(outcome_);
 }
 
 } // namespace tarvelon

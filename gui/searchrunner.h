@@ -1,5 +1,8 @@
 #pragma once
 
+#include "engine/grid.h"
+#include "engine/improve.h"
+#include "engine/progress.h"
 #include "engine/search.h"
 
 #include <QObject>
@@ -8,31 +11,44 @@
 #include <cstdint>
 #include <functional>
 #include <thread>
+#include <variant>
 
 namespace tarvelon {
 
+// What a job hands back to the window, with the counts it ran for.
+struct SearchOutcome {
+    GridParams params;
+    SearchResult result;
+};
+struct ImproveOutcome {
+    GridParams params;
+    ImproveResult result;
+};
+using JobOutcome = std::variant<SearchOutcome, ImproveOutcome>;
+
 // Runs one long engine job (a search or an improvement) on a worker thread so
-// that the window keeps repainting; progress and the end come back queued to
-// the thread that owns the runner.
+// that the window keeps repainting; progress and the outcome come back queued
+// to the thread that owns the runner.
 class SearchRunner : public QObject {
     Q_OBJECT
 public:
-    using Job = std::function<void(const std::atomic<bool>& stop, ProgressSink& sink)>;
+    using Job = std::function<JobOutcome(const std::atomic<bool>& stop, ProgressSink& sink)>;
 
     explicit SearchRunner(QObject* parent = nullptr);
     // Stops a job still running and waits for it, so that no worker outlives the windows.
     ~SearchRunner() override;
 
-    // `startPosition` is what the bar shows now: a run only reports values that differ from it.
+    // `startPosition` is what the bar shows now: only values that differ from it are passed on.
     void start(Job job, std::int32_t startPosition);
     void requestStop();
     bool isRunning() const { return worker_.joinable(); }
-    // Blocks until the job has ended and its end has been delivered.
+    // Blocks until the job has ended and its outcome has been delivered.
     void waitForFinished();
 
 signals:
     void progressChanged(int position);
-    void finished();
+    // Emitted on the runner's thread once the worker has been joined.
+    void finished(const tarvelon::JobOutcome& outcome);
 
 private:
     class QueuedSink;
@@ -41,6 +57,8 @@ private:
 
     std::thread worker_;
     std::atomic<bool> stop_{false};
+    // Written by the worker before it ends, read after the join.
+    JobOutcome outcome_;
 };
 
 } // namespace tarvelon
