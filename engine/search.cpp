@@ -2,6 +2,7 @@
 
 #include "engine/score.h"
 #include "engine/search/fill.h"
+#include "engine/search/parallel_search.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,8 +13,11 @@ namespace tarvelon {
 GridEngine::GridEngine()
     : grid_(std::make_unique<HeatTable>())
     , bestGrid_(std::make_unique<HeatTable>())
+    , parallelSearch_(std::make_unique<ParallelSearch>())
 {
 }
+
+GridEngine::~GridEngine() = default;
 
 std::optional<std::int64_t> progressValue(double made, double tries)
 {
@@ -36,7 +40,7 @@ SearchResult GridEngine::findBestGrid(const GridParams& params, ProgressSink& si
     } else {
         const int threads =
             options.threads > 0 ? options.threads : static_cast<int>(std::thread::hardware_concurrency());
-        result = parallelSearch_.run({params, seed, std::max(threads, 1)}, *grid_, *bestGrid_, sink, stop);
+        result = parallelSearch_->run({params, seed, std::max(threads, 1)}, *grid_, *bestGrid_, sink, stop);
     }
     rememberRun(params, result);
     return result;

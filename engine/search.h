@@ -5,7 +5,6 @@
 #include "engine/improve.h"
 #include "engine/progress.h"
 #include "engine/random.h"
-#include "engine/search/parallel_search.h"
 
 #include <atomic>
 #include <cstdint>
@@ -14,6 +13,8 @@
 #include <string>
 
 namespace tarvelon {
+
+class ParallelSearch;
 
 inline constexpr const char* InvalidFloatingPointOperation = "Invalid floating point operation";
 
@@ -36,6 +37,9 @@ struct SearchOptions {
 class GridEngine {
 public:
     GridEngine();
+    ~GridEngine();
+    GridEngine(const GridEngine&) = delete;
+    GridEngine& operator=(const GridEngine&) = delete;
 
     // Tests plant markers in the tables and read them; callers never copy them.
     HeatTable& grid() { return *grid_; }
@@ -75,7 +79,7 @@ private:
     std::unique_ptr<HeatTable> grid_;
     std::unique_ptr<HeatTable> bestGrid_;
     std::optional<GridParams> lastRun_;
-    ParallelSearch parallelSearch_;
+    std::unique_ptr<ParallelSearch> parallelSearch_;
     Random random_;
     std::optional<std::uint64_t> fixedSeed_;
 };
