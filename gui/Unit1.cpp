@@ -418,7 +418,8 @@ void TForm1::saveReport()
     if (!chosen)
         return;
     savePath_ = withDefaultExtension(*chosen);
-    saveReportFile(savePath_, reportLines(), makeReportTarget_);
+    if (auto failure = saveReportFile(savePath_, reportLines(), makeReportTarget_))
+        throw *failure;
 }
 
 std::optional<QStringList> TForm1::linesToPrint() const
