@@ -450,8 +450,8 @@ void TForm1::exportReportBox()
     if (!chosen)
         return;
     pdfPath_ = withDefaultExtension(*chosen, QStringLiteral("pdf"));
-    if (const auto failure = exportReportPdf(pdfPath_, *lines, printHeading()))
-        throw UiError(*failure);
+    if (auto failure = exportReportPdf(pdfPath_, *lines, printHeading()))
+        throw *failure;
 }
 
 void TForm1::printReportBox()
@@ -466,8 +466,8 @@ void TForm1::printReportBox()
     useReportPage(printer);
     const PrintHeading heading = printHeading();
     printDialog_->exec(this, printer, [&](QPrinter& target) {
-        if (const auto failure = printReport(target, *lines, heading))
-            throw UiError(*failure);
+        if (auto failure = printReport(target, *lines, heading))
+            throw *failure;
     });
 }
 
