@@ -356,7 +356,8 @@ void ReportPrintTest::printerThatCannotStartSaysWhy_data()
 {
     QTest::addColumn<QString>("file");
     QTest::addColumn<QString>("message");
-    // This is how Qt sets up a printer when the system has none.
+    // A PDF printer of no name and no file: how Qt sets up a printer when the
+    // system has none, built the same on a system that has some.
     QTest::newRow("no printer") << ""
                                 << "Принтер не найден. Подключите принтер или сохраните отчет командой «Экспорт в PDF...».";
     QTest::newRow("printing to a file in a missing folder") << "%1/absent/printed.pdf"
@@ -370,7 +371,12 @@ void ReportPrintTest::printerThatCannotStartSaysWhy()
     QTemporaryDir folder;
     QPrinter printer;
     printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(QString(file).replace(QStringLiteral("%1"), folder.path()));
+    // Setting no file at all: an empty name would hand the printer back to the
+    // system's default printer, which would print for real.
+    if (!file.isEmpty())
+        printer.setOutputFileName(QString(file).replace(QStringLiteral("%1"), folder.path()));
+    QCOMPARE(printer.outputFormat(), QPrinter::PdfFormat);
+    QCOMPARE(printer.printerName(), QString());
 
     QTest::ignoreMessage(QtWarningMsg, "QPainter::begin(): Returned false");
     QCOMPARE(messageOf(tarvelon::printReport(printer, reportOf(4, 2, 4), headingOf(4, 2, 4))),
