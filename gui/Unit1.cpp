@@ -38,6 +38,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <utility>
 
 namespace tarvelon {
 namespace {
@@ -76,15 +77,19 @@ const QString NoPrinterMessage =
     QStringLiteral("Не найден ни один принтер. Сохраните отчет в PDF: «Меню» → «Экспорт в PDF...».");
 const QString RefusalTitle = QStringLiteral("Ошибка!");
 
-// The program's own refusal of a run: OK and Cancel, no icon; either ends the click.
-void refuse(const QString& text)
+// The service handed in, or else one of type Made kept in `own`.
+template <class Made, class Service, class... Args>
+Service* givenOrMade(Service* given, std::unique_ptr<Service>& own, Args... args)
 {
-    messageBoxes().show(RefusalTitle, text, MessageBoxes::Icon::None, MessageBoxes::Buttons::OkCancel);
+    if (given)
+        return given;
+    own = std::make_unique<Made>(args...);
+    return own.get();
 }
 
 } // namespace
 
-TForm1::TForm1(GridEngine& engine, SaveDialog& saveDialog, QWidget* parent)
+TForm1::TForm1(GridEngine& engine, Form1Services services, QWidget* parent)
     : QMainWindow(parent),
       Memo1(new QPlainTextEdit(this)),
       Panel1(new QWidget(this)),
@@ -106,18 +111,17 @@ TForm1::TForm1(GridEngine& engine, SaveDialog& saveDialog, QWidget* parent)
       N3(N6->addAction(QStringLiteral("&Выход..."))),
       N1(menuBar()->addAction(QStringLiteral("&О программе..."))),
       engine_(engine),
-      saveDialog_(saveDialog),
+      services_(std::move(services)),
       decimalSeparator_(new DecimalSeparator(systemDecimalSeparator, this)),
       runner_(new SearchRunner(this)),
-      ownDurationQuestion_(std::make_unique<QtDurationQuestion>()),
-      durationQuestion_(ownDurationQuestion_.get()),
-      ownPdfDialog_(std::make_unique<QtSaveDialog>(QtSaveDialog::Kind::Pdf)),
-      pdfDialog_(ownPdfDialog_.get()),
-      ownPrintDialog_(std::make_unique<QtPrintDialog>()),
-      printDialog_(ownPrintDialog_.get()),
       savePath_(InitialSaveName),
       pdfPath_(defaultPdfFileName())
 {
+    services_.saveDialog = givenOrMade<QtSaveDialog>(services_.saveDialog, ownSaveDialog_);
+    services_.pdfDialog = givenOrMade<QtSaveDialog>(services_.pdfDialog, ownPdfDialog_, QtSaveDialog::Kind::Pdf);
+    services_.printDialog = givenOrMade<QtPrintDialog>(services_.printDialog, ownPrintDialog_);
+    services_.durationQuestion = givenOrMade<QtDurationQuestion>(services_.durationQuestion, ownDurationQuestion_);
+
     setObjectName(QStringLiteral("Form1"));
     setFont(formFont(font()));
     setUpMemo();
@@ -299,6 +303,17 @@ QChar TForm1::decimalSeparator() const
     return decimalSeparator_->value();
 }
 
+MessageBoxes& TForm1::boxes() const
+{
+    // Looked up when shown, so that boxes put in use later count too.
+    return services_.messageBoxes ? *services_.messageBoxes : messageBoxes();
+}
+
+void TForm1::refuse(const QString& text) const
+{
+    boxes().show(RefusalTitle, text, MessageBoxes::Icon::None, MessageBoxes::Buttons::OkCancel);
+}
+
 QStringList TForm1::reportLines() const
 {
     // Raw text keeps no-break spaces; blocks and soft breaks both end a line.
@@ -414,11 +429,11 @@ void TForm1::refreshHeatsList()
 
 void TForm1::saveReport()
 {
-    const std::optional<QString> chosen = saveDialog_.ask(this, savePath_);
+    const std::optional<QString> chosen = services_.saveDialog->ask(this, savePath_);
     if (!chosen)
         return;
     savePath_ = withDefaultExtension(*chosen);
-    if (auto failure = saveReportFile(savePath_, reportLines(), makeReportTarget_))
+    if (auto failure = saveReportFile(savePath_, reportLines(), services_.makeReportTarget))
         throw *failure;
 }
 
@@ -426,7 +441,7 @@ std::optional<QStringList> TForm1::linesToPrint() const
 {
     QStringList lines = reportLines();
     if (reportIsEmpty(lines)) {
-        showInformation(emptyReportMessage());
+        showInformation(emptyReportMessage(), boxes());
         return std::nullopt;
     }
     return lines;
@@ -446,7 +461,7 @@ void TForm1::exportReportBox()
     const std::optional<QStringList> lines = linesToPrint();
     if (!lines)
         return;
-    const std::optional<QString> chosen = pdfDialog_->ask(this, pdfPath_);
+    const std::optional<QString> chosen = services_.pdfDialog->ask(this, pdfPath_);
     if (!chosen)
         return;
     pdfPath_ = withDefaultExtension(*chosen, QStringLiteral("pdf"));
@@ -459,13 +474,13 @@ void TForm1::printReportBox()
     const std::optional<QStringList> lines = linesToPrint();
     if (!lines)
         return;
-    if (!printDialog_->hasPrinter())
+    if (!services_.printDialog->hasPrinter())
         throw UiError(NoPrinterMessage);
     // A fresh printer every time: one that has failed stays unusable.
     QPrinter printer(QPrinter::HighResolution);
     useReportPage(printer);
     const PrintHeading heading = printHeading();
-    printDialog_->exec(this, printer, [&](QPrinter& target) {
+    services_.printDialog->exec(this, printer, [&](QPrinter& target) {
         if (auto failure = printReport(target, *lines, heading))
             throw *failure;
     });
@@ -544,7 +559,7 @@ void TForm1::startImprovement()
                               "Нажмите «Расставить», затем улучшайте."));
         return;
     }
-    const std::optional<double> seconds = durationQuestion_->ask(this, improveSeconds_);
+    const std::optional<double> seconds = services_.durationQuestion->ask(this, improveSeconds_);
     if (!seconds)
         return;
     improveSeconds_ = *seconds;

@@ -10,7 +10,6 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <utility>
 
 class QAction;
 class QComboBox;
@@ -24,6 +23,7 @@ namespace tarvelon {
 
 class DecimalSeparator;
 class DurationQuestion;
+class MessageBoxes;
 class PrintDialog;
 struct PrintHeading;
 class SaveDialog;
@@ -31,26 +31,36 @@ class SearchRunner;
 class TForm2;
 class TForm3;
 
+// What the main window asks of the world, each replaceable so that tests can
+// answer instead of a person. A null dialog or question stands for the
+// system's own, which the window then makes for itself.
+struct Form1Services {
+    // "Сохранить результаты...": where the text goes.
+    SaveDialog* saveDialog = nullptr;
+    // "Экспорт в PDF...": where the PDF goes.
+    SaveDialog* pdfDialog = nullptr;
+    PrintDialog* printDialog = nullptr;
+    // "Улучшить расстановку...": for how long.
+    DurationQuestion* durationQuestion = nullptr;
+    // The window's own refusals and notices; null: the boxes in use, as the
+    // error display shows the failures of the handlers.
+    MessageBoxes* messageBoxes = nullptr;
+    // Where the save command writes; the atomic file unless a fault drill replaces it.
+    ReportTargetFactory makeReportTarget = atomicFileTarget;
+};
+
 // The main window: the report box, the four inputs of a run, the run button
 // and the menu. Handlers are public slots; each runs through the error guard.
 class TForm1 : public QMainWindow {
     Q_OBJECT
 public:
-    TForm1(GridEngine& engine, SaveDialog& saveDialog, QWidget* parent = nullptr);
+    explicit TForm1(GridEngine& engine, Form1Services services = {}, QWidget* parent = nullptr);
     ~TForm1() override;
 
     // The window that "О программе..." shows; created after this one.
     void setAboutWindow(TForm2& about) { about_ = &about; }
     // The bar that a run shows; created after the about window.
     void setProgressWindow(TForm3& progress);
-    // Where the save command writes; the atomic file unless a fault drill replaces it.
-    void setReportTargetFactory(ReportTargetFactory makeTarget) { makeReportTarget_ = std::move(makeTarget); }
-
-    // Replaces the question "how long to improve" (tests answer it themselves).
-    void setDurationQuestion(DurationQuestion& question) { durationQuestion_ = &question; }
-    // Replace the dialogs of the PDF export and of printing (tests answer them).
-    void setPdfDialog(SaveDialog& dialog) { pdfDialog_ = &dialog; }
-    void setPrintDialog(PrintDialog& dialog) { printDialog_ = &dialog; }
 
     // A run is under way on the worker; the window waits for it.
     bool isRunning() const;
@@ -106,6 +116,9 @@ private:
     void setUpPanel();
     void setUpMenu();
     void setUpWindow();
+    MessageBoxes& boxes() const;
+    // The program's own refusal of a run: OK and Cancel, no icon; either ends the click.
+    void refuse(const QString& text) const;
     void refreshHeatsList();
     void saveReport();
     void exportReportBox();
@@ -120,7 +133,12 @@ private:
     void showReport(const GridParams& params);
 
     GridEngine& engine_;
-    SaveDialog& saveDialog_;
+    // Every dialog and question filled in: the given ones or the window's own below.
+    Form1Services services_;
+    std::unique_ptr<SaveDialog> ownSaveDialog_;
+    std::unique_ptr<SaveDialog> ownPdfDialog_;
+    std::unique_ptr<PrintDialog> ownPrintDialog_;
+    std::unique_ptr<DurationQuestion> ownDurationQuestion_;
     DecimalSeparator* const decimalSeparator_;
     TForm2* about_ = nullptr;
     TForm3* progress_ = nullptr;
@@ -131,16 +149,9 @@ private:
     std::optional<GridParams> lastGrid_;
     // The counts of the run whose report the box shows; gone once the box is emptied.
     std::optional<GridParams> reportParams_;
-    std::unique_ptr<DurationQuestion> ownDurationQuestion_;
-    DurationQuestion* durationQuestion_;
-    std::unique_ptr<SaveDialog> ownPdfDialog_;
-    SaveDialog* pdfDialog_;
-    std::unique_ptr<PrintDialog> ownPrintDialog_;
-    PrintDialog* printDialog_;
     double improveSeconds_ = 10.0;
     QString savePath_;
     QString pdfPath_;
-    ReportTargetFactory makeReportTarget_ = atomicFileTarget;
 };
 
 } // namespace tarvelon

@@ -49,7 +49,7 @@ void AboutWindowTest::opensModallyAndOkClosesIt()
     RecordingLinkOpener opener;
     ScriptedSaveDialog saveDialog;
     GridEngine engine;
-    TForm1 Form1(engine, saveDialog);
+    TForm1 Form1(engine, {.saveDialog = &saveDialog});
     TForm2 Form2(opener, &Form1);
     Form1.setAboutWindow(Form2);
     Form1.show();

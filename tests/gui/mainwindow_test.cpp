@@ -137,6 +137,9 @@ private:
     std::unique_ptr<RecordingMessageBoxes> boxes_;
     std::unique_ptr<ScopedMessageBoxes> useBoxes_;
     std::unique_ptr<ScriptedSaveDialog> dialog_;
+    std::unique_ptr<ScriptedPrintDialog> printDialog_;
+    // Where the window's saves go: the real file unless a test puts in a fault.
+    ReportTargetFactory makeTarget_;
     std::unique_ptr<TForm1> form_;
 };
 
@@ -146,12 +149,20 @@ void MainWindowTest::init()
     boxes_ = std::make_unique<RecordingMessageBoxes>();
     useBoxes_ = std::make_unique<ScopedMessageBoxes>(*boxes_);
     dialog_ = std::make_unique<ScriptedSaveDialog>();
-    form_ = std::make_unique<TForm1>(*engine_, *dialog_);
+    printDialog_ = std::make_unique<ScriptedPrintDialog>();
+    makeTarget_ = atomicFileTarget;
+    Form1Services services;
+    services.saveDialog = dialog_.get();
+    services.printDialog = printDialog_.get();
+    services.messageBoxes = boxes_.get();
+    services.makeReportTarget = [this](const QString& path) { return makeTarget_(path); };
+    form_ = std::make_unique<TForm1>(*engine_, services);
 }
 
 void MainWindowTest::cleanup()
 {
     form_.reset();
+    printDialog_.reset();
     dialog_.reset();
     useBoxes_.reset();
     boxes_.reset();
@@ -439,10 +450,10 @@ void MainWindowTest::failedSaveKeepsTheEarlierFile()
 
     switch (failure) {
     case SaveFailure::FullDisk:
-        form.setReportTargetFactory(FaultyTarget::factory(FaultyTarget::Fault::ShortWrite));
+        makeTarget_ = FaultyTarget::factory(FaultyTarget::Fault::ShortWrite);
         break;
     case SaveFailure::WriteErrorMidway:
-        form.setReportTargetFactory(FaultyTarget::factory(FaultyTarget::Fault::ErrorMidway));
+        makeTarget_ = FaultyTarget::factory(FaultyTarget::Fault::ErrorMidway);
         break;
     case SaveFailure::FileSizeLimitMidway:
         sizeLimit = std::make_unique<FileSizeLimit>(100);
@@ -459,7 +470,7 @@ void MainWindowTest::failedSaveKeepsTheEarlierFile()
         break;
     }
     case SaveFailure::FolderRefusesNewFile:
-        form.setReportTargetFactory(FaultyTarget::factory(FaultyTarget::Fault::RefusedOpen));
+        makeTarget_ = FaultyTarget::factory(FaultyTarget::Fault::RefusedOpen);
         break;
     case SaveFailure::ParentIsAFile:
         chosen = earlier + "/grid.txt";
@@ -500,10 +511,8 @@ void MainWindowTest::exitClosesTheWindow()
 void MainWindowTest::menuShortcuts()
 {
     TForm1& form = *form_;
-    ScriptedPrintDialog printDialog;
     QTemporaryDir dir;
-    printDialog.outputFile = dir.filePath("printed.pdf");
-    form.setPrintDialog(printDialog);
+    printDialog_->outputFile = dir.filePath("printed.pdf");
     form.Memo1->setPlainText("report");
     form.show();
     QVERIFY(QTest::qWaitForWindowActive(&form));
@@ -514,7 +523,7 @@ void MainWindowTest::menuShortcuts()
 
     form.Memo1->setFocus();
     QTest::keyClick(form.Memo1, Qt::Key_P, Qt::ControlModifier);
-    QCOMPARE(printDialog.pages.size(), 1);
+    QCOMPARE(printDialog_->pages.size(), 1);
     QVERIFY(QFile::exists(dir.filePath("printed.pdf")));
 
     QVERIFY(boxes_->shown.isEmpty());

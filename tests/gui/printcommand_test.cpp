@@ -105,9 +105,12 @@ void PrintCommandTest::init()
     saveDialog_ = std::make_unique<ScriptedSaveDialog>();
     pdfDialog_ = std::make_unique<ScriptedSaveDialog>();
     printDialog_ = std::make_unique<ScriptedPrintDialog>();
-    form_ = std::make_unique<TForm1>(*engine_, *saveDialog_);
-    form_->setPdfDialog(*pdfDialog_);
-    form_->setPrintDialog(*printDialog_);
+    Form1Services services;
+    services.saveDialog = saveDialog_.get();
+    services.pdfDialog = pdfDialog_.get();
+    services.printDialog = printDialog_.get();
+    services.messageBoxes = boxes_.get();
+    form_ = std::make_unique<TForm1>(*engine_, services);
     progress_ = std::make_unique<TForm3>(form_.get());
     form_->setProgressWindow(*progress_);
     form_->show();

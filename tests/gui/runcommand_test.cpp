@@ -89,11 +89,14 @@ void RunCommandTest::init()
     boxes_ = std::make_unique<RecordingMessageBoxes>();
     useBoxes_ = std::make_unique<ScopedMessageBoxes>(*boxes_);
     dialog_ = std::make_unique<ScriptedSaveDialog>();
-    form_ = std::make_unique<TForm1>(*engine_, *dialog_);
+    duration_ = ScriptedDuration();
+    Form1Services services;
+    services.saveDialog = dialog_.get();
+    services.durationQuestion = &duration_;
+    services.messageBoxes = boxes_.get();
+    form_ = std::make_unique<TForm1>(*engine_, services);
     progress_ = std::make_unique<TForm3>(form_.get());
     form_->setProgressWindow(*progress_);
-    duration_ = ScriptedDuration();
-    form_->setDurationQuestion(duration_);
     form_->show();
 }
 
