@@ -162,11 +162,6 @@ bool TForm1::isRunning() const
     return runner_->isRunning();
 }
 
-void TForm1::waitForRun()
-{
-    runner_->waitForFinished();
-}
-
 void TForm1::setUpMemo()
 {
     Memo1->setObjectName(QStringLiteral("Memo1"));

@@ -50,7 +50,7 @@ struct Form1Services {
 };
 
 // The main window: the report box, the four inputs of a run, the run button
-// and the menu. Handlers are public slots; each runs through the error guard.
+// and the menu. Handlers are private slots, each run through the error guard.
 class TForm1 : public QMainWindow {
     Q_OBJECT
 public:
@@ -64,14 +64,48 @@ public:
 
     // A run is under way on the worker; the window waits for it.
     bool isRunning() const;
-    // Blocks until a run under way has ended and its report is written (tests, closing).
-    void waitForRun();
 
-    GridEngine& engine() { return engine_; }
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private slots:
+    void Button1Click();
+    void PeoplesChange();
+    void N4Click();
+    void N8Click();
+    void N9Click();
+    void N7Click();
+    void N3Click();
+    void N1Click();
+    void FormShow();
+    void Memo1Change();
+
+private:
+    void setUpMemo();
+    void setUpPanel();
+    void setUpMenu();
+    void setUpWindow();
     // The separator of the tries text, kept up to date with the locale.
     QChar decimalSeparator() const;
     // The report box's lines as the user sees them, edits included.
     QStringList reportLines() const;
+    MessageBoxes& boxes() const;
+    // The program's own refusal of a run: OK and Cancel, no icon; either ends the click.
+    void refuse(const QString& text) const;
+    void refreshHeatsList();
+    void saveReport();
+    void exportReportBox();
+    void printReportBox();
+    // The box's lines, or nothing after telling the user that it is empty.
+    std::optional<QStringList> linesToPrint() const;
+    PrintHeading printHeading() const;
+    void startRun();
+    void startImprovement();
+    void finishRun();
+    void backToIdle();
+    void showReport(const GridParams& params);
 
     // Declared in creation order: the panel's controls need the panel.
     QPlainTextEdit* const Memo1;
@@ -93,44 +127,6 @@ public:
     QAction* const N2;
     QAction* const N3;
     QAction* const N1;
-
-public slots:
-    void Button1Click();
-    void PeoplesChange();
-    void N4Click();
-    void N8Click();
-    void N9Click();
-    void N7Click();
-    void N3Click();
-    void N1Click();
-    void FormShow();
-    void Memo1Change();
-
-protected:
-    void showEvent(QShowEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
-private:
-    void setUpMemo();
-    void setUpPanel();
-    void setUpMenu();
-    void setUpWindow();
-    MessageBoxes& boxes() const;
-    // The program's own refusal of a run: OK and Cancel, no icon; either ends the click.
-    void refuse(const QString& text) const;
-    void refreshHeatsList();
-    void saveReport();
-    void exportReportBox();
-    void printReportBox();
-    // The box's lines, or nothing after telling the user that it is empty.
-    std::optional<QStringList> linesToPrint() const;
-    PrintHeading printHeading() const;
-    void startRun();
-    void startImprovement();
-    void finishRun();
-    void backToIdle();
-    void showReport(const GridParams& params);
 
     GridEngine& engine_;
     // Every dialog and question filled in: the given ones or the window's own below.

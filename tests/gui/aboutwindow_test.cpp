@@ -2,6 +2,7 @@
 #include "gui/Unit2.h"
 #include "gui/embossedlogo.h"
 #include "tests/gui/fakes.h"
+#include "tests/gui/formcontrols.h"
 #include "gui/linklabel.h"
 #include "engine/search.h"
 
@@ -52,6 +53,8 @@ void AboutWindowTest::opensModallyAndOkClosesIt()
     TForm1 Form1(engine, {.saveDialog = &saveDialog});
     TForm2 Form2(opener, &Form1);
     Form1.setAboutWindow(Form2);
+    auto* about = child<QAction>(Form1, "N1");
+    QVERIFY(about);
     Form1.show();
 
     bool wasModal = false;
@@ -67,7 +70,7 @@ void AboutWindowTest::opensModallyAndOkClosesIt()
     });
     answerer.start(10);
 
-    Form1.N1->trigger(); // returns only when the window is closed
+    QVERIFY(trigger(about)); // returns only when the window is closed
 
     QVERIFY(wasModal);
     QVERIFY(okHadFocus);
