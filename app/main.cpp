@@ -1,10 +1,9 @@
+#include "engine/search.h"
 #include "gui/Unit1.h"
 #include "gui/Unit2.h"
 #include "gui/Unit3.h"
 #include "gui/appicon.h"
 #include "gui/linkopener.h"
-#include "gui/savedialog.h"
-#include "engine/search.h"
 
 #include <QApplication>
 #include <QLibraryInfo>
@@ -25,11 +24,10 @@ int main(int argc, char* argv[])
         QApplication::installTranslator(&qtTexts);
 
     tarvelon::GridEngine engine;
-    tarvelon::QtSaveDialog saveDialog;
     tarvelon::DesktopLinkOpener linkOpener;
 
     // The about window stays hidden until asked for, so closing the main window ends the program.
-    tarvelon::TForm1 Form1(engine, saveDialog);
+    tarvelon::TForm1 Form1(engine);
     tarvelon::TForm2 Form2(linkOpener, &Form1);
     Form1.setAboutWindow(Form2);
     tarvelon::TForm3 Form3(&Form1);

@@ -1,7 +1,6 @@
 #include "base/reportfile.h"
 
 #include "base/cp1251.h"
-#include "base/uierror.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -49,18 +48,20 @@ QByteArray reportFileBytes(const QStringList& lines)
     return bytes;
 }
 
-void saveReportFile(const QString& path, const QStringList& lines, const ReportTargetFactory& makeTarget)
+std::optional<UiError> saveReportFile(const QString& path, const QStringList& lines,
+                                      const ReportTargetFactory& makeTarget)
 {
     const std::unique_ptr<ReportTarget> target = makeTarget(path);
     if (!target->open()) {
         const QString fullPath = QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
-        throw UiError(QStringLiteral("Cannot create file %1").arg(fullPath));
+        return UiError(QStringLiteral("Cannot create file %1").arg(fullPath));
     }
     const QByteArray bytes = reportFileBytes(lines);
     // A write that falls short often shows only when the buffered bytes are
     // flushed, which commit does; both end in the same message.
     if (target->write(bytes) != bytes.size() || !target->commit())
-        throw UiError(QStringLiteral("Stream write error"));
+        return UiError(QStringLiteral("Stream write error"));
+    return std::nullopt;
 }
 
 } // namespace tarvelon

@@ -1,11 +1,14 @@
 #pragma once
 
+#include "base/uierror.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace tarvelon {
 
@@ -31,9 +34,9 @@ std::unique_ptr<ReportTarget> atomicFileTarget(const QString& path);
 QByteArray reportFileBytes(const QStringList& lines);
 
 // Writes the lines to `path`, replacing an existing file without asking.
-// Throws UiError "Cannot create file <full path>" or "Stream write error".
-// Tests and fault drills hand in a target that fails on purpose.
-void saveReportFile(const QString& path, const QStringList& lines,
-                    const ReportTargetFactory& makeTarget = atomicFileTarget);
+// Returns the failure "Cannot create file <full path>" or "Stream write
+// error", or nothing. Tests and fault drills hand in a target that fails on purpose.
+[[nodiscard]] std::optional<UiError> saveReportFile(const QString& path, const QStringList& lines,
+                                                    const ReportTargetFactory& makeTarget = atomicFileTarget);
 
 } // namespace tarvelon

@@ -112,13 +112,9 @@ int main(int argc, char** argv)
             printError(QStringLiteral("не удалось записать отчет в стандартный вывод"));
             return NotWritten;
         }
-    } else {
-        try {
-            saveReportFile(options.outputPath, lines);
-        } catch (const UiError& error) {
-            printError(error.message());
-            return NotWritten;
-        }
+    } else if (const auto failure = saveReportFile(options.outputPath, lines)) {
+        printError(failure->message());
+        return NotWritten;
     }
     if (result.stopped || interrupted) {
         std::fprintf(stderr, "tarvelon-cli: остановлено, записана лучшая из %.0f таблиц\n", result.gridsMade);

@@ -1,20 +1,20 @@
 #include "gui/Unit1.h"
 
-#include "gui/Unit2.h"
-#include "gui/Unit3.h"
 #include "base/decimalseparator.h"
-#include "gui/durationquestion.h"
-#include "gui/errordisplay.h"
+#include "base/numbertexts.h"
+#include "base/reportfile.h"
+#include "base/uierror.h"
 #include "engine/grid.h"
 #include "engine/improve.h"
-#include "base/numbertexts.h"
-#include "gui/printdialog.h"
 #include "engine/report.h"
-#include "base/reportfile.h"
-#include "print/reportprinter.h"
+#include "gui/Unit2.h"
+#include "gui/Unit3.h"
+#include "gui/durationquestion.h"
+#include "gui/errordisplay.h"
+#include "gui/printdialog.h"
 #include "gui/savedialog.h"
 #include "gui/searchrunner.h"
-#include "base/uierror.h"
+#include "print/reportprinter.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -37,6 +37,7 @@
 #include <QVBoxLayout>
 
 #include <cstdint>
+#include <utility>
 #include <variant>
 
 namespace tarvelon {
@@ -70,15 +71,19 @@ const QString NoPrinterMessage =
     QStringLiteral("Не найден ни один принтер. Сохраните отчет в PDF: «Меню» → «Экспорт в PDF...».");
 const QString RefusalTitle = QStringLiteral("Ошибка!");
 
-// The program's own refusal of a run: OK and Cancel, no icon; either ends the click.
-void refuse(const QString& text)
+// The service handed in, or else one of type Made kept in `own`.
+template <class Made, class Service, class... Args>
+Service* givenOrMade(Service* given, std::unique_ptr<Service>& own, Args... args)
 {
-    messageBoxes().show(RefusalTitle, text, MessageBoxes::Icon::None, MessageBoxes::Buttons::OkCancel);
+    if (given)
+        return given;
+    own = std::make_unique<Made>(args...);
+    return own.get();
 }
 
 } // namespace
 
-TForm1::TForm1(GridEngine& engine, SaveDialog& saveDialog, QWidget* parent)
+TForm1::TForm1(GridEngine& engine, Form1Services services, QWidget* parent)
     : QMainWindow(parent),
       Memo1(new QPlainTextEdit(this)),
       Panel1(new QWidget(this)),
@@ -100,18 +105,17 @@ TForm1::TForm1(GridEngine& engine, SaveDialog& saveDialog, QWidget* parent)
       N3(N6->addAction(QStringLiteral("&Выход..."))),
       N1(menuBar()->addAction(QStringLiteral("&О программе..."))),
       engine_(engine),
-      saveDialog_(saveDialog),
+      services_(std::move(services)),
       decimalSeparator_(new DecimalSeparator(systemDecimalSeparator, this)),
       runner_(new SearchRunner(this)),
-      ownDurationQuestion_(std::make_unique<QtDurationQuestion>()),
-      durationQuestion_(ownDurationQuestion_.get()),
-      ownPdfDialog_(std::make_unique<QtSaveDialog>(QtSaveDialog::Kind::Pdf)),
-      pdfDialog_(ownPdfDialog_.get()),
-      ownPrintDialog_(std::make_unique<QtPrintDialog>()),
-      printDialog_(ownPrintDialog_.get()),
       savePath_(InitialSaveName),
       pdfPath_(defaultPdfFileName())
 {
+    services_.saveDialog = givenOrMade<QtSaveDialog>(services_.saveDialog, ownSaveDialog_);
+    services_.pdfDialog = givenOrMade<QtSaveDialog>(services_.pdfDialog, ownPdfDialog_, QtSaveDialog::Kind::Pdf);
+    services_.printDialog = givenOrMade<QtPrintDialog>(services_.printDialog, ownPrintDialog_);
+    services_.durationQuestion = givenOrMade<QtDurationQuestion>(services_.durationQuestion, ownDurationQuestion_);
+
     setObjectName(QStringLiteral("Form1"));
     setFont(formFont(font()));
     setUpMemo();
@@ -150,11 +154,6 @@ void TForm1::setProgressWindow(TForm3& progress)
 bool TForm1::isRunning() const
 {
     return runner_->isRunning();
-}
-
-void TForm1::waitForRun()
-{
-    runner_->waitForFinished();
 }
 
 void TForm1::setUpMemo()
@@ -293,6 +292,17 @@ QChar TForm1::decimalSeparator() const
     return decimalSeparator_->value();
 }
 
+MessageBoxes& TForm1::boxes() const
+{
+    // Looked up when shown, so that boxes put in use later count too.
+    return services_.messageBoxes ? *services_.messageBoxes : messageBoxes();
+}
+
+void TForm1::refuse(const QString& text) const
+{
+    boxes().show(RefusalTitle, text, MessageBoxes::Icon::None, MessageBoxes::Buttons::OkCancel);
+}
+
 QStringList TForm1::reportLines() const
 {
     // Raw text keeps no-break spaces; blocks and soft breaks both end a line.
@@ -408,18 +418,19 @@ void TForm1::refreshHeatsList()
 
 void TForm1::saveReport()
 {
-    const std::optional<QString> chosen = saveDialog_.ask(this, savePath_);
+    const std::optional<QString> chosen = services_.saveDialog->ask(this, savePath_);
     if (!chosen)
         return;
     savePath_ = withDefaultExtension(*chosen);
-    saveReportFile(savePath_, reportLines(), makeReportTarget_);
+    if (auto failure = saveReportFile(savePath_, reportLines(), services_.makeReportTarget))
+        throw *failure;
 }
 
 std::optional<QStringList> TForm1::linesToPrint() const
 {
     QStringList lines = reportLines();
     if (reportIsEmpty(lines)) {
-        showInformation(emptyReportMessage());
+        showInformation(emptyReportMessage(), boxes());
         return std::nullopt;
     }
     return lines;
@@ -439,12 +450,12 @@ void TForm1::exportReportBox()
     const std::optional<QStringList> lines = linesToPrint();
     if (!lines)
         return;
-    const std::optional<QString> chosen = pdfDialog_->ask(this, pdfPath_);
+    const std::optional<QString> chosen = services_.pdfDialog->ask(this, pdfPath_);
     if (!chosen)
         return;
     pdfPath_ = withDefaultExtension(*chosen, QStringLiteral("pdf"));
-    if (const auto failure = exportReportPdf(pdfPath_, *lines, printHeading()))
-        throw UiError(*failure);
+    if (auto failure = exportReportPdf(pdfPath_, *lines, printHeading()))
+        throw *failure;
 }
 
 void TForm1::printReportBox()
@@ -452,15 +463,15 @@ void TForm1::printReportBox()
     const std::optional<QStringList> lines = linesToPrint();
     if (!lines)
         return;
-    if (!printDialog_->hasPrinter())
+    if (!services_.printDialog->hasPrinter())
         throw UiError(NoPrinterMessage);
     // A fresh printer every time: one that has failed stays unusable.
     QPrinter printer(QPrinter::HighResolution);
     useReportPage(printer);
     const PrintHeading heading = printHeading();
-    printDialog_->exec(this, printer, [&](QPrinter& target) {
-        if (const auto failure = printReport(target, *lines, heading))
-            throw UiError(*failure);
+    services_.printDialog->exec(this, printer, [&](QPrinter& target) {
+        if (auto failure = printReport(target, *lines, heading))
+            throw *failure;
     });
 }
 
@@ -521,7 +532,7 @@ void TForm1::startImprovement()
                               "Нажмите «Расставить», затем улучшайте."));
         return;
     }
-    const std::optional<double> seconds = durationQuestion_->ask(this, improveSeconds_);
+    const std::optional<double> seconds = services_.durationQuestion->ask(this, improveSeconds_);
     if (!seconds)
         return;
     improveSeconds_ = *seconds;

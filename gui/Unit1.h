@@ -10,7 +10,6 @@
 
 #include <memory>
 #include <optional>
-#include <utility>
 
 class QAction;
 class QComboBox;
@@ -24,43 +23,90 @@ namespace tarvelon {
 
 class DecimalSeparator;
 class DurationQuestion;
+class MessageBoxes;
 class PrintDialog;
 struct PrintHeading;
 class SaveDialog;
 class TForm2;
 class TForm3;
 
+// What the main window asks of the world, each replaceable so that tests can
+// answer instead of a person. A null dialog or question stands for the
+// system's own, which the window then makes for itself.
+struct Form1Services {
+    // "Сохранить результаты...": where the text goes.
+    SaveDialog* saveDialog = nullptr;
+    // "Экспорт в PDF...": where the PDF goes.
+    SaveDialog* pdfDialog = nullptr;
+    PrintDialog* printDialog = nullptr;
+    // "Улучшить расстановку...": for how long.
+    DurationQuestion* durationQuestion = nullptr;
+    // The window's own refusals and notices; null: the boxes in use, as the
+    // error display shows the failures of the handlers.
+    MessageBoxes* messageBoxes = nullptr;
+    // Where the save command writes; the atomic file unless a fault drill replaces it.
+    ReportTargetFactory makeReportTarget = atomicFileTarget;
+};
+
 // The main window: the report box, the four inputs of a run, the run button
-// and the menu. Handlers are public slots; each runs through the error guard.
+// and the menu. Handlers are private slots, each run through the error guard.
 class TForm1 : public QMainWindow {
     Q_OBJECT
 public:
-    TForm1(GridEngine& engine, SaveDialog& saveDialog, QWidget* parent = nullptr);
+    explicit TForm1(GridEngine& engine, Form1Services services = {}, QWidget* parent = nullptr);
     ~TForm1() override;
 
     // The window that "О программе..." shows; created after this one.
     void setAboutWindow(TForm2& about) { about_ = &about; }
     // The bar that a run shows; created after the about window.
     void setProgressWindow(TForm3& progress);
-    // Where the save command writes; the atomic file unless a fault drill replaces it.
-    void setReportTargetFactory(ReportTargetFactory makeTarget) { makeReportTarget_ = std::move(makeTarget); }
-
-    // Replaces the question "how long to improve" (tests answer it themselves).
-    void setDurationQuestion(DurationQuestion& question) { durationQuestion_ = &question; }
-    // Replace the dialogs of the PDF export and of printing (tests answer them).
-    void setPdfDialog(SaveDialog& dialog) { pdfDialog_ = &dialog; }
-    void setPrintDialog(PrintDialog& dialog) { printDialog_ = &dialog; }
 
     // A run is under way on the worker; the window waits for it.
     bool isRunning() const;
-    // Blocks until a run under way has ended and its report is written (tests, closing).
-    void waitForRun();
 
-    GridEngine& engine() { return engine_; }
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private slots:
+    void Button1Click();
+    void PeoplesChange();
+    void N4Click();
+    void N8Click();
+    void N9Click();
+    void N7Click();
+    void N3Click();
+    void N1Click();
+    void FormShow();
+    void Memo1Change();
+
+private:
+    void setUpMemo();
+    void setUpPanel();
+    void setUpMenu();
+    void setUpWindow();
     // The separator of the tries text, kept up to date with the locale.
     QChar decimalSeparator() const;
     // The report box's lines as the user sees them, edits included.
     QStringList reportLines() const;
+    MessageBoxes& boxes() const;
+    // The program's own refusal of a run: OK and Cancel, no icon; either ends the click.
+    void refuse(const QString& text) const;
+    void refreshHeatsList();
+    void saveReport();
+    void exportReportBox();
+    void printReportBox();
+    // The box's lines, or nothing after telling the user that it is empty.
+    std::optional<QStringList> linesToPrint() const;
+    PrintHeading printHeading() const;
+    void startRun();
+    void startImprovement();
+    void finishRun(const tarvelon::JobOutcome& outcome);
+    void finish(const SearchOutcome& ended);
+    void finish(const ImproveOutcome& ended);
+    void backToIdle();
+    void showReport(const GridParams& params);
 
     // Declared in creation order: the panel's controls need the panel.
     QPlainTextEdit* const Memo1;
@@ -83,61 +129,22 @@ public:
     QAction* const N3;
     QAction* const N1;
 
-public slots:
-    void Button1Click();
-    void PeoplesChange();
-    void N4Click();
-    void N8Click();
-    void N9Click();
-    void N7Click();
-    void N3Click();
-    void N1Click();
-    void FormShow();
-    void Memo1Change();
-
-protected:
-    void showEvent(QShowEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
-private:
-    void setUpMemo();
-    void setUpPanel();
-    void setUpMenu();
-    void setUpWindow();
-    void refreshHeatsList();
-    void saveReport();
-    void exportReportBox();
-    void printReportBox();
-    // The box's lines, or nothing after telling the user that it is empty.
-    std::optional<QStringList> linesToPrint() const;
-    PrintHeading printHeading() const;
-    void startRun();
-    void startImprovement();
-    void finishRun(const tarvelon::JobOutcome& outcome);
-    void finish(const SearchOutcome& ended);
-    void finish(const ImproveOutcome& ended);
-    void backToIdle();
-    void showReport(const GridParams& params);
-
     GridEngine& engine_;
-    SaveDialog& saveDialog_;
+    // Every dialog and question filled in: the given ones or the window's own below.
+    Form1Services services_;
+    std::unique_ptr<SaveDialog> ownSaveDialog_;
+    std::unique_ptr<SaveDialog> ownPdfDialog_;
+    std::unique_ptr<PrintDialog> ownPrintDialog_;
+    std::unique_ptr<DurationQuestion> ownDurationQuestion_;
     DecimalSeparator* const decimalSeparator_;
     TForm2* about_ = nullptr;
     TForm3* progress_ = nullptr;
     SearchRunner* const runner_;
     // The counts of the run whose report the box shows; gone once the box is emptied.
     std::optional<GridParams> reportParams_;
-    std::unique_ptr<DurationQuestion> ownDurationQuestion_;
-    DurationQuestion* durationQuestion_;
-    std::unique_ptr<SaveDialog> ownPdfDialog_;
-    SaveDialog* pdfDialog_;
-    std::unique_ptr<PrintDialog> ownPrintDialog_;
-    PrintDialog* printDialog_;
     double improveSeconds_ = 10.0;
     QString savePath_;
     QString pdfPath_;
-    ReportTargetFactory makeReportTarget_ = atomicFileTarget;
 };
 
 } // namespace tarvelon

@@ -21,6 +21,16 @@ public:
 
     static const QString SiteAddress;
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private slots:
+    void Label7Click();
+
+private:
+    void setUpControls();
+    void setUpLayout();
+
     QLabel* const Image1;
     EmbossedLogo* const Logo;
     QLabel* const Title;
@@ -29,17 +39,6 @@ public:
     QPlainTextEdit* const Note;
     LinkLabel* const Label7;
     QPushButton* const Ok;
-
-public slots:
-    void Label7Click();
-
-protected:
-    void showEvent(QShowEvent* event) override;
-
-private:
-    void setUpControls();
-    void setUpLayout();
-
     LinkOpener& linkOpener_;
 };
 

@@ -83,9 +83,9 @@ void showError(const QString& message)
                         MessageBoxes::Buttons::Ok);
 }
 
-void showInformation(const QString& message)
+void showInformation(const QString& message, MessageBoxes& boxes)
 {
-    messageBoxes().show(applicationTitle(), message, MessageBoxes::Icon::Information, MessageBoxes::Buttons::Ok);
+    boxes.show(applicationTitle(), message, MessageBoxes::Icon::Information, MessageBoxes::Buttons::Ok);
 }
 
 void showCurrentException() noexcept

@@ -58,7 +58,7 @@ void showError(const QString& message);
 
 // A notice that is no failure: the message in an OK box with the
 // information icon, titled like the error boxes.
-void showInformation(const QString& message);
+void showInformation(const QString& message, MessageBoxes& boxes = messageBoxes());
 
 // Shows the exception in flight through showError. Never throws: it runs
 // where nothing may leave an event handler.

@@ -146,12 +146,12 @@ struct DeviceFailures {
 };
 
 // Lays out and paints the report.
-std::optional<QString> paintReport(QPagedPaintDevice& device, const QStringList& lines,
+std::optional<UiError> paintReport(QPagedPaintDevice& device, const QStringList& lines,
                                    const PrintHeading& heading, const QPageRanges& selected,
                                    const DeviceFailures& failures)
 {
     if (reportIsEmpty(lines))
-        return emptyReportMessage();
+        return UiError(emptyReportMessage());
     const PageFrame frame = frameFor(device, lines);
     const QList<QStringList> pages = paginate(lines, frame.columns, frame.rowsPerPage);
 
@@ -161,18 +161,18 @@ std::optional<QString> paintReport(QPagedPaintDevice& device, const QStringList&
             chosen.append(number);
     }
     if (chosen.isEmpty())
-        return QStringLiteral("В отчете %1 стр.: выбранных для печати страниц в нем нет.").arg(pages.size());
+        return UiError(QStringLiteral("В отчете %1 стр.: выбранных для печати страниц в нем нет.").arg(pages.size()));
 
     QPainter painter;
     if (!painter.begin(&device))
-        return failures.start;
+        return UiError(failures.start);
     for (const int number : chosen) {
         if (number != chosen.first())
             device.newPage();
         paintPage(painter, frame, heading, pages[number - 1], number, pages.size());
     }
     if (!painter.end())
-        return failures.finish;
+        return UiError(failures.finish);
     return std::nullopt;
 }
 
@@ -216,7 +216,7 @@ void useReportPage(QPagedPaintDevice& device)
                                      QPageLayout::Millimeter));
 }
 
-std::optional<QString> printReport(QPrinter& printer, const QStringList& lines, const PrintHeading& heading)
+std::optional<UiError> printReport(QPrinter& printer, const QStringList& lines, const PrintHeading& heading)
 {
     if (printer.docName().isEmpty())
         printer.setDocName(DocumentTitle);
@@ -242,17 +242,18 @@ std::optional<QString> printReport(QPrinter& printer, const QStringList& lines, 
     if (auto failure = paintReport(printer, lines, heading, printer.pageRanges(), failures))
         return failure;
     if (printer.printerState() == QPrinter::Error)
-        return failures.finish;
+        return UiError(failures.finish);
     return std::nullopt;
 }
 
-std::optional<QString> exportReportPdf(const QString& path, const QStringList& lines, const PrintHeading& heading)
+std::optional<UiError> exportReportPdf(const QString& path, const QStringList& lines, const PrintHeading& heading)
 {
     if (reportIsEmpty(lines))
-        return emptyReportMessage();
+        return UiError(emptyReportMessage());
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
-        return QStringLiteral("Не удалось создать файл «%1»: %2.").arg(nativePath(path), whyNotCreated(path, file));
+        return UiError(
+            QStringLiteral("Не удалось создать файл «%1»: %2.").arg(nativePath(path), whyNotCreated(path, file)));
     {
         QPdfWriter writer(&file);
         writer.setTitle(DocumentTitle);
@@ -263,8 +264,8 @@ std::optional<QString> exportReportPdf(const QString& path, const QStringList& l
             return problem;
     }
     if (!file.commit()) {
-        return QStringLiteral("Не удалось записать файл «%1»: %2. Прежний файл, если он был, не изменен.")
-            .arg(nativePath(path), file.errorString());
+        return UiError(QStringLiteral("Не удалось записать файл «%1»: %2. Прежний файл, если он был, не изменен.")
+                           .arg(nativePath(path), file.errorString()));
     }
     return std::nullopt;
 }

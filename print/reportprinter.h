@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/uierror.h"
+
 #include <QDate>
 #include <QString>
 #include <QStringList>
@@ -41,14 +43,16 @@ void useReportPage(QPagedPaintDevice& device);
 // font shrunk (down to a legible minimum) until the widest line fits, a small
 // header and the page number on every page, no line split across pages.
 // Keeps to the page range chosen in the dialog, numbering pages as in the
-// whole report. Returns the message of a failure, or nothing.
-std::optional<QString> printReport(QPrinter& printer, const QStringList& lines, const PrintHeading& heading);
+// whole report. Returns the failure, or nothing.
+[[nodiscard]] std::optional<UiError> printReport(QPrinter& printer, const QStringList& lines,
+                                                 const PrintHeading& heading);
 
 // Writes the report, laid out as printReport does, as a PDF to `path`
 // through a temporary file beside it that replaces the file only once
 // complete: a failure leaves whatever was at `path` untouched and no
-// temporary file behind. Returns the message of a failure (Russian, with
-// the path), or nothing.
-std::optional<QString> exportReportPdf(const QString& path, const QStringList& lines, const PrintHeading& heading);
+// temporary file behind. Returns the failure (Russian, with the path), or
+// nothing.
+[[nodiscard]] std::optional<UiError> exportReportPdf(const QString& path, const QStringList& lines,
+                                                     const PrintHeading& heading);
 
 } // namespace tarvelon

@@ -1,6 +1,6 @@
-#include "tests/base/savefaults.h"
 #include "base/reportfile.h"
 #include "base/uierror.h"
+#include "tests/base/savefaults.h"
 
 #include <QDir>
 #include <QFile>
@@ -31,11 +31,8 @@ void writeFile(const QString& path, const QByteArray& bytes)
 QString messageOfSave(const QString& path, const QStringList& lines,
                       const ReportTargetFactory& makeTarget = atomicFileTarget)
 {
-    try {
-        saveReportFile(path, lines, makeTarget);
-    } catch (const UiError& error) {
-        return error.message();
-    }
+    if (const auto failure = saveReportFile(path, lines, makeTarget))
+        return failure->message();
     return {};
 }
 

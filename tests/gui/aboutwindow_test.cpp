@@ -1,9 +1,10 @@
+#include "engine/search.h"
 #include "gui/Unit1.h"
 #include "gui/Unit2.h"
 #include "gui/embossedlogo.h"
-#include "tests/gui/fakes.h"
 #include "gui/linklabel.h"
-#include "engine/search.h"
+#include "tests/gui/fakes.h"
+#include "tests/gui/formcontrols.h"
 
 #include <QAction>
 #include <QApplication>
@@ -28,19 +29,28 @@ void AboutWindowTest::contents()
 {
     RecordingLinkOpener opener;
     TForm2 form(opener);
+    auto* image = child<QLabel>(form, "Image1");
+    auto* logo = child<EmbossedLogo>(form, "Logo");
+    auto* title = child<QLabel>(form, "Title");
+    auto* subtitle = child<QLabel>(form, "Subtitle");
+    auto* notice = child<QLabel>(form, "Notice");
+    auto* note = child<QPlainTextEdit>(form, "Note");
+    auto* link = child<LinkLabel>(form, "Label7");
+    auto* ok = child<QPushButton>(form, "Ok");
+    QVERIFY(image && logo && title && subtitle && notice && note && link && ok);
 
     QCOMPARE(form.objectName(), QString("Form2"));
     QCOMPARE(form.windowTitle(), QString::fromUtf8("Сведения о программе"));
     QVERIFY(!(form.windowFlags() & Qt::WindowCloseButtonHint));
-    QCOMPARE(form.Title->text(), QString("Tarvelon 2.01"));
-    QVERIFY(form.Title->font().bold());
-    QCOMPARE(form.Logo->text(), QString("TRV"));
-    QCOMPARE(form.Image1->pixmap().size(), QSize(32, 32));
-    QCOMPARE(form.Label7->toolTip(), QString::fromUtf8("Показать..."));
-    QCOMPARE(form.Ok->text(), QString("Ok"));
-    for (const QLabel* label : {form.Subtitle, form.Notice})
+    QCOMPARE(title->text(), QString("Tarvelon 2.01"));
+    QVERIFY(title->font().bold());
+    QCOMPARE(logo->text(), QString("TRV"));
+    QCOMPARE(image->pixmap().size(), QSize(32, 32));
+    QCOMPARE(link->toolTip(), QString::fromUtf8("Показать..."));
+    QCOMPARE(ok->text(), QString("Ok"));
+    for (const QLabel* label : {subtitle, notice})
         QVERIFY(!label->text().isEmpty());
-    QVERIFY(!form.Note->toPlainText().isEmpty());
+    QVERIFY(!note->toPlainText().isEmpty());
     QVERIFY(form.width() >= 306 && form.height() >= 306);
 }
 
@@ -49,9 +59,12 @@ void AboutWindowTest::opensModallyAndOkClosesIt()
     RecordingLinkOpener opener;
     ScriptedSaveDialog saveDialog;
     GridEngine engine;
-    TForm1 Form1(engine, saveDialog);
+    TForm1 Form1(engine, {.saveDialog = &saveDialog});
     TForm2 Form2(opener, &Form1);
     Form1.setAboutWindow(Form2);
+    auto* about = child<QAction>(Form1, "N1");
+    auto* ok = child<QPushButton>(Form2, "Ok");
+    QVERIFY(about && ok);
     Form1.show();
 
     bool wasModal = false;
@@ -62,12 +75,12 @@ void AboutWindowTest::opensModallyAndOkClosesIt()
             return;
         answerer.stop();
         wasModal = Form2.isVisible() && Form2.isModal();
-        okHadFocus = Form2.focusWidget() == Form2.Ok;
-        QTest::mouseClick(Form2.Ok, Qt::LeftButton);
+        okHadFocus = Form2.focusWidget() == ok;
+        QTest::mouseClick(ok, Qt::LeftButton);
     });
     answerer.start(10);
 
-    Form1.N1->trigger(); // returns only when the window is closed
+    QVERIFY(trigger(about)); // returns only when the window is closed
 
     QVERIFY(wasModal);
     QVERIFY(okHadFocus);
@@ -79,12 +92,14 @@ void AboutWindowTest::linkHandsTheAddressToTheOpenerAndStaysOpen()
 {
     RecordingLinkOpener opener;
     TForm2 form(opener);
+    auto* link = child<LinkLabel>(form, "Label7");
+    QVERIFY(link);
     form.show();
 
-    QTest::mouseClick(form.Label7, Qt::LeftButton);
+    QTest::mouseClick(link, Qt::LeftButton);
 
     QCOMPARE(opener.opened, QList<QUrl>{QUrl(TForm2::SiteAddress)});
-    QCOMPARE(opener.opened.constFirst().toString(), form.Label7->text().prepend("https://").append("/"));
+    QCOMPARE(opener.opened.constFirst().toString(), link->text().prepend("https://").append("/"));
     QVERIFY(form.isVisible());
 }
 

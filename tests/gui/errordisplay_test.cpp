@@ -1,6 +1,6 @@
+#include "base/uierror.h"
 #include "gui/errordisplay.h"
 #include "tests/gui/fakes.h"
-#include "base/uierror.h"
 
 #include <QAbstractButton>
 #include <QApplication>

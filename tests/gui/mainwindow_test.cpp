@@ -1,7 +1,8 @@
-#include "gui/Unit1.h"
-#include "tests/gui/fakes.h"
-#include "tests/base/savefaults.h"
 #include "engine/search.h"
+#include "gui/Unit1.h"
+#include "tests/base/savefaults.h"
+#include "tests/gui/fakes.h"
+#include "tests/gui/formcontrols.h"
 
 #include <QAction>
 #include <QApplication>
@@ -137,7 +138,11 @@ private:
     std::unique_ptr<RecordingMessageBoxes> boxes_;
     std::unique_ptr<ScopedMessageBoxes> useBoxes_;
     std::unique_ptr<ScriptedSaveDialog> dialog_;
+    std::unique_ptr<ScriptedPrintDialog> printDialog_;
+    // Where the window's saves go: the real file unless a test puts in a fault.
+    ReportTargetFactory makeTarget_;
     std::unique_ptr<TForm1> form_;
+    Form1Controls ui_;
 };
 
 void MainWindowTest::init()
@@ -146,12 +151,22 @@ void MainWindowTest::init()
     boxes_ = std::make_unique<RecordingMessageBoxes>();
     useBoxes_ = std::make_unique<ScopedMessageBoxes>(*boxes_);
     dialog_ = std::make_unique<ScriptedSaveDialog>();
-    form_ = std::make_unique<TForm1>(*engine_, *dialog_);
+    printDialog_ = std::make_unique<ScriptedPrintDialog>();
+    makeTarget_ = atomicFileTarget;
+    Form1Services services;
+    services.saveDialog = dialog_.get();
+    services.printDialog = printDialog_.get();
+    services.messageBoxes = boxes_.get();
+    services.makeReportTarget = [this](const QString& path) { return makeTarget_(path); };
+    form_ = std::make_unique<TForm1>(*engine_, services);
+    ui_ = Form1Controls(*form_);
 }
 
 void MainWindowTest::cleanup()
 {
+    ui_ = Form1Controls();
     form_.reset();
+    printDialog_.reset();
     dialog_.reset();
     useBoxes_.reset();
     boxes_.reset();
@@ -161,15 +176,15 @@ void MainWindowTest::cleanup()
 void MainWindowTest::startUpInputs()
 {
     TForm1& form = *form_;
-    QCOMPARE(form.Peoples->text(), QString("16"));
-    QCOMPARE(form.Cars->text(), QString("4"));
-    QCOMPARE(form.ComboBox2->currentText(), QString("100000"));
+    QCOMPARE(ui_.Peoples->text(), QString("16"));
+    QCOMPARE(ui_.Cars->text(), QString("4"));
+    QCOMPARE(ui_.ComboBox2->currentText(), QString("100000"));
     // Filling in the initial texts is no edit: the stored counts stay.
-    QCOMPARE(itemsOf(form.ComboBox1), (QStringList{"4", "8", "12", "16"}));
+    QCOMPARE(itemsOf(ui_.ComboBox1), (QStringList{"4", "8", "12", "16"}));
 
     form.show();
-    QCOMPARE(form.ComboBox1->currentIndex(), 3);
-    QCOMPARE(form.ComboBox1->currentText(), QString("16"));
+    QCOMPARE(ui_.ComboBox1->currentIndex(), 3);
+    QCOMPARE(ui_.ComboBox1->currentText(), QString("16"));
     QVERIFY(form.windowState() & Qt::WindowMaximized);
     QVERIFY(boxes_->shown.isEmpty());
 }
@@ -183,37 +198,37 @@ void MainWindowTest::controlsTextsAndLook()
         QVERIFY2(form.findChild<QObject*>(name), name);
 
     QCOMPARE(form.windowTitle(), QString("Tarvelon"));
-    QCOMPARE(form.Button1->text(), QString::fromUtf8("Расставить"));
+    QCOMPARE(ui_.Button1->text(), QString::fromUtf8("Расставить"));
 
     struct Labelled {
         QLabel* label;
         const char* text;
         QWidget* input;
     };
-    for (const Labelled& pair : {Labelled{form.Label3, "Участников", form.Peoples},
-                                 Labelled{form.Label4, "Машин", form.Cars},
-                                 Labelled{form.Label1, "Заездов", form.ComboBox1},
-                                 Labelled{form.Label5, "Перебор", form.ComboBox2}}) {
+    for (const Labelled& pair : {Labelled{ui_.Label3, "Участников", ui_.Peoples},
+                                 Labelled{ui_.Label4, "Машин", ui_.Cars},
+                                 Labelled{ui_.Label1, "Заездов", ui_.ComboBox1},
+                                 Labelled{ui_.Label5, "Перебор", ui_.ComboBox2}}) {
         QCOMPARE(withoutMnemonic(pair.label->text()), QString::fromUtf8(pair.text));
         QCOMPARE(pair.label->buddy(), pair.input);
         QVERIFY(!pair.input->accessibleName().isEmpty());
     }
 
-    QVERIFY(!form.ComboBox1->isEditable());
-    QVERIFY(form.ComboBox2->isEditable());
-    QCOMPARE(itemsOf(form.ComboBox2), (QStringList{"1000", "10000", "100000", "1000000", "10000000", "100000000",
-                                                   "1000000000"}));
-    QCOMPARE(form.ComboBox2->toolTip(), QString::fromUtf8("Количество таблиц для выбора лучшей"));
+    QVERIFY(!ui_.ComboBox1->isEditable());
+    QVERIFY(ui_.ComboBox2->isEditable());
+    QCOMPARE(itemsOf(ui_.ComboBox2), (QStringList{"1000", "10000", "100000", "1000000", "10000000", "100000000",
+                                                  "1000000000"}));
+    QCOMPARE(ui_.ComboBox2->toolTip(), QString::fromUtf8("Количество таблиц для выбора лучшей"));
 
-    QCOMPARE(withoutMnemonic(form.N6->title()), QString::fromUtf8("Меню"));
-    QCOMPARE(form.N6->actions(), (QList<QAction*>{form.N4, form.N8, form.N9, form.N7, form.N2, form.N3}));
-    QCOMPARE(withoutMnemonic(form.N4->text()), QString::fromUtf8("Сохранить результаты..."));
-    QCOMPARE(withoutMnemonic(form.N8->text()), QString::fromUtf8("Экспорт в PDF..."));
-    QCOMPARE(withoutMnemonic(form.N9->text()), QString::fromUtf8("Печать..."));
-    QCOMPARE(withoutMnemonic(form.N7->text()), QString::fromUtf8("Улучшить расстановку..."));
+    QCOMPARE(withoutMnemonic(ui_.N6->title()), QString::fromUtf8("Меню"));
+    QCOMPARE(ui_.N6->actions(), (QList<QAction*>{ui_.N4, ui_.N8, ui_.N9, ui_.N7, ui_.N2, ui_.N3}));
+    QCOMPARE(withoutMnemonic(ui_.N4->text()), QString::fromUtf8("Сохранить результаты..."));
+    QCOMPARE(withoutMnemonic(ui_.N8->text()), QString::fromUtf8("Экспорт в PDF..."));
+    QCOMPARE(withoutMnemonic(ui_.N9->text()), QString::fromUtf8("Печать..."));
+    QCOMPARE(withoutMnemonic(ui_.N7->text()), QString::fromUtf8("Улучшить расстановку..."));
     // One letter, one item: a clash would make the letter cycle instead of choose.
     QSet<QChar> mnemonics;
-    for (const QAction* item : form.N6->actions()) {
+    for (const QAction* item : ui_.N6->actions()) {
         if (item->isSeparator())
             continue;
         const QString text = item->text();
@@ -222,32 +237,31 @@ void MainWindowTest::controlsTextsAndLook()
         QVERIFY2(!mnemonics.contains(text[amp + 1].toLower()), qPrintable(text));
         mnemonics.insert(text[amp + 1].toLower());
     }
-    QVERIFY(form.N2->isSeparator());
-    QCOMPARE(withoutMnemonic(form.N3->text()), QString::fromUtf8("Выход..."));
-    QCOMPARE(withoutMnemonic(form.N1->text()), QString::fromUtf8("О программе..."));
+    QVERIFY(ui_.N2->isSeparator());
+    QCOMPARE(withoutMnemonic(ui_.N3->text()), QString::fromUtf8("Выход..."));
+    QCOMPARE(withoutMnemonic(ui_.N1->text()), QString::fromUtf8("О программе..."));
 
-    QVERIFY(form.Memo1->toPlainText().isEmpty());
-    QVERIFY(!form.Memo1->isReadOnly());
-    QCOMPARE(form.Memo1->lineWrapMode(), QPlainTextEdit::WidgetWidth);
-    QCOMPARE(form.Memo1->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+    QVERIFY(ui_.Memo1->toPlainText().isEmpty());
+    QVERIFY(!ui_.Memo1->isReadOnly());
+    QCOMPARE(ui_.Memo1->lineWrapMode(), QPlainTextEdit::WidgetWidth);
+    QCOMPARE(ui_.Memo1->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
     // Grid columns line up only if every character, Cyrillic too, is as wide as a digit.
-    const QFontMetrics metrics(form.Memo1->font());
+    const QFontMetrics metrics(ui_.Memo1->font());
     for (const char* sample : {"i", "W", " ", "Ш", "ы"})
         QCOMPARE(metrics.horizontalAdvance(QString::fromUtf8(sample)), metrics.horizontalAdvance("0"));
-    QCOMPARE(QFontInfo(form.Memo1->font()).pixelSize(), 16);
+    QCOMPARE(QFontInfo(ui_.Memo1->font()).pixelSize(), 16);
 }
 
 void MainWindowTest::focusOrder()
 {
-    TForm1& form = *form_;
-    const QList<QWidget*> inputs = {form.Memo1, form.Button1, form.Peoples, form.Cars, form.ComboBox1, form.ComboBox2};
+    const QList<QWidget*> inputs = {ui_.Memo1, ui_.Button1, ui_.Peoples, ui_.Cars, ui_.ComboBox1, ui_.ComboBox2};
     QList<QWidget*> order;
-    QWidget* widget = form.Memo1;
+    QWidget* widget = ui_.Memo1;
     do {
         if (inputs.contains(widget) && !order.contains(widget))
             order << widget;
         widget = widget->nextInFocusChain();
-    } while (widget != form.Memo1);
+    } while (widget != ui_.Memo1);
     QCOMPARE(order, inputs);
 }
 
@@ -279,13 +293,13 @@ void MainWindowTest::heatsListAfterTyping()
     TForm1& form = *form_;
     form.show();
 
-    retype(form.Cars, cars);
-    retype(form.Peoples, peoples);
+    retype(ui_.Cars, cars);
+    retype(ui_.Peoples, peoples);
 
-    QCOMPARE(itemsOf(form.ComboBox1), counts);
+    QCOMPARE(itemsOf(ui_.ComboBox1), counts);
     // The largest count is preselected; an empty list has no selection and no text.
-    QCOMPARE(form.ComboBox1->currentText(), counts.isEmpty() ? QString() : counts.constLast());
-    QCOMPARE(form.ComboBox1->currentIndex(), static_cast<int>(counts.size()) - 1);
+    QCOMPARE(ui_.ComboBox1->currentText(), counts.isEmpty() ? QString() : counts.constLast());
+    QCOMPARE(ui_.ComboBox1->currentIndex(), static_cast<int>(counts.size()) - 1);
     QVERIFY(boxes_->shown.isEmpty());
 }
 
@@ -293,26 +307,25 @@ void MainWindowTest::emptiedFieldShowsErrorAndKeepsTheList()
 {
     TForm1& form = *form_;
     form.show();
-    form.Peoples->selectAll();
-    typeText(form.Peoples, "7");
-    QCOMPARE(itemsOf(form.ComboBox1), (QStringList{"7", "14"}));
+    ui_.Peoples->selectAll();
+    typeText(ui_.Peoples, "7");
+    QCOMPARE(itemsOf(ui_.ComboBox1), (QStringList{"7", "14"}));
 
-    retype(form.Peoples, "");
+    retype(ui_.Peoples, "");
 
     QCOMPARE(boxes_->shown.size(), 1);
     const ShownBox& box = boxes_->shown.constFirst();
     QCOMPARE(box.text, QString("'' is not a valid integer value."));
     QCOMPARE(box.title, QString("mainwindow_test"));
     QCOMPARE(box.icon, MessageBoxes::Icon::Stop);
-    QCOMPARE(itemsOf(form.ComboBox1), (QStringList{"7", "14"}));
-    QCOMPARE(form.ComboBox1->currentText(), QString("14"));
+    QCOMPARE(itemsOf(ui_.ComboBox1), (QStringList{"7", "14"}));
+    QCOMPARE(ui_.ComboBox1->currentText(), QString("14"));
 }
 
 void MainWindowTest::carsTextIsReadBeforeParticipants()
 {
-    TForm1& form = *form_;
-    retype(form.Peoples, "x");
-    retype(form.Cars, "y");
+    retype(ui_.Peoples, "x");
+    retype(ui_.Cars, "y");
 
     QCOMPARE(boxes_->shown.size(), 2);
     QCOMPARE(boxes_->shown[0].text, QString("'x' is not a valid integer value."));
@@ -326,14 +339,14 @@ void MainWindowTest::savesTheBoxAsWindows1251()
     QTemporaryDir dir;
     dialog_->answer = dir.filePath("grid");
     // A no-break space is a character of the code page too, not an ordinary space.
-    form.Memo1->setPlainText(QString::fromUtf8("\nСтартовые позиции по заездам:\n1.\u00A0  1   2   "));
+    ui_.Memo1->setPlainText(QString::fromUtf8("\nСтартовые позиции по заездам:\n1.\u00A0  1   2   "));
     // The user's own edit: a mark after the last line and a new line of their own.
-    form.Memo1->moveCursor(QTextCursor::End);
-    typeText(form.Memo1, "!");
-    QTest::keyClick(form.Memo1, Qt::Key_Return);
-    typeText(form.Memo1, QString::fromUtf8("Ёж"));
+    ui_.Memo1->moveCursor(QTextCursor::End);
+    typeText(ui_.Memo1, "!");
+    QTest::keyClick(ui_.Memo1, Qt::Key_Return);
+    typeText(ui_.Memo1, QString::fromUtf8("Ёж"));
 
-    form.N4->trigger();
+    QVERIFY(trigger(ui_.N4));
 
     QCOMPARE(dialog_->presets, QStringList{QString::fromUtf8("Стартовая решетка")});
     QVERIFY(boxes_->shown.isEmpty());
@@ -347,15 +360,14 @@ void MainWindowTest::savesTheBoxAsWindows1251()
 
 void MainWindowTest::remembersThePathAndOverwrites()
 {
-    TForm1& form = *form_;
     QTemporaryDir dir;
     const QString path = dir.filePath("grid.txt");
     dialog_->answer = path;
-    form.Memo1->setPlainText("first report\nwith two lines");
-    form.N4Click();
-    form.Memo1->setPlainText("second");
+    ui_.Memo1->setPlainText("first report\nwith two lines");
+    QVERIFY(trigger(ui_.N4));
+    ui_.Memo1->setPlainText("second");
 
-    form.N4Click();
+    QVERIFY(trigger(ui_.N4));
 
     QCOMPARE(dialog_->presets, (QStringList{QString::fromUtf8("Стартовая решетка"), path}));
     QCOMPARE(contentOf(path), QByteArray("second\r\n"));
@@ -364,17 +376,16 @@ void MainWindowTest::remembersThePathAndOverwrites()
 
 void MainWindowTest::cancelledDialogWritesNothing()
 {
-    TForm1& form = *form_;
     QTemporaryDir dir;
     const QString path = dir.filePath("kept.txt");
     dialog_->answer = path;
-    form.Memo1->setPlainText("kept");
-    form.N4Click();
+    ui_.Memo1->setPlainText("kept");
+    QVERIFY(trigger(ui_.N4));
 
     dialog_->answer.reset();
-    form.Memo1->setPlainText("not written");
-    form.N4Click();
-    form.N4Click();
+    ui_.Memo1->setPlainText("not written");
+    QVERIFY(trigger(ui_.N4));
+    QVERIFY(trigger(ui_.N4));
 
     QCOMPARE(contentOf(path), QByteArray("kept\r\n"));
     QCOMPARE(dialog_->presets.constLast(), path);
@@ -383,30 +394,28 @@ void MainWindowTest::cancelledDialogWritesNothing()
 
 void MainWindowTest::emptyBoxGivesEmptyFile()
 {
-    TForm1& form = *form_;
     QTemporaryDir dir;
     dialog_->answer = dir.filePath("empty.txt");
 
-    form.N4Click();
+    QVERIFY(trigger(ui_.N4));
 
     QCOMPARE(contentOf(dir.filePath("empty.txt")), QByteArray());
 }
 
 void MainWindowTest::folderThatDoesNotExist()
 {
-    TForm1& form = *form_;
     QTemporaryDir dir;
     const QString path = dir.filePath("missing/grid.txt");
     dialog_->answer = path;
-    form.Memo1->setPlainText("report");
+    ui_.Memo1->setPlainText("report");
 
-    form.N4Click();
+    QVERIFY(trigger(ui_.N4));
 
     QCOMPARE(boxes_->shown.size(), 1);
     QCOMPARE(boxes_->shown[0].text, "Cannot create file " + QDir::toNativeSeparators(path) + ".");
     QCOMPARE(boxes_->shown[0].icon, MessageBoxes::Icon::Stop);
     QVERIFY(QDir(dir.path()).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));
-    QCOMPARE(form.Memo1->toPlainText(), QString("report"));
+    QCOMPARE(ui_.Memo1->toPlainText(), QString("report"));
 }
 
 void MainWindowTest::failedSaveKeepsTheEarlierFile_data()
@@ -425,7 +434,6 @@ void MainWindowTest::failedSaveKeepsTheEarlierFile()
 {
     QFETCH(SaveFailure, failure);
     QFETCH(bool, cannotCreate);
-    TForm1& form = *form_;
     QTemporaryDir dir;
     const QString folder = failure == SaveFailure::ReadOnlyFolder ? dir.filePath("locked") : dir.path();
     QVERIFY(QDir().mkpath(folder));
@@ -439,10 +447,10 @@ void MainWindowTest::failedSaveKeepsTheEarlierFile()
 
     switch (failure) {
     case SaveFailure::FullDisk:
-        form.setReportTargetFactory(FaultyTarget::factory(FaultyTarget::Fault::ShortWrite));
+        makeTarget_ = FaultyTarget::factory(FaultyTarget::Fault::ShortWrite);
         break;
     case SaveFailure::WriteErrorMidway:
-        form.setReportTargetFactory(FaultyTarget::factory(FaultyTarget::Fault::ErrorMidway));
+        makeTarget_ = FaultyTarget::factory(FaultyTarget::Fault::ErrorMidway);
         break;
     case SaveFailure::FileSizeLimitMidway:
         sizeLimit = std::make_unique<FileSizeLimit>(100);
@@ -459,7 +467,7 @@ void MainWindowTest::failedSaveKeepsTheEarlierFile()
         break;
     }
     case SaveFailure::FolderRefusesNewFile:
-        form.setReportTargetFactory(FaultyTarget::factory(FaultyTarget::Fault::RefusedOpen));
+        makeTarget_ = FaultyTarget::factory(FaultyTarget::Fault::RefusedOpen);
         break;
     case SaveFailure::ParentIsAFile:
         chosen = earlier + "/grid.txt";
@@ -467,10 +475,10 @@ void MainWindowTest::failedSaveKeepsTheEarlierFile()
     }
     // Longer than the file size limit, so that the write fails midway.
     const QString report = QString::fromUtf8("Стартовые позиции по заездам:\n") + QString(300, u'7');
-    form.Memo1->setPlainText(report);
+    ui_.Memo1->setPlainText(report);
     dialog_->answer = chosen;
 
-    form.N4Click();
+    QVERIFY(trigger(ui_.N4));
     sizeLimit.reset();
 
     QCOMPARE(boxes_->shown.size(), 1);
@@ -483,7 +491,7 @@ void MainWindowTest::failedSaveKeepsTheEarlierFile()
     // Nothing half-written is left beside it either.
     QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System),
              QStringList{"grid.txt"});
-    QCOMPARE(form.Memo1->toPlainText(), report);
+    QCOMPARE(ui_.Memo1->toPlainText(), report);
 }
 
 void MainWindowTest::exitClosesTheWindow()
@@ -492,7 +500,7 @@ void MainWindowTest::exitClosesTheWindow()
     form.show();
     QVERIFY(form.isVisible());
 
-    form.N3->trigger();
+    QVERIFY(trigger(ui_.N3));
 
     QVERIFY(!form.isVisible());
 }
@@ -500,25 +508,23 @@ void MainWindowTest::exitClosesTheWindow()
 void MainWindowTest::menuShortcuts()
 {
     TForm1& form = *form_;
-    ScriptedPrintDialog printDialog;
     QTemporaryDir dir;
-    printDialog.outputFile = dir.filePath("printed.pdf");
-    form.setPrintDialog(printDialog);
-    form.Memo1->setPlainText("report");
+    printDialog_->outputFile = dir.filePath("printed.pdf");
+    ui_.Memo1->setPlainText("report");
     form.show();
     QVERIFY(QTest::qWaitForWindowActive(&form));
 
-    form.Peoples->setFocus();
-    QTest::keyClick(form.Peoples, Qt::Key_S, Qt::ControlModifier);
+    ui_.Peoples->setFocus();
+    QTest::keyClick(ui_.Peoples, Qt::Key_S, Qt::ControlModifier);
     QCOMPARE(dialog_->presets, QStringList{QString::fromUtf8("Стартовая решетка")});
 
-    form.Memo1->setFocus();
-    QTest::keyClick(form.Memo1, Qt::Key_P, Qt::ControlModifier);
-    QCOMPARE(printDialog.pages.size(), 1);
+    ui_.Memo1->setFocus();
+    QTest::keyClick(ui_.Memo1, Qt::Key_P, Qt::ControlModifier);
+    QCOMPARE(printDialog_->pages.size(), 1);
     QVERIFY(QFile::exists(dir.filePath("printed.pdf")));
 
     QVERIFY(boxes_->shown.isEmpty());
-    QCOMPARE(form.Memo1->toPlainText(), QString("report"));
+    QCOMPARE(ui_.Memo1->toPlainText(), QString("report"));
 }
 
 QTEST_MAIN(MainWindowTest)

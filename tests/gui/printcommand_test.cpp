@@ -1,8 +1,9 @@
+#include "engine/search.h"
 #include "gui/Unit1.h"
 #include "gui/Unit3.h"
 #include "tests/gui/fakes.h"
+#include "tests/gui/formcontrols.h"
 #include "tests/print/foldersnapshot.h"
-#include "engine/search.h"
 
 #include <QComboBox>
 #include <QDate>
@@ -93,6 +94,7 @@ private:
     std::unique_ptr<ScriptedSaveDialog> pdfDialog_;
     std::unique_ptr<ScriptedPrintDialog> printDialog_;
     std::unique_ptr<TForm1> form_;
+    Form1Controls ui_;
     std::unique_ptr<TForm3> progress_;
     std::unique_ptr<QTemporaryDir> dir_;
 };
@@ -105,9 +107,13 @@ void PrintCommandTest::init()
     saveDialog_ = std::make_unique<ScriptedSaveDialog>();
     pdfDialog_ = std::make_unique<ScriptedSaveDialog>();
     printDialog_ = std::make_unique<ScriptedPrintDialog>();
-    form_ = std::make_unique<TForm1>(*engine_, *saveDialog_);
-    form_->setPdfDialog(*pdfDialog_);
-    form_->setPrintDialog(*printDialog_);
+    Form1Services services;
+    services.saveDialog = saveDialog_.get();
+    services.pdfDialog = pdfDialog_.get();
+    services.printDialog = printDialog_.get();
+    services.messageBoxes = boxes_.get();
+    form_ = std::make_unique<TForm1>(*engine_, services);
+    ui_ = Form1Controls(*form_);
     progress_ = std::make_unique<TForm3>(form_.get());
     form_->setProgressWindow(*progress_);
     form_->show();
@@ -118,6 +124,7 @@ void PrintCommandTest::cleanup()
 {
     dir_.reset();
     progress_.reset();
+    ui_ = Form1Controls();
     form_.reset();
     printDialog_.reset();
     pdfDialog_.reset();
@@ -130,11 +137,11 @@ void PrintCommandTest::cleanup()
 // A run of a few tries; the largest heat count offered is selected.
 void PrintCommandTest::runGrid(const QString& peoples, const QString& cars)
 {
-    form_->Peoples->setText(peoples);
-    form_->Cars->setText(cars);
-    form_->ComboBox2->setCurrentText(QStringLiteral("10"));
-    form_->Button1Click();
-    QVERIFY(QTest::qWaitFor([this] { return !form_->isRunning() && form_->Button1->isEnabled(); }, 20000));
+    ui_.Peoples->setText(peoples);
+    ui_.Cars->setText(cars);
+    ui_.ComboBox2->setCurrentText(QStringLiteral("10"));
+    QTest::mouseClick(ui_.Button1, Qt::LeftButton);
+    QVERIFY(QTest::qWaitFor([this] { return !form_->isRunning() && ui_.Button1->isEnabled(); }, 20000));
     QVERIFY(boxes_->shown.isEmpty());
 }
 
@@ -142,18 +149,18 @@ void PrintCommandTest::exportWritesTheBoxUnderAHeaderWithTheRunsCounts()
 {
     runGrid(QStringLiteral("6"), QStringLiteral("3"));
     // The user's own line below the report is printed too.
-    form_->Memo1->appendPlainText(QString::fromUtf8("Судья: Иванов"));
-    const QStringList lines = form_->reportLines();
+    ui_.Memo1->appendPlainText(QString::fromUtf8("Судья: Иванов"));
+    const QStringList lines = boxLines(*ui_.Memo1);
 
     pdfDialog_->answer.reset();
-    form_->N8->trigger();
+    QVERIFY(trigger(ui_.N8));
     QVERIFY(QDir(dir_->path()).isEmpty());
 
     pdfDialog_->answer = dir_->filePath(QStringLiteral("grid"));
-    form_->N8->trigger();
+    QVERIFY(trigger(ui_.N8));
     const QString pdf = dir_->filePath(QStringLiteral("grid.pdf"));
     QVERIFY(QFile::exists(pdf));
-    form_->N8->trigger();
+    QVERIFY(trigger(ui_.N8));
 
     QVERIFY(boxes_->shown.isEmpty());
     QCOMPARE(pdfDialog_->presets, (QStringList{QString::fromUtf8("Стартовая решетка.pdf"),
@@ -173,12 +180,12 @@ void PrintCommandTest::exportWritesTheBoxUnderAHeaderWithTheRunsCounts()
 void PrintCommandTest::textTypedIntoAnEmptiedBoxIsPrintedWithoutCounts()
 {
     runGrid(QStringLiteral("6"), QStringLiteral("3"));
-    form_->Memo1->selectAll();
-    QTest::keyClick(form_->Memo1, Qt::Key_Delete);
-    QTest::keyClicks(form_->Memo1, QStringLiteral("my own list"));
+    ui_.Memo1->selectAll();
+    QTest::keyClick(ui_.Memo1, Qt::Key_Delete);
+    QTest::keyClicks(ui_.Memo1, QStringLiteral("my own list"));
     pdfDialog_->answer = dir_->filePath(QStringLiteral("own.pdf"));
 
-    form_->N8->trigger();
+    QVERIFY(trigger(ui_.N8));
 
     QVERIFY(boxes_->shown.isEmpty());
     const QStringList rows = pdfRows(dir_->filePath(QStringLiteral("own.pdf")));
@@ -200,11 +207,11 @@ void PrintCommandTest::emptyBoxSaysSoAndPrintsNothing()
 {
     QFETCH(QString, text);
     QFETCH(bool, print);
-    form_->Memo1->setPlainText(text);
+    ui_.Memo1->setPlainText(text);
     pdfDialog_->answer = dir_->filePath(QStringLiteral("empty.pdf"));
     printDialog_->outputFile = dir_->filePath(QStringLiteral("printed.pdf"));
 
-    (print ? form_->N9 : form_->N8)->trigger();
+    QVERIFY(trigger(print ? ui_.N9 : ui_.N8));
 
     QCOMPARE(boxes_->shown.size(), 1);
     const ShownBox& box = boxes_->shown.constFirst();
@@ -234,9 +241,9 @@ void PrintCommandTest::exportThatCannotWriteSaysWhyAndKeepsTheEarlierFile()
     QFETCH(QString, reason);
     const QString root = dir_->path();
     QVERIFY(QDir(root).mkdir(QStringLiteral("locked")));
-    form_->Memo1->setPlainText(QStringLiteral("1.   1   2"));
+    ui_.Memo1->setPlainText(QStringLiteral("1.   1   2"));
     pdfDialog_->answer = root + QStringLiteral("/locked/grid.pdf");
-    form_->N8->trigger();
+    QVERIFY(trigger(ui_.N8));
     QVERIFY(boxes_->shown.isEmpty());
     QFile::setPermissions(root + QStringLiteral("/locked"), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
     const auto unlock = qScopeGuard([&] {
@@ -246,27 +253,27 @@ void PrintCommandTest::exportThatCannotWriteSaysWhyAndKeepsTheEarlierFile()
     if (QTest::currentDataTag() == QByteArray("read-only folder") && geteuid() == 0)
         QSKIP("the superuser writes into a read-only folder");
     const auto before = snapshot(root);
-    form_->Memo1->setPlainText(QStringLiteral("2.   2   1"));
+    ui_.Memo1->setPlainText(QStringLiteral("2.   2   1"));
     pdfDialog_->answer = target.arg(root);
 
-    form_->N8->trigger();
+    QVERIFY(trigger(ui_.N8));
 
     QCOMPARE(boxes_->shown.size(), 1);
     QCOMPARE(boxes_->shown[0].text,
              QString::fromUtf8("Не удалось создать файл «%1»: %2.").arg(target.arg(root), reason.arg(root)));
     QCOMPARE(boxes_->shown[0].icon, MessageBoxes::Icon::Stop);
     QCOMPARE(snapshot(root), before);
-    QCOMPARE(form_->Memo1->toPlainText(), QStringLiteral("2.   2   1"));
+    QCOMPARE(ui_.Memo1->toPlainText(), QStringLiteral("2.   2   1"));
 }
 
 void PrintCommandTest::printsTheBoxOnAnA4Page()
 {
     runGrid(QStringLiteral("8"), QStringLiteral("4"));
-    const QStringList lines = form_->reportLines();
+    const QStringList lines = boxLines(*ui_.Memo1);
     const QString pdf = dir_->filePath(QStringLiteral("printed.pdf"));
     printDialog_->outputFile = pdf;
 
-    form_->N9->trigger();
+    QVERIFY(trigger(ui_.N9));
 
     QVERIFY(boxes_->shown.isEmpty());
     QCOMPARE(printDialog_->pages.size(), 1);
@@ -301,18 +308,18 @@ void PrintCommandTest::printingFailuresReachTheErrorDisplay()
     QFETCH(QString, outputFile);
     QFETCH(QString, message);
     QFETCH(int, dialogsShown);
-    form_->Memo1->setPlainText(QStringLiteral("1.   1   2"));
+    ui_.Memo1->setPlainText(QStringLiteral("1.   1   2"));
     printDialog_->printerInstalled = printerInstalled;
     printDialog_->outputFile = outputFile.replace(QStringLiteral("%1"), dir_->path());
 
-    form_->N9->trigger();
+    QVERIFY(trigger(ui_.N9));
 
     QCOMPARE(boxes_->shown.size(), 1);
     QCOMPARE(boxes_->shown[0].text, message.replace(QStringLiteral("%1"), dir_->path()));
     QCOMPARE(boxes_->shown[0].icon, MessageBoxes::Icon::Stop);
     QCOMPARE(printDialog_->pages.size(), dialogsShown);
     QVERIFY(QDir(dir_->path()).isEmpty());
-    QCOMPARE(form_->Memo1->toPlainText(), QStringLiteral("1.   1   2"));
+    QCOMPARE(ui_.Memo1->toPlainText(), QStringLiteral("1.   1   2"));
 }
 
 QTEST_MAIN(PrintCommandTest)

@@ -1,8 +1,9 @@
+#include "engine/search.h"
 #include "gui/Unit1.h"
 #include "gui/Unit3.h"
 #include "gui/durationquestion.h"
 #include "tests/gui/fakes.h"
-#include "engine/search.h"
+#include "tests/gui/formcontrols.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -79,6 +80,7 @@ private:
     std::unique_ptr<ScopedMessageBoxes> useBoxes_;
     std::unique_ptr<ScriptedSaveDialog> dialog_;
     std::unique_ptr<TForm1> form_;
+    Form1Controls ui_;
     std::unique_ptr<TForm3> progress_;
     ScriptedDuration duration_;
 };
@@ -89,16 +91,21 @@ void RunCommandTest::init()
     boxes_ = std::make_unique<RecordingMessageBoxes>();
     useBoxes_ = std::make_unique<ScopedMessageBoxes>(*boxes_);
     dialog_ = std::make_unique<ScriptedSaveDialog>();
-    form_ = std::make_unique<TForm1>(*engine_, *dialog_);
+    duration_ = ScriptedDuration();
+    Form1Services services;
+    services.saveDialog = dialog_.get();
+    services.durationQuestion = &duration_;
+    services.messageBoxes = boxes_.get();
+    form_ = std::make_unique<TForm1>(*engine_, services);
+    ui_ = Form1Controls(*form_);
     progress_ = std::make_unique<TForm3>(form_.get());
     form_->setProgressWindow(*progress_);
-    duration_ = ScriptedDuration();
-    form_->setDurationQuestion(duration_);
     form_->show();
 }
 
 void RunCommandTest::cleanup()
 {
+    ui_ = Form1Controls();
     progress_.reset();
     form_.reset();
     dialog_.reset();
@@ -109,26 +116,26 @@ void RunCommandTest::cleanup()
 
 void RunCommandTest::click()
 {
-    QTest::mouseClick(form_->Button1, Qt::LeftButton);
+    QTest::mouseClick(ui_.Button1, Qt::LeftButton);
 }
 
 bool RunCommandTest::waitUntilIdle(int milliseconds)
 {
-    return QTest::qWaitFor([this] { return !form_->isRunning() && form_->Button1->isEnabled(); }, milliseconds);
+    return QTest::qWaitFor([this] { return !form_->isRunning() && ui_.Button1->isEnabled(); }, milliseconds);
 }
 
 void RunCommandTest::expectIdle()
 {
-    QVERIFY(form_->Button1->isEnabled());
+    QVERIFY(ui_.Button1->isEnabled());
     QVERIFY(!progress_->isVisible());
     QVERIFY(!form_->isRunning());
 }
 
 void RunCommandTest::printsTheReportOfTheInitialInputs()
 {
-    form_->ComboBox2->setCurrentText("1000");
+    ui_.ComboBox2->setCurrentText("1000");
     click();
-    QVERIFY(!form_->Button1->isEnabled());
+    QVERIFY(!ui_.Button1->isEnabled());
     QVERIFY(progress_->isVisible());
     QVERIFY(progress_->isModal());
     QVERIFY(waitUntilIdle());
@@ -137,7 +144,7 @@ void RunCommandTest::printsTheReportOfTheInitialInputs()
     QCOMPARE(progress_->findChild<QProgressBar*>("ProgressBar1")->value(), 1000);
     QCOMPARE(progress_->position(), 1000);
 
-    const QStringList lines = form_->reportLines();
+    const QStringList lines = boxLines(*ui_.Memo1);
     QCOMPARE(lines.value(0), QString());
     QCOMPARE(lines.value(1), QString::fromUtf8("Стартовые позиции по заездам:"));
     const QRegularExpression heatLine(R"(^(\d+)\. +(\d+ +){4}$)");
@@ -157,9 +164,9 @@ void RunCommandTest::printsTheReportOfTheInitialInputs()
 
 void RunCommandTest::moreCarsThanParticipantsIsRefused()
 {
-    form_->Memo1->setPlainText("earlier report");
-    form_->Cars->setText("5");
-    form_->Peoples->setText("4");
+    ui_.Memo1->setPlainText("earlier report");
+    ui_.Cars->setText("5");
+    ui_.Peoples->setText("4");
     boxes_->answer = MessageBoxes::Answer::Cancel;
     click();
     QCOMPARE(boxes_->shown.size(), 1);
@@ -169,7 +176,7 @@ void RunCommandTest::moreCarsThanParticipantsIsRefused()
     QCOMPARE(box.icon, MessageBoxes::Icon::None);
     QCOMPARE(box.buttons, MessageBoxes::Buttons::OkCancel);
     expectIdle();
-    QCOMPARE(form_->Memo1->toPlainText(), QString("earlier report"));
+    QCOMPARE(ui_.Memo1->toPlainText(), QString("earlier report"));
 }
 
 void RunCommandTest::refusalsOfTheTableLimits_data()
@@ -191,16 +198,16 @@ void RunCommandTest::refusalsOfTheTableLimits()
     QFETCH(QString, cars);
     QFETCH(QString, tries);
     QFETCH(QString, message);
-    form_->Memo1->setPlainText("earlier report");
-    form_->Peoples->setText(peoples);
-    form_->Cars->setText(cars);
-    form_->ComboBox2->setCurrentText(tries);
+    ui_.Memo1->setPlainText("earlier report");
+    ui_.Peoples->setText(peoples);
+    ui_.Cars->setText(cars);
+    ui_.ComboBox2->setCurrentText(tries);
     click();
     QCOMPARE(boxes_->shown.size(), 1);
     QCOMPARE(boxes_->shown.first().title, QString::fromUtf8("Ошибка!"));
     QCOMPARE(boxes_->shown.first().text, message);
     expectIdle();
-    QCOMPARE(form_->Memo1->toPlainText(), QString("earlier report"));
+    QCOMPARE(ui_.Memo1->toPlainText(), QString("earlier report"));
 }
 
 void RunCommandTest::conversionFailuresReturnToIdle_data()
@@ -216,23 +223,23 @@ void RunCommandTest::conversionFailuresReturnToIdle()
 {
     QFETCH(QString, tries);
     QFETCH(QString, message);
-    form_->Memo1->setPlainText("earlier report");
-    form_->ComboBox2->setCurrentText(tries);
+    ui_.Memo1->setPlainText("earlier report");
+    ui_.ComboBox2->setCurrentText(tries);
     click();
     QVERIFY(waitUntilIdle());
     expectIdle();
     QCOMPARE(boxes_->shown.size(), 1);
     QCOMPARE(boxes_->shown.first().text, message);
     QCOMPARE(boxes_->shown.first().icon, MessageBoxes::Icon::Stop);
-    QCOMPARE(form_->Memo1->toPlainText(), QString("earlier report"));
+    QCOMPARE(ui_.Memo1->toPlainText(), QString("earlier report"));
 }
 
 void RunCommandTest::noTriesBeforeAnyRunPrintsZeros()
 {
-    form_->ComboBox2->setCurrentText("0");
+    ui_.ComboBox2->setCurrentText("0");
     click();
     QVERIFY(waitUntilIdle());
-    const QStringList lines = form_->reportLines();
+    const QStringList lines = boxLines(*ui_.Memo1);
     QCOMPARE(lines.value(2), QString("1.   0   0   0   0   "));
     QCOMPARE(lines.value(17), QString("16.  0   0   0   0   "));
     // Nobody drives, so every one of the 120 pairs is missed.
@@ -241,10 +248,10 @@ void RunCommandTest::noTriesBeforeAnyRunPrintsZeros()
 
 void RunCommandTest::escapeStopsARunThatCannotFinish()
 {
-    form_->Memo1->setPlainText("earlier report");
-    form_->Cars->setText("16");
-    QCOMPARE(form_->ComboBox1->currentText(), QString("32"));
-    form_->ComboBox2->setCurrentText("1000");
+    ui_.Memo1->setPlainText("earlier report");
+    ui_.Cars->setText("16");
+    QCOMPARE(ui_.ComboBox1->currentText(), QString("32"));
+    ui_.ComboBox2->setCurrentText("1000");
     click();
     QTest::qWait(200);
     QVERIFY(form_->isRunning());
@@ -252,26 +259,26 @@ void RunCommandTest::escapeStopsARunThatCannotFinish()
     QVERIFY(waitUntilIdle(1000));
     expectIdle();
     QVERIFY(boxes_->shown.isEmpty());
-    QCOMPARE(form_->Memo1->toPlainText(), QString("earlier report"));
+    QCOMPARE(ui_.Memo1->toPlainText(), QString("earlier report"));
 }
 
 void RunCommandTest::stoppedRunReportsTheBestSoFar()
 {
-    form_->ComboBox2->setCurrentText("1000000000");
+    ui_.ComboBox2->setCurrentText("1000000000");
     click();
     QTest::qWait(300);
     progress_->close();
     QVERIFY(waitUntilIdle(1000));
     expectIdle();
-    const QStringList lines = form_->reportLines();
+    const QStringList lines = boxLines(*ui_.Memo1);
     QCOMPARE(lines.value(1), QString::fromUtf8("Стартовые позиции по заездам:"));
     QCOMPARE(lines.last(), QString("16. 1"));
 }
 
 void RunCommandTest::closingTheWindowStopsTheRun()
 {
-    form_->Cars->setText("16");
-    form_->ComboBox2->setCurrentText("1000");
+    ui_.Cars->setText("16");
+    ui_.ComboBox2->setCurrentText("1000");
     click();
     QTest::qWait(100);
     QVERIFY(form_->close());
@@ -301,35 +308,35 @@ void RunCommandTest::enterInAnInputRuns()
     QFETCH(int, key);
     QFETCH(Qt::KeyboardModifiers, modifiers);
     QFETCH(bool, runs);
-    form_->ComboBox2->setCurrentText("10");
-    form_->Memo1->setPlainText("earlier report");
-    form_->Memo1->moveCursor(QTextCursor::End);
+    ui_.ComboBox2->setCurrentText("10");
+    ui_.Memo1->setPlainText("earlier report");
+    ui_.Memo1->moveCursor(QTextCursor::End);
     auto* widget = form_->findChild<QWidget*>(input);
     QVERIFY(widget);
 
     QTest::keyClick(widget, Qt::Key(key), modifiers);
 
-    QCOMPARE(!form_->Button1->isEnabled(), runs);
+    QCOMPARE(!ui_.Button1->isEnabled(), runs);
     QVERIFY(waitUntilIdle());
     expectIdle();
     QVERIFY(boxes_->shown.isEmpty());
     if (runs) {
-        QCOMPARE(form_->reportLines().value(1), QString::fromUtf8("Стартовые позиции по заездам:"));
+        QCOMPARE(boxLines(*ui_.Memo1).value(1), QString::fromUtf8("Стартовые позиции по заездам:"));
     } else {
         const QString typed = input == "Memo1" ? "earlier report\n" : "earlier report";
-        QCOMPARE(form_->Memo1->toPlainText(), typed);
+        QCOMPARE(ui_.Memo1->toPlainText(), typed);
     }
     // The tries keep their text: Enter in the list does not add it as an item.
-    QCOMPARE(form_->ComboBox2->count(), 7);
+    QCOMPARE(ui_.ComboBox2->count(), 7);
 }
 
 void RunCommandTest::enterDuringARunStartsNoOther()
 {
-    form_->ComboBox2->setCurrentText("1000000000");
+    ui_.ComboBox2->setCurrentText("1000000000");
     click();
     QVERIFY(form_->isRunning());
 
-    QTest::keyClick(form_->Peoples, Qt::Key_Return);
+    QTest::keyClick(ui_.Peoples, Qt::Key_Return);
     QTest::keyClick(progress_.get(), Qt::Key_Escape);
 
     QVERIFY(waitUntilIdle(1000));
@@ -339,55 +346,55 @@ void RunCommandTest::enterDuringARunStartsNoOther()
 
 void RunCommandTest::improvingNeedsAGridOfTheSameInputs()
 {
-    form_->N7->trigger();
+    QVERIFY(trigger(ui_.N7));
     QCOMPARE(boxes_->shown.size(), 1);
     QCOMPARE(boxes_->shown.last().title, QString::fromUtf8("Ошибка!"));
     QVERIFY(boxes_->shown.last().text.contains(QString::fromUtf8("сначала расставьте")));
 
-    form_->ComboBox2->setCurrentText("10");
+    ui_.ComboBox2->setCurrentText("10");
     click();
     QVERIFY(waitUntilIdle());
-    form_->Peoples->setText("8");
-    form_->N7->trigger();
+    ui_.Peoples->setText("8");
+    QVERIFY(trigger(ui_.N7));
     QCOMPARE(boxes_->shown.size(), 2);
     QVERIFY(boxes_->shown.last().text.contains(QString::fromUtf8("изменились")));
     QVERIFY(duration_.presets.isEmpty());
 
     // Back to the inputs of the grid, but the question is cancelled: nothing happens.
-    form_->Peoples->setText("16");
-    form_->ComboBox1->setCurrentText("16");
-    const QString report = form_->Memo1->toPlainText();
+    ui_.Peoples->setText("16");
+    ui_.ComboBox1->setCurrentText("16");
+    const QString report = ui_.Memo1->toPlainText();
     duration_.answer.reset();
-    form_->N7->trigger();
+    QVERIFY(trigger(ui_.N7));
     QCOMPARE(duration_.presets, QList<double>{10.0});
     QVERIFY(!form_->isRunning());
-    QCOMPARE(form_->Memo1->toPlainText(), report);
+    QCOMPARE(ui_.Memo1->toPlainText(), report);
 }
 
 void RunCommandTest::improvingLowersTheScoreToTheBound()
 {
-    form_->ComboBox2->setCurrentText("20");
+    ui_.ComboBox2->setCurrentText("20");
     click();
     QVERIFY(waitUntilIdle());
-    const int before = scoreOf(form_->reportLines());
+    const int before = scoreOf(boxLines(*ui_.Memo1));
     QVERIFY(before > 120);
 
-    form_->N7->trigger();
+    QVERIFY(trigger(ui_.N7));
     QVERIFY(progress_->isVisible());
     // 16 participants, 4 cars, 16 heats: no grid scores below 120, and the search stops there.
     QVERIFY(waitUntilIdle(60000));
     expectIdle();
     QVERIFY(boxes_->shown.isEmpty());
-    const QStringList lines = form_->reportLines();
+    const QStringList lines = boxLines(*ui_.Memo1);
     QCOMPARE(scoreOf(lines), 120);
     QCOMPARE(lines.value(1), QString::fromUtf8("Стартовые позиции по заездам:"));
     QCOMPARE(lines.last(), QString("16. 1"));
 
     // The improved grid is now the best table: a run without tries shows it again.
-    form_->ComboBox2->setCurrentText("0");
+    ui_.ComboBox2->setCurrentText("0");
     click();
     QVERIFY(waitUntilIdle());
-    QCOMPARE(form_->reportLines(), lines);
+    QCOMPARE(boxLines(*ui_.Memo1), lines);
 }
 
 QTEST_MAIN(RunCommandTest)

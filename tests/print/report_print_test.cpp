@@ -1,6 +1,6 @@
 #include "engine/report.h"
-#include "tests/print/foldersnapshot.h"
 #include "print/reportprinter.h"
+#include "tests/print/foldersnapshot.h"
 
 #include <QDirIterator>
 #include <QFile>
@@ -44,6 +44,13 @@ QStringList reportOf(int peoples, int cars, int heats)
 PrintHeading headingOf(int peoples, int cars, int heats)
 {
     return PrintHeading{PrintHeading::Counts{peoples, cars, heats}, PrintDate};
+}
+
+std::optional<QString> messageOf(const std::optional<tarvelon::UiError>& failure)
+{
+    if (!failure)
+        return std::nullopt;
+    return failure->message();
 }
 
 QString runPdftotext(const QStringList& arguments)
@@ -214,7 +221,7 @@ void ReportPrintTest::exportsEveryLineInOrderWithinTheMargins()
     const QString pdf = folder.filePath(QStringLiteral("Стартовая решетка.pdf"));
     writeFile(pdf, "an older file that the export replaces");
 
-    QCOMPARE(tarvelon::exportReportPdf(pdf, lines, heading), std::nullopt);
+    QCOMPARE(messageOf(tarvelon::exportReportPdf(pdf, lines, heading)), std::nullopt);
 
     QCOMPARE(snapshot(folder.path()).keys(), QStringList{pdf});
     const QList<QStringList> pages = pageWords(pdf);
@@ -262,12 +269,13 @@ void ReportPrintTest::emptyReportWritesNothing()
         QStringLiteral("Отчет пуст, печатать нечего. Сначала расставьте участников кнопкой «Расставить».");
     QVERIFY(tarvelon::reportIsEmpty(lines));
 
-    QCOMPARE(tarvelon::exportReportPdf(folder.filePath(QStringLiteral("report.pdf")), lines, headingOf(4, 2, 4)),
+    QCOMPARE(messageOf(tarvelon::exportReportPdf(folder.filePath(QStringLiteral("report.pdf")), lines,
+                                                 headingOf(4, 2, 4))),
              message);
     QPrinter printer;
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(folder.filePath(QStringLiteral("printed.pdf")));
-    QCOMPARE(tarvelon::printReport(printer, lines, headingOf(4, 2, 4)), message);
+    QCOMPARE(messageOf(tarvelon::printReport(printer, lines, headingOf(4, 2, 4))), message);
 
     QCOMPARE(snapshot(folder.path()), (QMap<QString, QByteArray>{}));
 }
@@ -303,7 +311,7 @@ void ReportPrintTest::placeThatCannotBeWrittenGivesTheErrorAndLeavesNothing()
     const auto before = snapshot(root);
 
     const QString path = target.arg(root);
-    const auto failure = tarvelon::exportReportPdf(path, reportOf(4, 2, 4), headingOf(4, 2, 4));
+    const auto failure = messageOf(tarvelon::exportReportPdf(path, reportOf(4, 2, 4), headingOf(4, 2, 4)));
 
     QCOMPARE(failure, QStringLiteral("Не удалось создать файл «%1»: %2.").arg(path, QString(reason).replace(QStringLiteral("%1"), root)));
     QCOMPARE(snapshot(root), before);
@@ -322,7 +330,7 @@ void ReportPrintTest::printerKeepsToTheChosenPages()
     chosen.addRange(4, 5);
     printer.setPageRanges(chosen);
 
-    QCOMPARE(tarvelon::printReport(printer, lines, headingOf(16, 4, 1000)), std::nullopt);
+    QCOMPARE(messageOf(tarvelon::printReport(printer, lines, headingOf(16, 4, 1000))), std::nullopt);
 
     const QList<QStringList> pages = pageWords(printer.outputFileName());
     QCOMPARE(pages.size(), 3);
@@ -339,7 +347,7 @@ void ReportPrintTest::printerKeepsToTheChosenPages()
     beyond.addRange(900, 901);
     printer.setPageRanges(beyond);
     printer.setOutputFileName(folder.filePath(QStringLiteral("beyond.pdf")));
-    QCOMPARE(tarvelon::printReport(printer, lines, headingOf(16, 4, 1000)),
+    QCOMPARE(messageOf(tarvelon::printReport(printer, lines, headingOf(16, 4, 1000))),
              QStringLiteral("В отчете %1 стр.: выбранных для печати страниц в нем нет.").arg(total));
     QVERIFY(!QFile::exists(printer.outputFileName()));
 }
@@ -348,7 +356,8 @@ void ReportPrintTest::printerThatCannotStartSaysWhy_data()
 {
     QTest::addColumn<QString>("file");
     QTest::addColumn<QString>("message");
-    // This is how Qt sets up a printer when the system has none.
+    // A PDF printer of no name and no file: how Qt sets up a printer when the
+    // system has none, built the same on a system that has some.
     QTest::newRow("no printer") << ""
                                 << "Принтер не найден. Подключите принтер или сохраните отчет командой «Экспорт в PDF...».";
     QTest::newRow("printing to a file in a missing folder") << "%1/absent/printed.pdf"
@@ -362,10 +371,15 @@ void ReportPrintTest::printerThatCannotStartSaysWhy()
     QTemporaryDir folder;
     QPrinter printer;
     printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(QString(file).replace(QStringLiteral("%1"), folder.path()));
+    // Setting no file at all: an empty name would hand the printer back to the
+    // system's default printer, which would print for real.
+    if (!file.isEmpty())
+        printer.setOutputFileName(QString(file).replace(QStringLiteral("%1"), folder.path()));
+    QCOMPARE(printer.outputFormat(), QPrinter::PdfFormat);
+    QCOMPARE(printer.printerName(), QString());
 
     QTest::ignoreMessage(QtWarningMsg, "QPainter::begin(): Returned false");
-    QCOMPARE(tarvelon::printReport(printer, reportOf(4, 2, 4), headingOf(4, 2, 4)),
+    QCOMPARE(messageOf(tarvelon::printReport(printer, reportOf(4, 2, 4), headingOf(4, 2, 4))),
              QString(message).replace(QStringLiteral("%1"), folder.path()));
     QCOMPARE(snapshot(folder.path()), (QMap<QString, QByteArray>{}));
 }
