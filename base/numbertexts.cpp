@@ -59,28 +59,28 @@ constexpr int MaxExponent = 500;
 
 } // namespace
 
-std::int32_t toInteger(const QString& text)
+Converted<std::int32_t> toInteger(const QString& text)
 {
     const qsizetype end = text.size();
     qsizetype pos = 0;
     while (pos < end && text[pos] == u' ')
         ++pos;
     if (pos == end)
-        throw invalidInteger(text);
+        return invalidInteger(text);
 
     if (isHexPrefix(text, pos)) {
         if (pos == end)
-            throw invalidInteger(text);
+            return invalidInteger(text);
         std::uint32_t value = 0;
         int significant = 0;
         for (; pos < end; ++pos) {
             const int digit = hexDigit(text[pos]);
             if (digit < 0)
-                throw invalidInteger(text);
+                return invalidInteger(text);
             if (value == 0 && digit == 0)
                 continue; // leading zeros do not count towards the 8 digits
             if (++significant > 8)
-                throw invalidInteger(text);
+                return invalidInteger(text);
             value = value * 16 + static_cast<std::uint32_t>(digit);
         }
         return static_cast<std::int32_t>(value);
@@ -90,26 +90,26 @@ std::int32_t toInteger(const QString& text)
     if (text[pos] == u'+' || negative)
         ++pos;
     if (pos == end)
-        throw invalidInteger(text);
+        return invalidInteger(text);
     // One past the largest magnitude keeps -2147483648 readable.
     constexpr std::int64_t limit = std::int64_t{std::numeric_limits<std::int32_t>::max()} + 1;
     std::int64_t value = 0;
     for (; pos < end; ++pos) {
         const int digit = decimalDigit(text[pos]);
         if (digit < 0)
-            throw invalidInteger(text);
+            return invalidInteger(text);
         value = value * 10 + digit;
         if (value > limit)
-            throw invalidInteger(text);
+            return invalidInteger(text);
     }
     if (negative)
         value = -value;
     if (value > std::numeric_limits<std::int32_t>::max())
-        throw invalidInteger(text);
+        return invalidInteger(text);
     return static_cast<std::int32_t>(value);
 }
 
-double toFloat(const QString& text, QChar decimalSeparator)
+Converted<double> toFloat(const QString& text, QChar decimalSeparator)
 {
     const qsizetype end = text.size();
     qsizetype pos = 0;
@@ -142,7 +142,7 @@ double toFloat(const QString& text, QChar decimalSeparator)
         seenDigitOrSeparator = true;
     }
     if (!seenDigitOrSeparator)
-        throw invalidFloat(text);
+        return invalidFloat(text);
 
     std::int64_t exponent = 0;
     if (pos < end && (text[pos] == u'e' || text[pos] == u'E')) {
@@ -163,7 +163,7 @@ double toFloat(const QString& text, QChar decimalSeparator)
     while (pos < end && text[pos] == u' ')
         ++pos;
     if (pos != end)
-        throw invalidFloat(text);
+        return invalidFloat(text);
 
     if (digits.empty())
         return number.empty() ? 0.0 : -0.0;
@@ -173,10 +173,10 @@ double toFloat(const QString& text, QChar decimalSeparator)
 
     const long double extended = std::strtold(number.c_str(), nullptr);
     if (std::isinf(extended))
-        throw invalidFloat(text);
+        return invalidFloat(text);
     const auto value = static_cast<double>(extended);
     if (std::isinf(value))
-        throw UiError(QStringLiteral("Floating point overflow"));
+        return UiError(QStringLiteral("Floating point overflow"));
     return value;
 }
 

@@ -43,53 +43,60 @@ CliRequest parseCommandLine(const QStringList& arguments)
 {
     CliOptions options;
     QStringList numbers;
-    try {
-        for (qsizetype i = 1; i < arguments.size(); ++i) {
-            const QString& arg = arguments[i];
-            if (arg == "-h" || arg == "--help")
-                return CliHelp{};
-            if (arg == "-o" || arg == "--output" || arg == "--threads" || arg == "--seed" || arg == "--improve") {
-                const auto value = takeValue(arguments, i);
-                if (!value)
-                    return CliError{QStringLiteral("после %1 нужно значение").arg(arg)};
-                if (arg == "--threads") {
-                    const std::int32_t threads = toInteger(*value);
-                    if (threads < 1 || threads > 256)
-                        return CliError{QStringLiteral("число потоков должно быть от 1 до 256")};
-                    options.threads = threads;
-                } else if (arg == "--seed") {
-                    bool ok = false;
-                    const qulonglong seed = value->toULongLong(&ok);
-                    if (!ok)
-                        return CliError{QStringLiteral("'%1' не годится как начальное число").arg(*value)};
-                    options.seed = seed;
-                } else if (arg == "--improve") {
-                    const double seconds = toFloat(*value, ScriptDecimalPoint);
-                    if (!(seconds > 0 && seconds <= 86400))
-                        return CliError{QStringLiteral("время улучшения должно быть от 0 до 86400 секунд")};
-                    options.improveSeconds = seconds;
-                } else {
-                    if (value->isEmpty())
-                        return CliError{QStringLiteral("пустое имя файла")};
-                    options.outputPath = *value;
-                }
-                continue;
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        const QString& arg = arguments[i];
+        if (arg == "-h" || arg == "--help")
+            return CliHelp{};
+        if (arg == "-o" || arg == "--output" || arg == "--threads" || arg == "--seed" || arg == "--improve") {
+            const auto value = takeValue(arguments, i);
+            if (!value)
+                return CliError{QStringLiteral("после %1 нужно значение").arg(arg)};
+            if (arg == "--threads") {
+                const Converted<std::int32_t> converted = toInteger(*value);
+                if (converted.failure())
+                    return CliError{converted.failure()->message()};
+                const std::int32_t threads = *converted.value();
+                if (threads < 1 || threads > 256)
+                    return CliError{QStringLiteral("число потоков должно быть от 1 до 256")};
+                options.threads = threads;
+            } else if (arg == "--seed") {
+                bool ok = false;
+                const qulonglong seed = value->toULongLong(&ok);
+                if (!ok)
+                    return CliError{QStringLiteral("'%1' не годится как начальное число").arg(*value)};
+                options.seed = seed;
+            } else if (arg == "--improve") {
+                const Converted<double> converted = toFloat(*value, ScriptDecimalPoint);
+                if (converted.failure())
+                    return CliError{converted.failure()->message()};
+                const double seconds = *converted.value();
+                if (!(seconds > 0 && seconds <= 86400))
+                    return CliError{QStringLiteral("время улучшения должно быть от 0 до 86400 секунд")};
+                options.improveSeconds = seconds;
+            } else {
+                if (value->isEmpty())
+                    return CliError{QStringLiteral("пустое имя файла")};
+                options.outputPath = *value;
             }
-            if (arg.startsWith('-') && arg.size() > 1 && !arg[1].isDigit())
-                return CliError{QStringLiteral("неизвестный параметр %1").arg(arg)};
-            numbers.push_back(arg);
+            continue;
         }
-        if (numbers.size() != 4)
-            return CliError{QStringLiteral("нужны четыре числа: N M K T")};
-
-        const std::int32_t peoples = toInteger(numbers[0]);
-        const std::int32_t cars = toInteger(numbers[1]);
-        const std::int32_t heats = toInteger(numbers[2]);
-        const double tries = toFloat(numbers[3], ScriptDecimalPoint);
-        options.params = tarvelon::makeParams(peoples, cars, heats, tries);
-    } catch (const UiError& error) {
-        return CliError{error.message()};
+        if (arg.startsWith('-') && arg.size() > 1 && !arg[1].isDigit())
+            return CliError{QStringLiteral("неизвестный параметр %1").arg(arg)};
+        numbers.push_back(arg);
     }
+    if (numbers.size() != 4)
+        return CliError{QStringLiteral("нужны четыре числа: N M K T")};
+
+    // The first bad number, in the order given, is the one named.
+    const Converted<std::int32_t> peoples = toInteger(numbers[0]);
+    const Converted<std::int32_t> cars = toInteger(numbers[1]);
+    const Converted<std::int32_t> heats = toInteger(numbers[2]);
+    const Converted<double> tries = toFloat(numbers[3], ScriptDecimalPoint);
+    for (const auto* failure : {&peoples.failure(), &cars.failure(), &heats.failure(), &tries.failure()}) {
+        if (*failure)
+            return CliError{(*failure)->message()};
+    }
+    options.params = tarvelon::makeParams(*peoples.value(), *cars.value(), *heats.value(), *tries.value());
 
     // The window offers only these heat counts; any other practically never completes a fill.
     auto refusal = tarvelon::checkParams(options.params);

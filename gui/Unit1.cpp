@@ -408,8 +408,8 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event)
 void TForm1::refreshHeatsList()
 {
     // Both read before the list changes: a text that is no number keeps the old list.
-    const std::int32_t cars = toInteger(Cars->text());
-    const std::int32_t peoples = toInteger(Peoples->text());
+    const std::int32_t cars = toInteger(Cars->text()).valueOrThrow();
+    const std::int32_t peoples = toInteger(Peoples->text()).valueOrThrow();
     const QStringList counts = offeredHeatCounts(peoples, cars);
     ComboBox1->clear();
     ComboBox1->addItems(counts);
@@ -479,9 +479,9 @@ void TForm1::startRun()
 {
     if (runner_->isRunning())
         return;
-    const std::int32_t cars = toInteger(Cars->text());
-    const std::int32_t peoples = toInteger(Peoples->text());
-    const std::int32_t heats = toInteger(ComboBox1->currentText());
+    const std::int32_t cars = toInteger(Cars->text()).valueOrThrow();
+    const std::int32_t peoples = toInteger(Peoples->text()).valueOrThrow();
+    const std::int32_t heats = toInteger(ComboBox1->currentText()).valueOrThrow();
     if (cars > peoples) {
         refuse(QString::fromUtf8(MoreCarsThanPeoples));
         return;
@@ -490,13 +490,13 @@ void TForm1::startRun()
     Button1->setEnabled(false);
     if (progress_)
         progress_->showCentredOn(this);
-    GridParams params;
-    try {
-        params = makeParams(peoples, cars, heats, toFloat(ComboBox2->currentText(), decimalSeparator()));
-    } catch (...) {
+    // The tries are read with the bar already up, as a run always did; a bad text ends it.
+    const Converted<double> tries = toFloat(ComboBox2->currentText(), decimalSeparator());
+    if (tries.failure()) {
         backToIdle();
-        throw;
+        throw *tries.failure();
     }
+    const GridParams params = makeParams(peoples, cars, heats, *tries.value());
     if (const auto refusal = checkParams(params)) {
         backToIdle();
         refuse(QString::fromStdString(refusal->message));
@@ -519,14 +519,9 @@ void TForm1::startImprovement()
         return;
     }
     const GridParams params = *lastRun;
-    const bool inputsMatch = [&] {
-        try {
-            return toInteger(Peoples->text()) == params.peoples && toInteger(Cars->text()) == params.cars
-                   && toInteger(ComboBox1->currentText()) == params.heats;
-        } catch (const UiError&) {
-            return false;
-        }
-    }();
+    const auto reads = [](const QString& text, std::int32_t number) { return toInteger(text).value() == number; };
+    const bool inputsMatch = reads(Peoples->text(), params.peoples) && reads(Cars->text(), params.cars)
+                             && reads(ComboBox1->currentText(), params.heats);
     if (!inputsMatch) {
         refuse(QStringLiteral("Участники, машины или заезды изменились после расстановки. "
                               "Нажмите «Расставить», затем улучшайте."));

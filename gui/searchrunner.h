@@ -1,8 +1,5 @@
 #pragma once
 
-#include "engine/grid.h"
-#include "engine/improve.h"
-#include "engine/progress.h"
 #include "engine/search.h"
 
 #include <QObject>

@@ -132,11 +132,10 @@ Outcome integerModel(const QString& text)
 
 Outcome integerConversion(const QString& text)
 {
-    try {
-        return {static_cast<double>(toInteger(text)), {}};
-    } catch (const UiError& error) {
-        return {std::nullopt, error.message()};
-    }
+    const Converted<std::int32_t> converted = toInteger(text);
+    if (converted.failure())
+        return {std::nullopt, converted.failure()->message()};
+    return {static_cast<double>(*converted.value()), {}};
 }
 
 // ---- The floating-point rules ------------------------------------------
@@ -218,11 +217,10 @@ Outcome floatModel(const QString& text, QChar separator)
 
 Outcome floatConversion(const QString& text, QChar separator)
 {
-    try {
-        return {toFloat(text, separator), {}};
-    } catch (const UiError& error) {
-        return {std::nullopt, error.message()};
-    }
+    const Converted<double> converted = toFloat(text, separator);
+    if (converted.failure())
+        return {std::nullopt, converted.failure()->message()};
+    return {*converted.value(), {}};
 }
 
 // ---- Texts -------------------------------------------------------------

@@ -55,7 +55,7 @@ void NumberTextsTest::integerTexts()
 {
     QFETCH(QString, text);
     QFETCH(int, value);
-    QCOMPARE(toInteger(text), value);
+    QCOMPARE(toInteger(text).valueOrThrow(), value);
 }
 
 void NumberTextsTest::invalidIntegerTexts_data()
@@ -92,12 +92,10 @@ void NumberTextsTest::invalidIntegerTexts()
 {
     QFETCH(QString, text);
     QFETCH(QString, message);
-    try {
-        const std::int32_t value = toInteger(text);
-        QFAIL(qPrintable(QStringLiteral("converted to %1").arg(value)));
-    } catch (const UiError& error) {
-        QCOMPARE(error.message(), message);
-    }
+    const Converted<std::int32_t> converted = toInteger(text);
+    if (converted.value())
+        QFAIL(qPrintable(QStringLiteral("converted to %1").arg(*converted.value())));
+    QCOMPARE(converted.failure()->message(), message);
 }
 
 void NumberTextsTest::floatTexts_data()
@@ -133,7 +131,7 @@ void NumberTextsTest::floatTexts()
     QFETCH(QString, text);
     QFETCH(QChar, separator);
     QFETCH(double, value);
-    QCOMPARE(toFloat(text, separator), value);
+    QCOMPARE(toFloat(text, separator).valueOrThrow(), value);
 }
 
 void NumberTextsTest::invalidFloatTexts_data()
@@ -171,12 +169,10 @@ void NumberTextsTest::invalidFloatTexts()
     QFETCH(QString, text);
     QFETCH(QChar, separator);
     QFETCH(QString, message);
-    try {
-        const double value = toFloat(text, separator);
-        QFAIL(qPrintable(QStringLiteral("converted to %1").arg(value)));
-    } catch (const UiError& error) {
-        QCOMPARE(error.message(), message);
-    }
+    const Converted<double> converted = toFloat(text, separator);
+    if (converted.value())
+        QFAIL(qPrintable(QStringLiteral("converted to %1").arg(*converted.value())));
+    QCOMPARE(converted.failure()->message(), message);
 }
 
 void NumberTextsTest::separatorIsReadAgainWhenTheLocaleChanges()
