@@ -1,5 +1,6 @@
 #include "engine/search.h"
 
+#include "engine/order.h"
 #include "engine/score.h"
 #include "engine/search/fill.h"
 #include "engine/search/parallel_search.h"
@@ -69,6 +70,8 @@ ImproveResult GridEngine::improve(ImproveOptions options, const std::atomic<bool
         options.seed = *fixedSeed_;
     // The best table is the last run's grid even when a later run failed midway through `grid`.
     ImproveResult result = improveGrid(params, *bestGrid_, options, stop, progress);
+    if (!result.failure)
+        orderHeats(params, *bestGrid_);
     grid_->copyFrom(*bestGrid_, usedHeats(params), usedCars(params));
     return result;
 }

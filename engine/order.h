@@ -1,0 +1,40 @@
+#pragma once
+
+#include "engine/grid.h"
+#include "engine/search.h"
+
+#include <cstdint>
+#include <optional>
+
+namespace tarvelon {
+
+// How well the heats are spaced for the people who drive them.
+struct HeatOrderQuality {
+    // Drives in heat h and h + 1 by the same participant, over the reordered
+    // span and its seam.
+    std::int64_t backToBack = 0;
+    // Fewest heats between two drives of one participant (0 when back to
+    // back); -1 when nobody drives twice.
+    std::int32_t shortestRest = -1;
+    // Pairs of drives of one participant at exactly the shortest rest.
+    std::int64_t atShortestRest = 0;
+    // Root mean square of (gap - ideal gap) over every participant's
+    // consecutive drives, in heats; 0 for perfectly even drives.
+    double spreadDeviation = 0.0;
+};
+
+// Reorders heats fixedHeats+1..K of `grid` without changing any heat's
+// contents, cars included; heats 1..fixedHeats stay in place and count as
+// already driven. In order of priority: fewest back-to-back drives, the
+// longest shortest rest, then drives spread evenly. The result depends only
+// on the grid (no clock, no fresh seed).
+HeatOrderQuality orderHeats(const GridParams& params, HeatTable& grid, int fixedHeats = 0);
+
+// The same measures for the order as it stands, over all K heats.
+HeatOrderQuality measureHeatOrder(const GridParams& params, const HeatTable& grid);
+
+// Orders the heats of the engine's last grid, in its best table and its
+// current one alike; nothing when there is no grid.
+std::optional<HeatOrderQuality> orderLastGrid(GridEngine& engine);
+
+} // namespace tarvelon
