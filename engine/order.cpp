@@ -19,6 +19,8 @@ constexpr int MaxWindow = 32;
 // all; keeps 1000 heats well under the time a click may take.
 constexpr std::int64_t LookupsPerHeat = 40'000;
 constexpr std::int64_t MostLookups = 2'000'000;
+// Updates the greedy start may spend following every participant's drives.
+constexpr std::int64_t FollowedDrives = 4'000'000;
 
 // The order is judged by c[d], the number of shared participants between
 // heats d apart, compared level by level from d = 1: the first level is the
@@ -126,16 +128,32 @@ public:
     // Builds the movable part heat by heat, each time taking the unused heat
     // whose participants drove least recently, then the one with fewest of
     // them at that most recent drive; ties go to a random one.
+    // With too many drives to follow (long meetings of few participants)
+    // only the two heats placed last are looked at.
     void buildGreedily(const std::vector<std::vector<int>>& heatsOf, const std::vector<std::vector<int>>& peopleOf,
-                       Random& random)
+                       bool followDrives, Random& random)
     {
+        // Lower is better. Following drives: the latest position at which one
+        // of its participants drove, and how many drove there; otherwise the
+        // participants it shares with the last heat and the one before.
         struct Recent {
-            int heat = 0;   // the latest position at which one of its participants drove
-            int drivers = 0; // how many of its participants drove there
+            int heat = 0;
+            int drivers = 0;
         };
         std::vector<Recent> recent(static_cast<std::size_t>(heats_) + 1);
         std::vector<char> used(static_cast<std::size_t>(heats_) + 1, 0);
         auto drive = [&](int position) {
+            if (!followDrives) {
+                for (int back = 0; back < 2 && position - back >= 1; ++back) {
+                    for (int h = fixed_ + 1; h <= heats_; ++h) {
+                        if (back == 0)
+                            recent[h] = {overlaps_(h, at_[position]), 0};
+                        else
+                            recent[h].drivers = overlaps_(h, at_[position - 1]);
+                    }
+                }
+                return;
+            }
             for (const int p : peopleOf[at_[position]]) {
                 for (const int h : heatsOf[p]) {
                     if (recent[h].heat < position)
@@ -145,8 +163,9 @@ public:
                 }
             }
         };
-        for (int p = 1; p <= fixed_; ++p)
-            drive(p);
+        for (int p = followDrives ? 1 : fixed_; p <= fixed_; ++p)
+            if (p >= 1)
+                drive(p);
         std::vector<int> unused;
         for (int h = fixed_ + 1; h <= heats_; ++h)
             unused.push_back(h);
@@ -431,6 +450,7 @@ HeatOrderQuality orderHeats(const GridParams& params, HeatTable& grid, int fixed
             }
         }
     }
+    const bool followDrives = double(heats) * cars * static_cast<double>(mostDrives) <= double(FollowedDrives);
     // Small meetings have room for several starts; large ones for one.
     const int starts = std::clamp(20000 / movable, 1, 400);
     std::int64_t budget = std::min(LookupsPerHeat * movable, MostLookups);
@@ -442,7 +462,7 @@ HeatOrderQuality orderHeats(const GridParams& params, HeatTable& grid, int fixed
     Levels bestLevels{};
     for (int start = 0; start < starts && budget > 0; ++start) {
         auto candidate = std::make_unique<Sequence>(overlaps, heats, fixed, window);
-        candidate->buildGreedily(heatsOf, peopleOf, random);
+        candidate->buildGreedily(heatsOf, peopleOf, followDrives, random);
         budget -= std::int64_t{movable} * movable;
         std::int64_t share = std::max<std::int64_t>(budget / 4 / (starts - start), std::int64_t{movable} * movable);
         budget -= share;
