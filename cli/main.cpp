@@ -2,8 +2,10 @@
 #include "base/reportfile.h"
 #include "base/uierror.h"
 #include "cli/options.h"
+#include "cli/racedayfiles.h"
 #include "cli/terminalprogress.h"
 #include "engine/improve.h"
+#include "engine/order.h"
 #include "engine/report.h"
 #include "engine/search.h"
 
@@ -104,6 +106,13 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "tarvelon-cli: улучшено с %lld до %lld (нижняя граница %lld)\n",
                          static_cast<long long>(improved.startScore), static_cast<long long>(improved.bestScore),
                          static_cast<long long>(improved.lowerBound));
+    }
+
+    if (options.raceDay.order && !interrupted)
+        tarvelon::orderLastGrid(engine);
+    if (const auto failure = writeRaceDayFiles(options.raceDay, options.params, engine.grid())) {
+        printError(*failure);
+        return NotWritten;
     }
 
     const QStringList lines = toQStrings(tarvelon::buildReport(options.params, engine.grid()));

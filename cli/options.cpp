@@ -23,6 +23,7 @@ QString cliUsage()
 {
     return QStringLiteral(
         "Использование: tarvelon-cli N M K T [-o ФАЙЛ] [--threads J] [--seed S] [--improve СЕКУНДЫ]\n"
+        "                    [--order] [--names ФАЙЛ] [--csv ФАЙЛ] [--chart ФАЙЛ.pdf]\n"
         "\n"
         "Составляет стартовую решетку: N участников, M машин, K заездов, T случайных таблиц,\n"
         "из которых выбирается лучшая. Отчет записывается в кодировке Windows-1251 (CR LF)\n"
@@ -31,7 +32,8 @@ QString cliUsage()
         "  -o, --output ФАЙЛ   записать отчет в ФАЙЛ (файл заменяется целиком)\n"
         "  --threads J         число потоков (по умолчанию все ядра)\n"
         "  --seed S            начальное число генератора: одинаковые S дают одинаковый отчет\n"
-        "  --improve СЕКУНДЫ   улучшать лучшую таблицу локальным поиском не дольше СЕКУНД\n"
+        "  --improve СЕКУНДЫ   улучшать лучшую таблицу локальным поиском не дольше СЕКУНД\n")
+        + raceDayUsage() + QStringLiteral(
         "  -h, --help          эта справка\n"
         "\n"
         "K не больше 2 × N, и K × M должно делиться на N. Дробная часть T пишется через точку.\n"
@@ -47,6 +49,11 @@ CliRequest parseCommandLine(const QStringList& arguments)
         const QString& arg = arguments[i];
         if (arg == "-h" || arg == "--help")
             return CliHelp{};
+        if (const RaceDayOptionTaken raceDay = takeRaceDayOption(arguments, i, options.raceDay); raceDay.taken) {
+            if (!raceDay.error.isEmpty())
+                return CliError{raceDay.error};
+            continue;
+        }
         if (arg == "-o" || arg == "--output" || arg == "--threads" || arg == "--seed" || arg == "--improve") {
             const auto value = takeValue(arguments, i);
             if (!value)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "cli/racedayoptions.h"
 #include "engine/grid.h"
 
 #include <QString>
@@ -16,6 +17,7 @@ struct CliOptions {
     int threads = 0;                    // 0: every hardware thread
     std::optional<std::uint64_t> seed;  // fixed seed for reproducible reports
     std::optional<double> improveSeconds;
+    RaceDayOptions raceDay;
 };
 
 struct CliHelp {};

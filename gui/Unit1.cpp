@@ -136,6 +136,9 @@ TForm1::TForm1(GridEngine& engine, Form1Services services, QWidget* parent)
     connect(N3, &QAction::triggered, this, &TForm1::N3Click);
     connect(N1, &QAction::triggered, this, &TForm1::N1Click);
     connect(runner_, &SearchRunner::finished, this, &TForm1::finishRun);
+    raceDay_ = new RaceDayCommands(engine_, {this, [this](const GridParams& params) { showReport(params); },
+                                             [this] { return isRunning(); }},
+                                   *N6, N2, services_.raceDay);
 }
 
 TForm1::~TForm1()
@@ -584,6 +587,7 @@ void TForm1::showReport(const GridParams& params)
 void TForm1::backToIdle()
 {
     Button1->setEnabled(true);
+    raceDay_->refresh();
     if (progress_)
         progress_->hide();
 }

@@ -2,6 +2,7 @@
 
 #include "base/reportfile.h"
 #include "engine/search.h"
+#include "gui/racedaycommands.h"
 #include "gui/searchrunner.h"
 
 #include <QMainWindow>
@@ -46,6 +47,8 @@ struct Form1Services {
     MessageBoxes* messageBoxes = nullptr;
     // Where the save command writes; the atomic file unless a fault drill replaces it.
     ReportTargetFactory makeReportTarget = atomicFileTarget;
+    // Heat order, names, CSV and start chart.
+    RaceDayServices raceDay;
 };
 
 // The main window: the report box, the four inputs of a run, the run button
@@ -140,6 +143,7 @@ private:
     TForm2* about_ = nullptr;
     TForm3* progress_ = nullptr;
     SearchRunner* const runner_;
+    RaceDayCommands* raceDay_ = nullptr;
     // The counts of the run whose report the box shows; gone once the box is emptied.
     std::optional<GridParams> reportParams_;
     double improveSeconds_ = 10.0;

@@ -13,6 +13,9 @@
 #include <thread>
 #include <unistd.h>
 #include <vector>
+#include <algorithm>
+#include <cctype>
+#include <sstream>
 
 extern char** environ;
 
@@ -184,6 +187,58 @@ TEST_F(CliTest, HelpDescribesTheCall)
     const Outcome help = run({"--help"});
     EXPECT_EQ(help.status, 0);
     EXPECT_NE(help.out.find("tarvelon-cli N M K T"), std::string::npos);
+}
+
+// The heats of a report, each the participant numbers of its cars.
+std::vector<std::vector<int>> heatsOf(const std::string& report)
+{
+    std::vector<std::vector<int>> heats;
+    std::istringstream in(report);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        const bool heatLine = !line.empty() && std::isdigit(static_cast<unsigned char>(line[0]));
+        if (!heatLine && !heats.empty())
+            break; // the points table further down looks alike
+        if (!heatLine)
+            continue;
+        std::istringstream numbers(line.substr(line.find(". ") + 2));
+        std::vector<int> heat;
+        for (int p = 0; numbers >> p;)
+            heat.push_back(p);
+        heats.push_back(heat);
+    }
+    return heats;
+}
+
+int backToBack(const std::vector<std::vector<int>>& heats)
+{
+    int count = 0;
+    for (std::size_t h = 1; h < heats.size(); ++h)
+        for (int p : heats[h])
+            count += static_cast<int>(std::count(heats[h - 1].begin(), heats[h - 1].end(), p));
+    return count;
+}
+
+TEST_F(CliTest, OrderPutsTheSameHeatsInAnOrderWithRest)
+{
+    const Outcome plain = run({"16", "4", "16", "200", "--seed", "9"});
+    const Outcome ordered = run({"16", "4", "16", "200", "--seed", "9", "--order"});
+    ASSERT_EQ(plain.status, 0) << plain.err;
+    ASSERT_EQ(ordered.status, 0) << ordered.err;
+    auto before = heatsOf(plain.out);
+    auto after = heatsOf(ordered.out);
+    ASSERT_EQ(before.size(), 16u);
+    EXPECT_GT(backToBack(before), 0);
+    EXPECT_EQ(backToBack(after), 0);
+    std::sort(before.begin(), before.end());
+    std::sort(after.begin(), after.end());
+    EXPECT_EQ(after, before);
+    // "Повторов - " and "Пропусков - " totals stay.
+    for (const std::string total : {"\xCF\xEE\xE2\xF2\xEE\xF0\xEE\xE2 - ", "\xCF\xF0\xEE\xEF\xF3\xF1\xEA\xEE\xE2 - "})
+        EXPECT_EQ(std::stoi(ordered.out.substr(ordered.out.find(total) + total.size())),
+                  std::stoi(plain.out.substr(plain.out.find(total) + total.size())));
 }
 
 } // namespace

@@ -1,0 +1,31 @@
+#include "cli/racedayoptions.h"
+
+RaceDayOptionTaken takeRaceDayOption(const QStringList& args, qsizetype& i, RaceDayOptions& into)
+{
+    const QString& arg = args[i];
+    if (arg == "--order") {
+        into.order = true;
+        return {true, {}};
+    }
+    QString* path = arg == "--names" ? &into.namesPath
+                  : arg == "--csv"   ? &into.csvPath
+                  : arg == "--chart" ? &into.chartPath
+                                     : nullptr;
+    if (!path)
+        return {};
+    if (i + 1 >= args.size())
+        return {true, QStringLiteral("после %1 нужно значение").arg(arg)};
+    *path = args[++i];
+    if (path->isEmpty())
+        return {true, QStringLiteral("пустое имя файла")};
+    return {true, {}};
+}
+
+QString raceDayUsage()
+{
+    return QStringLiteral(
+        "  --order             упорядочить заезды: меньше заездов подряд, больше отдыха между ними\n"
+        "  --names ФАЙЛ        имена участников: UTF-8, строка i — участник i\n"
+        "  --csv ФАЙЛ          записать таблицу заездов в CSV (UTF-8)\n"
+        "  --chart ФАЙЛ.pdf    записать таблицу заездов и карточки участников в PDF\n");
+}
