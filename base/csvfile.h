@@ -1,0 +1,23 @@
+#pragma once
+
+#include "base/participantnames.h"
+#include "base/reportfile.h"
+#include "base/uierror.h"
+#include "engine/grid.h"
+
+#include <QByteArray>
+
+#include <optional>
+
+namespace tarvelon {
+
+// The grid as a spreadsheet reads it: UTF-8 with a byte-order mark, header
+// "heat,car,number,name", one row per seat in heat order (an empty seat has
+// number 0 and no name), fields quoted as RFC 4180 says, lines ended by CR LF.
+QByteArray gridCsvBytes(const GridParams& params, const HeatTable& grid, const ParticipantNames& names);
+
+// Writes the bytes to `path` atomically, with the save command's failures.
+[[nodiscard]] std::optional<UiError> saveCsvFile(const QString& path, const QByteArray& bytes,
+                                                 const ReportTargetFactory& makeTarget = atomicFileTarget);
+
+} // namespace tarvelon

@@ -1,0 +1,141 @@
+#include "base/participantnames.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSettings>
+
+namespace tarvelon {
+
+namespace {
+const QString SettingsKey = QStringLiteral("participants/names");
+}
+
+QString ParticipantNames::shownAs(int number) const
+{
+    const QString name = nameOf(number);
+    return name.isEmpty() ? QString::number(number) : name;
+}
+
+void ParticipantNames::setName(int number, const QString& name)
+{
+    if (number < 1)
+        return;
+    while (names_.size() < number)
+        names_.append(QString());
+    names_[number - 1] = name;
+    while (!names_.isEmpty() && names_.constLast().isEmpty())
+        names_.removeLast();
+}
+
+QString cleanName(const QString& raw, bool* cut)
+{
+    QString name;
+    name.reserve(raw.size());
+    for (const QChar c : raw) {
+        // Tabs and line breaks of a pasted cell become spaces; other controls go.
+        if (c == u'\t' || c == u'\n' || c == u'\r')
+            name += u' ';
+        else if (c.category() != QChar::Other_Control && c.category() != QChar::Other_Format)
+            name += c;
+    }
+    name = name.trimmed();
+    const bool tooLong = name.size() > MaxNameLength;
+    if (tooLong) {
+        // Never split a surrogate pair.
+        qsizetype length = MaxNameLength;
+        if (name[length - 1].isHighSurrogate())
+            --length;
+        name.truncate(length);
+    }
+    if (cut)
+        *cut = tooLong;
+    return name;
+}
+
+NamesText readNamesText(const QString& text, int peoples, int firstNumber)
+{
+    NamesText read;
+    QString normalized = text;
+    normalized.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
+    QStringList lines = normalized.split(u'\n');
+    // A spreadsheet ends its copy with a line break: no further line.
+    if (!lines.isEmpty() && lines.constLast().isEmpty())
+        lines.removeLast();
+    int next = firstNumber;
+    for (const QString& line : lines) {
+        int number = next;
+        QString raw = line;
+        const qsizetype tab = line.indexOf(u'\t');
+        if (tab > 0) {
+            bool isNumber = false;
+            const int given = line.left(tab).trimmed().toInt(&isNumber);
+            if (isNumber) {
+                number = given;
+                raw = line.mid(tab + 1);
+            }
+        }
+        next = number + 1;
+        if (number < 1 || number > peoples) {
+            ++read.ignoredLines;
+            continue;
+        }
+        bool cut = false;
+        read.names.append({number, cleanName(raw, &cut)});
+        read.cutNames += cut ? 1 : 0;
+    }
+    return read;
+}
+
+QString namesNotice(const NamesText& read)
+{
+    QStringList parts;
+    if (read.cutNames > 0)
+        parts << QStringLiteral("Имена длиннее %1 знаков обрезаны: %2.").arg(MaxNameLength).arg(read.cutNames);
+    if (read.ignoredLines > 0)
+        parts << QStringLiteral("Строки сверх числа участников пропущены: %1.").arg(read.ignoredLines);
+    return parts.join(u' ');
+}
+
+NamesFile readNamesFile(const QString& path, int peoples)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        const QString fullPath = QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
+        return {std::nullopt, UiError(QStringLiteral("Cannot open file %1").arg(fullPath))};
+    }
+    QByteArray bytes = file.readAll();
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        bytes.remove(0, 3);
+    // Line i is participant i whatever it holds: no "number<Tab>" lines here.
+    QStringList lines = QString::fromUtf8(bytes).replace(QStringLiteral("\r\n"), QStringLiteral("\n")).split(u'\n');
+    if (!lines.isEmpty() && lines.constLast().isEmpty())
+        lines.removeLast();
+    NamesText read;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (i >= peoples) {
+            ++read.ignoredLines;
+            continue;
+        }
+        bool cut = false;
+        read.names.append({static_cast<int>(i + 1), cleanName(lines[i], &cut)});
+        read.cutNames += cut ? 1 : 0;
+    }
+    return {read, std::nullopt};
+}
+
+ParticipantNames loadNames(QSettings& settings)
+{
+    QStringList names = settings.value(SettingsKey).toStringList();
+    for (QString& name : names)
+        name = cleanName(name);
+    return ParticipantNames(names);
+}
+
+void storeNames(QSettings& settings, const ParticipantNames& names)
+{
+    settings.setValue(SettingsKey, names.all());
+    settings.sync();
+}
+
+} // namespace tarvelon

@@ -1,0 +1,88 @@
+#include "base/csvfile.h"
+#include "tests/base/savefaults.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace tarvelon;
+
+class CsvFileTest : public QObject {
+    Q_OBJECT
+private slots:
+    void bytesOfASmallGridWithAwkwardNames();
+    void savesAtomically();
+    void failuresLeaveTheEarlierFile_data();
+    void failuresLeaveTheEarlierFile();
+};
+
+void CsvFileTest::bytesOfASmallGridWithAwkwardNames()
+{
+    const GridParams params = makeParams(5, 2, 3, 1);
+    HeatTable grid;
+    const int rows[3][2] = {{1, 2}, {3, 4}, {5, 0}};
+    for (int h = 0; h < 3; ++h)
+        for (int c = 0; c < 2; ++c)
+            grid.at(h + 1, c + 1) = rows[h][c];
+    ParticipantNames names;
+    names.setName(1, QString::fromUtf8("Иванов, Пётр"));
+    names.setName(2, QStringLiteral("Bob \"Fast\" Lee"));
+    names.setName(3, QStringLiteral("line\nbreak"));
+    names.setName(5, QStringLiteral("plain"));
+
+    const QByteArray expected = QByteArray("\xEF\xBB\xBF")
+                                + "heat,car,number,name\r\n"
+                                  "1,1,1,\"" + QString::fromUtf8("Иванов, Пётр").toUtf8() + "\"\r\n"
+                                  "1,2,2,\"Bob \"\"Fast\"\" Lee\"\r\n"
+                                  "2,1,3,\"line\nbreak\"\r\n"
+                                  "2,2,4,\r\n"
+                                  "3,1,5,plain\r\n"
+                                  "3,2,0,\r\n";
+    QCOMPARE(gridCsvBytes(params, grid, names), expected);
+}
+
+void CsvFileTest::savesAtomically()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("заезды.csv"));
+    QVERIFY(!saveCsvFile(path, "old\r\n"));
+    QVERIFY(!saveCsvFile(path, "new\r\n"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), QByteArray("new\r\n"));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files).size(), 1);
+
+    const auto failure = saveCsvFile(dir.filePath(QStringLiteral("нет/такой/папки.csv")), "x");
+    QVERIFY(failure);
+    QVERIFY(failure->message().startsWith(QStringLiteral("Cannot create file ")));
+}
+
+void CsvFileTest::failuresLeaveTheEarlierFile_data()
+{
+    using Fault = testing::FaultyTarget::Fault;
+    QTest::addColumn<Fault>("fault");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("refused") << Fault::RefusedOpen << QStringLiteral("Cannot create file");
+    QTest::newRow("short") << Fault::ShortWrite << QStringLiteral("Stream write error");
+    QTest::newRow("midway") << Fault::ErrorMidway << QStringLiteral("Stream write error");
+    QTest::newRow("commit") << Fault::FailedCommit << QStringLiteral("Stream write error");
+}
+
+void CsvFileTest::failuresLeaveTheEarlierFile()
+{
+    QFETCH(testing::FaultyTarget::Fault, fault);
+    QFETCH(QString, message);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("grid.csv"));
+    QVERIFY(!saveCsvFile(path, "earlier"));
+    const auto failure = saveCsvFile(path, "later, and longer", testing::FaultyTarget::factory(fault));
+    QVERIFY(failure);
+    QVERIFY(failure->message().startsWith(message));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), QByteArray("earlier"));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files).size(), 1);
+}
+
+QTEST_GUILESS_MAIN(CsvFileTest)
+#include "csvfile_test.moc"
