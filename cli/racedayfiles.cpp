@@ -1,10 +1,28 @@
 #include "cli/racedayfiles.h"
 
-std::optional<QString> writeRaceDayFiles(const RaceDayOptions& options, const tarvelon::GridParams& params,
-                                         const tarvelon::HeatTable& grid)
+#include "base/csvfile.h"
+#include "base/participantnames.h"
+
+#include <cstdio>
+
+using namespace tarvelon;
+
+std::optional<QString> writeRaceDayFiles(const RaceDayOptions& options, const GridParams& params, const HeatTable& grid)
 {
-    (void)options;
-    (void)params;
-    (void)grid;
+    // Scripts get the names they hand in, never those remembered by the window.
+    ParticipantNames names;
+    if (!options.namesPath.isEmpty()) {
+        const NamesFile file = readNamesFile(options.namesPath, params.peoples);
+        if (file.failure)
+            return file.failure->message();
+        for (const auto& [number, name] : file.read->names)
+            names.setName(number, name);
+        if (const QString notice = namesNotice(*file.read); !notice.isEmpty())
+            std::fprintf(stderr, "tarvelon-cli: %s\n", notice.toUtf8().constData());
+    }
+    if (!options.csvPath.isEmpty()) {
+        if (const auto failure = saveCsvFile(options.csvPath, gridCsvBytes(params, grid, names)))
+            return failure->message();
+    }
     return std::nullopt;
 }

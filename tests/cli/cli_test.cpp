@@ -241,4 +241,26 @@ TEST_F(CliTest, OrderPutsTheSameHeatsInAnOrderWithRest)
                   std::stoi(plain.out.substr(plain.out.find(total) + total.size())));
 }
 
+TEST_F(CliTest, WritesTheGridAsCsvWithTheNamesOfAFile)
+{
+    const fs::path names = dir_ / "names.txt";
+    std::ofstream(names, std::ios::binary) << "Ann, \"A\"\nBob\n" << std::string(120, 'z') << "\nDan\nExtra\n";
+    const fs::path csv = dir_ / "grid.csv";
+    const Outcome written = run({"4", "2", "4", "10", "--seed", "1", "--names", names.string(), "--csv", csv.string()});
+    ASSERT_EQ(written.status, 0) << written.err;
+    const std::string bytes = slurp(csv);
+    ASSERT_EQ(bytes.rfind("\xEF\xBB\xBFheat,car,number,name\r\n", 0), 0u);
+    // 4 heats of 2 cars, each row ending in CR LF.
+    EXPECT_EQ(std::count(bytes.begin(), bytes.end(), '\n'), 9);
+    EXPECT_NE(bytes.find(",\"Ann, \"\"A\"\"\"\r\n"), std::string::npos);
+    EXPECT_NE(bytes.find(",3," + std::string(100, 'z') + "\r\n"), std::string::npos);
+    EXPECT_NE(written.err.find("1"), std::string::npos) << "the extra line is reported";
+
+    const Outcome missing = run({"4", "2", "4", "10", "--names", (dir_ / "none.txt").string()});
+    EXPECT_EQ(missing.status, 1);
+    const Outcome unwritable = run({"4", "2", "4", "10", "--csv", (dir_ / "no" / "such.csv").string()});
+    EXPECT_EQ(unwritable.status, 1);
+    EXPECT_NE(unwritable.err.find("Cannot create file"), std::string::npos);
+}
+
 } // namespace
