@@ -137,7 +137,8 @@ TForm1::TForm1(GridEngine& engine, Form1Services services, QWidget* parent)
     connect(N1, &QAction::triggered, this, &TForm1::N1Click);
     connect(runner_, &SearchRunner::finished, this, &TForm1::finishRun);
     raceDay_ = new RaceDayCommands(engine_, {this, [this](const GridParams& params) { showReport(params); },
-                                             [this] { return isRunning(); }},
+                                             [this] { return isRunning(); },
+                                             [this] { return toInteger(Peoples->text()).value().value_or(0); }},
                                    *N6, N2, services_.raceDay);
 }
 

@@ -1,11 +1,17 @@
 #include "gui/racedaycommands.h"
 
+#include "base/csvfile.h"
+#include "base/participantnames.h"
 #include "engine/order.h"
 #include "engine/search.h"
+#include "gui/csvsavedialog.h"
 #include "gui/errordisplay.h"
+#include "gui/participantsdialog.h"
+#include "gui/savedialog.h"
 
 #include <QAction>
 #include <QMenu>
+#include <QSettings>
 
 namespace tarvelon {
 
@@ -15,13 +21,34 @@ RaceDayCommands::RaceDayCommands(GridEngine& engine, Window window, QMenu& menu,
       engine_(engine),
       window_(std::move(window)),
       services_(std::move(services)),
-      orderHeats_(addCommand(menu, before, QStringLiteral("У&порядочить заезды"), "orderHeats"))
+      csvPath_(QStringLiteral("Стартовая решетка.csv")),
+      orderHeats_(addCommand(menu, before, QStringLiteral("У&порядочить заезды"), "orderHeats")),
+      participants_(addCommand(menu, before, QStringLiteral("У&частники..."), "participants")),
+      exportCsv_(addCommand(menu, before, QStringLiteral("Экспорт в &CSV..."), "exportCsv"))
 {
+    if (!services_.namesEditor) {
+        ownNamesEditor_ = std::make_unique<QtNamesEditor>();
+        services_.namesEditor = ownNamesEditor_.get();
+    }
+    if (!services_.csvDialog) {
+        ownCsvDialog_ = std::make_unique<CsvSaveDialog>();
+        services_.csvDialog = ownCsvDialog_.get();
+    }
+    if (!services_.openSettings) {
+        services_.openSettings = [] {
+            return std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Tarvelon"),
+                                               QStringLiteral("tarvelon"));
+        };
+    }
     connect(orderHeats_, &QAction::triggered, this, &RaceDayCommands::orderHeatsClick);
+    connect(participants_, &QAction::triggered, this, &RaceDayCommands::participantsClick);
+    connect(exportCsv_, &QAction::triggered, this, &RaceDayCommands::exportCsvClick);
     // A run may start or end while the menu is closed; it is right when opened.
     connect(&menu, &QMenu::aboutToShow, this, &RaceDayCommands::refresh);
     refresh();
 }
+
+RaceDayCommands::~RaceDayCommands() = default;
 
 QAction* RaceDayCommands::addCommand(QMenu& menu, QAction* before, const QString& text, const char* name)
 {
@@ -40,6 +67,12 @@ void RaceDayCommands::refresh()
 {
     const bool available = gridAvailable();
     orderHeats_->setEnabled(available);
+    exportCsv_->setEnabled(available);
+}
+
+std::unique_ptr<QSettings> RaceDayCommands::settings() const
+{
+    return services_.openSettings();
 }
 
 void RaceDayCommands::orderHeatsClick()
@@ -50,6 +83,43 @@ void RaceDayCommands::orderHeatsClick()
         if (orderLastGrid(engine_) && window_.showReport)
             window_.showReport(*engine_.lastRun());
     });
+}
+
+void RaceDayCommands::participantsClick()
+{
+    guarded([this] { editNames(); });
+}
+
+void RaceDayCommands::exportCsvClick()
+{
+    guarded([this] {
+        if (gridAvailable())
+            exportCsv();
+    });
+}
+
+void RaceDayCommands::editNames()
+{
+    int peoples = window_.peoples ? window_.peoples() : 0;
+    if (peoples < 1 && engine_.lastRun())
+        peoples = engine_.lastRun()->peoples;
+    peoples = std::min(peoples, MaxPeoples);
+    const std::unique_ptr<QSettings> store = settings();
+    const std::optional<ParticipantNames> edited = services_.namesEditor->edit(window_.widget, loadNames(*store), peoples);
+    if (edited)
+        storeNames(*store, *edited);
+}
+
+void RaceDayCommands::exportCsv()
+{
+    const std::optional<QString> chosen = services_.csvDialog->ask(window_.widget, csvPath_);
+    if (!chosen)
+        return;
+    csvPath_ = withDefaultExtension(*chosen, QStringLiteral("csv"));
+    const GridParams& params = *engine_.lastRun();
+    const ParticipantNames names = loadNames(*settings());
+    if (auto failure = saveCsvFile(csvPath_, gridCsvBytes(params, engine_.grid(), names)))
+        throw *failure;
 }
 
 } // namespace tarvelon

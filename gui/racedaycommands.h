@@ -5,17 +5,31 @@
 #include <QObject>
 
 #include <functional>
+#include <memory>
 
 class QAction;
+class QSettings;
 class QMenu;
 class QWidget;
 
 namespace tarvelon {
 
 class GridEngine;
+class NamesEditor;
+class SaveDialog;
+class PrintDialog;
 
 // What the race-day commands ask of the world; null: the system's own.
 struct RaceDayServices {
+    // "Участники...".
+    NamesEditor* namesEditor = nullptr;
+    // "Экспорт в CSV...": where the CSV goes.
+    SaveDialog* csvDialog = nullptr;
+    // "Таблица заездов...": preview and printer, and where its PDF goes.
+    PrintDialog* chartPrintDialog = nullptr;
+    SaveDialog* chartPdfDialog = nullptr;
+    // Where the names are remembered; null: the user's settings.
+    std::function<std::unique_ptr<QSettings>()> openSettings;
 };
 
 // The menu commands that make the grid something a meeting is run from:
@@ -30,25 +44,38 @@ public:
         // Shows the report of the engine's grid under these counts.
         std::function<void(const GridParams&)> showReport;
         std::function<bool()> isRunning;
+        // The number of participants typed in the window, or 0.
+        std::function<int()> peoples;
     };
 
     // Puts the commands into `menu` before `before`.
     RaceDayCommands(GridEngine& engine, Window window, QMenu& menu, QAction* before, RaceDayServices services = {});
+    ~RaceDayCommands() override;
 
     // Greys or enables the commands for the engine's state as it is now.
     void refresh();
 
 private slots:
     void orderHeatsClick();
+    void participantsClick();
+    void exportCsvClick();
 
 private:
     QAction* addCommand(QMenu& menu, QAction* before, const QString& text, const char* name);
     bool gridAvailable() const;
+    std::unique_ptr<QSettings> settings() const;
+    void editNames();
+    void exportCsv();
 
     GridEngine& engine_;
     Window window_;
     RaceDayServices services_;
+    std::unique_ptr<NamesEditor> ownNamesEditor_;
+    std::unique_ptr<SaveDialog> ownCsvDialog_;
+    QString csvPath_;
     QAction* const orderHeats_;
+    QAction* const participants_;
+    QAction* const exportCsv_;
 };
 
 } // namespace tarvelon

@@ -1,11 +1,18 @@
+#include "base/participantnames.h"
 #include "engine/order.h"
 #include "engine/search.h"
 #include "gui/Unit1.h"
 #include "gui/Unit3.h"
+#include "gui/participantsdialog.h"
 #include "tests/gui/fakes.h"
 #include "tests/gui/formcontrols.h"
 
 #include <QAction>
+#include <QFile>
+#include <QLabel>
+#include <QSettings>
+#include <QTableWidget>
+#include <QTemporaryDir>
 #include <QComboBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -36,6 +43,20 @@ QStringList totals(const QStringList& report)
     return report.filter(QRegularExpression(QString::fromUtf8("^(Повторов|Пропусков) - ")));
 }
 
+// Confirms the names it is given, and records what it was shown.
+class ScriptedNamesEditor final : public NamesEditor {
+public:
+    std::optional<ParticipantNames> edit(QWidget*, const ParticipantNames& names, int peoples) override
+    {
+        shown = names;
+        shownPeoples = peoples;
+        return answer;
+    }
+    std::optional<ParticipantNames> answer;
+    ParticipantNames shown;
+    int shownPeoples = -1;
+};
+
 } // namespace
 
 class RaceDayTest : public QObject {
@@ -46,6 +67,9 @@ private slots:
 
     void orderingNeedsAGrid();
     void orderingRebuildsTheReportInTheSameForm();
+    void namesAreRememberedInTheSettings();
+    void participantsDialogTakesPastedNames();
+    void csvExportWritesTheGridWithNames();
 
 private:
     void runSearch();
@@ -56,6 +80,9 @@ private:
     std::unique_ptr<TForm1> form_;
     std::unique_ptr<TForm3> progress_;
     Form1Controls ui_;
+    std::unique_ptr<QTemporaryDir> dir_;
+    ScriptedNamesEditor namesEditor_;
+    ScriptedSaveDialog csvDialog_;
 };
 
 void RaceDayTest::init()
@@ -64,8 +91,16 @@ void RaceDayTest::init()
     engine_->useFixedSeed(5);
     boxes_ = std::make_unique<RecordingMessageBoxes>();
     useBoxes_ = std::make_unique<ScopedMessageBoxes>(*boxes_);
+    dir_ = std::make_unique<QTemporaryDir>();
+    namesEditor_ = ScriptedNamesEditor();
+    csvDialog_ = ScriptedSaveDialog();
     Form1Services services;
     services.messageBoxes = boxes_.get();
+    services.raceDay.namesEditor = &namesEditor_;
+    services.raceDay.csvDialog = &csvDialog_;
+    // Never the user's own settings.
+    const QString ini = dir_->filePath(QStringLiteral("settings.ini"));
+    services.raceDay.openSettings = [ini] { return std::make_unique<QSettings>(ini, QSettings::IniFormat); };
     form_ = std::make_unique<TForm1>(*engine_, services);
     ui_ = Form1Controls(*form_);
     progress_ = std::make_unique<TForm3>(form_.get());
@@ -81,6 +116,7 @@ void RaceDayTest::cleanup()
     useBoxes_.reset();
     boxes_.reset();
     engine_.reset();
+    dir_.reset();
 }
 
 void RaceDayTest::runSearch()
@@ -123,6 +159,77 @@ void RaceDayTest::orderingRebuildsTheReportInTheSameForm()
     // The points table does not depend on the order.
     QCOMPARE(after.mid(after.indexOf(QString::fromUtf8("Очки за гонку:"))),
              before.mid(before.indexOf(QString::fromUtf8("Очки за гонку:"))));
+}
+
+void RaceDayTest::namesAreRememberedInTheSettings()
+{
+    QAction* participants = child<QAction>(*form_, "participants");
+    QCOMPARE(participants->text(), QString::fromUtf8("У&частники..."));
+    ui_.Peoples->setText("6");
+    namesEditor_.answer = ParticipantNames({"Ann", "", "Cid"});
+    QVERIFY(trigger(participants));
+    QCOMPARE(namesEditor_.shownPeoples, 6);
+    QCOMPARE(namesEditor_.shown, ParticipantNames());
+
+    // A cancelled dialog changes nothing; the next one shows what was kept.
+    namesEditor_.answer.reset();
+    ui_.Peoples->setText("2");
+    QVERIFY(trigger(participants));
+    QCOMPARE(namesEditor_.shownPeoples, 2);
+    QCOMPARE(namesEditor_.shown, ParticipantNames({"Ann", "", "Cid"}));
+    QSettings settings(dir_->filePath(QStringLiteral("settings.ini")), QSettings::IniFormat);
+    QCOMPARE(loadNames(settings), ParticipantNames({"Ann", "", "Cid"}));
+}
+
+void RaceDayTest::participantsDialogTakesPastedNames()
+{
+    ParticipantsDialog dialog(ParticipantNames({"Ann", "Bob", "Cid", "Dan", "Eve"}), 4);
+    auto* table = child<QTableWidget>(dialog, "namesTable");
+    auto* notice = child<QLabel>(dialog, "notice");
+    QCOMPARE(table->rowCount(), 4);
+    QCOMPARE(table->item(2, 0)->text(), QStringLiteral("3"));
+    QVERIFY(!(table->item(2, 0)->flags() & Qt::ItemIsEditable));
+    table->setCurrentCell(1, 1);
+    dialog.paste(QStringLiteral("Bea\r\nCat\x07\r\n") + QString(150, u'x') + QStringLiteral("\r\nExtra\r\n"));
+    QCOMPARE(table->item(0, 1)->text(), QStringLiteral("Ann"));
+    QCOMPARE(table->item(1, 1)->text(), QStringLiteral("Bea"));
+    QCOMPARE(table->item(2, 1)->text(), QStringLiteral("Cat"));
+    QCOMPARE(table->item(3, 1)->text(), QString(100, u'x'));
+    QCOMPARE(notice->text(), QString::fromUtf8("Имена длиннее 100 знаков обрезаны: 1. "
+                                               "Строки сверх числа участников пропущены: 1."));
+    dialog.paste(QStringLiteral("1\tAl\n"));
+    QCOMPARE(notice->text(), QString());
+    table->item(1, 1)->setText(QString());
+    // Participant 5 is past N and keeps the name for a larger N.
+    QCOMPARE(dialog.names(), ParticipantNames({"Al", "", "Cat", QString(100, u'x'), "Eve"}));
+}
+
+void RaceDayTest::csvExportWritesTheGridWithNames()
+{
+    QAction* exportCsv = child<QAction>(*form_, "exportCsv");
+    QCOMPARE(exportCsv->text(), QString::fromUtf8("Экспорт в &CSV..."));
+    QVERIFY(!trigger(exportCsv));
+    ui_.Peoples->setText("8");
+    namesEditor_.answer = ParticipantNames({QString::fromUtf8("Пётр, \"Быстрый\"")});
+    QVERIFY(trigger(child<QAction>(*form_, "participants")));
+    runSearch();
+    const QString path = dir_->filePath(QStringLiteral("заезды"));
+    csvDialog_.answer = path;
+    QVERIFY(trigger(exportCsv));
+    QVERIFY(boxes_->shown.isEmpty());
+    QFile file(path + QStringLiteral(".csv"));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    QVERIFY(bytes.startsWith("\xEF\xBB\xBFheat,car,number,name\r\n"));
+    QCOMPARE(bytes.count("\r\n"), 1 + 16 * 4); // 8 participants offer 16 heats at most
+    QVERIFY(bytes.contains(",1,\"" + QString::fromUtf8("Пётр, \"\"Быстрый\"\"").toUtf8() + "\"\r\n"));
+    QVERIFY(bytes.contains(",2,\r\n"));
+
+    // An unwritable target: the save command's kind of message, no file.
+    csvDialog_.answer = dir_->filePath(QStringLiteral("нет/такой.csv"));
+    QVERIFY(trigger(exportCsv));
+    QCOMPARE(boxes_->shown.size(), 1);
+    QVERIFY(boxes_->shown[0].text.startsWith(QStringLiteral("Cannot create file ")));
 }
 
 QTEST_MAIN(RaceDayTest)
