@@ -59,7 +59,7 @@ bool writeToStandardOutput(const QStringList& lines)
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
+    const auto app = makeApplication(argc, argv);
     const CliRequest request = parseCommandLine(QCoreApplication::arguments());
     if (std::holds_alternative<CliHelp>(request)) {
         std::fputs(cliUsage().toUtf8().constData(), stdout);

@@ -7,10 +7,14 @@
 #include "gui/csvsavedialog.h"
 #include "gui/errordisplay.h"
 #include "gui/participantsdialog.h"
+#include "gui/printdialog.h"
 #include "gui/savedialog.h"
+#include "print/startchart.h"
 
 #include <QAction>
+#include <QDate>
 #include <QMenu>
+#include <QPrinter>
 #include <QSettings>
 
 namespace tarvelon {
@@ -22,10 +26,20 @@ RaceDayCommands::RaceDayCommands(GridEngine& engine, Window window, QMenu& menu,
       window_(std::move(window)),
       services_(std::move(services)),
       csvPath_(QStringLiteral("Стартовая решетка.csv")),
+      chartPath_(defaultChartFileName()),
       orderHeats_(addCommand(menu, before, QStringLiteral("У&порядочить заезды"), "orderHeats")),
       participants_(addCommand(menu, before, QStringLiteral("У&частники..."), "participants")),
-      exportCsv_(addCommand(menu, before, QStringLiteral("Экспорт в &CSV..."), "exportCsv"))
+      exportCsv_(addCommand(menu, before, QStringLiteral("Экспорт в &CSV..."), "exportCsv")),
+      startChart_(addCommand(menu, before, QStringLiteral("&Таблица заездов..."), "startChart"))
 {
+    if (!services_.chartPrintDialog) {
+        ownChartPrintDialog_ = std::make_unique<QtPrintDialog>();
+        services_.chartPrintDialog = ownChartPrintDialog_.get();
+    }
+    if (!services_.chartPdfDialog) {
+        ownChartPdfDialog_ = std::make_unique<QtSaveDialog>(QtSaveDialog::Kind::Pdf);
+        services_.chartPdfDialog = ownChartPdfDialog_.get();
+    }
     if (!services_.namesEditor) {
         ownNamesEditor_ = std::make_unique<QtNamesEditor>();
         services_.namesEditor = ownNamesEditor_.get();
@@ -43,6 +57,7 @@ RaceDayCommands::RaceDayCommands(GridEngine& engine, Window window, QMenu& menu,
     connect(orderHeats_, &QAction::triggered, this, &RaceDayCommands::orderHeatsClick);
     connect(participants_, &QAction::triggered, this, &RaceDayCommands::participantsClick);
     connect(exportCsv_, &QAction::triggered, this, &RaceDayCommands::exportCsvClick);
+    connect(startChart_, &QAction::triggered, this, &RaceDayCommands::startChartClick);
     // A run may start or end while the menu is closed; it is right when opened.
     connect(&menu, &QMenu::aboutToShow, this, &RaceDayCommands::refresh);
     refresh();
@@ -68,6 +83,7 @@ void RaceDayCommands::refresh()
     const bool available = gridAvailable();
     orderHeats_->setEnabled(available);
     exportCsv_->setEnabled(available);
+    startChart_->setEnabled(available);
 }
 
 std::unique_ptr<QSettings> RaceDayCommands::settings() const
@@ -120,6 +136,37 @@ void RaceDayCommands::exportCsv()
     const ParticipantNames names = loadNames(*settings());
     if (auto failure = saveCsvFile(csvPath_, gridCsvBytes(params, engine_.grid(), names)))
         throw *failure;
+}
+
+void RaceDayCommands::startChartClick()
+{
+    guarded([this] {
+        if (gridAvailable())
+            showStartChart();
+    });
+}
+
+void RaceDayCommands::showStartChart()
+{
+    const GridParams params = *engine_.lastRun();
+    const StartChart chart{params, &engine_.grid(), loadNames(*settings()), QDate::currentDate()};
+    // Without a printer the chart still goes to a PDF file; with one, the
+    // preview and the print dialog offer both.
+    if (!services_.chartPrintDialog->hasPrinter()) {
+        const std::optional<QString> chosen = services_.chartPdfDialog->ask(window_.widget, chartPath_);
+        if (!chosen)
+            return;
+        chartPath_ = withDefaultExtension(*chosen, QStringLiteral("pdf"));
+        if (auto failure = exportStartChartPdf(chartPath_, chart))
+            throw *failure;
+        return;
+    }
+    QPrinter printer(QPrinter::HighResolution);
+    useChartPage(printer, params.cars);
+    services_.chartPrintDialog->exec(window_.widget, printer, [&](QPrinter& target) {
+        if (auto failure = printStartChart(target, chart))
+            throw *failure;
+    });
 }
 
 } // namespace tarvelon

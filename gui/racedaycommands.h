@@ -59,6 +59,7 @@ private slots:
     void orderHeatsClick();
     void participantsClick();
     void exportCsvClick();
+    void startChartClick();
 
 private:
     QAction* addCommand(QMenu& menu, QAction* before, const QString& text, const char* name);
@@ -66,16 +67,21 @@ private:
     std::unique_ptr<QSettings> settings() const;
     void editNames();
     void exportCsv();
+    void showStartChart();
 
     GridEngine& engine_;
     Window window_;
     RaceDayServices services_;
     std::unique_ptr<NamesEditor> ownNamesEditor_;
     std::unique_ptr<SaveDialog> ownCsvDialog_;
+    std::unique_ptr<PrintDialog> ownChartPrintDialog_;
+    std::unique_ptr<SaveDialog> ownChartPdfDialog_;
     QString csvPath_;
+    QString chartPath_;
     QAction* const orderHeats_;
     QAction* const participants_;
     QAction* const exportCsv_;
+    QAction* const startChart_;
 };
 
 } // namespace tarvelon
