@@ -70,6 +70,7 @@ private slots:
     void namesAreRememberedInTheSettings();
     void participantsDialogTakesPastedNames();
     void csvExportWritesTheGridWithNames();
+    void startChartPrintsOrGoesToPdf();
 
 private:
     void runSearch();
@@ -83,6 +84,8 @@ private:
     std::unique_ptr<QTemporaryDir> dir_;
     ScriptedNamesEditor namesEditor_;
     ScriptedSaveDialog csvDialog_;
+    ScriptedPrintDialog chartPrint_;
+    ScriptedSaveDialog chartPdf_;
 };
 
 void RaceDayTest::init()
@@ -98,6 +101,10 @@ void RaceDayTest::init()
     services.messageBoxes = boxes_.get();
     services.raceDay.namesEditor = &namesEditor_;
     services.raceDay.csvDialog = &csvDialog_;
+    chartPrint_ = ScriptedPrintDialog();
+    chartPdf_ = ScriptedSaveDialog();
+    services.raceDay.chartPrintDialog = &chartPrint_;
+    services.raceDay.chartPdfDialog = &chartPdf_;
     // Never the user's own settings.
     const QString ini = dir_->filePath(QStringLiteral("settings.ini"));
     services.raceDay.openSettings = [ini] { return std::make_unique<QSettings>(ini, QSettings::IniFormat); };
@@ -230,6 +237,32 @@ void RaceDayTest::csvExportWritesTheGridWithNames()
     QVERIFY(trigger(exportCsv));
     QCOMPARE(boxes_->shown.size(), 1);
     QVERIFY(boxes_->shown[0].text.startsWith(QStringLiteral("Cannot create file ")));
+}
+
+void RaceDayTest::startChartPrintsOrGoesToPdf()
+{
+    QAction* chart = child<QAction>(*form_, "startChart");
+    QCOMPARE(chart->text(), QString::fromUtf8("&Таблица заездов..."));
+    QVERIFY(!trigger(chart));
+    runSearch();
+
+    // With a printer: the preview and print dialog, on an A4 page.
+    chartPrint_.outputFile = dir_->filePath(QStringLiteral("printed.pdf"));
+    QVERIFY(trigger(chart));
+    QVERIFY(boxes_->shown.isEmpty());
+    QCOMPARE(chartPrint_.pages.size(), 1);
+    QCOMPARE(chartPrint_.pages[0].pageSize().id(), QPageSize::A4);
+    QFile printed(chartPrint_.outputFile);
+    QVERIFY(printed.open(QIODevice::ReadOnly));
+    QVERIFY(printed.read(5) == "%PDF-");
+
+    // Without one: straight to a PDF file, named as the user chose.
+    chartPrint_.printerInstalled = false;
+    chartPdf_.answer = dir_->filePath(QStringLiteral("chart"));
+    QVERIFY(trigger(chart));
+    QVERIFY(boxes_->shown.isEmpty());
+    QCOMPARE(chartPdf_.presets, QStringList{QString::fromUtf8("Таблица заездов.pdf")});
+    QVERIFY(QFile::exists(dir_->filePath(QStringLiteral("chart.pdf"))));
 }
 
 QTEST_MAIN(RaceDayTest)
