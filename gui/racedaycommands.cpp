@@ -27,7 +27,7 @@ RaceDayCommands::RaceDayCommands(GridEngine& engine, Window window, QMenu& menu,
       services_(std::move(services)),
       csvPath_(QStringLiteral("Стартовая решетка.csv")),
       chartPath_(defaultChartFileName()),
-      orderHeats_(addCommand(menu, before, QStringLiteral("У&порядочить заезды"), "orderHeats")),
+      orderHeats_(addCommand(menu, before, QStringLiteral("Упорядочить &заезды"), "orderHeats")),
       participants_(addCommand(menu, before, QStringLiteral("У&частники..."), "participants")),
       exportCsv_(addCommand(menu, before, QStringLiteral("Экспорт в &CSV..."), "exportCsv")),
       startChart_(addCommand(menu, before, QStringLiteral("&Таблица заездов..."), "startChart"))

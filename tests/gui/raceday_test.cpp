@@ -136,7 +136,7 @@ void RaceDayTest::runSearch()
 void RaceDayTest::orderingNeedsAGrid()
 {
     QAction* order = child<QAction>(*form_, "orderHeats");
-    QCOMPARE(order->text(), QString::fromUtf8("У&порядочить заезды"));
+    QCOMPARE(order->text(), QString::fromUtf8("Упорядочить &заезды"));
     QVERIFY(ui_.N6->actions().indexOf(order) < ui_.N6->actions().indexOf(ui_.N2));
     QVERIFY(!trigger(order));
     runSearch();
