@@ -48,7 +48,7 @@ struct Form1Services {
     // Where the save command writes; the atomic file unless a fault drill replaces it.
     ReportTargetFactory makeReportTarget = atomicFileTarget;
     // Heat order, names, CSV and start chart.
-    RaceDayServices raceDay;
+    RaceDayServices raceDay{};
 };
 
 // The main window: the report box, the four inputs of a run, the run button
