@@ -34,7 +34,7 @@ QString cliUsage()
         "  --improve СЕКУНДЫ   улучшать лучшую таблицу локальным поиском не дольше СЕКУНД\n"
         "  -h, --help          эта справка\n"
         "\n"
-        "K не больше 2 × N, и K × M должно делиться на N. Дробная часть T пишется через точку.\n"
+        "K не больше 1000, и K × M должно делиться на N. Дробная часть T пишется через точку.\n"
         "Ctrl-C останавливает перебор и записывает лучшую таблицу из найденных.\n"
         "Код возврата: 0 — отчет записан, 1 — отчет не записан, 2 — неверные параметры.\n");
 }
@@ -98,7 +98,7 @@ CliRequest parseCommandLine(const QStringList& arguments)
     }
     options.params = tarvelon::makeParams(*peoples.value(), *cars.value(), *heats.value(), *tries.value());
 
-    // The window offers only these heat counts; any other practically never completes a fill.
+    // Any count the table holds, past the window's list: a set whose fill never completes gets a built grid.
     auto refusal = tarvelon::checkParams(options.params);
     if (!refusal)
         refusal = tarvelon::checkHeatCount(options.params);

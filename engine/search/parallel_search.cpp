@@ -5,6 +5,7 @@
 #include "engine/search.h"
 #include "engine/search/fastscore.h"
 #include "engine/search/progressfeed.h"
+#include "engine/search/rotation_grid.h"
 #include "engine/search/seatsampler.h"
 
 #include <algorithm>
@@ -42,6 +43,8 @@ struct SharedRun {
     // Raised by the calling thread when the caller's stop is raised or the sink
     // fails, so that the workers watch one flag that the engine owns.
     std::atomic<bool> halt{false};
+    // Raised when the run's first fill reached NeverCompletesAfter fresh starts.
+    std::atomic<bool> neverCompletes{false};
     std::mutex mutex;
     std::condition_variable workerDone;
     int running = 0;
@@ -70,8 +73,17 @@ public:
             Random random(streamSeed(shared.seed, stream));
             fill_.restart();
             for (std::uint64_t tryNumber = first; tryNumber < end; ++tryNumber) {
-                if (stopRequested(halt) || !fill_.fill(*work_, random, halt))
+                if (stopRequested(halt))
                     return;
+                // Only the first try decides, so that the decision depends on the seed alone.
+                const std::uint64_t giveUpLimit = tryNumber == 0 ? NeverCompletesAfter : 0;
+                if (!fill_.fill(*work_, random, halt, nullptr, giveUpLimit)) {
+                    if (!stopRequested(halt)) {
+                        shared.neverCompletes = true;
+                        shared.halt = true;
+                    }
+                    return;
+                }
                 const std::int64_t score = scorer_.score(*work_);
                 // Streams are taken in ascending order, so a tie here is a later try.
                 if (!bestScore_ || score < *bestScore_) {
@@ -225,6 +237,15 @@ SearchResult ParallelSearch::run(const Request& request, HeatTable& grid, HeatTa
     }
     for (auto& thread : pool)
         thread.join();
+    if (shared.neverCompletes && !stopRequested(stop) && buildRotationGrid(params, bestGrid)) {
+        // Grids that other threads made meanwhile came from later tries; the set's verdict stands.
+        feed.advanceTo(shared.grids);
+        result.constructed = true;
+        result.gridsMade = 1.0;
+        result.bestScore = FastScorer(params).score(bestGrid);
+        grid.copyFrom(bestGrid, heats, cars);
+        return result;
+    }
     const std::uint64_t made = madeByAll(workers);
     feed.advanceTo(made);
 

@@ -32,6 +32,7 @@ struct SeatScratch {
     std::vector<std::uint64_t> free;       // plus one spare word
     std::vector<std::uint64_t> acceptable; // for the participant being seated, plus one spare word
     std::vector<std::int32_t> drives;      // of the participant being seated, by car
+    std::uint64_t giveUpLimit = 0;         // of the call under way; 0 for none
 };
 
 } // namespace detail
@@ -221,7 +222,8 @@ bool fillSmallGrid(const SeatSamplerPlan& plan, SeatScratch& scratch, HeatTable&
                 return true;
             }
         }
-        if (round % RoundsBetweenStopChecks == 0 && stopRequested(stop)) {
+        if (round % RoundsBetweenStopChecks == 0 &&
+            (stopRequested(stop) || (scratch.giveUpLimit != 0 && giveUps >= scratch.giveUpLimit))) {
             keepLanes();
             return false;
         }
@@ -281,7 +283,8 @@ bool fillAnyGrid(const SeatSamplerPlan& plan, SeatScratch& scratch, HeatTable& g
         }
         if (!gaveUp)
             return true;
-        ++giveUps;
+        if (++giveUps == scratch.giveUpLimit)
+            return false;
     }
 }
 
@@ -377,8 +380,9 @@ void SeatSamplerFill::restart()
 }
 
 bool SeatSamplerFill::fill(HeatTable& grid, Random& random, const std::atomic<bool>* stop,
-                           std::uint64_t* freshStarts)
+                           std::uint64_t* freshStarts, std::uint64_t giveUpLimit)
 {
+    scratch_->giveUpLimit = giveUpLimit;
     if (stopRequested(stop))
         return false;
     const GridParams& params = plan_.params();

@@ -100,6 +100,7 @@ TEST(ImproveGrid, RunningScoreMatchesAFullRecountAfterEveryMove)
             auto grid = randomGrid(params, seed);
             ImproveOptions options = withSeed(seed, shape.peoples == 20 ? 5000 : 500);
             options.checkEveryMove = true;
+            options.constructions = false; // the swaps alone, from the random grid
             const ImproveResult result = improveGrid(params, *grid, options);
             SCOPED_TRACE(nameOf(shape) + " seed " + std::to_string(seed));
             EXPECT_FALSE(result.failure.has_value());
@@ -228,8 +229,8 @@ public:
 
 TEST(ImproveGrid, StopsOnRequestWithTheBestSoFarAndReportsProgress)
 {
-    // The bound 0 here is out of reach for seconds: only the stop ends the run.
-    const GridParams params = makeParams(49, 7, 56, 1);
+    // The bound 10 here is out of reach: only the stop ends the run.
+    const GridParams params = makeParams(20, 5, 20, 1);
     auto grid = randomGrid(params, 5);
     std::atomic<bool> stop{false};
     std::thread stopper([&] {
