@@ -165,6 +165,9 @@ private:
     std::int32_t position_ = 0;
 };
 
+inline constexpr int MaxThreads = 256;
+inline constexpr std::uint64_t NoPerfectGrid = UINT64_MAX;
+
 // A grid as heats of participants, with what decides between two grids:
 // the score, then how unevenly the pairs meet.
 struct Candidate {
@@ -207,9 +210,10 @@ struct SharedSearch {
 
     // Raised on the caller's stop and on a fault, so that every thread ends.
     std::atomic<bool> halt{false};
-    // The lowest thread that found a grid nothing can beat; higher threads
-    // can only tie with it and lose the tie, so they may end.
-    std::atomic<int> perfectThread{INT_MAX};
+    // Of the grids nothing can beat, the one found with the least work (then
+    // by the lowest thread): work * MaxThreads + thread. It wins, so a thread
+    // whose own key has passed it may end, and the winner does not depend on timing.
+    std::atomic<std::uint64_t> perfectKey{NoPerfectGrid};
     std::vector<std::atomic<std::int64_t>> bestScores;
     std::vector<std::atomic<double>> work; // share of the thread's limit used
 };
@@ -234,6 +238,7 @@ struct ThreadOutcome {
     Candidate best;
     std::uint64_t moves = 0;
     bool drifted = false;
+    std::uint64_t perfectKey = NoPerfectGrid; // when `best` cannot be beaten
 };
 
 // One search thread: optionally a search over cyclic grids first, then the
@@ -277,8 +282,9 @@ public:
         if (plan_.spreadMatters && outcome.best.score <= plan_.bound && !isPerfect(outcome.best))
             searchHeats(outcome, MeetingState::Focus::Spread, true);
         if (isPerfect(outcome.best)) {
-            int lowest = shared_.perfectThread.load();
-            while (index_ < lowest && !shared_.perfectThread.compare_exchange_weak(lowest, index_)) {
+            outcome.perfectKey = keyNow();
+            std::uint64_t lowest = shared_.perfectKey.load();
+            while (outcome.perfectKey < lowest && !shared_.perfectKey.compare_exchange_weak(lowest, outcome.perfectKey)) {
             }
         }
         outcome.moves = moves_;
@@ -338,8 +344,8 @@ private:
     {
         if (stopRequested(plan_.stop) || shared_.halt.load(std::memory_order_relaxed))
             return true;
-        const int perfect = shared_.perfectThread.load(std::memory_order_relaxed);
-        if (plan_.options.fixedWork ? perfect < index_ : perfect != INT_MAX)
+        const std::uint64_t perfect = shared_.perfectKey.load(std::memory_order_relaxed);
+        if (plan_.options.fixedWork ? perfect < keyNow() : perfect != NoPerfectGrid)
             return true;
         if (plan_.options.maxMoves != 0 &&
             static_cast<double>(moves_) >= share * static_cast<double>(plan_.options.maxMoves))
@@ -348,6 +354,8 @@ private:
             return static_cast<double>(work_) >= share * static_cast<double>(plan_.workBudget);
         return !(std::chrono::duration<double>(Clock::now() - plan_.start).count() < share * plan_.options.seconds);
     }
+
+    std::uint64_t keyNow() const { return work_ * MaxThreads + static_cast<std::uint64_t>(index_); }
 
     void publish(std::int64_t bestScore, std::uint64_t work)
     {
@@ -368,8 +376,8 @@ private:
 int threadCountFor(const ImproveOptions& options)
 {
     if (options.threads > 0)
-        return options.threads;
-    return std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+        return std::min(options.threads, MaxThreads);
+    return std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, MaxThreads);
 }
 
 // Runs the threads of `plan` to their end, following them from this thread
@@ -511,14 +519,20 @@ ImproveResult improveGrid(const GridParams& params, HeatTable& grid, const Impro
                                   ? cyclicShapesFor(params.peoples, usedCars(params), usedHeats(params))
                                   : std::vector<CyclicShape>{}};
         std::vector<ThreadOutcome> outcomes = runSearches(plan, reporter);
-        // Threads in order: among equals the lowest wins, whatever the timing.
+        // The grid nothing can beat found with the least work; else the best,
+        // among equals the lowest thread's: whatever the timing.
         const Candidate* winner = nullptr;
+        std::uint64_t winnerKey = NoPerfectGrid;
         for (ThreadOutcome& outcome : outcomes) {
             result.moves += outcome.moves;
             if (outcome.drifted)
                 result.failure = improveFailure(Failure::Kind::ScoreDrift);
-            if (outcome.best.beats(winner ? *winner : best))
+            if (outcome.perfectKey < winnerKey) {
+                winnerKey = outcome.perfectKey;
                 winner = &outcome.best;
+            } else if (winnerKey == NoPerfectGrid && outcome.best.beats(winner ? *winner : best)) {
+                winner = &outcome.best;
+            }
         }
         if (winner) {
             best = *winner;
