@@ -166,6 +166,8 @@ private:
 };
 
 inline constexpr int MaxThreads = 256;
+// Steps without a better cyclic grid, per base heat, after which the next shape gets its turn.
+inline constexpr std::uint64_t ShapeStallSteps = 1000;
 inline constexpr std::uint64_t NoPerfectGrid = UINT64_MAX;
 
 // A grid as heats of participants, with what decides between two grids:
@@ -260,24 +262,8 @@ public:
         outcome.best = *plan_.start_;
         publish(outcome.best.score, 0);
         // Thread 0 goes on from the grid it was given; the others try cyclic grids first where they fit.
-        const bool cyclicFirst = !plan_.shapes.empty() && (index_ > 0 || plan_.threads == 1);
-        const double share = plan_.threads == 1 ? 0.25 : 0.34;
-        if (cyclicFirst && !limitReached(share)) {
-            const CyclicShape& shape = plan_.shapes[static_cast<std::size_t>(index_) % plan_.shapes.size()];
-            CyclicSearch cyclic(shape, random_);
-            while (cyclic.bestScore() > plan_.bound && !limitReached(share)) {
-                if (!cyclic.step())
-                    break;
-                ++moves_;
-                work_ = cyclic.work();
-                if (moves_ % 64 == 0)
-                    publish(std::min(outcome.best.score, cyclic.bestScore()), work_);
-            }
-            baseWork_ = cyclic.work();
-            Candidate developed = candidateOf(plan_.params.peoples, cyclic.bestHeats());
-            if (developed.beats(outcome.best))
-                outcome.best = std::move(developed);
-        }
+        if (!plan_.shapes.empty() && (index_ > 0 || plan_.threads == 1))
+            searchCyclicGrids(outcome);
         searchHeats(outcome, focusFor(outcome.best), false);
         if (plan_.spreadMatters && outcome.best.score <= plan_.bound && !isPerfect(outcome.best))
             searchHeats(outcome, MeetingState::Focus::Spread, true);
@@ -293,6 +279,36 @@ public:
     }
 
 private:
+    // The shapes in turn, each until the bound, a long stall or the share of
+    // the limits for cyclic grids runs out; threads start at different shapes.
+    void searchCyclicGrids(ThreadOutcome& outcome)
+    {
+        const double share = plan_.threads == 1 ? 0.25 : 0.75;
+        const std::size_t shapes = plan_.shapes.size();
+        const auto first = static_cast<std::size_t>(std::max(index_ - 1, 0));
+        for (std::size_t turn = 0; !limitReached(share); ++turn) {
+            const CyclicShape& shape = plan_.shapes[(first + turn) % shapes];
+            CyclicSearch cyclic(shape, random_);
+            const std::uint64_t workBefore = baseWork_;
+            const std::uint64_t stall = ShapeStallSteps * static_cast<std::uint64_t>(shape.baseHeats);
+            while (cyclic.bestScore() > plan_.bound && cyclic.stepsSinceBest() < stall &&
+                   !limitReached(share)) {
+                if (!cyclic.step())
+                    break;
+                ++moves_;
+                work_ = workBefore + cyclic.work();
+                if (moves_ % 64 == 0)
+                    publish(std::min(outcome.best.score, cyclic.bestScore()), work_);
+            }
+            baseWork_ = work_ = workBefore + cyclic.work();
+            Candidate developed = candidateOf(plan_.params.peoples, cyclic.bestHeats());
+            if (developed.beats(outcome.best))
+                outcome.best = std::move(developed);
+            if (outcome.best.score <= plan_.bound)
+                break;
+        }
+    }
+
     MeetingState::Focus focusFor(const Candidate& candidate) const
     {
         std::int64_t meetings = 0;

@@ -12,6 +12,9 @@ constexpr int TenureBase = 2;
 constexpr std::uint32_t TenureSpread = 6;
 constexpr std::uint64_t StallSteps = 1000;
 constexpr int ShakeMoves = 2;
+// Beyond this many copies the classes of mixed differences outnumber what a
+// step can weigh quickly, and translates help little.
+constexpr int MaxCopies = 8;
 
 } // namespace
 
@@ -51,8 +54,16 @@ std::vector<CyclicShape> cyclicShapesFor(int peoples, int cars, int heats)
                 continue;
             if (cars > n || (withFixed > 0 && cars - 1 > n))
                 continue;
-            shapes.push_back({peoples, cars, n, fixedPoint, base, withFixed, s.step, s.withFixedPoint});
+            shapes.push_back({peoples, cars, n, 1, fixedPoint, base, withFixed, s.step, s.withFixedPoint});
         }
+    }
+    // Several copies of Z_n: every participant sits in K M / N heats whatever
+    // the copies of the seats, as long as each copy has as many seats.
+    for (int copies = 2; copies <= MaxCopies; ++copies) {
+        const int n = peoples / copies;
+        if (peoples % copies != 0 || n < std::max(3, cars) || heats % n != 0)
+            continue;
+        shapes.push_back({peoples, cars, n, copies, false, heats / n, 0, 0, false});
     }
     return shapes;
 }
@@ -62,114 +73,173 @@ CyclicSearch::CyclicSearch(const CyclicShape& shape, Random& random)
     , random_(random)
 {
     const int n = shape_.modulus;
-    counts_.assign(static_cast<std::size_t>(n / 2 + 1), 0);
+    const int half = n / 2;
+    const int copies = shape_.orbits;
+    const int pureClasses = copies * (half + 1);
+    const int classes = pureClasses + copies * (copies - 1) / 2 * n;
+    counts_.assign(static_cast<std::size_t>(classes), 0);
     change_.assign(counts_.size(), 0);
-    tabuUntil_.assign(static_cast<std::size_t>(shape_.baseHeats) * static_cast<std::size_t>(n), 0);
-    std::vector<int> residues(static_cast<std::size_t>(n));
-    for (int j = 0; j < shape_.baseHeats; ++j) {
-        const int size = j < shape_.withFixedPoint ? shape_.cars - 1 : shape_.cars;
-        for (int x = 0; x < n; ++x)
-            residues[x] = x;
-        std::vector<int> heat;
-        for (int i = 0; i < size; ++i) {
-            const int pick = i + static_cast<int>(random_.below(static_cast<std::uint32_t>(n - i)));
-            std::swap(residues[i], residues[pick]);
-            heat.push_back(residues[i]);
+    weight_.assign(counts_.size(), n);
+    halfClass_.assign(counts_.size(), 0);
+    for (int o = 0; o < copies; ++o) {
+        weight_[o * (half + 1)] = 0; // distance 0: no pair
+        if (n % 2 == 0) {
+            weight_[o * (half + 1) + half] = n / 2;
+            halfClass_[o * (half + 1) + half] = 1;
         }
-        base_.push_back(std::move(heat));
     }
+    tabuUntil_.assign(static_cast<std::size_t>(shape_.baseHeats) * static_cast<std::size_t>(copies * n), 0);
+
+    // Which copy each seat of the base heats takes: every copy as many seats,
+    // shuffled, until no heat needs more members of one copy than it has.
+    std::vector<int> sizes;
     for (int j = 0; j < shape_.baseHeats; ++j)
-        for (int i = 0; i < static_cast<int>(base_[j].size()); ++i)
-            for (int k = i + 1; k < static_cast<int>(base_[j].size()); ++k)
-                counts_[distanceClass(base_[j][i], base_[j][k])] += (2 * distanceClass(base_[j][i], base_[j][k]) == n) ? 2 : 1;
-    if (shape_.shortStep > 0) {
-        for (int cls = shape_.shortStep; cls <= n / 2; cls += shape_.shortStep)
-            ++counts_[cls];
+        sizes.push_back(j < shape_.withFixedPoint ? shape_.cars - 1 : shape_.cars);
+    int seats = 0;
+    for (int size : sizes)
+        seats += size;
+    std::vector<int> copyOfSeat(static_cast<std::size_t>(seats));
+    for (int i = 0; i < seats; ++i)
+        copyOfSeat[i] = i % copies;
+    for (int attempt = 0;; ++attempt) {
+        for (int i = seats - 1; i > 0; --i)
+            std::swap(copyOfSeat[i], copyOfSeat[random_.below(static_cast<std::uint32_t>(i + 1))]);
+        bool fits = true;
+        for (int j = 0, first = 0; j < shape_.baseHeats && fits; first += sizes[j], ++j) {
+            std::vector<int> perCopy(static_cast<std::size_t>(copies), 0);
+            for (int i = 0; i < sizes[j]; ++i)
+                fits = fits && ++perCopy[copyOfSeat[first + i]] <= n;
+        }
+        if (fits || attempt > 1000)
+            break;
+    }
+    for (int j = 0, first = 0; j < shape_.baseHeats; first += sizes[j], ++j) {
+        base_.emplace_back();
+        for (int i = 0; i < sizes[j]; ++i) {
+            const int copy = copyOfSeat[first + i];
+            int member = copy * n + static_cast<int>(random_.below(static_cast<std::uint32_t>(n)));
+            for (int tries = 0; holds(j, member) && tries < 4 * n; ++tries)
+                member = copy * n + (member + 1) % n;
+            base_[j].push_back(member);
+        }
     }
     if (shape_.fixedPoint) {
         const int meetings = shape_.withFixedPoint * (shape_.cars - 1) + (shape_.shortHasFixedPoint ? 1 : 0);
         fixedPointCost_ = std::int64_t{n} * MeetingState::pairCost(meetings);
     }
-    score_ = scoreFromCounts();
+    recount();
     bestScore_ = score_;
     best_ = base_;
 }
 
-int CyclicSearch::distanceClass(int from, int to) const
+int CyclicSearch::classOf(int a, int b) const
 {
     const int n = shape_.modulus;
-    const int d = ((to - from) % n + n) % n;
-    return std::min(d, n - d);
+    int i = a / n;
+    int x = a % n;
+    int j = b / n;
+    int y = b % n;
+    if (i == j) {
+        const int d = ((y - x) % n + n) % n;
+        return i * (n / 2 + 1) + std::min(d, n - d);
+    }
+    if (i > j) {
+        std::swap(i, j);
+        std::swap(x, y);
+    }
+    const int copies = shape_.orbits;
+    // Pairs of copies in order (0,1), (0,2), ..., (1,2), ...
+    const int pairIndex = i * copies - i * (i + 1) / 2 + (j - i - 1);
+    return copies * (n / 2 + 1) + pairIndex * n + ((y - x) % n + n) % n;
 }
 
-// n pairs are at each distance, n / 2 at distance n / 2.
-std::int64_t CyclicSearch::classCost(int cls, int meetings) const
+bool CyclicSearch::holds(int heat, int member) const
+{
+    return std::find(base_[heat].begin(), base_[heat].end(), member) != base_[heat].end();
+}
+
+void CyclicSearch::recount()
 {
     const int n = shape_.modulus;
-    const std::int64_t pairs = 2 * cls == n ? n / 2 : n;
-    return pairs * MeetingState::pairCost(meetings);
+    std::fill(counts_.begin(), counts_.end(), 0);
+    for (const auto& heat : base_)
+        for (std::size_t i = 0; i < heat.size(); ++i)
+            for (std::size_t k = i + 1; k < heat.size(); ++k) {
+                const int cls = classOf(heat[i], heat[k]);
+                counts_[cls] += stepOf(cls);
+            }
+    if (shape_.shortStep > 0) {
+        for (int cls = shape_.shortStep; cls <= n / 2; cls += shape_.shortStep)
+            ++counts_[cls];
+    }
+    score_ = scoreFromCounts();
 }
 
 std::int64_t CyclicSearch::scoreFromCounts() const
 {
     std::int64_t score = fixedPointCost_;
-    for (int cls = 1; cls <= shape_.modulus / 2; ++cls)
-        score += classCost(cls, counts_[cls]);
+    for (std::size_t cls = 0; cls < counts_.size(); ++cls) {
+        if (weight_[cls] != 0)
+            score += classCost(static_cast<int>(cls), counts_[cls]);
+    }
     return score;
 }
 
-void CyclicSearch::addPairs(int heat, int member, int change)
+void CyclicSearch::changeMember(int heat, int index, int incoming, int sign)
 {
-    const int n = shape_.modulus;
-    for (int v : base_[heat]) {
-        if (v == member)
-            continue;
-        const int cls = distanceClass(member, v);
+    const int outgoing = base_[heat][index];
+    const auto add = [&](int cls, int amount) {
         if (change_[cls] == 0)
             touched_.push_back(cls);
-        change_[cls] += (2 * cls == n ? 2 : 1) * change;
+        change_[cls] += amount;
+    };
+    for (int k = 0; k < static_cast<int>(base_[heat].size()); ++k) {
+        if (k == index)
+            continue;
+        const int v = base_[heat][k];
+        const int before = classOf(outgoing, v);
+        const int after = classOf(incoming, v);
+        add(before, -sign * stepOf(before));
+        add(after, sign * stepOf(after));
     }
 }
 
 std::int64_t CyclicSearch::deltaOf(const Move& move)
 {
-    const int outgoing = base_[move.heat][move.index];
     touched_.clear();
-    // The outgoing member's pairs, counted without it; then the incoming one's with the others.
-    addPairs(move.heat, outgoing, -1);
-    const int n = shape_.modulus;
-    for (int v : base_[move.heat]) {
-        if (v == outgoing)
-            continue;
-        const int cls = distanceClass(move.incoming, v);
-        if (change_[cls] == 0)
-            touched_.push_back(cls);
-        change_[cls] += 2 * cls == n ? 2 : 1;
-    }
+    changeMember(move.heat, move.index, move.incoming, 1);
+    if (move.other >= 0)
+        changeMember(move.other, move.otherIndex, move.otherIncoming, 1);
     std::int64_t delta = 0;
+    // A class whose changes cancelled and came back is listed twice; the second visit finds 0.
     for (int cls : touched_) {
         if (change_[cls] != 0)
             delta += classCost(cls, counts_[cls] + change_[cls]) - classCost(cls, counts_[cls]);
         change_[cls] = 0;
     }
-    // A class whose changes cancelled was listed twice; the second visit found 0.
     return delta;
 }
 
 void CyclicSearch::apply(const Move& move)
 {
     const int n = shape_.modulus;
-    const int outgoing = base_[move.heat][move.index];
-    for (int v : base_[move.heat]) {
-        if (v == outgoing)
-            continue;
-        counts_[distanceClass(outgoing, v)] -= 2 * distanceClass(outgoing, v) == n ? 2 : 1;
-        counts_[distanceClass(move.incoming, v)] += 2 * distanceClass(move.incoming, v) == n ? 2 : 1;
-    }
-    base_[move.heat][move.index] = move.incoming;
+    const auto replace = [&](int heat, int index, int incoming) {
+        const int outgoing = base_[heat][index];
+        for (int k = 0; k < static_cast<int>(base_[heat].size()); ++k) {
+            if (k == index)
+                continue;
+            const int v = base_[heat][k];
+            counts_[classOf(outgoing, v)] -= stepOf(classOf(outgoing, v));
+            counts_[classOf(incoming, v)] += stepOf(classOf(incoming, v));
+        }
+        base_[heat][index] = incoming;
+        tabuUntil_[static_cast<std::size_t>(heat) * static_cast<std::size_t>(shape_.orbits * n) + outgoing] =
+            steps_ + TenureBase + random_.below(TenureSpread);
+    };
+    replace(move.heat, move.index, move.incoming);
+    if (move.other >= 0)
+        replace(move.other, move.otherIndex, move.otherIncoming);
     score_ = scoreFromCounts();
-    tabuUntil_[static_cast<std::size_t>(move.heat) * n + outgoing] =
-        steps_ + TenureBase + random_.below(TenureSpread);
 }
 
 void CyclicSearch::shake(int moves)
@@ -178,37 +248,69 @@ void CyclicSearch::shake(int moves)
     for (int m = 0; m < moves; ++m) {
         const int heat = static_cast<int>(random_.below(static_cast<std::uint32_t>(shape_.baseHeats)));
         const int index = static_cast<int>(random_.below(static_cast<std::uint32_t>(base_[heat].size())));
-        const int incoming = static_cast<int>(random_.below(static_cast<std::uint32_t>(n)));
-        if (std::find(base_[heat].begin(), base_[heat].end(), incoming) == base_[heat].end())
+        const int copy = base_[heat][index] / n;
+        const int incoming = copy * n + static_cast<int>(random_.below(static_cast<std::uint32_t>(n)));
+        if (!holds(heat, incoming))
             apply({heat, index, incoming});
+    }
+}
+
+void CyclicSearch::consider(const Move& move, bool tabu, Move& chosen, std::int64_t& chosenDelta,
+                            std::uint32_t& ties)
+{
+    const std::int64_t delta = deltaOf(move);
+    if (tabu && score_ + delta >= bestScore_)
+        return;
+    if (chosen.heat < 0 || delta < chosenDelta) {
+        chosen = move;
+        chosenDelta = delta;
+        ties = 1;
+    } else if (delta == chosenDelta && random_.below(++ties) == 0) {
+        chosen = move;
     }
 }
 
 bool CyclicSearch::step()
 {
     const int n = shape_.modulus;
+    const auto stride = static_cast<std::size_t>(shape_.orbits * n);
+    const auto isTabu = [&](int heat, int member) {
+        return tabuUntil_[static_cast<std::size_t>(heat) * stride + static_cast<std::size_t>(member)] > steps_;
+    };
     std::int64_t chosenDelta = 0;
     Move chosen{-1, 0, 0};
     std::uint32_t ties = 0;
     std::uint64_t evaluated = 0;
     for (int heat = 0; heat < shape_.baseHeats; ++heat) {
-        const auto& members = base_[heat];
-        for (int index = 0; index < static_cast<int>(members.size()); ++index) {
-            for (int incoming = 0; incoming < n; ++incoming) {
-                if (std::find(members.begin(), members.end(), incoming) != members.end())
+        for (int index = 0; index < static_cast<int>(base_[heat].size()); ++index) {
+            const int copy = base_[heat][index] / n;
+            for (int residue = 0; residue < n; ++residue) {
+                const int incoming = copy * n + residue;
+                if (holds(heat, incoming))
                     continue;
-                const Move move{heat, index, incoming};
-                const std::int64_t delta = deltaOf(move);
                 ++evaluated;
-                const bool tabu = tabuUntil_[static_cast<std::size_t>(heat) * n + incoming] > steps_;
-                if (tabu && score_ + delta >= bestScore_)
-                    continue;
-                if (chosen.heat < 0 || delta < chosenDelta) {
-                    chosen = move;
-                    chosenDelta = delta;
-                    ties = 1;
-                } else if (delta == chosenDelta && random_.below(++ties) == 0) {
-                    chosen = move;
+                consider({heat, index, incoming}, isTabu(heat, incoming), chosen, chosenDelta, ties);
+            }
+        }
+    }
+    if (shape_.orbits > 1) {
+        // Two members of different heats and copies trade copies, keeping their residues.
+        for (int a = 0; a < shape_.baseHeats; ++a) {
+            for (int b = a + 1; b < shape_.baseHeats; ++b) {
+                for (int ia = 0; ia < static_cast<int>(base_[a].size()); ++ia) {
+                    for (int ib = 0; ib < static_cast<int>(base_[b].size()); ++ib) {
+                        const int copyA = base_[a][ia] / n;
+                        const int copyB = base_[b][ib] / n;
+                        if (copyA == copyB)
+                            continue;
+                        const int intoA = copyB * n + base_[a][ia] % n;
+                        const int intoB = copyA * n + base_[b][ib] % n;
+                        if (holds(a, intoA) || holds(b, intoB))
+                            continue;
+                        ++evaluated;
+                        consider({a, ia, intoA, b, ib, intoB}, isTabu(a, intoA) || isTabu(b, intoB), chosen,
+                                 chosenDelta, ties);
+                    }
                 }
             }
         }
@@ -221,22 +323,12 @@ bool CyclicSearch::step()
     if (score_ < bestScore_) {
         bestScore_ = score_;
         best_ = base_;
+        bestStep_ = steps_;
         sinceBest_ = 0;
         fruitlessShakes_ = 0;
     } else if (++sinceBest_ > StallSteps) {
         base_ = best_;
-        std::fill(counts_.begin(), counts_.end(), 0);
-        for (const auto& heat : base_)
-            for (std::size_t i = 0; i < heat.size(); ++i)
-                for (std::size_t k = i + 1; k < heat.size(); ++k) {
-                    const int cls = distanceClass(heat[i], heat[k]);
-                    counts_[cls] += 2 * cls == n ? 2 : 1;
-                }
-        if (shape_.shortStep > 0) {
-            for (int cls = shape_.shortStep; cls <= n / 2; cls += shape_.shortStep)
-                ++counts_[cls];
-        }
-        score_ = scoreFromCounts();
+        recount();
         shake(ShakeMoves + fruitlessShakes_++);
         sinceBest_ = 0;
     }
@@ -246,13 +338,13 @@ bool CyclicSearch::step()
 std::vector<std::vector<int>> CyclicSearch::bestHeats() const
 {
     const int n = shape_.modulus;
-    const int fixed = n; // the fixed point's number
+    const int fixed = shape_.orbits * n; // the fixed point's number
     std::vector<std::vector<int>> heats;
     for (int j = 0; j < shape_.baseHeats; ++j) {
         for (int s = 0; s < n; ++s) {
             std::vector<int> heat;
-            for (int x : best_[j])
-                heat.push_back((x + s) % n);
+            for (int member : best_[j])
+                heat.push_back(member / n * n + (member % n + s) % n);
             if (j < shape_.withFixedPoint)
                 heat.push_back(fixed);
             heats.push_back(std::move(heat));

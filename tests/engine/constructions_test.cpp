@@ -79,15 +79,17 @@ TEST(Planes, FitOnlyTheirOwnSizes)
 
 TEST(CyclicSearch, FindsGridsWhereEveryPairMeetsOnce)
 {
-    // Modulo N (13, 19, 37), with a short heat (15: {0, 5, 10}), and modulo
-    // N - 1 with a fixed point (9/3/12 needs it: no cyclic triple system of 9 exists).
-    const Shape shapes[] = {{13, 4, 13}, {19, 3, 57}, {37, 4, 111}, {15, 3, 35}, {9, 3, 12}, {7, 3, 7}};
+    // Modulo N (13, 19, 37), with a short heat (15: {0, 5, 10}), modulo
+    // N - 1 with a fixed point (9/3/12 needs it: no cyclic triple system of 9
+    // exists), and modulo 7 in four copies (28/4/63, out of reach of the others).
+    const Shape shapes[] = {{13, 4, 13}, {19, 3, 57}, {37, 4, 111}, {15, 3, 35}, {9, 3, 12}, {7, 3, 7}, {28, 4, 63}};
     for (const Shape& shape : shapes) {
         const auto cyclicShapes = cyclicShapesFor(shape.peoples, shape.cars, shape.heats);
         ASSERT_FALSE(cyclicShapes.empty()) << nameOf(shape);
         bool found = false;
-        for (const CyclicShape& cyclic : cyclicShapes) {
-            Random random(7);
+        for (int attempt = 0; attempt < 3 * static_cast<int>(cyclicShapes.size()) && !found; ++attempt) {
+            const CyclicShape& cyclic = cyclicShapes[static_cast<std::size_t>(attempt) % cyclicShapes.size()];
+            Random random(7 + static_cast<std::uint64_t>(attempt));
             CyclicSearch search(cyclic, random);
             for (int step = 0; step < 20000 && search.bestScore() > 0; ++step)
                 ASSERT_TRUE(search.step());
@@ -99,13 +101,25 @@ TEST(CyclicSearch, FindsGridsWhereEveryPairMeetsOnce)
     }
 }
 
-TEST(CyclicSearch, OffersNoShapeWhereTranslatesCannotMakeTheHeats)
+TEST(CyclicSearch, OffersOnlyShapesThatMakeTheHeats)
 {
     // 80 heats are no whole number of translates of 32 or 31 and no short heat
-    // fills the rest; 7/4/7 would need 4 of 7 in a heat twice over.
-    EXPECT_TRUE(cyclicShapesFor(32, 4, 80).empty());
+    // fills the rest, but five of 16 in two copies are.
+    const auto copies = cyclicShapesFor(32, 4, 80);
+    ASSERT_FALSE(copies.empty());
+    EXPECT_EQ(copies.front().modulus, 16);
+    EXPECT_EQ(copies.front().orbits, 2);
+    EXPECT_EQ(copies.front().baseHeats, 5);
+    // 5 heats of 4 for 7 do not divide evenly; 16/4/6 neither.
     EXPECT_TRUE(cyclicShapesFor(7, 4, 5).empty());
     EXPECT_TRUE(cyclicShapesFor(16, 4, 6).empty());
+    // An improvement where only copies fit reaches the bound: nobody meets twice.
+    const GridParams params = makeParams(32, 4, 80, 1);
+    Random random(3);
+    CyclicSearch search(copies.front(), random);
+    for (int step = 0; step < 20000 && search.bestScore() > scoreLowerBound(params); ++step)
+        ASSERT_TRUE(search.step());
+    EXPECT_EQ(seatedScore({32, 4, 80}, search.bestHeats()), scoreLowerBound(params));
 }
 
 TEST(RotationGrid, KeepsTheSeatingRulesForAnySetThatDividesEvenly)
