@@ -252,7 +252,7 @@ public:
         : plan_(plan)
         , shared_(shared)
         , index_(index)
-        , random_(streamSeed(plan.seed, static_cast<std::uint64_t>(index)))
+        , random_(index == 0 ? plan.seed : streamSeed(plan.seed, static_cast<std::uint64_t>(index)))
     {
     }
 

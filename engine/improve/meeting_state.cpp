@@ -65,6 +65,18 @@ MeetingState::MeetingState(int peoples, const std::vector<std::vector<int>>& hea
         break;
     }
 
+    const std::size_t counts = static_cast<std::size_t>(heatCount_) + 2;
+    joinTable_.assign(counts, 0);
+    leaveTable_.assign(counts, 0);
+    sharedTable_.assign(counts, 0);
+    for (int count = 0; count + 1 < static_cast<int>(counts); ++count) {
+        joinTable_[count] = objectiveOf(count + 1) - objectiveOf(count);
+        if (count >= 1) {
+            leaveTable_[count] = objectiveOf(count - 1) - objectiveOf(count);
+            sharedTable_[count] = objectiveOf(count + 1) - 2 * objectiveOf(count) + objectiveOf(count - 1);
+        }
+    }
+
     badPartners_.assign(n, 0);
     conflictIndex_.assign(n, -1);
     for (int p = 0; p < peoples_; ++p) {
@@ -130,10 +142,8 @@ void MeetingState::sharedMembers(int from, int to, std::vector<int>& shared) con
 std::int64_t MeetingState::sharedCorrection(int participant, const std::vector<int>& shared) const
 {
     std::int64_t sum = 0;
-    for (int z : shared) {
-        const int k = meetings(participant, z);
-        sum += objectiveOf(k + 1) - 2 * objectiveOf(k) + objectiveOf(k - 1);
-    }
+    for (int z : shared)
+        sum += sharedTable_[static_cast<std::size_t>(meetings(participant, z))];
     return sum;
 }
 

@@ -94,7 +94,7 @@ public:
         return std::int64_t{gain(participant, from)} + gain(participant, to) - sharedCorrection(participant, shared);
     }
     // The change of the objective when a pair that meets k times meets once more.
-    std::int64_t joinObjective(int k) const { return objectiveOf(k + 1) - objectiveOf(k); }
+    std::int64_t joinObjective(int k) const { return joinTable_[static_cast<std::size_t>(k)]; }
 
     // The heats as lists.
     std::vector<std::vector<int>> heats() const;
@@ -135,7 +135,8 @@ private:
     // difference of the two counts back out (6 for a pair met once under the score alone).
     std::int64_t sharedCorrection(int participant, const std::vector<int>& shared) const;
     std::int64_t objectiveOf(int k) const { return pairCost(k) * scale_ + evenWeight_ * unevennessOf(k); }
-    std::int64_t leaveObjective(int k) const { return objectiveOf(k - 1) - objectiveOf(k); }
+    // k >= 1 only.
+    std::int64_t leaveObjective(int k) const { return leaveTable_[static_cast<std::size_t>(k)]; }
 
     void changeMeetings(int p, int q, int by, int skipHeat1, int skipHeat2);
     void recountGainsOf(int heat);
@@ -154,6 +155,11 @@ private:
     std::int64_t evenWeight_ = 0;
     int fewestGood_ = 0; // meeting counts outside these make a pair bad
     int mostGood_ = 1;
+    // joinObjective, leaveObjective and the shared correction by meeting count,
+    // looked up in the inner loops: no pair meets more than K times.
+    std::vector<std::int64_t> joinTable_;
+    std::vector<std::int64_t> leaveTable_;
+    std::vector<std::int64_t> sharedTable_;
     std::vector<int> members_;
     std::vector<int> size_;
     std::vector<int> slot_;      // index of p in heat h's members, -1 when absent
