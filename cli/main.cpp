@@ -99,6 +99,7 @@ int main(int argc, char** argv)
     if (options.improveSeconds && result.gridsMade > 0 && !interrupted) {
         ImproveOptions improveOptions;
         improveOptions.seconds = *options.improveSeconds;
+        improveOptions.threads = options.threads;
         const ImproveResult improved = engine.improve(improveOptions, &interrupted);
         if (improved.failure)
             printError(QString::fromStdString(improved.failure->message));
