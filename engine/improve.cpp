@@ -232,7 +232,7 @@ struct SearchPlan {
     std::int64_t bound;
     std::int64_t leastUnevenness;  // of a grid at the bound
     bool spreadMatters;            // more meetings than pairs: the counts can be uneven
-    const Candidate* start_;       // the best of the grid on entry and any plane
+    const Candidate* startCandidate; // the better of the grid on entry and a plane
     std::vector<CyclicShape> shapes;
 };
 
@@ -259,7 +259,7 @@ public:
     ThreadOutcome run()
     {
         ThreadOutcome outcome;
-        outcome.best = *plan_.start_;
+        outcome.best = *plan_.startCandidate;
         publish(outcome.best.score, 0);
         // Thread 0 goes on from the grid it was given; the others try cyclic grids first where they fit.
         if (!plan_.shapes.empty() && (index_ > 0 || plan_.threads == 1))
@@ -397,11 +397,12 @@ int threadCountFor(const ImproveOptions& options)
 }
 
 // Runs the threads of `plan` to their end, following them from this thread
-// for the sink. A thread that cannot be started leaves its share to the
-// others; an exception in a thread ends them all and is rethrown here.
+// for the sink. A thread that cannot be started is left out (with none at
+// all, the first search runs here); an exception in a thread ends them all
+// and is rethrown here once every thread has been joined.
 std::vector<ThreadOutcome> runSearches(const SearchPlan& plan, ProgressReporter& reporter)
 {
-    SharedSearch shared(plan.threads, plan.start_->score);
+    SharedSearch shared(plan.threads, plan.startCandidate->score);
     std::vector<ThreadOutcome> outcomes(static_cast<std::size_t>(plan.threads));
     std::vector<char> ran(static_cast<std::size_t>(plan.threads), 0);
     std::vector<std::exception_ptr> faults(static_cast<std::size_t>(plan.threads));
@@ -418,7 +419,7 @@ std::vector<ThreadOutcome> runSearches(const SearchPlan& plan, ProgressReporter&
         running.fetch_sub(1);
     };
     // The grid as it came, before any thread can better it.
-    reporter.maybeReport(Clock::now(), 0.0, plan.start_->score);
+    reporter.maybeReport(Clock::now(), 0.0, plan.startCandidate->score);
     {
         std::vector<std::jthread> pool;
         pool.reserve(static_cast<std::size_t>(plan.threads));
@@ -439,7 +440,7 @@ std::vector<ThreadOutcome> runSearches(const SearchPlan& plan, ProgressReporter&
             std::this_thread::sleep_for(ProgressInterval / 2);
             if (stopRequested(plan.stop))
                 shared.halt = true;
-            std::int64_t best = plan.start_->score;
+            std::int64_t best = plan.startCandidate->score;
             double share = 0;
             for (int i = 0; i < plan.threads; ++i) {
                 best = std::min(best, shared.bestScores[static_cast<std::size_t>(i)].load(std::memory_order_relaxed));
