@@ -39,7 +39,7 @@ struct ImproveResult {
     bool reachedBound = false;
     bool stopped = false;        // the stop request ended the run
     double seconds = 0.0;
-    std::uint64_t moves = 0;     // swaps made, over all search threads
+    std::uint64_t moves = 0;     // moves made (swaps, changes of cyclic base heats), over all search threads
     // Fewest and most meetings of one pair in the grid handed back.
     std::int32_t fewestMeetings = 0;
     std::int32_t mostMeetings = 0;
