@@ -3,6 +3,7 @@
 #include "engine/search.h"
 
 #include <QObject>
+#include <QStringList>
 
 #include <atomic>
 #include <cstdint>
@@ -13,14 +14,17 @@
 
 namespace tarvelon {
 
-// What a job hands back to the window, with the counts it ran for.
+// What a job hands back to the window, with the counts it ran for and the
+// report of its grid, built on the worker (empty when there is none to show).
 struct SearchOutcome {
     GridParams params;
     SearchResult result;
+    QStringList report;
 };
 struct ImproveOutcome {
     GridParams params;
     ImproveResult result;
+    QStringList report;
 };
 using JobOutcome = std::variant<SearchOutcome, ImproveOutcome>;
 

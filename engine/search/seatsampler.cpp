@@ -26,12 +26,21 @@ struct SeatLane {
     std::array<std::int32_t, MaxCars + 1> drives{};                         // of the participant being seated
 };
 
+// Heats per block of the large-grid counts: a pick walks the blocks, then the heats of one block.
+inline constexpr int HeatsPerBlock = 16;
+
 struct SeatScratch {
     std::array<SeatLane, SeatLanes> lanes;
-    // For larger grids.
-    std::vector<std::uint64_t> free;       // plus one spare word
-    std::vector<std::uint64_t> acceptable; // for the participant being seated, plus one spare word
-    std::vector<std::int32_t> drives;      // of the participant being seated, by car
+    // For larger grids, kept as counts so that a seat costs a walk over
+    // blocks of heats instead of passes over every cell.
+    std::vector<std::uint64_t> freeCars;         // by heat: the free cars as bits, car c at bit c - 1
+    std::vector<std::uint64_t> heatTakenBy;      // by heat: the mark of the participant last seated in it
+    std::vector<std::int32_t> freeInBlock;       // free cells by block of heats
+    std::vector<std::int32_t> freeInBlockCar;    // free cells by block and car, (M + 1) to a block
+    std::vector<std::int32_t> acceptableInBlock; // for the participant being seated
+    std::vector<std::int32_t> heatsTaken;        // of the participant being seated
+    std::vector<std::int32_t> drives;            // of the participant being seated, by car
+    std::uint64_t participantMark = 0;           // one more for every participant seated, never reused
 };
 
 } // namespace detail
@@ -228,54 +237,104 @@ bool fillSmallGrid(const SeatSamplerPlan& plan, SeatScratch& scratch, HeatTable&
     }
 }
 
-// Any size, one grid at a time, on scratch allocated once, writing the grid as it goes.
+// Any size, one grid at a time, on scratch allocated once, writing the grid as
+// it goes. The same seats as a pass over bit sets of all cells in cell order
+// (the small-grid path's way): the same number of acceptable cells, so the
+// same draws, and the rank-th of them in the same order, heat by heat and car
+// by car; only the counting is kept up to date instead of done again.
 template <class Bits>
 bool fillAnyGrid(const SeatSamplerPlan& plan, SeatScratch& scratch, HeatTable& grid, Random& random,
                  const std::atomic<bool>* stop, std::uint64_t& giveUps)
 {
+    using detail::HeatsPerBlock;
     const GridParams& params = plan.params();
-    const std::size_t words = plan.words();
-    std::uint64_t* const free = scratch.free.data();
-    std::uint64_t* const acceptable = scratch.acceptable.data();
+    const int heats = params.heats;
+    const int cars = params.cars;
+    const int blocks = (heats + HeatsPerBlock - 1) / HeatsPerBlock;
+    const std::size_t carStride = static_cast<std::size_t>(cars) + 1;
+    const std::uint64_t allCars = (std::uint64_t{1} << cars) - 1; // cars <= MaxCars < 64
+    std::uint64_t* const freeCars = scratch.freeCars.data();
+    std::uint64_t* const heatTakenBy = scratch.heatTakenBy.data();
+    std::int32_t* const freeInBlock = scratch.freeInBlock.data();
+    std::int32_t* const freeInBlockCar = scratch.freeInBlockCar.data();
+    std::int32_t* const acceptableInBlock = scratch.acceptableInBlock.data();
+    std::int32_t* const heatsTaken = scratch.heatsTaken.data();
+    std::int32_t* const drives = scratch.drives.data();
+    const auto blockOf = [](int heat) { return (heat - 1) / HeatsPerBlock; };
 
     for (;;) {
         if (stopRequested(stop))
             return false;
-        grid.clear(params.heats, params.cars);
-        std::copy_n(plan.allCells(), words + 1, free);
+        grid.clear(heats, cars);
+        std::fill_n(freeCars + 1, heats, allCars);
+        for (int b = 0; b < blocks; ++b) {
+            const int heatsInBlock = std::min(HeatsPerBlock, heats - b * HeatsPerBlock);
+            freeInBlock[b] = heatsInBlock * cars;
+            std::fill_n(freeInBlockCar + static_cast<std::size_t>(b) * carStride, carStride, heatsInBlock);
+        }
+        int freeTotal = heats * cars;
         bool gaveUp = false;
         for (std::int32_t p = 1; p <= params.peoples && !gaveUp; ++p) {
             if (stopRequested(stop))
                 return false;
-            std::copy_n(free, words + 1, acceptable);
-            std::fill(scratch.drives.begin(), scratch.drives.end(), 0);
+            const std::uint64_t mark = ++scratch.participantMark;
+            std::copy_n(freeInBlock, blocks, acceptableInBlock);
+            int total = freeTotal;
+            std::uint64_t capped = 0;
+            int taken = 0;
+            std::fill_n(drives, carStride, 0);
             for (std::int32_t seat = 0; seat < params.seatsEach; ++seat) {
-                int total = 0;
-                for (std::size_t w = 0; w < words; ++w)
-                    total += Bits::count(acceptable[w]);
                 if (total < plan.neverGivesUpFrom() && seatGivesUp(plan, total, random)) {
                     gaveUp = true;
                     break;
                 }
 
                 int rank = static_cast<int>(random.below(static_cast<std::uint32_t>(total)));
-                std::size_t w = 0;
-                for (int inWord = Bits::count(acceptable[0]); rank >= inWord; inWord = Bits::count(acceptable[++w]))
-                    rank -= inWord;
-                const std::size_t cell = w * 64 + static_cast<std::size_t>(Bits::select(acceptable[w], rank));
-                const int heat = plan.heatOf(cell);
-                const int car = plan.carOf(cell);
+                int block = 0;
+                while (rank >= acceptableInBlock[block])
+                    rank -= acceptableInBlock[block++];
+                int heat = block * HeatsPerBlock + 1;
+                std::uint64_t open = 0;
+                int inHeat = 0;
+                for (;; ++heat) {
+                    if (heatTakenBy[heat] == mark)
+                        continue;
+                    open = freeCars[heat] & ~capped;
+                    inHeat = Bits::count(open);
+                    if (rank < inHeat)
+                        break;
+                    rank -= inHeat;
+                }
+                const int car = 1 + Bits::select(open, rank);
+                const std::uint64_t carBit = std::uint64_t{1} << (car - 1);
                 grid.at(heat, car) = p;
-                free[w] &= ~(std::uint64_t{1} << (cell % 64));
 
-                // Nobody drives twice in one heat, nor any car past the cap.
-                const std::size_t first = plan.heatFirstWord(heat);
-                acceptable[first] &= ~plan.heatMaskLow(heat);
-                acceptable[first + 1] &= ~plan.heatMaskHigh(heat);
-                if (++scratch.drives[static_cast<std::size_t>(car)] == params.carCap) {
-                    const std::uint64_t* carCells = plan.carCells(car);
-                    for (std::size_t i = 0; i < words; ++i)
-                        acceptable[i] &= ~carCells[i];
+                // Nobody drives twice in one heat: the heat's acceptable cells, this one among them, go.
+                total -= inHeat;
+                acceptableInBlock[block] -= inHeat;
+                heatTakenBy[heat] = mark;
+                heatsTaken[taken++] = heat;
+                freeCars[heat] &= ~carBit;
+                --freeInBlock[block];
+                --freeInBlockCar[static_cast<std::size_t>(block) * carStride + static_cast<std::size_t>(car)];
+                --freeTotal;
+
+                // Nor any car past the cap: its free cells in the heats still open to p go.
+                if (++drives[car] == params.carCap) {
+                    capped |= carBit;
+                    for (int b = 0; b < blocks; ++b) {
+                        const std::int32_t inCar =
+                            freeInBlockCar[static_cast<std::size_t>(b) * carStride + static_cast<std::size_t>(car)];
+                        acceptableInBlock[b] -= inCar;
+                        total -= inCar;
+                    }
+                    for (int i = 0; i < taken; ++i) {
+                        const int own = heatsTaken[i];
+                        if (freeCars[own] & carBit) {
+                            ++acceptableInBlock[blockOf(own)];
+                            ++total;
+                        }
+                    }
                 }
             }
         }
@@ -362,9 +421,17 @@ SeatSamplerFill::SeatSamplerFill(const SeatSamplerPlan& plan, BitInstructions wa
     (void)wanted;
 #endif
     if (plan.words() > SeatSamplerPlan::MaxSmallWords) {
-        scratch_->free.resize(plan.words() + 1);
-        scratch_->acceptable.resize(plan.words() + 1);
-        scratch_->drives.resize(static_cast<std::size_t>(std::max(plan.params().cars, 0)) + 1);
+        const GridParams& params = plan.params();
+        const auto heats = static_cast<std::size_t>(std::max(params.heats, 0));
+        const auto cars = static_cast<std::size_t>(std::max(params.cars, 0));
+        const std::size_t blocks = (heats + detail::HeatsPerBlock - 1) / detail::HeatsPerBlock;
+        scratch_->freeCars.resize(heats + 1);
+        scratch_->heatTakenBy.assign(heats + 1, 0);
+        scratch_->freeInBlock.resize(blocks);
+        scratch_->freeInBlockCar.resize(blocks * (cars + 1));
+        scratch_->acceptableInBlock.resize(blocks);
+        scratch_->heatsTaken.resize(heats);
+        scratch_->drives.resize(cars + 1);
     }
 }
 
