@@ -113,15 +113,16 @@ void BM_FillSeatSampler(benchmark::State& state, BitInstructions instructions)
 BENCHMARK_CAPTURE(BM_FillSeatSampler, processor, BitInstructions::Processor)->Apply(gridSets);
 BENCHMARK_CAPTURE(BM_FillSeatSampler, portable, BitInstructions::Portable)->Apply(gridSets);
 
-// Grids beyond six words of cells: kept counts against a pass over every cell
-// for each seat, both with the portable bit counting; same grids either way.
+// Grids beyond six words of cells: the fill in use (a pass over every cell
+// for each seat up to 40 words, kept counts beyond) against the pass over
+// every cell alone, both with the portable bit counting; same grids either way.
 void largeGridSets(benchmark::internal::Benchmark* b)
 {
     b->ArgNames({"N", "M", "K"});
-    b->Args({100, 10, 50})->Args({30, 10, 60})->Args({200, 40, 35})->Unit(benchmark::kMillisecond);
+    b->Args({30, 10, 60})->Args({100, 16, 100})->Args({300, 40, 75})->Args({250, 8, 500})->Args({500, 20, 500})->Unit(benchmark::kMillisecond);
 }
 
-void BM_FillLargeGrid(benchmark::State& state, bool keptCounts)
+void BM_FillLargeGrid(benchmark::State& state, bool inUse)
 {
     const GridParams params = paramsOf(state);
     const SeatSamplerPlan plan(params);
@@ -130,7 +131,7 @@ void BM_FillLargeGrid(benchmark::State& state, bool keptCounts)
     Random random(1);
     HeatTable grid;
     for (auto _ : state) {
-        if (keptCounts)
+        if (inUse)
             fill.fill(grid, random);
         else
             plain.fill(grid, random);
@@ -138,7 +139,7 @@ void BM_FillLargeGrid(benchmark::State& state, bool keptCounts)
     }
     state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK_CAPTURE(BM_FillLargeGrid, kept_counts, true)->Apply(largeGridSets);
+BENCHMARK_CAPTURE(BM_FillLargeGrid, in_use, true)->Apply(largeGridSets);
 BENCHMARK_CAPTURE(BM_FillLargeGrid, every_cell, false)->Apply(largeGridSets);
 
 void BM_ScoreGrid(benchmark::State& state)

@@ -12,6 +12,7 @@
 #include <memory>
 #include <numeric>
 #include <random>
+#include <time.h>
 #include <vector>
 
 // What the interface thread pays to show the report of a large meeting: the
@@ -75,6 +76,15 @@ void BM_SetAtOnce(benchmark::State& state)
 }
 BENCHMARK(BM_SetAtOnce)->Apply(meetings);
 
+// This thread's processor time in milliseconds: on a busy machine the wall
+// clock also counts the time other programs had.
+double threadMilliseconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
 // By slices, with the events between them handled as the window's loop would.
 void BM_FillBySlices(benchmark::State& state)
 {
@@ -84,18 +94,25 @@ void BM_FillBySlices(benchmark::State& state)
     box.show();
     ReportFiller filler(box);
     qint64 longest = 0;
+    double longestWork = 0;
+    int slices = 0;
+    const auto measure = [&](auto&& step) {
+        QElapsedTimer wall;
+        wall.start();
+        const double start = threadMilliseconds();
+        step();
+        longest = std::max(longest, wall.elapsed());
+        longestWork = std::max(longestWork, threadMilliseconds() - start);
+        ++slices;
+    };
     for (auto _ : state) {
-        QElapsedTimer slice;
-        slice.start();
-        filler.fill(lines);
-        longest = std::max(longest, slice.elapsed());
-        while (filler.isFilling()) {
-            slice.restart();
-            QApplication::processEvents();
-            longest = std::max(longest, slice.elapsed());
-        }
+        measure([&] { filler.fill(lines); });
+        while (filler.isFilling())
+            measure([] { QApplication::processEvents(); });
     }
     state.counters["longest_slice_ms"] = static_cast<double>(longest);
+    state.counters["longest_slice_cpu_ms"] = longestWork;
+    state.counters["slices"] = static_cast<double>(slices) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_FillBySlices)->Apply(meetings);
 

@@ -26,6 +26,7 @@ ReportFiller::ReportFiller(QPlainTextEdit& box, std::chrono::milliseconds sliceT
       box_(box),
       sliceTime_(sliceTime)
 {
+    setObjectName(QStringLiteral("ReportFiller"));
     nextSlice_.setSingleShot(true);
     nextSlice_.setInterval(0);
     connect(&nextSlice_, &QTimer::timeout, this, &ReportFiller::fillSlice);

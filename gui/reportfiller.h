@@ -30,6 +30,9 @@ public:
 
     explicit ReportFiller(QPlainTextEdit& box, std::chrono::milliseconds sliceTime = DefaultSliceTime);
 
+    // Tests shorten it to one batch a slice, so that any report of more than one batch fills by slices.
+    void setSliceTime(std::chrono::milliseconds sliceTime) { sliceTime_ = sliceTime; }
+
     // Replaces the box's text with the lines, each ended by a line break but
     // the last; the first slice goes in at once. A fill still going is dropped.
     void fill(QStringList lines);
@@ -47,7 +50,7 @@ private:
     void dropOnForeignChange();
 
     QPlainTextEdit& box_;
-    const std::chrono::milliseconds sliceTime_;
+    std::chrono::milliseconds sliceTime_;
     QStringList lines_;
     qsizetype next_ = 0;
     bool filling_ = false;

@@ -35,6 +35,7 @@ private:
 SearchRunner::SearchRunner(QObject* parent)
     : QObject(parent)
 {
+    setObjectName(QStringLiteral("SearchRunner"));
 }
 
 SearchRunner::~SearchRunner()

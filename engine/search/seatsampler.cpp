@@ -29,8 +29,14 @@ struct SeatLane {
 // Heats per block of the large-grid counts: a pick walks the blocks, then the heats of one block.
 inline constexpr int HeatsPerBlock = 16;
 
+// Beyond this many words of cells the kept counts beat the word pass.
+inline constexpr std::size_t MaxWordPassWords = 40;
+
 struct SeatScratch {
     std::array<SeatLane, SeatLanes> lanes;
+    // For mid-size grids.
+    std::vector<std::uint64_t> free;       // plus one spare word
+    std::vector<std::uint64_t> acceptable; // for the participant being seated, plus one spare word
     // For larger grids, kept as counts so that a seat costs a walk over
     // blocks of heats instead of passes over every cell.
     std::vector<std::uint64_t> freeCars;         // by heat: the free cars as bits, car c at bit c - 1
@@ -39,7 +45,8 @@ struct SeatScratch {
     std::vector<std::int32_t> freeInBlockCar;    // free cells by block and car, (M + 1) to a block
     std::vector<std::int32_t> acceptableInBlock; // for the participant being seated
     std::vector<std::int32_t> heatsTaken;        // of the participant being seated
-    std::vector<std::int32_t> drives;            // of the participant being seated, by car
+    // Both: of the participant being seated, by car.
+    std::vector<std::int32_t> drives;
     std::uint64_t participantMark = 0;           // one more for every participant seated, never reused
 };
 
@@ -237,13 +244,72 @@ bool fillSmallGrid(const SeatSamplerPlan& plan, SeatScratch& scratch, HeatTable&
     }
 }
 
-// Any size, one grid at a time, on scratch allocated once, writing the grid as
-// it goes. The same seats as a pass over bit sets of all cells in cell order
-// (the small-grid path's way): the same number of acceptable cells, so the
-// same draws, and the rank-th of them in the same order, heat by heat and car
-// by car; only the counting is kept up to date instead of done again.
+// Mid-size grids, one at a time, on scratch allocated once, writing the grid
+// as it goes: bit sets over every cell, counted and masked word by word.
 template <class Bits>
-bool fillAnyGrid(const SeatSamplerPlan& plan, SeatScratch& scratch, HeatTable& grid, Random& random,
+bool fillByWordPass(const SeatSamplerPlan& plan, SeatScratch& scratch, HeatTable& grid, Random& random,
+                 const std::atomic<bool>* stop, std::uint64_t& giveUps)
+{
+    const GridParams& params = plan.params();
+    const std::size_t words = plan.words();
+    std::uint64_t* const free = scratch.free.data();
+    std::uint64_t* const acceptable = scratch.acceptable.data();
+
+    for (;;) {
+        if (stopRequested(stop))
+            return false;
+        grid.clear(params.heats, params.cars);
+        std::copy_n(plan.allCells(), words + 1, free);
+        bool gaveUp = false;
+        for (std::int32_t p = 1; p <= params.peoples && !gaveUp; ++p) {
+            if (stopRequested(stop))
+                return false;
+            std::copy_n(free, words + 1, acceptable);
+            std::fill(scratch.drives.begin(), scratch.drives.end(), 0);
+            for (std::int32_t seat = 0; seat < params.seatsEach; ++seat) {
+                int total = 0;
+                for (std::size_t w = 0; w < words; ++w)
+                    total += Bits::count(acceptable[w]);
+                if (total < plan.neverGivesUpFrom() && seatGivesUp(plan, total, random)) {
+                    gaveUp = true;
+                    break;
+                }
+
+                int rank = static_cast<int>(random.below(static_cast<std::uint32_t>(total)));
+                std::size_t w = 0;
+                for (int inWord = Bits::count(acceptable[0]); rank >= inWord; inWord = Bits::count(acceptable[++w]))
+                    rank -= inWord;
+                const std::size_t cell = w * 64 + static_cast<std::size_t>(Bits::select(acceptable[w], rank));
+                const int heat = plan.heatOf(cell);
+                const int car = plan.carOf(cell);
+                grid.at(heat, car) = p;
+                free[w] &= ~(std::uint64_t{1} << (cell % 64));
+
+                // Nobody drives twice in one heat, nor any car past the cap.
+                const std::size_t first = plan.heatFirstWord(heat);
+                acceptable[first] &= ~plan.heatMaskLow(heat);
+                acceptable[first + 1] &= ~plan.heatMaskHigh(heat);
+                if (++scratch.drives[static_cast<std::size_t>(car)] == params.carCap) {
+                    const std::uint64_t* carCells = plan.carCells(car);
+                    for (std::size_t i = 0; i < words; ++i)
+                        acceptable[i] &= ~carCells[i];
+                }
+            }
+        }
+        if (!gaveUp)
+            return true;
+        ++giveUps;
+    }
+}
+
+// Large grids, one at a time, on scratch allocated once, writing the grid as
+// it goes. The same seats as the word pass: the same number of acceptable
+// cells, so the same draws, and the rank-th of them in the same order, heat
+// by heat and car by car; only the counting is kept up to date by blocks of
+// heats instead of done again over every cell. Slower than the word pass on
+// grids of a few words, several times faster on the largest.
+template <class Bits>
+bool fillByCounts(const SeatSamplerPlan& plan, SeatScratch& scratch, HeatTable& grid, Random& random,
                  const std::atomic<bool>* stop, std::uint64_t& giveUps)
 {
     using detail::HeatsPerBlock;
@@ -297,9 +363,9 @@ bool fillAnyGrid(const SeatSamplerPlan& plan, SeatScratch& scratch, HeatTable& g
                 std::uint64_t open = 0;
                 int inHeat = 0;
                 for (;; ++heat) {
-                    if (heatTakenBy[heat] == mark)
-                        continue;
-                    open = freeCars[heat] & ~capped;
+                    // A heat of p's own counts as none open; a mask, since which heats are p's is unpredictable.
+                    const std::uint64_t own = 0 - static_cast<std::uint64_t>(heatTakenBy[heat] == mark);
+                    open = freeCars[heat] & ~capped & ~own;
                     inHeat = Bits::count(open);
                     if (rank < inHeat)
                         break;
@@ -328,12 +394,12 @@ bool fillAnyGrid(const SeatSamplerPlan& plan, SeatScratch& scratch, HeatTable& g
                         acceptableInBlock[b] -= inCar;
                         total -= inCar;
                     }
+                    // Those in p's own heats were never acceptable: they come back.
                     for (int i = 0; i < taken; ++i) {
                         const int own = heatsTaken[i];
-                        if (freeCars[own] & carBit) {
-                            ++acceptableInBlock[blockOf(own)];
-                            ++total;
-                        }
+                        const auto stillFree = static_cast<std::int32_t>((freeCars[own] >> (car - 1)) & 1);
+                        acceptableInBlock[blockOf(own)] += stillFree;
+                        total += stillFree;
                     }
                 }
             }
@@ -357,9 +423,14 @@ __attribute__((flatten)) bool portableSmallGrid(TARVELON_FILL_ARGS)
     return fillSmallGrid<PortableBits, Words, detail::SeatLanes>(TARVELON_FILL_CALL);
 }
 
-__attribute__((flatten)) bool portableAnyGrid(TARVELON_FILL_ARGS)
+__attribute__((flatten)) bool portableWordPass(TARVELON_FILL_ARGS)
 {
-    return fillAnyGrid<PortableBits>(TARVELON_FILL_CALL);
+    return fillByWordPass<PortableBits>(TARVELON_FILL_CALL);
+}
+
+__attribute__((flatten)) bool portableCounts(TARVELON_FILL_ARGS)
+{
+    return fillByCounts<PortableBits>(TARVELON_FILL_CALL);
 }
 
 detail::SeatFillFunction portableFill(std::size_t words)
@@ -371,7 +442,7 @@ detail::SeatFillFunction portableFill(std::size_t words)
     case 4: return portableSmallGrid<4>;
     case 5: return portableSmallGrid<5>;
     case 6: return portableSmallGrid<6>;
-    default: return portableAnyGrid;
+    default: return words > detail::MaxWordPassWords ? portableCounts : portableWordPass;
     }
 }
 
@@ -382,9 +453,14 @@ TARVELON_PROCESSOR_CODE bool processorSmallGrid(TARVELON_FILL_ARGS)
     return fillSmallGrid<ProcessorBits, Words, detail::SeatLanes>(TARVELON_FILL_CALL);
 }
 
-TARVELON_PROCESSOR_CODE bool processorAnyGrid(TARVELON_FILL_ARGS)
+TARVELON_PROCESSOR_CODE bool processorWordPass(TARVELON_FILL_ARGS)
 {
-    return fillAnyGrid<ProcessorBits>(TARVELON_FILL_CALL);
+    return fillByWordPass<ProcessorBits>(TARVELON_FILL_CALL);
+}
+
+TARVELON_PROCESSOR_CODE bool processorCounts(TARVELON_FILL_ARGS)
+{
+    return fillByCounts<ProcessorBits>(TARVELON_FILL_CALL);
 }
 
 detail::SeatFillFunction processorFill(std::size_t words)
@@ -396,7 +472,7 @@ detail::SeatFillFunction processorFill(std::size_t words)
     case 4: return processorSmallGrid<4>;
     case 5: return processorSmallGrid<5>;
     case 6: return processorSmallGrid<6>;
-    default: return processorAnyGrid;
+    default: return words > detail::MaxWordPassWords ? processorCounts : processorWordPass;
     }
 }
 #endif
@@ -420,7 +496,11 @@ SeatSamplerFill::SeatSamplerFill(const SeatSamplerPlan& plan, BitInstructions wa
 #else
     (void)wanted;
 #endif
-    if (plan.words() > SeatSamplerPlan::MaxSmallWords) {
+    if (plan.words() > SeatSamplerPlan::MaxSmallWords && plan.words() <= detail::MaxWordPassWords) {
+        scratch_->free.resize(plan.words() + 1);
+        scratch_->acceptable.resize(plan.words() + 1);
+        scratch_->drives.resize(static_cast<std::size_t>(std::max(plan.params().cars, 0)) + 1);
+    } else if (plan.words() > detail::MaxWordPassWords) {
         const GridParams& params = plan.params();
         const auto heats = static_cast<std::size_t>(std::max(params.heats, 0));
         const auto cars = static_cast<std::size_t>(std::max(params.cars, 0));

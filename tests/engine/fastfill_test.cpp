@@ -158,10 +158,12 @@ TEST(SeatSamplerFill, BothInstructionSetsMakeTheSameGrids)
 
 TEST(SeatSamplerFill, MakesExactlyTheGridsOfAPassOverEveryCellOnLargeGrids)
 {
-    // Beyond six words of cells: C of 1 and more, every seat full (M = N),
-    // heat counts that are and are not a multiple of the counts' blocks, and
-    // from none to over a hundred grids given up on the way.
-    const Shape shapes[] = {{60, 8, 60}, {100, 10, 50}, {30, 10, 60}, {20, 20, 21}, {50, 8, 100}, {200, 40, 35}};
+    // Beyond six words of cells, on both sides of the switch to kept counts
+    // (40 words): C of 1 and more, every seat taken, heat counts that
+    // are and are not a multiple of the counts' blocks, few cars to a heat,
+    // and from none to over a hundred grids given up on the way.
+    const Shape shapes[] = {{60, 8, 60},   {30, 10, 60},  {20, 20, 21},  {200, 40, 35},
+                            {300, 40, 75}, {250, 8, 500}, {400, 40, 100}, {500, 20, 500}};
     for (const BitInstructions instructions : bothInstructionSets()) {
         for (const auto& shape : shapes) {
             const GridParams params = makeParams(shape.peoples, shape.cars, shape.heats, 1);
