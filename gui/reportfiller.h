@@ -26,7 +26,7 @@ class ReportFiller : public QObject {
 public:
     // Lines go in by the batch; a slice takes batches until `sliceTime` has passed.
     static constexpr int BatchLines = 2000;
-    static constexpr std::chrono::milliseconds DefaultSliceTime{40};
+    static constexpr std::chrono::milliseconds DefaultSliceTime{30};
 
     explicit ReportFiller(QPlainTextEdit& box, std::chrono::milliseconds sliceTime = DefaultSliceTime);
 
