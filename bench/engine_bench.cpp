@@ -119,7 +119,8 @@ BENCHMARK_CAPTURE(BM_FillSeatSampler, portable, BitInstructions::Portable)->Appl
 void largeGridSets(benchmark::internal::Benchmark* b)
 {
     b->ArgNames({"N", "M", "K"});
-    b->Args({30, 10, 60})->Args({100, 16, 100})->Args({300, 40, 75})->Args({250, 8, 500})->Args({500, 20, 500})->Unit(benchmark::kMillisecond);
+    b->Args({30, 10, 60})->Args({100, 16, 100})->Args({300, 40, 75})->Args({250, 8, 500})->Args({500, 20, 500});
+    b->Unit(benchmark::kMillisecond);
 }
 
 void BM_FillLargeGrid(benchmark::State& state, bool inUse)

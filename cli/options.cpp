@@ -48,7 +48,8 @@ CliRequest parseCommandLine(const QStringList& arguments)
         const QString& arg = arguments[i];
         if (arg == "-h" || arg == "--help")
             return CliHelp{};
-        if (arg == "-o" || arg == "--output" || arg == "--pdf" || arg == "--threads" || arg == "--seed" || arg == "--improve") {
+        if (arg == "-o" || arg == "--output" || arg == "--pdf" || arg == "--threads" || arg == "--seed"
+            || arg == "--improve") {
             const auto value = takeValue(arguments, i);
             if (!value)
                 return CliError{QStringLiteral("после %1 нужно значение").arg(arg)};

@@ -47,7 +47,7 @@ struct SeatScratch {
     std::vector<std::int32_t> heatsTaken;        // of the participant being seated
     // Both: of the participant being seated, by car.
     std::vector<std::int32_t> drives;
-    std::uint64_t participantMark = 0;           // one more for every participant seated, never reused
+    std::uint64_t participantMark = 0; // one more for every participant seated, never reused
 };
 
 } // namespace detail
@@ -248,7 +248,7 @@ bool fillSmallGrid(const SeatSamplerPlan& plan, SeatScratch& scratch, HeatTable&
 // as it goes: bit sets over every cell, counted and masked word by word.
 template <class Bits>
 bool fillByWordPass(const SeatSamplerPlan& plan, SeatScratch& scratch, HeatTable& grid, Random& random,
-                 const std::atomic<bool>* stop, std::uint64_t& giveUps)
+                    const std::atomic<bool>* stop, std::uint64_t& giveUps)
 {
     const GridParams& params = plan.params();
     const std::size_t words = plan.words();
@@ -310,7 +310,7 @@ bool fillByWordPass(const SeatSamplerPlan& plan, SeatScratch& scratch, HeatTable
 // grids of a few words, several times faster on the largest.
 template <class Bits>
 bool fillByCounts(const SeatSamplerPlan& plan, SeatScratch& scratch, HeatTable& grid, Random& random,
-                 const std::atomic<bool>* stop, std::uint64_t& giveUps)
+                  const std::atomic<bool>* stop, std::uint64_t& giveUps)
 {
     using detail::HeatsPerBlock;
     const GridParams& params = plan.params();
