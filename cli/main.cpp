@@ -1,7 +1,7 @@
-#include "base/cp1251.h"
 #include "base/reportfile.h"
 #include "base/uierror.h"
 #include "cli/options.h"
+#include "cli/reportoutput.h"
 #include "cli/terminalprogress.h"
 #include "engine/improve.h"
 #include "engine/report.h"
@@ -42,17 +42,6 @@ QStringList toQStrings(const std::vector<std::string>& lines)
     return result;
 }
 
-bool writeToStandardOutput(const QStringList& lines)
-{
-    for (const QString& line : lines) {
-        const QByteArray bytes = toWindows1251(line) + "\r\n";
-        if (std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stdout)
-            != static_cast<std::size_t>(bytes.size()))
-            return false;
-    }
-    return std::fflush(stdout) == 0;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -61,6 +50,10 @@ int main(int argc, char** argv)
     const CliRequest request = parseCommandLine(QCoreApplication::arguments());
     if (std::holds_alternative<CliHelp>(request)) {
         std::fputs(cliUsage().toUtf8().constData(), stdout);
+        return Written;
+    }
+    if (std::holds_alternative<CliVersion>(request)) {
+        std::fputs(cliVersion().toUtf8().constData(), stdout);
         return Written;
     }
     if (const auto* error = std::get_if<CliError>(&request)) {
@@ -73,6 +66,10 @@ int main(int argc, char** argv)
     std::signal(SIGINT, onInterrupt);
 
     tarvelon::GridEngine engine;
+    if (const auto refusal = engine.checkRun(options.params)) {
+        printError(QString::fromStdString(refusal->message));
+        return BadInput;
+    }
     if (options.seed)
         engine.useFixedSeed(*options.seed);
     tarvelon::SearchOptions searchOptions;
@@ -108,7 +105,7 @@ int main(int argc, char** argv)
 
     const QStringList lines = toQStrings(tarvelon::buildReport(options.params, engine.grid()));
     if (options.outputPath.isEmpty()) {
-        if (!writeToStandardOutput(lines)) {
+        if (!writeReport(stdout, lines)) {
             printError(QStringLiteral("не удалось записать отчет в стандартный вывод"));
             return NotWritten;
         }
