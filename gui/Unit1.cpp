@@ -7,6 +7,7 @@
 #include "engine/grid.h"
 #include "engine/improve.h"
 #include "engine/report.h"
+#include "engine/score.h"
 #include "gui/Unit2.h"
 #include "gui/Unit3.h"
 #include "gui/durationquestion.h"
@@ -14,6 +15,7 @@
 #include "gui/printdialog.h"
 #include "gui/savedialog.h"
 #include "gui/searchrunner.h"
+#include "gui/statustext.h"
 #include "print/reportprinter.h"
 
 #include <QAction>
@@ -31,7 +33,9 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QScreen>
+#include <QShortcut>
 #include <QShowEvent>
+#include <QStatusBar>
 #include <QStyle>
 #include <QTextDocument>
 #include <QVBoxLayout>
@@ -70,6 +74,11 @@ const QString InitialSaveName = QStringLiteral("Стартовая решетк�
 const QString NoPrinterMessage =
     QStringLiteral("Не найден ни один принтер. Сохраните отчет в PDF: «Меню» → «Экспорт в PDF...».");
 const QString RefusalTitle = QStringLiteral("Ошибка!");
+// A hint, not text: saving an empty box still writes an empty file.
+const QString EmptyReportHint = QStringLiteral(
+    "Здесь появится стартовая решетка.\n\n"
+    "Задайте внизу окна число участников, машин, заездов и перебор (сколько случайных таблиц "
+    "сравнить) и нажмите «Расставить» или Enter.");
 
 // The service handed in, or else one of type Made kept in `own`.
 template <class Made, class Service, class... Args>
@@ -104,6 +113,8 @@ TForm1::TForm1(GridEngine& engine, Form1Services services, QWidget* parent)
       N2(N6->addSeparator()),
       N3(N6->addAction(QStringLiteral("&Выход..."))),
       N1(menuBar()->addAction(QStringLiteral("&О программе..."))),
+      StatusText(new QLabel(statusBar())),
+      stopKey_(new QShortcut(QKeySequence(Qt::Key_Escape), this)),
       engine_(engine),
       services_(std::move(services)),
       decimalSeparator_(new DecimalSeparator(systemDecimalSeparator, this)),
@@ -122,6 +133,7 @@ TForm1::TForm1(GridEngine& engine, Form1Services services, QWidget* parent)
     setUpPanel();
     setUpMenu();
     setUpWindow();
+    setUpStatusBar();
 
     // Connected after the initial texts are in place: filling them in is not
     // an edit, so the stored heat counts stay until the user types.
@@ -136,6 +148,7 @@ TForm1::TForm1(GridEngine& engine, Form1Services services, QWidget* parent)
     connect(N3, &QAction::triggered, this, &TForm1::N3Click);
     connect(N1, &QAction::triggered, this, &TForm1::N1Click);
     connect(runner_, &SearchRunner::finished, this, &TForm1::finishRun);
+    connect(stopKey_, &QShortcut::activated, runner_, &SearchRunner::requestStop);
 }
 
 TForm1::~TForm1()
@@ -167,6 +180,7 @@ void TForm1::setUpMemo()
     Memo1->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     // Tab leaves the box, as in any other input of the window.
     Memo1->setTabChangesFocus(true);
+    Memo1->setPlaceholderText(EmptyReportHint);
 }
 
 void TForm1::setUpPanel()
@@ -272,6 +286,8 @@ void TForm1::setUpMenu()
     N9->setObjectName(QStringLiteral("N9"));
     N9->setShortcut(QKeySequence::Print);
     N7->setObjectName(QStringLiteral("N7"));
+    N7->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_U));
+    updateImproveItem();
     N2->setObjectName(QStringLiteral("N2"));
     N3->setObjectName(QStringLiteral("N3"));
     N1->setObjectName(QStringLiteral("N1"));
@@ -285,6 +301,19 @@ void TForm1::setUpWindow()
     if (const QScreen* screen = this->screen())
         move(screen->availableGeometry().center() - rect().center());
     setWindowState(Qt::WindowMaximized);
+}
+
+void TForm1::setUpStatusBar()
+{
+    statusBar()->setObjectName(QStringLiteral("StatusBar1"));
+    StatusText->setObjectName(QStringLiteral("StatusText"));
+    StatusText->setAccessibleName(QStringLiteral("Состояние"));
+    StatusText->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    // A long text never widens the window; a narrow window shows all of it as a tooltip.
+    StatusText->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    // A normal widget, not a message: hovering the menu does not wipe it.
+    statusBar()->addWidget(StatusText, 1);
+    stopKey_->setEnabled(false);
 }
 
 QChar TForm1::decimalSeparator() const
@@ -487,9 +516,7 @@ void TForm1::startRun()
         return;
     }
 
-    Button1->setEnabled(false);
-    if (progress_)
-        progress_->showCentredOn(this);
+    enterRunning();
     // The tries are read with the bar already up, as a run always did; a bad text ends it.
     const Converted<double> tries = toFloat(ComboBox2->currentText(), decimalSeparator());
     if (tries.failure()) {
@@ -497,11 +524,16 @@ void TForm1::startRun()
         throw *tries.failure();
     }
     const GridParams params = makeParams(peoples, cars, heats, *tries.value());
-    if (const auto refusal = checkParams(params)) {
+    auto refusal = checkParams(params);
+    if (!refusal)
+        refusal = engine_.checkRun(params);
+    if (refusal) {
         backToIdle();
         refuse(QString::fromStdString(refusal->message));
         return;
     }
+    showStatus({});
+    runClock_.start();
     runner_->start(
         [this, params](const std::atomic<bool>& stop, ProgressSink& sink) -> JobOutcome {
             return SearchOutcome{params, engine_.findBestGrid(params, sink, &stop)};
@@ -532,9 +564,8 @@ void TForm1::startImprovement()
         return;
     improveSeconds_ = *seconds;
 
-    Button1->setEnabled(false);
-    if (progress_)
-        progress_->showCentredOn(this);
+    enterRunning();
+    showStatus({});
     ImproveOptions options;
     options.seconds = *seconds;
     runner_->start(
@@ -556,10 +587,21 @@ void TForm1::finish(const SearchOutcome& ended)
         backToIdle();
         throw UiError(QString::fromStdString(result.failure->message));
     }
-    // A run stopped before its first grid has nothing new to show.
-    if (!result.stopped || result.gridsMade > 0)
-        showReport(ended.params);
+    const double seconds = static_cast<double>(runClock_.elapsed()) / 1000.0;
     backToIdle();
+    // A run stopped before its first grid has nothing new to show.
+    if (result.stopped && result.gridsMade == 0) {
+        showStatus(stoppedEmptyStatusText());
+        return;
+    }
+    showReport(ended.params);
+    RunSummary summary;
+    summary.totals = meetingTotals(ended.params, engine_.grid());
+    summary.lowerBound = scoreLowerBound(ended.params);
+    summary.grids = result.gridsMade;
+    summary.seconds = seconds;
+    summary.stopped = result.stopped;
+    showStatus(runStatusText(summary));
 }
 
 void TForm1::finish(const ImproveOutcome& ended)
@@ -570,6 +612,8 @@ void TForm1::finish(const ImproveOutcome& ended)
         return;
     }
     showReport(ended.params);
+    const ImproveResult& improved = ended.result;
+    showStatus(improvedStatusText(improved.startScore, improved.bestScore, improved.lowerBound));
 }
 
 void TForm1::showReport(const GridParams& params)
@@ -581,11 +625,43 @@ void TForm1::showReport(const GridParams& params)
     reportParams_ = params;
 }
 
+void TForm1::enterRunning()
+{
+    focusBeforeRun_ = focusWidget();
+    Button1->setEnabled(false);
+    Panel1->setEnabled(false);
+    menuBar()->setEnabled(false);
+    N7->setEnabled(false);
+    Memo1->setReadOnly(true);
+    stopKey_->setEnabled(true);
+    if (progress_)
+        progress_->showCentredOn(this);
+}
+
 void TForm1::backToIdle()
 {
+    stopKey_->setEnabled(false);
+    Memo1->setReadOnly(false);
+    menuBar()->setEnabled(true);
+    Panel1->setEnabled(true);
     Button1->setEnabled(true);
+    updateImproveItem();
     if (progress_)
         progress_->hide();
+    if (focusBeforeRun_)
+        focusBeforeRun_->setFocus();
+    focusBeforeRun_.clear();
+}
+
+void TForm1::showStatus(const QString& text)
+{
+    StatusText->setText(text);
+    StatusText->setToolTip(text);
+}
+
+void TForm1::updateImproveItem()
+{
+    N7->setEnabled(engine_.lastRun().has_value());
 }
 
 } // namespace tarvelon
