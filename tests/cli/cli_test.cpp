@@ -9,6 +9,7 @@
 #include <fstream>
 #include <iterator>
 #include <pty.h>
+#include <regex>
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
@@ -298,6 +299,24 @@ TEST_F(CliTest, HelpDescribesTheCallAndVersionNamesIt)
     const Outcome version = run({"--version"});
     EXPECT_EQ(version.status, 0);
     EXPECT_EQ(version.out, "tarvelon-cli " TARVELON_VERSION "\n");
+}
+
+TEST_F(CliTest, TheManualPageNamesEveryOptionOfTheHelp)
+{
+    std::string manual = slurp(TARVELON_MANPAGE);
+    // Roff writes a minus as "\-".
+    for (std::size_t at; (at = manual.find("\\-")) != std::string::npos;)
+        manual.erase(at, 1);
+    EXPECT_NE(manual.find("Tarvelon " TARVELON_VERSION), std::string::npos) << "the page names this version";
+
+    const Outcome help = run({"--help"});
+    const std::regex option("(^|[ ,])(--?[a-z]+)");
+    int named = 0;
+    for (std::sregex_iterator it(help.out.begin(), help.out.end(), option), end; it != end; ++it) {
+        EXPECT_NE(manual.find((*it)[2].str()), std::string::npos) << (*it)[2].str();
+        ++named;
+    }
+    EXPECT_GE(named, 7);
 }
 
 TEST_F(CliTest, ZeroSecondsOfImprovementLeaveTheGridAsFound)
