@@ -15,7 +15,7 @@ struct CliOptions {
     QString outputPath;                 // empty: standard output
     int threads = 0;                    // 0: every hardware thread
     std::optional<std::uint64_t> seed;  // fixed seed for reproducible reports
-    std::optional<double> improveSeconds; // none or 0: no improvement
+    std::optional<double> improveSeconds; // none: no improvement ("--improve 0" asks for none)
 };
 
 struct CliHelp {};
