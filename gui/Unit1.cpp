@@ -7,6 +7,7 @@
 #include "engine/grid.h"
 #include "engine/improve.h"
 #include "engine/report.h"
+#include "engine/score.h"
 #include "gui/Unit2.h"
 #include "gui/Unit3.h"
 #include "gui/durationquestion.h"
@@ -15,6 +16,7 @@
 #include "gui/reportfiller.h"
 #include "gui/savedialog.h"
 #include "gui/searchrunner.h"
+#include "gui/statustext.h"
 #include "print/reportprinter.h"
 
 #include <QAction>
@@ -32,7 +34,9 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QScreen>
+#include <QShortcut>
 #include <QShowEvent>
+#include <QStatusBar>
 #include <QStyle>
 #include <QTextDocument>
 #include <QVBoxLayout>
@@ -71,6 +75,11 @@ const QString InitialSaveName = QStringLiteral("Стартовая решетк�
 const QString NoPrinterMessage =
     QStringLiteral("Не найден ни один принтер. Сохраните отчет в PDF: «Меню» → «Экспорт в PDF...».");
 const QString RefusalTitle = QStringLiteral("Ошибка!");
+// A hint, not text: saving an empty box still writes an empty file.
+const QString EmptyReportHint = QStringLiteral(
+    "Здесь появится стартовая решетка.\n\n"
+    "Задайте внизу окна число участников, машин, заездов и перебор (сколько случайных таблиц "
+    "сравнить) и нажмите «Расставить» или Enter.");
 
 // A run stopped before its first grid has nothing new to show.
 bool hasReport(const SearchResult& result)
@@ -111,6 +120,8 @@ TForm1::TForm1(GridEngine& engine, Form1Services services, QWidget* parent)
       N2(N6->addSeparator()),
       N3(N6->addAction(QStringLiteral("&Выход..."))),
       N1(menuBar()->addAction(QStringLiteral("&О программе..."))),
+      StatusText(new QLabel(statusBar())),
+      stopKey_(new QShortcut(QKeySequence(Qt::Key_Escape), this)),
       engine_(engine),
       services_(std::move(services)),
       decimalSeparator_(new DecimalSeparator(systemDecimalSeparator, this)),
@@ -130,6 +141,7 @@ TForm1::TForm1(GridEngine& engine, Form1Services services, QWidget* parent)
     setUpPanel();
     setUpMenu();
     setUpWindow();
+    setUpStatusBar();
 
     // Connected after the initial texts are in place: filling them in is not
     // an edit, so the stored heat counts stay until the user types.
@@ -145,6 +157,7 @@ TForm1::TForm1(GridEngine& engine, Form1Services services, QWidget* parent)
     connect(N1, &QAction::triggered, this, &TForm1::N1Click);
     connect(runner_, &SearchRunner::finished, this, &TForm1::finishRun);
     connect(runner_, &SearchRunner::failed, this, &TForm1::failRun);
+    connect(stopKey_, &QShortcut::activated, runner_, &SearchRunner::requestStop);
 }
 
 TForm1::~TForm1()
@@ -176,6 +189,7 @@ void TForm1::setUpMemo()
     Memo1->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     // Tab leaves the box, as in any other input of the window.
     Memo1->setTabChangesFocus(true);
+    Memo1->setPlaceholderText(EmptyReportHint);
 }
 
 void TForm1::setUpPanel()
@@ -281,6 +295,8 @@ void TForm1::setUpMenu()
     N9->setObjectName(QStringLiteral("N9"));
     N9->setShortcut(QKeySequence::Print);
     N7->setObjectName(QStringLiteral("N7"));
+    N7->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_U));
+    updateImproveItem();
     N2->setObjectName(QStringLiteral("N2"));
     N3->setObjectName(QStringLiteral("N3"));
     N1->setObjectName(QStringLiteral("N1"));
@@ -294,6 +310,19 @@ void TForm1::setUpWindow()
     if (const QScreen* screen = this->screen())
         move(screen->availableGeometry().center() - rect().center());
     setWindowState(Qt::WindowMaximized);
+}
+
+void TForm1::setUpStatusBar()
+{
+    statusBar()->setObjectName(QStringLiteral("StatusBar1"));
+    StatusText->setObjectName(QStringLiteral("StatusText"));
+    StatusText->setAccessibleName(QStringLiteral("Состояние"));
+    StatusText->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    // A long text never widens the window; a narrow window shows all of it as a tooltip.
+    StatusText->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    // A normal widget, not a message: hovering the menu does not wipe it.
+    statusBar()->addWidget(StatusText, 1);
+    stopKey_->setEnabled(false);
 }
 
 QChar TForm1::decimalSeparator() const
@@ -498,9 +527,7 @@ void TForm1::startRun()
         return;
     }
 
-    Button1->setEnabled(false);
-    if (progress_)
-        progress_->showCentredOn(this);
+    enterRunning();
     // The tries are read with the bar already up, as a run always did; a bad text ends it.
     const Converted<double> tries = toFloat(ComboBox2->currentText(), decimalSeparator());
     if (tries.failure()) {
@@ -508,11 +535,16 @@ void TForm1::startRun()
         throw *tries.failure();
     }
     const GridParams params = makeParams(peoples, cars, heats, *tries.value());
-    if (const auto refusal = checkParams(params)) {
+    auto refusal = checkParams(params);
+    if (!refusal)
+        refusal = engine_.checkRun(params);
+    if (refusal) {
         backToIdle();
         refuse(QString::fromStdString(refusal->message));
         return;
     }
+    showStatus({});
+    runClock_.start();
     runner_->start(
         [this, params](const std::atomic<bool>& stop, ProgressSink& sink) -> JobOutcome {
             SearchOutcome outcome{params, engine_.findBestGrid(params, sink, &stop), {}};
@@ -546,9 +578,8 @@ void TForm1::startImprovement()
         return;
     improveSeconds_ = *seconds;
 
-    Button1->setEnabled(false);
-    if (progress_)
-        progress_->showCentredOn(this);
+    enterRunning();
+    showStatus({});
     ImproveOptions options;
     options.seconds = *seconds;
     runner_->start(
@@ -573,9 +604,21 @@ void TForm1::finish(const SearchOutcome& ended)
         backToIdle();
         throw UiError(QString::fromStdString(result.failure->message));
     }
-    if (hasReport(result))
-        showReport(ended.params, ended.report);
+    const double seconds = static_cast<double>(runClock_.elapsed()) / 1000.0;
+    // Idle first: the report box's fill keeps the read-only state it finds.
     backToIdle();
+    if (!hasReport(result)) {
+        showStatus(stoppedEmptyStatusText());
+        return;
+    }
+    showReport(ended.params, ended.report);
+    RunSummary summary;
+    summary.totals = meetingTotals(ended.params, engine_.grid());
+    summary.lowerBound = scoreLowerBound(ended.params);
+    summary.grids = result.gridsMade;
+    summary.seconds = seconds;
+    summary.stopped = result.stopped;
+    showStatus(runStatusText(summary));
 }
 
 void TForm1::finish(const ImproveOutcome& ended)
@@ -586,6 +629,8 @@ void TForm1::finish(const ImproveOutcome& ended)
         return;
     }
     showReport(ended.params, ended.report);
+    const ImproveResult& improved = ended.result;
+    showStatus(improvedStatusText(improved.startScore, improved.bestScore, improved.lowerBound));
 }
 
 void TForm1::failRun(std::exception_ptr failure)
@@ -608,11 +653,43 @@ void TForm1::showReport(const GridParams& params, QStringList lines)
     reportParams_ = params;
 }
 
+void TForm1::enterRunning()
+{
+    focusBeforeRun_ = focusWidget();
+    Button1->setEnabled(false);
+    Panel1->setEnabled(false);
+    menuBar()->setEnabled(false);
+    N7->setEnabled(false);
+    Memo1->setReadOnly(true);
+    stopKey_->setEnabled(true);
+    if (progress_)
+        progress_->showCentredOn(this);
+}
+
 void TForm1::backToIdle()
 {
+    stopKey_->setEnabled(false);
+    Memo1->setReadOnly(false);
+    menuBar()->setEnabled(true);
+    Panel1->setEnabled(true);
     Button1->setEnabled(true);
+    updateImproveItem();
     if (progress_)
         progress_->hide();
+    if (focusBeforeRun_)
+        focusBeforeRun_->setFocus();
+    focusBeforeRun_.clear();
+}
+
+void TForm1::showStatus(const QString& text)
+{
+    StatusText->setText(text);
+    StatusText->setToolTip(text);
+}
+
+void TForm1::updateImproveItem()
+{
+    N7->setEnabled(engine_.lastRun().has_value());
 }
 
 } // namespace tarvelon

@@ -30,21 +30,23 @@ constexpr auto ProgressInterval = std::chrono::milliseconds(20);
 
 
 struct SharedRun {
-    SharedRun(std::uint64_t runSeed, std::uint64_t gridCount)
+    SharedRun(std::uint64_t runSeed, std::uint64_t gridCount, std::uint64_t firstFillGiveUpLimit)
         : seed(runSeed)
         , grids(gridCount)
         , streams((gridCount + TriesPerStream - 1) / TriesPerStream)
+        , giveUpLimit(firstFillGiveUpLimit)
     {
     }
 
     const std::uint64_t seed;
     const std::uint64_t grids;
     const std::uint64_t streams;
+    const std::uint64_t giveUpLimit;
     std::atomic<std::uint64_t> nextStream{0};
     // Raised by the calling thread when the caller's stop is raised or the sink
     // fails, so that the workers watch one flag that the engine owns.
     std::atomic<bool> halt{false};
-    // Raised when the run's first fill reached NeverCompletesAfter fresh starts.
+    // Raised when the run's first fill reached neverCompletesAfter fresh starts.
     std::atomic<bool> neverCompletes{false};
     std::mutex mutex;
     std::condition_variable workerDone;
@@ -79,7 +81,7 @@ public:
                 if (stopRequested(halt))
                     return;
                 // Only the first try decides, so that the decision depends on the seed alone.
-                const std::uint64_t giveUpLimit = tryNumber == 0 ? NeverCompletesAfter : 0;
+                const std::uint64_t giveUpLimit = tryNumber == 0 ? shared.giveUpLimit : 0;
                 if (!fill_.fill(*work_, random, halt, nullptr, giveUpLimit)) {
                     if (!stopRequested(halt)) {
                         shared.neverCompletes = true;
@@ -231,7 +233,7 @@ SearchResult ParallelSearch::run(const Request& request, HeatTable& grid, HeatTa
     const int cars = usedCars(params);
     const SeatSamplerPlan plan(params);
     SearchResult result;
-    SharedRun shared(seed, gridsFor(params.tries));
+    SharedRun shared(seed, gridsFor(params.tries), neverCompletesAfter(params));
 
     if (shared.grids > 0 && !progressValue(1.0, params.tries)) {
         // A one-by-one search fails on its first progress value, right after its first fill,

@@ -2,6 +2,7 @@
 
 #include "engine/improve/car_assignment.h"
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -23,6 +24,12 @@ bool buildRotationGrid(const GridParams& params, HeatTable& grid)
         return false;
     grid.copyFrom(*seated, params.heats, params.cars);
     return true;
+}
+
+std::uint64_t neverCompletesAfter(const GridParams& params)
+{
+    const auto cells = static_cast<std::uint64_t>(usedHeats(params)) * static_cast<std::uint64_t>(usedCars(params));
+    return std::max(NeverCompletesAfter, NeverCompletesAfterPerCell * cells);
 }
 
 } // namespace tarvelon

@@ -12,8 +12,13 @@ namespace tarvelon {
 bool buildRotationGrid(const GridParams& params, HeatTable& grid);
 
 // Fresh starts of the first fill of a run after which the set counts as one
-// whose random fill practically never completes. Sets that complete at all
-// in practice need far fewer: a few thousand at 200/40/400, 1500 at 8/8/16.
+// whose random fill practically never completes. Sets that complete in
+// practice need far fewer, but large tight sets need many: about 1500 at
+// 8/8/16, 8 000 at 1000/40/500 and 30 000 at 200/40/400 on average, so the
+// limit grows with the cells, to leave such a set one chance in tens of
+// thousands of losing its random tries.
 inline constexpr std::uint64_t NeverCompletesAfter = 50000;
+inline constexpr std::uint64_t NeverCompletesAfterPerCell = 20;
+std::uint64_t neverCompletesAfter(const GridParams& params);
 
 } // namespace tarvelon

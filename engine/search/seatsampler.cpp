@@ -48,7 +48,7 @@ struct SeatScratch {
     // Both: of the participant being seated, by car.
     std::vector<std::int32_t> drives;
     std::uint64_t participantMark = 0; // one more for every participant seated, never reused
-    std::uint64_t giveUpLimit = 0;     // of the call under way; 0 for none
+    std::uint64_t giveUpLimit = 0;    // of the call under way; 0 for none
 };
 
 } // namespace detail
