@@ -300,8 +300,6 @@ PlanOutcome annealPlan(PlanState& state, SeatPlan& plan, std::int64_t bound, con
     const auto repairCars = [&] {
         const std::uint64_t walk = std::max<std::uint64_t>(RepairSteps, plan.seats.size() * 64);
         for (std::uint64_t step = 0; step < walk && excess > 0 && heatCount > 0; ++step) {
-            if (step % ClockEvery == 0 && stopRequested(stop))
-                break;
             const int i = static_cast<int>(random.below(static_cast<std::uint32_t>(heatCount)));
             int c1 = 1 + static_cast<int>(random.below(static_cast<std::uint32_t>(cars)));
             // Mostly start from a seat past its cap.
@@ -347,7 +345,9 @@ PlanOutcome annealPlan(PlanState& state, SeatPlan& plan, std::int64_t bound, con
     std::uint64_t fruitless = 0;
     while (heatCount >= 1 && cars >= 2 && (outcome.bestScore > bound || outcome.bestExcess > 0)) {
         if (draws % ClockEvery == 0) {
-            if (stopRequested(stop)) {
+            // A plan that drives a car past its fair share is no plan to hand
+            // back: the stop waits for a fair one (or the end of the budget).
+            if (stopRequested(stop) && outcome.bestExcess == 0) {
                 outcome.stopped = true;
                 break;
             }
@@ -415,7 +415,7 @@ PlanOutcome annealPlan(PlanState& state, SeatPlan& plan, std::int64_t bound, con
             outcome.bestSeats = plan.seats;
         }
     }
-    if (outcome.bestExcess > 0 && !outcome.stopped) {
+    if (outcome.bestExcess > 0) {
         plan.seats = outcome.bestSeats;
         std::fill(plan.use.begin(), plan.use.end(), 0);
         for (std::size_t at = 0; at < plan.seats.size(); ++at) {
@@ -432,6 +432,7 @@ PlanOutcome annealPlan(PlanState& state, SeatPlan& plan, std::int64_t bound, con
             outcome.bestSeats = plan.seats;
         }
     }
+    outcome.stopped = outcome.stopped || stopRequested(stop);
     if (progress) {
         progress->setBestScore(outcome.bestScore);
         progress->setPosition(outcome.stopped ? static_cast<std::int32_t>(std::lround(std::min(used, 1.0) * 1000.0))
