@@ -192,10 +192,10 @@ ReportReading readReport(const QByteArray& bytes)
     qsizetype at = 0;
 
     const QString gridTitle = QStringLiteral("«%1»").arg(GridTitle);
+    if (count > 0 && !trimmedRight(lines[0]).isEmpty())
+        return notAReport(0, lines[0], QStringLiteral("пустую строку"));
     if (count < 2)
         return endedEarly(gridTitle);
-    if (!trimmedRight(lines[0]).isEmpty())
-        return notAReport(0, lines[0], QStringLiteral("пустую строку"));
     if (trimmedRight(lines[1]) != GridTitle)
         return notAReport(1, lines[1], gridTitle);
     at = 2;

@@ -2,6 +2,7 @@
 #include "base/reportfile.h"
 #include "base/uierror.h"
 #include "cli/options.h"
+#include "cli/replancommand.h"
 #include "cli/terminalprogress.h"
 #include "engine/improve.h"
 #include "engine/report.h"
@@ -58,9 +59,13 @@ bool writeToStandardOutput(const QStringList& lines)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    if (isReplanCommand(QCoreApplication::arguments())) {
+        std::signal(SIGINT, onInterrupt);
+        return runReplanCommand(QCoreApplication::arguments(), interrupted);
+    }
     const CliRequest request = parseCommandLine(QCoreApplication::arguments());
     if (std::holds_alternative<CliHelp>(request)) {
-        std::fputs(cliUsage().toUtf8().constData(), stdout);
+        std::fputs((cliUsage() + replanUsage()).toUtf8().constData(), stdout);
         return Written;
     }
     if (const auto* error = std::get_if<CliError>(&request)) {
