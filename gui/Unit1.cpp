@@ -3,6 +3,7 @@
 #include "base/decimalseparator.h"
 #include "base/numbertexts.h"
 #include "base/reportfile.h"
+#include "base/reportreading.h"
 #include "base/uierror.h"
 #include "engine/grid.h"
 #include "engine/improve.h"
@@ -11,6 +12,8 @@
 #include "gui/Unit3.h"
 #include "gui/durationquestion.h"
 #include "gui/errordisplay.h"
+#include "gui/lineupdialog.h"
+#include "gui/opendialog.h"
 #include "gui/printdialog.h"
 #include "gui/savedialog.h"
 #include "gui/searchrunner.h"
@@ -70,6 +73,8 @@ const QString InitialSaveName = QStringLiteral("Стартовая решетк�
 const QString NoPrinterMessage =
     QStringLiteral("Не найден ни один принтер. Сохраните отчет в PDF: «Меню» → «Экспорт в PDF...».");
 const QString RefusalTitle = QStringLiteral("Ошибка!");
+// How long a re-plan searches at most; small meetings end at their bound long before.
+constexpr double ReplanSeconds = 3.0;
 
 // The service handed in, or else one of type Made kept in `own`.
 template <class Made, class Service, class... Args>
@@ -104,6 +109,8 @@ TForm1::TForm1(GridEngine& engine, Form1Services services, QWidget* parent)
       N2(N6->addSeparator()),
       N3(N6->addAction(QStringLiteral("&Выход..."))),
       N1(menuBar()->addAction(QStringLiteral("&О программе..."))),
+      N20(new QAction(QStringLiteral("&Открыть..."), this)),
+      N21(new QAction(QStringLiteral("&Изменить состав..."), this)),
       engine_(engine),
       services_(std::move(services)),
       decimalSeparator_(new DecimalSeparator(systemDecimalSeparator, this)),
@@ -115,6 +122,8 @@ TForm1::TForm1(GridEngine& engine, Form1Services services, QWidget* parent)
     services_.pdfDialog = givenOrMade<QtSaveDialog>(services_.pdfDialog, ownPdfDialog_, QtSaveDialog::Kind::Pdf);
     services_.printDialog = givenOrMade<QtPrintDialog>(services_.printDialog, ownPrintDialog_);
     services_.durationQuestion = givenOrMade<QtDurationQuestion>(services_.durationQuestion, ownDurationQuestion_);
+    services_.openDialog = givenOrMade<QtOpenDialog>(services_.openDialog, ownOpenDialog_);
+    services_.lineupQuestion = givenOrMade<QtLineupQuestion>(services_.lineupQuestion, ownLineupQuestion_);
 
     setObjectName(QStringLiteral("Form1"));
     setFont(formFont(font()));
@@ -135,6 +144,8 @@ TForm1::TForm1(GridEngine& engine, Form1Services services, QWidget* parent)
     connect(N7, &QAction::triggered, this, &TForm1::N7Click);
     connect(N3, &QAction::triggered, this, &TForm1::N3Click);
     connect(N1, &QAction::triggered, this, &TForm1::N1Click);
+    connect(N20, &QAction::triggered, this, &TForm1::N20Click);
+    connect(N21, &QAction::triggered, this, &TForm1::N21Click);
     connect(runner_, &SearchRunner::finished, this, &TForm1::finishRun);
 }
 
@@ -275,6 +286,13 @@ void TForm1::setUpMenu()
     N2->setObjectName(QStringLiteral("N2"));
     N3->setObjectName(QStringLiteral("N3"));
     N1->setObjectName(QStringLiteral("N1"));
+    N20->setObjectName(QStringLiteral("N20"));
+    N20->setShortcut(QKeySequence::Open);
+    N6->insertAction(N4, N20);
+    N21->setObjectName(QStringLiteral("N21"));
+    // Only a grid can be changed.
+    N21->setEnabled(false);
+    N6->insertAction(N2, N21);
 }
 
 void TForm1::setUpWindow()
@@ -370,6 +388,16 @@ void TForm1::Memo1Change()
         if (Memo1->document()->isEmpty())
             reportParams_.reset();
     });
+}
+
+void TForm1::N20Click()
+{
+    guarded([this] { openReport(); });
+}
+
+void TForm1::N21Click()
+{
+    guarded([this] { startReplan(); });
 }
 
 void TForm1::closeEvent(QCloseEvent* event)
@@ -581,8 +609,80 @@ void TForm1::showReport(const GridParams& params)
     reportParams_ = params;
 }
 
+void TForm1::openReport()
+{
+    if (runner_->isRunning())
+        return;
+    const std::optional<QString> chosen = services_.openDialog->ask(this, openPath_);
+    if (!chosen)
+        return;
+    ReportReading reading = readReportFile(*chosen);
+    if (auto* failure = std::get_if<UiError>(&reading))
+        throw *failure;
+    openPath_ = *chosen;
+    const ReadReport& report = std::get<ReadReport>(reading);
+    engine_.adoptGrid(report.params, *report.grid);
+    showCounts(report.params);
+    showReport(report.params);
+    N21->setEnabled(true);
+}
+
+void TForm1::showCounts(const GridParams& params)
+{
+    Peoples->setText(QString::number(params.peoples));
+    Cars->setText(QString::number(params.cars));
+    const QString heats = QString::number(params.heats);
+    if (ComboBox1->findText(heats) < 0) {
+        int at = 0;
+        while (at < ComboBox1->count() && ComboBox1->itemText(at).toInt() < params.heats)
+            ++at;
+        ComboBox1->insertItem(at, heats);
+    }
+    ComboBox1->setCurrentIndex(ComboBox1->findText(heats));
+}
+
+void TForm1::startReplan()
+{
+    if (runner_->isRunning())
+        return;
+    if (!engine_.lastRun()) {
+        refuse(QStringLiteral("Изменять нечего: сначала расставьте участников кнопкой «Расставить» "
+                              "или откройте отчет."));
+        return;
+    }
+    const std::optional<LineupAnswer> answer =
+        services_.lineupQuestion->ask(this, *engine_.lastRun(), engine_.grid());
+    if (!answer)
+        return;
+
+    Button1->setEnabled(false);
+    if (progress_)
+        progress_->showCentredOn(this);
+    ReplanOptions options;
+    options.newHeats = answer->newHeats;
+    options.seconds = ReplanSeconds;
+    const LineupChange change = answer->change;
+    runner_->start(
+        [this, change, options](const std::atomic<bool>& stop, ProgressSink& sink) -> JobOutcome {
+            return ReplanOutcome{engine_.replan(change, options, &stop, &sink)};
+        },
+        progress_ ? progress_->position() : 0);
+}
+
+void TForm1::finish(const ReplanOutcome& ended)
+{
+    backToIdle();
+    if (ended.result.failure) {
+        refuse(QString::fromStdString(ended.result.failure->message));
+        return;
+    }
+    showCounts(ended.result.params);
+    showReport(ended.result.params);
+}
+
 void TForm1::backToIdle()
 {
+    N21->setEnabled(engine_.lastRun().has_value());
     Button1->setEnabled(true);
     if (progress_)
         progress_->hide();

@@ -21,7 +21,10 @@ struct ImproveOutcome {
     GridParams params;
     ImproveResult result;
 };
-using JobOutcome = std::variant<SearchOutcome, ImproveOutcome>;
+struct ReplanOutcome {
+    ReplanResult result; // its params are those of the meeting after the change
+};
+using JobOutcome = std::variant<SearchOutcome, ImproveOutcome, ReplanOutcome>;
 
 // Runs one long engine job (a search or an improvement) on a worker thread so
 // that the window keeps repainting; progress and the outcome come back queued
