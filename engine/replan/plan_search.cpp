@@ -51,9 +51,9 @@ std::int64_t scoreOfMeetings(int peoples, const std::vector<int>& meet, std::siz
 }
 
 // A typical exchange moves the score by several points (a first meeting is
-// worth 6): the search starts warm enough to cross such steps and ends cold.
-constexpr double StartTemperature = 5.0;
-constexpr double EndTemperature = 0.3;
+// worth 6); warmer starts only wander, colder ends only stall.
+constexpr double StartTemperature = 2.0;
+constexpr double EndTemperature = 0.6;
 constexpr std::uint64_t ClockEvery = 1024;
 constexpr auto ProgressInterval = std::chrono::milliseconds(40);
 // Draws without a legal exchange after which the plan is taken as fixed
@@ -232,7 +232,9 @@ Heats initialPlan(const std::vector<int>& drives, const std::vector<int>& heatSi
 namespace {
 
 // How much one drive past a car's cap weighs against the score.
-constexpr std::int64_t ExcessPrice = 12;
+// Low enough that the search may pass a car's cap on its way to a better
+// plan (a fair plan is kept first all the same), high enough to come back.
+constexpr std::int64_t ExcessPrice = 4;
 
 class CarLoad {
 public:
@@ -370,7 +372,7 @@ PlanOutcome annealPlan(PlanState& state, SeatPlan& plan, std::int64_t bound, con
         const int c1 = 1 + static_cast<int>(random.below(static_cast<std::uint32_t>(cars)));
         int c2 = 1 + static_cast<int>(random.below(static_cast<std::uint32_t>(cars)));
         // Exchanges of cars within a heat are only needed while a cap is passed.
-        const bool withinHeat = heatCount < 2 || (excess > 0 && random.below(4) == 0);
+        const bool withinHeat = heatCount < 2 || (excess > 0 && random.below(2) == 0);
         std::int64_t cost = 0;
         int j = i;
         int a = seat(i, c1);
@@ -386,8 +388,9 @@ PlanOutcome annealPlan(PlanState& state, SeatPlan& plan, std::int64_t bound, con
             j = static_cast<int>(random.below(static_cast<std::uint32_t>(heatCount - 1)));
             if (j >= i)
                 ++j;
-            if (excess == 0)
-                c2 = c1; // the same car keeps every cap as it is
+            // Half the exchanges keep the cars (and so every cap) as they are.
+            if (random.below(2) == 0)
+                c2 = c1;
             b = seat(j, c2);
             if (a == 0 || b == 0 || state.sitsIn(a, j) || state.sitsIn(b, i)) {
                 if (++fruitless > FruitlessDraws)
