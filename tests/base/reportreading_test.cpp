@@ -154,8 +154,13 @@ void ReportReadingTest::aReplannedMeetingWithEmptySeatsReadsBack()
     options.maxMoves = 10000;
     const ReplanResult result = engine.replan({8, {5}, 1}, options);
     QVERIFY(!result.failure);
+    int emptySeats = 0;
+    for (int h = 9; h <= result.params.heats; ++h) {
+        for (int c = 1; c <= 4; ++c)
+            emptySeats += engine.grid().at(h, c) == 0 ? 1 : 0;
+    }
+    QVERIFY(emptySeats > 0);
     const QByteArray bytes = reportFileBytes(linesOf(result.params, engine.grid()));
-    QVERIFY(bytes.contains("0   \r\n"));
 
     const ReportReading reading = readReport(bytes);
     QCOMPARE(failureOf(reading), QStringLiteral("<read>"));
