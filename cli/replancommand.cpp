@@ -207,6 +207,9 @@ int runReplanCommand(const QStringList& arguments, const std::atomic<bool>& inte
         printError(failure->message());
         return NotWritten;
     }
+    if (result.carExcess > 0)
+        printError(QStringLiteral("не удалось раздать машины поровну: лишних поездок на той же машине — %1")
+                       .arg(result.carExcess));
     // Scripts read the report; a person at a terminal reads how it went.
     if (isatty(STDERR_FILENO) != 1)
         return result.stopped ? InterruptedButWritten : Written;

@@ -678,6 +678,11 @@ void TForm1::finish(const ReplanOutcome& ended)
     }
     showCounts(ended.result.params);
     showReport(ended.result.params);
+    if (ended.result.carExcess > 0)
+        showInformation(QStringLiteral("Не удалось раздать машины поровну: лишних поездок на той же машине — %1. "
+                                       "Попробуйте другое число новых заездов.")
+                            .arg(ended.result.carExcess),
+                        boxes());
 }
 
 void TForm1::backToIdle()

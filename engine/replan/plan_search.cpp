@@ -235,6 +235,9 @@ namespace {
 // Low enough that the search may pass a car's cap on its way to a better
 // plan (a fair plan is kept first all the same), high enough to come back.
 constexpr std::int64_t ExcessPrice = 4;
+// Once the budget is spent on an unfair plan: passing a cap is never worth it.
+constexpr std::int64_t FairnessPrice = 40;
+constexpr std::uint64_t FairnessDraws = 2000000;
 
 class CarLoad {
 public:
@@ -345,6 +348,58 @@ PlanOutcome annealPlan(PlanState& state, SeatPlan& plan, std::int64_t bound, con
 
     std::uint64_t draws = 0;
     std::uint64_t fruitless = 0;
+    // One exchange drawn at random and taken or not; false once no legal
+    // exchange has turned up for long.
+    const auto tryMove = [&](std::int64_t price) -> bool {
+        ++draws;
+        const int i = static_cast<int>(random.below(static_cast<std::uint32_t>(heatCount)));
+        const int c1 = 1 + static_cast<int>(random.below(static_cast<std::uint32_t>(cars)));
+        int c2 = 1 + static_cast<int>(random.below(static_cast<std::uint32_t>(cars)));
+        // Exchanges of cars within a heat are only needed while a cap is passed.
+        const bool withinHeat = heatCount < 2 || (excess > 0 && random.below(2) == 0);
+        std::int64_t cost = 0;
+        int j = i;
+        int a = seat(i, c1);
+        int b = 0;
+        if (withinHeat) {
+            if (c1 == c2)
+                return true;
+            b = seat(i, c2);
+            if (a == 0 && b == 0)
+                return true;
+            cost = price * (load.deltaOf(a, c1, c2) + load.deltaOf(b, c2, c1));
+        } else {
+            j = static_cast<int>(random.below(static_cast<std::uint32_t>(heatCount - 1)));
+            if (j >= i)
+                ++j;
+            // Half the exchanges keep the cars (and so every cap) as they are.
+            if (random.below(2) == 0)
+                c2 = c1;
+            b = seat(j, c2);
+            if (a == 0 || b == 0 || state.sitsIn(a, j) || state.sitsIn(b, i))
+                return ++fruitless <= FruitlessDraws;
+            cost = state.deltaOf(a, i, b, j) + price * (load.deltaOf(a, c1, c2) + load.deltaOf(b, c2, c1));
+        }
+        fruitless = 0;
+        if (cost > 0 &&
+            (cost >= static_cast<std::int64_t>(accept.size()) || random.unit() >= accept[static_cast<std::size_t>(cost)]))
+            return true;
+        const std::int64_t excessChange = load.deltaOf(a, c1, c2) + load.deltaOf(b, c2, c1);
+        if (!withinHeat)
+            state.apply(a, i, b, j);
+        load.move(a, c1, c2);
+        load.move(b, c2, c1);
+        seat(i, c1) = b;
+        seat(j, c2) = a;
+        excess += excessChange;
+        ++outcome.moves;
+        if (excess < outcome.bestExcess || (excess == outcome.bestExcess && state.score() < outcome.bestScore)) {
+            outcome.bestExcess = excess;
+            outcome.bestScore = state.score();
+            outcome.bestSeats = plan.seats;
+        }
+        return true;
+    };
     while (heatCount >= 1 && cars >= 2 && (outcome.bestScore > bound || outcome.bestExcess > 0)) {
         if (draws % ClockEvery == 0) {
             // A plan that drives a car past its fair share is no plan to hand
@@ -367,55 +422,17 @@ PlanOutcome annealPlan(PlanState& state, SeatPlan& plan, std::int64_t bound, con
                 progress->setPosition(static_cast<std::int32_t>(std::lround(used * 1000.0)));
             }
         }
-        ++draws;
-        const int i = static_cast<int>(random.below(static_cast<std::uint32_t>(heatCount)));
-        const int c1 = 1 + static_cast<int>(random.below(static_cast<std::uint32_t>(cars)));
-        int c2 = 1 + static_cast<int>(random.below(static_cast<std::uint32_t>(cars)));
-        // Exchanges of cars within a heat are only needed while a cap is passed.
-        const bool withinHeat = heatCount < 2 || (excess > 0 && random.below(2) == 0);
-        std::int64_t cost = 0;
-        int j = i;
-        int a = seat(i, c1);
-        int b = 0;
-        if (withinHeat) {
-            if (c1 == c2)
-                continue;
-            b = seat(i, c2);
-            if (a == 0 && b == 0)
-                continue;
-            cost = ExcessPrice * (load.deltaOf(a, c1, c2) + load.deltaOf(b, c2, c1));
-        } else {
-            j = static_cast<int>(random.below(static_cast<std::uint32_t>(heatCount - 1)));
-            if (j >= i)
-                ++j;
-            // Half the exchanges keep the cars (and so every cap) as they are.
-            if (random.below(2) == 0)
-                c2 = c1;
-            b = seat(j, c2);
-            if (a == 0 || b == 0 || state.sitsIn(a, j) || state.sitsIn(b, i)) {
-                if (++fruitless > FruitlessDraws)
-                    break;
-                continue;
-            }
-            cost = state.deltaOf(a, i, b, j) + ExcessPrice * (load.deltaOf(a, c1, c2) + load.deltaOf(b, c2, c1));
-        }
-        fruitless = 0;
-        if (cost > 0 &&
-            (cost >= static_cast<std::int64_t>(accept.size()) || random.unit() >= accept[static_cast<std::size_t>(cost)]))
-            continue;
-        const std::int64_t excessChange = load.deltaOf(a, c1, c2) + load.deltaOf(b, c2, c1);
-        if (!withinHeat)
-            state.apply(a, i, b, j);
-        load.move(a, c1, c2);
-        load.move(b, c2, c1);
-        seat(i, c1) = b;
-        seat(j, c2) = a;
-        excess += excessChange;
-        ++outcome.moves;
-        if (excess < outcome.bestExcess || (excess == outcome.bestExcess && state.score() < outcome.bestScore)) {
-            outcome.bestExcess = excess;
-            outcome.bestScore = state.score();
-            outcome.bestSeats = plan.seats;
+        if (!tryMove(ExcessPrice))
+            break;
+    }
+    if (outcome.bestExcess > 0 && heatCount >= 1 && cars >= 2) {
+        // Out of budget and still unfair: go on cold, with passing a cap
+        // priced out, until fair (a bounded amount of work, stop or not).
+        temperature = EndTemperature;
+        refreshAcceptance();
+        for (std::uint64_t n = 0; n < FairnessDraws && outcome.bestExcess > 0; ++n) {
+            if (!tryMove(FairnessPrice))
+                break;
         }
     }
     if (outcome.bestExcess > 0) {
