@@ -435,23 +435,39 @@ PlanOutcome annealPlan(PlanState& state, SeatPlan& plan, std::int64_t bound, con
                 break;
         }
     }
-    if (outcome.bestExcess > 0) {
-        plan.seats = outcome.bestSeats;
-        std::fill(plan.use.begin(), plan.use.end(), 0);
-        for (std::size_t at = 0; at < plan.seats.size(); ++at) {
-            const int p = plan.seats[at];
-            if (p != 0)
-                ++plan.use[static_cast<std::size_t>(p) * (static_cast<std::size_t>(cars) + 1) + at % cars + 1];
-        }
-        for (std::size_t at = 0; at < plan.use.size(); ++at)
-            plan.use[at] += fixedUse[at];
-        excess = load.total(peoples);
+    // Back to the best plan, its use of the cars recounted.
+    plan.seats = outcome.bestSeats;
+    std::fill(plan.use.begin(), plan.use.end(), 0);
+    for (std::size_t at = 0; at < plan.seats.size(); ++at) {
+        const int p = plan.seats[at];
+        if (p != 0)
+            ++plan.use[static_cast<std::size_t>(p) * (static_cast<std::size_t>(cars) + 1) + at % cars + 1];
+    }
+    for (std::size_t at = 0; at < plan.use.size(); ++at)
+        plan.use[at] += fixedUse[at];
+    excess = load.total(peoples);
+    if (excess > 0 && cars >= 2) {
         repairCars();
-        if (excess < outcome.bestExcess) {
+        if (excess < outcome.bestExcess)
             outcome.bestExcess = excess;
-            outcome.bestSeats = plan.seats;
+    }
+    // Empty seats to the last cars, where the caps allow, so that a short heat reads "5   9   0   0".
+    for (int h = 0; h < heatCount; ++h) {
+        for (int empty = 1; empty <= cars; ++empty) {
+            if (seat(h, empty) != 0)
+                continue;
+            for (int taken = cars; taken > empty; --taken) {
+                const int p = seat(h, taken);
+                if (p == 0 || load.deltaOf(p, taken, empty) > 0)
+                    continue;
+                load.move(p, taken, empty);
+                seat(h, empty) = p;
+                seat(h, taken) = 0;
+                break;
+            }
         }
     }
+    outcome.bestSeats = plan.seats;
     outcome.stopped = outcome.stopped || stopRequested(stop);
     if (progress) {
         progress->setBestScore(outcome.bestScore);
