@@ -235,9 +235,12 @@ namespace {
 // Low enough that the search may pass a car's cap on its way to a better
 // plan (a fair plan is kept first all the same), high enough to come back.
 constexpr std::int64_t ExcessPrice = 4;
-// Once the budget is spent on an unfair plan: passing a cap is never worth it.
+// One exchange in TargetOdds takes a participant to a heat of somebody it has not met.
+constexpr std::uint32_t TargetOdds = 2;
+// Where only fairness counts: passing a cap is never worth it.
 constexpr std::int64_t FairnessPrice = 40;
 constexpr std::uint64_t FairnessDraws = 2000000;
+constexpr double FairnessTemperature = 2.0;
 
 class CarLoad {
 public:
@@ -346,6 +349,11 @@ PlanOutcome annealPlan(PlanState& state, SeatPlan& plan, std::int64_t bound, con
     };
     refreshAcceptance();
 
+    std::vector<int> drivers;
+    for (int p = 1; p <= peoples; ++p) {
+        if (std::find(plan.seats.begin(), plan.seats.end(), p) != plan.seats.end())
+            drivers.push_back(p);
+    }
     std::uint64_t draws = 0;
     std::uint64_t fruitless = 0;
     // One exchange drawn at random and taken or not; false once no legal
@@ -361,6 +369,22 @@ PlanOutcome annealPlan(PlanState& state, SeatPlan& plan, std::int64_t bound, con
         int j = i;
         int a = seat(i, c1);
         int b = 0;
+        // Some exchanges bring `a` to a heat of somebody it has not met.
+        int aimed = -1;
+        if (!withinHeat && a != 0 && random.below(TargetOdds) == 0) {
+            for (int look = 0; look < 8 && aimed < 0; ++look) {
+                const int q = drivers[random.below(static_cast<std::uint32_t>(drivers.size()))];
+                if (q == a || state.meetingsOf(a, q) != 0)
+                    continue;
+                for (int tries = 0; tries < 16; ++tries) {
+                    const int heat = static_cast<int>(random.below(static_cast<std::uint32_t>(heatCount)));
+                    if (heat != i && state.sitsIn(q, heat) && !state.sitsIn(a, heat)) {
+                        aimed = heat;
+                        break;
+                    }
+                }
+            }
+        }
         if (withinHeat) {
             if (c1 == c2)
                 return true;
@@ -369,9 +393,13 @@ PlanOutcome annealPlan(PlanState& state, SeatPlan& plan, std::int64_t bound, con
                 return true;
             cost = price * (load.deltaOf(a, c1, c2) + load.deltaOf(b, c2, c1));
         } else {
-            j = static_cast<int>(random.below(static_cast<std::uint32_t>(heatCount - 1)));
-            if (j >= i)
-                ++j;
+            if (aimed >= 0) {
+                j = aimed;
+            } else {
+                j = static_cast<int>(random.below(static_cast<std::uint32_t>(heatCount - 1)));
+                if (j >= i)
+                    ++j;
+            }
             // Half the exchanges keep the cars (and so every cap) as they are.
             if (random.below(2) == 0)
                 c2 = c1;
@@ -400,6 +428,26 @@ PlanOutcome annealPlan(PlanState& state, SeatPlan& plan, std::int64_t bound, con
         }
         return true;
     };
+    // With passing a cap priced out, until the plan at hand is fair: a
+    // fair plan it reaches is kept when it beats the best fair plan so far.
+    const auto seekFairness = [&](std::uint64_t limit) {
+        if (heatCount < 1 || cars < 2)
+            return;
+        const double warm = temperature;
+        // Warm enough to give up some score on the way, never a drive past a
+        // cap; warmer in a second half, for plans the first half cannot mend.
+        for (int half = 0; half < 2 && excess > 0; ++half) {
+            temperature = FairnessTemperature * (half + 1);
+            refreshAcceptance();
+            for (std::uint64_t n = 0; n < limit / 2 && excess > 0; ++n) {
+                if (!tryMove(FairnessPrice))
+                    break;
+            }
+        }
+        temperature = warm;
+        refreshAcceptance();
+    };
+    seekFairness(FairnessDraws);
     while (heatCount >= 1 && cars >= 2 && (outcome.bestScore > bound || outcome.bestExcess > 0)) {
         if (draws % ClockEvery == 0) {
             // A plan that drives a car past its fair share is no plan to hand
@@ -416,6 +464,7 @@ PlanOutcome annealPlan(PlanState& state, SeatPlan& plan, std::int64_t bound, con
                 break;
             temperature = StartTemperature * std::pow(EndTemperature / StartTemperature, used);
             refreshAcceptance();
+
             if (progress && now - lastReport >= ProgressInterval) {
                 lastReport = now;
                 progress->setBestScore(outcome.bestScore);
@@ -425,16 +474,8 @@ PlanOutcome annealPlan(PlanState& state, SeatPlan& plan, std::int64_t bound, con
         if (!tryMove(ExcessPrice))
             break;
     }
-    if (outcome.bestExcess > 0 && heatCount >= 1 && cars >= 2) {
-        // Out of budget and still unfair: go on cold, with passing a cap
-        // priced out, until fair (a bounded amount of work, stop or not).
-        temperature = EndTemperature;
-        refreshAcceptance();
-        for (std::uint64_t n = 0; n < FairnessDraws && outcome.bestExcess > 0; ++n) {
-            if (!tryMove(FairnessPrice))
-                break;
-        }
-    }
+    // Out of budget: once more from where the search ended, which may beat the best fair plan.
+    seekFairness(FairnessDraws);
     // Back to the best plan, its use of the cars recounted.
     plan.seats = outcome.bestSeats;
     std::fill(plan.use.begin(), plan.use.end(), 0);

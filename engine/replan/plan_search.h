@@ -25,6 +25,8 @@ public:
     int heatSize(int heat) const { return size_[heat]; }
     int member(int heat, int index) const { return members_[static_cast<std::size_t>(heat) * width_ + index]; }
     bool sitsIn(int participant, int heat) const { return slot_[at(participant, heat)] >= 0; }
+    // Meetings of p and q over the whole meeting, raced heats included.
+    int meetingsOf(int p, int q) const { return meetings(p, q); }
 
     // The score change of moving `a` from heat i to j and `b` from j to i;
     // a must sit in i only, b in j only.
