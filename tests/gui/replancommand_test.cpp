@@ -91,6 +91,7 @@ private slots:
     void openingAReportMakesItsGridCurrent();
     void aBrokenOrCancelledOpenChangesNothing();
     void replanKeepsTheRacedHeatsAndShowsTheWholeMeeting();
+    void escapeStopsAReplanWithTheBestSoFar();
     void changingTheLineupNeedsAGrid();
     void theDialogSaysWhatNewcomersGet();
 
@@ -251,6 +252,34 @@ void ReplanCommandTest::replanKeepsTheRacedHeatsAndShowsTheWholeMeeting()
     QVERIFY(trigger(N21));
     QVERIFY(!form_->isRunning());
     QCOMPARE(ui_.Memo1->toPlainText(), box);
+}
+
+void ReplanCommandTest::escapeStopsAReplanWithTheBestSoFar()
+{
+    // 40 participants, 8 cars, 40 heats with three newcomers after 20: the
+    // search runs its whole time unless stopped.
+    ui_.Peoples->setText("40");
+    ui_.Cars->setText("8");
+    ui_.ComboBox1->setCurrentText("40");
+    ui_.ComboBox2->setCurrentText("5");
+    QTest::mouseClick(ui_.Button1, Qt::LeftButton);
+    QVERIFY(waitUntilIdle());
+    const QStringList before = boxLines(*ui_.Memo1);
+    LineupAnswer answer;
+    answer.change = {20, {}, 3};
+    answer.newHeats = 23;
+    lineup_.answer = answer;
+    QVERIFY(trigger(N21));
+    QVERIFY(progress_->isVisible());
+    QTest::qWait(200);
+    QTest::keyClick(progress_.get(), Qt::Key_Escape);
+    QVERIFY(waitUntilIdle(2000));
+    QVERIFY(!progress_->isVisible());
+    QVERIFY(boxes_->shown.isEmpty());
+    const QStringList lines = boxLines(*ui_.Memo1);
+    QCOMPARE(lines.mid(0, 22), before.mid(0, 22));
+    QVERIFY(lines.value(44).startsWith(QString("43. ")));
+    QCOMPARE(lines.last(), QString("43. 1"));
 }
 
 void ReplanCommandTest::changingTheLineupNeedsAGrid()
