@@ -5,7 +5,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QStringDecoder>
 #include <QStringView>
 
 #include <vector>
@@ -35,10 +34,8 @@ QString decoded(const QByteArray& bytes)
     // Cyrillic in Windows-1251 is practically never valid UTF-8: a letter
     // byte (0xC0..0xFF) is followed by another letter or a space, never by a
     // continuation byte.
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = utf8.decode(view);
-    if (!utf8.hasError())
-        return text;
+    if (view.isValidUtf8())
+        return QString::fromUtf8(view);
     return fromWindows1251(view);
 }
 
