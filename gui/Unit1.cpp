@@ -650,8 +650,9 @@ void TForm1::startReplan()
                               "или откройте отчет."));
         return;
     }
+    // The best table is the one a re-plan changes, as improving does.
     const std::optional<LineupAnswer> answer =
-        services_.lineupQuestion->ask(this, *engine_.lastRun(), engine_.grid());
+        services_.lineupQuestion->ask(this, *engine_.lastRun(), engine_.bestGrid());
     if (!answer)
         return;
 
