@@ -142,8 +142,8 @@ QString replanUsage()
 {
     return QStringLiteral(
         "\n"
-        "       tarvelon-cli --replan ОТЧЕТ --done H [--leave 3,7] [--join J] [--heats X]\n"
-        "                    [--improve СЕКУНДЫ] [--seed S] [-o ФАЙЛ]\n"
+        "Или:           tarvelon-cli --replan ОТЧЕТ --done H [--leave 3,7] [--join J] [--heats X]\n"
+        "                            [--improve СЕКУНДЫ] [--seed S] [-o ФАЙЛ]\n"
         "\n"
         "Изменяет состав после H проведенных заездов: читает сохраненный отчет, оставляет\n"
         "заезды 1..H как были и расставляет остальные заново.\n"
