@@ -1,7 +1,9 @@
 #include "base/cp1251.h"
+#include "base/exceptionmessage.h"
 #include "base/reportfile.h"
 #include "base/uierror.h"
 #include "cli/options.h"
+#include "cli/pdfreport.h"
 #include "cli/replancommand.h"
 #include "cli/terminalprogress.h"
 #include "engine/improve.h"
@@ -54,29 +56,8 @@ bool writeToStandardOutput(const QStringList& lines)
     return std::fflush(stdout) == 0;
 }
 
-} // namespace
-
-int main(int argc, char** argv)
+int run(const CliOptions& options)
 {
-    QCoreApplication app(argc, argv);
-    if (isReplanCommand(QCoreApplication::arguments())) {
-        std::signal(SIGINT, onInterrupt);
-        return runReplanCommand(QCoreApplication::arguments(), interrupted);
-    }
-    const CliRequest request = parseCommandLine(QCoreApplication::arguments());
-    if (std::holds_alternative<CliHelp>(request)) {
-        std::fputs((cliUsage() + replanUsage()).toUtf8().constData(), stdout);
-        return Written;
-    }
-    if (const auto* error = std::get_if<CliError>(&request)) {
-        printError(error->message);
-        std::fprintf(stderr, "Справка: tarvelon-cli --help\n");
-        return BadInput;
-    }
-    const auto& options = std::get<CliOptions>(request);
-
-    std::signal(SIGINT, onInterrupt);
-
     tarvelon::GridEngine engine;
     if (options.seed)
         engine.useFixedSeed(*options.seed);
@@ -112,8 +93,14 @@ int main(int argc, char** argv)
     }
 
     const QStringList lines = toQStrings(tarvelon::buildReport(options.params, engine.grid()));
+    if (!options.pdfPath.isEmpty()) {
+        if (const auto failure = writePdfReport(options.pdfPath, lines, options.params)) {
+            printError(failure->message());
+            return NotWritten;
+        }
+    }
     if (options.outputPath.isEmpty()) {
-        if (!writeToStandardOutput(lines)) {
+        if (options.pdfPath.isEmpty() && !writeToStandardOutput(lines)) {
             printError(QStringLiteral("не удалось записать отчет в стандартный вывод"));
             return NotWritten;
         }
@@ -126,4 +113,38 @@ int main(int argc, char** argv)
         return InterruptedButWritten;
     }
     return Written;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const std::unique_ptr<QCoreApplication> app = makeApplication(argc, argv);
+    if (isReplanCommand(QCoreApplication::arguments())) {
+        std::signal(SIGINT, onInterrupt);
+        try {
+            return runReplanCommand(QCoreApplication::arguments(), interrupted);
+        } catch (...) {
+            printError(messageOf(std::current_exception()));
+            return NotWritten;
+        }
+    }
+    const CliRequest request = parseCommandLine(QCoreApplication::arguments());
+    if (std::holds_alternative<CliHelp>(request)) {
+        std::fputs((cliUsage() + replanUsage()).toUtf8().constData(), stdout);
+        return Written;
+    }
+    if (const auto* error = std::get_if<CliError>(&request)) {
+        printError(error->message);
+        std::fprintf(stderr, "Справка: tarvelon-cli --help\n");
+        return BadInput;
+    }
+    std::signal(SIGINT, onInterrupt);
+    try {
+        return run(std::get<CliOptions>(request));
+    } catch (...) {
+        // No memory for the tables or the report, or any other fault of the engine: said, not aborted.
+        printError(messageOf(std::current_exception()));
+        return NotWritten;
+    }
 }

@@ -15,6 +15,7 @@
 #include "gui/lineupdialog.h"
 #include "gui/opendialog.h"
 #include "gui/printdialog.h"
+#include "gui/reportfiller.h"
 #include "gui/savedialog.h"
 #include "gui/searchrunner.h"
 #include "print/reportprinter.h"
@@ -76,6 +77,12 @@ const QString RefusalTitle = QStringLiteral("Ошибка!");
 // How long a re-plan searches at most; small meetings end at their bound long before.
 constexpr double ReplanSeconds = 3.0;
 
+// A run stopped before its first grid has nothing new to show.
+bool hasReport(const SearchResult& result)
+{
+    return !result.failure && (!result.stopped || result.gridsMade > 0);
+}
+
 // The service handed in, or else one of type Made kept in `own`.
 template <class Made, class Service, class... Args>
 Service* givenOrMade(Service* given, std::unique_ptr<Service>& own, Args... args)
@@ -115,6 +122,7 @@ TForm1::TForm1(GridEngine& engine, Form1Services services, QWidget* parent)
       services_(std::move(services)),
       decimalSeparator_(new DecimalSeparator(systemDecimalSeparator, this)),
       runner_(new SearchRunner(this)),
+      reportFiller_(new ReportFiller(*Memo1)),
       savePath_(InitialSaveName),
       pdfPath_(defaultPdfFileName())
 {
@@ -147,6 +155,7 @@ TForm1::TForm1(GridEngine& engine, Form1Services services, QWidget* parent)
     connect(N20, &QAction::triggered, this, &TForm1::N20Click);
     connect(N21, &QAction::triggered, this, &TForm1::N21Click);
     connect(runner_, &SearchRunner::finished, this, &TForm1::finishRun);
+    connect(runner_, &SearchRunner::failed, this, &TForm1::failRun);
 }
 
 TForm1::~TForm1()
@@ -323,6 +332,8 @@ void TForm1::refuse(const QString& text) const
 
 QStringList TForm1::reportLines() const
 {
+    // A report still going into the box is read whole, never cut off.
+    reportFiller_->finishNow();
     // Raw text keeps no-break spaces; blocks and soft breaks both end a line.
     QString text = Memo1->document()->toRawText();
     text.replace(QChar::ParagraphSeparator, u'\n').replace(QChar::LineSeparator, u'\n');
@@ -532,7 +543,10 @@ void TForm1::startRun()
     }
     runner_->start(
         [this, params](const std::atomic<bool>& stop, ProgressSink& sink) -> JobOutcome {
-            return SearchOutcome{params, engine_.findBestGrid(params, sink, &stop)};
+            SearchOutcome outcome{params, engine_.findBestGrid(params, sink, &stop), {}};
+            if (hasReport(outcome.result))
+                outcome.report = reportLinesOf(params, engine_.grid());
+            return outcome;
         },
         progress_ ? progress_->position() : 0);
 }
@@ -567,7 +581,10 @@ void TForm1::startImprovement()
     options.seconds = *seconds;
     runner_->start(
         [this, params, options](const std::atomic<bool>& stop, ProgressSink& sink) -> JobOutcome {
-            return ImproveOutcome{params, engine_.improve(options, &stop, &sink)};
+            ImproveOutcome outcome{params, engine_.improve(options, &stop, &sink), {}};
+            if (!outcome.result.failure)
+                outcome.report = reportLinesOf(params, engine_.grid());
+            return outcome;
         },
         progress_ ? progress_->position() : 0);
 }
@@ -584,9 +601,8 @@ void TForm1::finish(const SearchOutcome& ended)
         backToIdle();
         throw UiError(QString::fromStdString(result.failure->message));
     }
-    // A run stopped before its first grid has nothing new to show.
-    if (!result.stopped || result.gridsMade > 0)
-        showReport(ended.params);
+    if (hasReport(result))
+        showReport(ended.params, ended.report);
     backToIdle();
 }
 
@@ -597,15 +613,26 @@ void TForm1::finish(const ImproveOutcome& ended)
         refuse(QString::fromStdString(ended.result.failure->message));
         return;
     }
-    showReport(ended.params);
+    showReport(ended.params, ended.report);
+}
+
+void TForm1::failRun(std::exception_ptr failure)
+{
+    // The tables keep the last grid that was shown; the failure goes to the one error display.
+    guarded([&] {
+        backToIdle();
+        std::rethrow_exception(failure);
+    });
 }
 
 void TForm1::showReport(const GridParams& params)
 {
-    QStringList lines;
-    for (const std::string& line : buildReport(params, engine_.grid()))
-        lines << QString::fromStdString(line);
-    Memo1->setPlainText(lines.join(u'\n'));
+    showReport(params, reportLinesOf(params, engine_.grid()));
+}
+
+void TForm1::showReport(const GridParams& params, QStringList lines)
+{
+    reportFiller_->fill(std::move(lines));
     reportParams_ = params;
 }
 
@@ -665,7 +692,10 @@ void TForm1::startReplan()
     const LineupChange change = answer->change;
     runner_->start(
         [this, change, options](const std::atomic<bool>& stop, ProgressSink& sink) -> JobOutcome {
-            return ReplanOutcome{engine_.replan(change, options, &stop, &sink)};
+            ReplanOutcome outcome{engine_.replan(change, options, &stop, &sink), {}};
+            if (!outcome.result.failure)
+                outcome.report = reportLinesOf(outcome.result.params, engine_.grid());
+            return outcome;
         },
         progress_ ? progress_->position() : 0);
 }
@@ -678,7 +708,7 @@ void TForm1::finish(const ReplanOutcome& ended)
         return;
     }
     showCounts(ended.result.params);
-    showReport(ended.result.params);
+    showReport(ended.result.params, ended.report);
     if (ended.result.carExcess > 0)
         showInformation(QStringLiteral("Не удалось раздать машины поровну: лишних поездок на той же машине — %1. "
                                        "Попробуйте другое число новых заездов.")

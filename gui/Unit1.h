@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <exception>
 #include <memory>
 #include <optional>
 
@@ -28,6 +29,7 @@ class OpenDialog;
 class MessageBoxes;
 class PrintDialog;
 struct PrintHeading;
+class ReportFiller;
 class SaveDialog;
 class TForm2;
 class TForm3;
@@ -111,10 +113,12 @@ private:
     void startRun();
     void startImprovement();
     void finishRun(const tarvelon::JobOutcome& outcome);
+    void failRun(std::exception_ptr failure);
     void finish(const SearchOutcome& ended);
     void finish(const ImproveOutcome& ended);
     void backToIdle();
     void showReport(const GridParams& params);
+    void showReport(const GridParams& params, QStringList lines);
     void openReport();
     void startReplan();
     void finish(const ReplanOutcome& ended);
@@ -158,6 +162,8 @@ private:
     TForm2* about_ = nullptr;
     TForm3* progress_ = nullptr;
     SearchRunner* const runner_;
+    // Puts long reports into Memo1 by slices; readers of the box wait for the rest.
+    ReportFiller* const reportFiller_;
     // The counts of the run whose report the box shows; gone once the box is emptied.
     std::optional<GridParams> reportParams_;
     double improveSeconds_ = 10.0;
