@@ -164,14 +164,14 @@ QString quoted(QStringView line)
 
 UiError notAReport(qsizetype lineIndex, QStringView line, const QString& expected)
 {
-    return UiError(QStringLiteral("Это не отчет Tarvelon: в строке %1 %2 ожидалось %3.")
+    return UiError(QStringLiteral("Это не отчет Tarvelon: в строке %1 стоит %2, а ожидалось: %3.")
                        .arg(lineIndex + 1)
                        .arg(quoted(line), expected));
 }
 
 UiError endedEarly(const QString& expected)
 {
-    return UiError(QStringLiteral("Это не отчет Tarvelon: файл кончился, а ожидалось %1.").arg(expected));
+    return UiError(QStringLiteral("Это не отчет Tarvelon: файл кончился, а ожидалось: %1.").arg(expected));
 }
 
 UiError atLine(qsizetype lineIndex, const QString& problem)
@@ -190,7 +190,7 @@ ReportReading readReport(const QByteArray& bytes)
 
     const QString gridTitle = QStringLiteral("«%1»").arg(GridTitle);
     if (count > 0 && !trimmedRight(lines[0]).isEmpty())
-        return notAReport(0, lines[0], QStringLiteral("пустую строку"));
+        return notAReport(0, lines[0], QStringLiteral("пустая строка"));
     if (count < 2)
         return endedEarly(gridTitle);
     if (trimmedRight(lines[1]) != GridTitle)
@@ -203,7 +203,7 @@ ReportReading readReport(const QByteArray& bytes)
         HeatLine heat = parseHeatLine(lines[at]);
         const int expected = static_cast<int>(heats.size()) + 1;
         if (heat.heat < 0)
-            return notAReport(at, lines[at], QStringLiteral("заезд %1: номер, точку и номера участников").arg(expected));
+            return notAReport(at, lines[at], QStringLiteral("заезд %1: номер, точка и номера участников").arg(expected));
         if (heat.heat != expected)
             return atLine(at, QStringLiteral("заезд %1 стоит на месте заезда %2.").arg(heat.heat).arg(expected));
         if (expected > MaxHeats)
@@ -249,7 +249,7 @@ ReportReading readReport(const QByteArray& bytes)
     if (at == count)
         return endedEarly(QStringLiteral("пустая строка"));
     if (!trimmedRight(lines[at]).isEmpty())
-        return notAReport(at, lines[at], QStringLiteral("пустую строку"));
+        return notAReport(at, lines[at], QStringLiteral("пустая строка"));
     ++at;
     const QString pointsTitle = QStringLiteral("«%1»").arg(PointsTitle);
     if (at == count)

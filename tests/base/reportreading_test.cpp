@@ -185,17 +185,17 @@ void ReportReadingTest::brokenFilesAreRefusedNamingTheLine_data()
         return text.toUtf8();
     };
     QTest::newRow("empty file") << QByteArray()
-                                << QStringLiteral("Это не отчет Tarvelon: файл кончился, а ожидалось "
+                                << QStringLiteral("Это не отчет Tarvelon: файл кончился, а ожидалось: "
                                                   "«Стартовые позиции по заездам:».");
     QTest::newRow("some other text") << QByteArray("hello\nworld\n")
-                                     << QStringLiteral("Это не отчет Tarvelon: в строке 1 «hello» ожидалось "
-                                                       "пустую строку.");
+                                     << QStringLiteral("Это не отчет Tarvelon: в строке 1 стоит «hello», а ожидалось: "
+                                                       "пустая строка.");
     QTest::newRow("binary") << QByteArray("\n\x89PNG\r\n\x1a\n", 8)
-                            << QStringLiteral("Это не отчет Tarvelon: в строке 2 «‰PNG» ожидалось "
+                            << QStringLiteral("Это не отчет Tarvelon: в строке 2 стоит «‰PNG», а ожидалось: "
                                               "«Стартовые позиции по заездам:».");
     QTest::newRow("letter in a seat") << broken("2.   3   4", "2.   3   x")
-                                      << QStringLiteral("Это не отчет Tarvelon: в строке 4 «2.   3   x   » "
-                                                        "ожидалось номер участника у машины 2.");
+                                      << QStringLiteral("Это не отчет Tarvelon: в строке 4 стоит «2.   3   x   », "
+                                                        "а ожидалось: номер участника у машины 2.");
     QTest::newRow("participant out of range") << broken("2.   3   4", "2.   3   5")
                                               << QStringLiteral("Строка 4: номер участника 5 вне пределов 0..4 "
                                                                 "(машина 2).");
@@ -209,20 +209,20 @@ void ReportReadingTest::brokenFilesAreRefusedNamingTheLine_data()
                                                            "1.   1   2   3   4   0   \n2.   3   4   1   2   0   ")
                                                  << QStringLiteral("Строка 3: машин (5) больше, чем участников (4).");
     QTest::newRow("no repeats total") << broken("Повторов - 0.\n", "")
-                                      << QStringLiteral("Это не отчет Tarvelon: в строке 5 «Пропуск - 1+3 номера» "
-                                                        "ожидалось заезд 3: номер, точку и номера участников.");
+                                      << QStringLiteral("Это не отчет Tarvelon: в строке 5 стоит «Пропуск - 1+3 номера», "
+                                                        "а ожидалось: заезд 3: номер, точка и номера участников.");
     QTest::newRow("mangled miss line") << broken("Пропуск - 2+3 номера", "Пропуск - 2 и 3")
-                                       << QStringLiteral("Это не отчет Tarvelon: в строке 8 «Пропуск - 2 и 3» "
-                                                         "ожидалось «Пропуск - номер+номер номера».");
+                                       << QStringLiteral("Это не отчет Tarvelon: в строке 8 стоит «Пропуск - 2 и 3», "
+                                                         "а ожидалось: «Пропуск - номер+номер номера».");
     QTest::newRow("place missing from the points") << broken("3. 34\n", "")
-                                                   << QStringLiteral("Это не отчет Tarvelon: в строке 15 «4. 1» "
-                                                                     "ожидалось «3. очки».");
+                                                   << QStringLiteral("Это не отчет Tarvelon: в строке 15 стоит «4. 1», "
+                                                                     "а ожидалось: «3. очки».");
     QTest::newRow("cut off before the points") << broken("\nОчки за гонку:\n1. 100\n2. 67\n3. 34\n4. 1\n", "")
                                                << QStringLiteral("Это не отчет Tarvelon: файл кончился, а "
-                                                                 "ожидалось пустая строка.");
+                                                                 "ожидалось: пустая строка.");
     QTest::newRow("text after the report") << broken("4. 1\n", "4. 1\n\nЗаметки\n")
-                                           << QStringLiteral("Это не отчет Tarvelon: в строке 18 «Заметки» "
-                                                             "ожидалось конец отчета.");
+                                           << QStringLiteral("Это не отчет Tarvelon: в строке 18 стоит «Заметки», "
+                                                             "а ожидалось: конец отчета.");
 }
 
 void ReportReadingTest::brokenFilesAreRefusedNamingTheLine()
