@@ -4,6 +4,7 @@
 #include "cli/options.h"
 #include "cli/pdfreport.h"
 #include "cli/reportoutput.h"
+#include "cli/replancommand.h"
 #include "cli/terminalprogress.h"
 #include "engine/improve.h"
 #include "engine/report.h"
@@ -118,9 +119,18 @@ int run(const CliOptions& options)
 int main(int argc, char** argv)
 {
     const std::unique_ptr<QCoreApplication> app = makeApplication(argc, argv);
+    if (isReplanCommand(QCoreApplication::arguments())) {
+        std::signal(SIGINT, onInterrupt);
+        try {
+            return runReplanCommand(QCoreApplication::arguments(), interrupted);
+        } catch (...) {
+            printError(messageOf(std::current_exception()));
+            return NotWritten;
+        }
+    }
     const CliRequest request = parseCommandLine(QCoreApplication::arguments());
     if (std::holds_alternative<CliHelp>(request)) {
-        std::fputs(cliUsage().toUtf8().constData(), stdout);
+        std::fputs((cliUsage() + replanUsage()).toUtf8().constData(), stdout);
         return Written;
     }
     if (std::holds_alternative<CliVersion>(request)) {

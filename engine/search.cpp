@@ -1,6 +1,7 @@
 #include "engine/search.h"
 
 #include "engine/score.h"
+#include "engine/seating.h"
 #include "engine/search/fill.h"
 #include "engine/search/parallel_search.h"
 
@@ -65,8 +66,10 @@ std::optional<Failure> GridEngine::checkRun(const GridParams& params) const
 void GridEngine::rememberRun(const GridParams& params, const SearchResult& result)
 {
     // A failed or fruitless run leaves the best table as it was, and so what it belongs to.
-    if (!result.failure && result.gridsMade > 0)
+    if (!result.failure && result.gridsMade > 0) {
         lastRun_ = params;
+        fixedHeats_ = 0;
+    }
 }
 
 ImproveResult GridEngine::improve(ImproveOptions options, const std::atomic<bool>* stop, ProgressSink* progress)
@@ -83,8 +86,38 @@ ImproveResult GridEngine::improve(ImproveOptions options, const std::atomic<bool
     if (options.seed)
         options.fixedWork = true;
     // The best table is the last run's grid even when a later run failed midway through `grid`.
-    ImproveResult result = improveGrid(params, *bestGrid_, options, stop, progress);
+    // A re-planned meeting keeps its raced heats and its uneven drives.
+    ImproveResult result = fixedHeats_ > 0 || !keepsSeatingRules(params, *bestGrid_)
+                               ? improveAfterFixedHeats(params, *bestGrid_, fixedHeats_, options, stop, progress)
+                               : improveGrid(params, *bestGrid_, options, stop, progress);
     grid_->copyFrom(*bestGrid_, usedHeats(params), usedCars(params));
+    return result;
+}
+
+void GridEngine::adoptGrid(const GridParams& params, const HeatTable& table, std::int32_t fixedHeats)
+{
+    bestGrid_->copyFrom(table, usedHeats(params), usedCars(params));
+    grid_->copyFrom(table, usedHeats(params), usedCars(params));
+    lastRun_ = params;
+    fixedHeats_ = std::clamp(fixedHeats, 0, usedHeats(params));
+}
+
+ReplanResult GridEngine::replan(const LineupChange& change, ReplanOptions options, const std::atomic<bool>* stop,
+                                ProgressSink* progress)
+{
+    if (!lastRun_) {
+        ReplanResult result;
+        result.failure = Failure{Failure::Kind::NoGrid, "Нет расстановки: изменять нечего."};
+        return result;
+    }
+    if (!options.seed && fixedSeed_)
+        options.seed = *fixedSeed_;
+    ReplanResult result = replanGrid(*lastRun_, *bestGrid_, change, options, stop, progress);
+    if (!result.failure) {
+        lastRun_ = result.params;
+        fixedHeats_ = change.heatsRun;
+    }
+    grid_->copyFrom(*bestGrid_, usedHeats(*lastRun_), usedCars(*lastRun_));
     return result;
 }
 

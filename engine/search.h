@@ -5,6 +5,7 @@
 #include "engine/improve.h"
 #include "engine/progress.h"
 #include "engine/random.h"
+#include "engine/replan.h"
 
 #include <atomic>
 #include <cstdint>
@@ -88,6 +89,20 @@ public:
     ImproveResult improve(ImproveOptions options, const std::atomic<bool>* stop = nullptr,
                           ProgressSink* progress = nullptr);
 
+    // Makes a grid made elsewhere (a report read back) the current and the
+    // best table, as if a run with `params` had made it. Rows 1..fixedHeats
+    // count as raced: improving leaves them as they are. The grid need not
+    // keep the seating rules of a plain run (a re-planned meeting does not).
+    void adoptGrid(const GridParams& params, const HeatTable& table, std::int32_t fixedHeats = 0);
+    // Heats of the current grid that improving leaves alone.
+    std::int32_t fixedHeats() const { return fixedHeats_; }
+
+    // Plans the heats after the raced ones anew for a changed lineup
+    // (replanGrid) and makes the whole meeting the current and best table.
+    // A fixed seed, unless `options` name one, seeds it.
+    ReplanResult replan(const LineupChange& change, ReplanOptions options, const std::atomic<bool>* stop = nullptr,
+                        ProgressSink* progress = nullptr);
+
 private:
     SearchResult findBestGridByReference(const GridParams& params, std::uint64_t seed, ProgressSink& sink,
                                          const std::atomic<bool>* stop);
@@ -96,6 +111,7 @@ private:
     std::unique_ptr<HeatTable> grid_;
     std::unique_ptr<HeatTable> bestGrid_;
     std::optional<GridParams> lastRun_;
+    std::int32_t fixedHeats_ = 0;
     std::unique_ptr<ParallelSearch> parallelSearch_;
     Random random_;
     std::optional<std::uint64_t> fixedSeed_;

@@ -3,6 +3,7 @@
 #include "base/decimalseparator.h"
 #include "base/numbertexts.h"
 #include "base/reportfile.h"
+#include "base/reportreading.h"
 #include "base/uierror.h"
 #include "engine/grid.h"
 #include "engine/improve.h"
@@ -12,6 +13,8 @@
 #include "gui/Unit3.h"
 #include "gui/durationquestion.h"
 #include "gui/errordisplay.h"
+#include "gui/lineupdialog.h"
+#include "gui/opendialog.h"
 #include "gui/printdialog.h"
 #include "gui/reportfiller.h"
 #include "gui/savedialog.h"
@@ -80,6 +83,8 @@ const QString EmptyReportHint = QStringLiteral(
     "Здесь появится стартовая решетка.\n\n"
     "Задайте внизу окна число участников, машин, заездов и перебор (сколько случайных таблиц "
     "сравнить) и нажмите «Расставить» или Enter.");
+// How long a re-plan searches at most; small meetings end at their bound long before.
+constexpr double ReplanSeconds = 3.0;
 
 // A run stopped before its first grid has nothing new to show.
 bool hasReport(const SearchResult& result)
@@ -122,6 +127,8 @@ TForm1::TForm1(GridEngine& engine, Form1Services services, QWidget* parent)
       N1(menuBar()->addAction(QStringLiteral("&О программе..."))),
       StatusText(new QLabel(statusBar())),
       stopKey_(new QShortcut(QKeySequence(Qt::Key_Escape), this)),
+      N20(new QAction(QStringLiteral("&Открыть..."), this)),
+      N21(new QAction(QStringLiteral("&Изменить состав..."), this)),
       engine_(engine),
       services_(std::move(services)),
       decimalSeparator_(new DecimalSeparator(systemDecimalSeparator, this)),
@@ -134,6 +141,8 @@ TForm1::TForm1(GridEngine& engine, Form1Services services, QWidget* parent)
     services_.pdfDialog = givenOrMade<QtSaveDialog>(services_.pdfDialog, ownPdfDialog_, QtSaveDialog::Kind::Pdf);
     services_.printDialog = givenOrMade<QtPrintDialog>(services_.printDialog, ownPrintDialog_);
     services_.durationQuestion = givenOrMade<QtDurationQuestion>(services_.durationQuestion, ownDurationQuestion_);
+    services_.openDialog = givenOrMade<QtOpenDialog>(services_.openDialog, ownOpenDialog_);
+    services_.lineupQuestion = givenOrMade<QtLineupQuestion>(services_.lineupQuestion, ownLineupQuestion_);
 
     setObjectName(QStringLiteral("Form1"));
     setFont(formFont(font()));
@@ -155,6 +164,8 @@ TForm1::TForm1(GridEngine& engine, Form1Services services, QWidget* parent)
     connect(N7, &QAction::triggered, this, &TForm1::N7Click);
     connect(N3, &QAction::triggered, this, &TForm1::N3Click);
     connect(N1, &QAction::triggered, this, &TForm1::N1Click);
+    connect(N20, &QAction::triggered, this, &TForm1::N20Click);
+    connect(N21, &QAction::triggered, this, &TForm1::N21Click);
     connect(runner_, &SearchRunner::finished, this, &TForm1::finishRun);
     connect(runner_, &SearchRunner::failed, this, &TForm1::failRun);
     connect(stopKey_, &QShortcut::activated, runner_, &SearchRunner::requestStop);
@@ -300,6 +311,13 @@ void TForm1::setUpMenu()
     N2->setObjectName(QStringLiteral("N2"));
     N3->setObjectName(QStringLiteral("N3"));
     N1->setObjectName(QStringLiteral("N1"));
+    N20->setObjectName(QStringLiteral("N20"));
+    N20->setShortcut(QKeySequence::Open);
+    N6->insertAction(N4, N20);
+    N21->setObjectName(QStringLiteral("N21"));
+    // Only a grid can be changed.
+    N21->setEnabled(false);
+    N6->insertAction(N2, N21);
 }
 
 void TForm1::setUpWindow()
@@ -410,6 +428,16 @@ void TForm1::Memo1Change()
         if (Memo1->document()->isEmpty())
             reportParams_.reset();
     });
+}
+
+void TForm1::N20Click()
+{
+    guarded([this] { openReport(); });
+}
+
+void TForm1::N21Click()
+{
+    guarded([this] { startReplan(); });
 }
 
 void TForm1::closeEvent(QCloseEvent* event)
@@ -666,6 +694,87 @@ void TForm1::enterRunning()
         progress_->showCentredOn(this);
 }
 
+void TForm1::openReport()
+{
+    if (runner_->isRunning())
+        return;
+    const std::optional<QString> chosen = services_.openDialog->ask(this, openPath_);
+    if (!chosen)
+        return;
+    ReportReading reading = readReportFile(*chosen);
+    if (auto* failure = std::get_if<UiError>(&reading))
+        throw *failure;
+    openPath_ = *chosen;
+    const ReadReport& report = std::get<ReadReport>(reading);
+    engine_.adoptGrid(report.params, *report.grid);
+    showCounts(report.params);
+    showReport(report.params);
+    showStatus({});
+    updateImproveItem();
+}
+
+void TForm1::showCounts(const GridParams& params)
+{
+    Peoples->setText(QString::number(params.peoples));
+    Cars->setText(QString::number(params.cars));
+    const QString heats = QString::number(params.heats);
+    if (ComboBox1->findText(heats) < 0) {
+        int at = 0;
+        while (at < ComboBox1->count() && ComboBox1->itemText(at).toInt() < params.heats)
+            ++at;
+        ComboBox1->insertItem(at, heats);
+    }
+    ComboBox1->setCurrentIndex(ComboBox1->findText(heats));
+}
+
+void TForm1::startReplan()
+{
+    if (runner_->isRunning())
+        return;
+    if (!engine_.lastRun()) {
+        refuse(QStringLiteral("Изменять нечего: сначала расставьте участников кнопкой «Расставить» "
+                              "или откройте отчет."));
+        return;
+    }
+    // The best table is the one a re-plan changes, as improving does.
+    const std::optional<LineupAnswer> answer =
+        services_.lineupQuestion->ask(this, *engine_.lastRun(), engine_.bestGrid());
+    if (!answer)
+        return;
+
+    enterRunning();
+    showStatus({});
+    ReplanOptions options;
+    options.newHeats = answer->newHeats;
+    options.seconds = ReplanSeconds;
+    const LineupChange change = answer->change;
+    runner_->start(
+        [this, change, options](const std::atomic<bool>& stop, ProgressSink& sink) -> JobOutcome {
+            ReplanOutcome outcome{engine_.replan(change, options, &stop, &sink), {}};
+            if (!outcome.result.failure)
+                outcome.report = reportLinesOf(outcome.result.params, engine_.grid());
+            return outcome;
+        },
+        progress_ ? progress_->position() : 0);
+}
+
+void TForm1::finish(const ReplanOutcome& ended)
+{
+    backToIdle();
+    if (ended.result.failure) {
+        refuse(QString::fromStdString(ended.result.failure->message));
+        return;
+    }
+    showCounts(ended.result.params);
+    showReport(ended.result.params, ended.report);
+    showStatus(replannedStatusText(ended.result.bestScore, ended.result.lowerBound, ended.result.stopped));
+    if (ended.result.carExcess > 0)
+        showInformation(QStringLiteral("Не удалось раздать машины поровну: лишних поездок на той же машине — %1. "
+                                       "Попробуйте другое число новых заездов.")
+                            .arg(ended.result.carExcess),
+                        boxes());
+}
+
 void TForm1::backToIdle()
 {
     stopKey_->setEnabled(false);
@@ -690,6 +799,7 @@ void TForm1::showStatus(const QString& text)
 void TForm1::updateImproveItem()
 {
     N7->setEnabled(engine_.lastRun().has_value());
+    N21->setEnabled(engine_.lastRun().has_value());
 }
 
 } // namespace tarvelon

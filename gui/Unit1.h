@@ -27,6 +27,8 @@ namespace tarvelon {
 
 class DecimalSeparator;
 class DurationQuestion;
+class LineupQuestion;
+class OpenDialog;
 class MessageBoxes;
 class PrintDialog;
 struct PrintHeading;
@@ -51,6 +53,10 @@ struct Form1Services {
     MessageBoxes* messageBoxes = nullptr;
     // Where the save command writes; the atomic file unless a fault drill replaces it.
     ReportTargetFactory makeReportTarget = atomicFileTarget;
+    // "Открыть...": which report to read.
+    OpenDialog* openDialog = nullptr;
+    // "Изменить состав...": what changed on the day.
+    LineupQuestion* lineupQuestion = nullptr;
 };
 
 // The main window: the report box, the four inputs of a run, the run button
@@ -85,6 +91,8 @@ private slots:
     void N1Click();
     void FormShow();
     void Memo1Change();
+    void N20Click();
+    void N21Click();
 
 private:
     void setUpMemo();
@@ -121,6 +129,12 @@ private:
     void showStatus(const QString& text);
     // Improving needs a grid made by a run.
     void updateImproveItem();
+    void openReport();
+    void startReplan();
+    void finish(const ReplanOutcome& ended);
+    // The counts of a grid that no run of the inputs made (a report read, a
+    // re-planned meeting), shown in the inputs; a heat count the list does not offer is added.
+    void showCounts(const GridParams& params);
 
     // Declared in creation order: the panel's controls need the panel.
     QPlainTextEdit* const Memo1;
@@ -144,6 +158,8 @@ private:
     QAction* const N1;
     QLabel* const StatusText;
     QShortcut* const stopKey_;
+    QAction* const N20;
+    QAction* const N21;
 
     GridEngine& engine_;
     // Every dialog and question filled in: the given ones or the window's own below.
@@ -152,6 +168,8 @@ private:
     std::unique_ptr<SaveDialog> ownPdfDialog_;
     std::unique_ptr<PrintDialog> ownPrintDialog_;
     std::unique_ptr<DurationQuestion> ownDurationQuestion_;
+    std::unique_ptr<OpenDialog> ownOpenDialog_;
+    std::unique_ptr<LineupQuestion> ownLineupQuestion_;
     DecimalSeparator* const decimalSeparator_;
     TForm2* about_ = nullptr;
     TForm3* progress_ = nullptr;
@@ -166,6 +184,7 @@ private:
     QPointer<QWidget> focusBeforeRun_;
     QString savePath_;
     QString pdfPath_;
+    QString openPath_;
 };
 
 } // namespace tarvelon

@@ -26,7 +26,11 @@ struct ImproveOutcome {
     ImproveResult result;
     QStringList report;
 };
-using JobOutcome = std::variant<SearchOutcome, ImproveOutcome>;
+struct ReplanOutcome {
+    ReplanResult result; // its params are those of the meeting after the change
+    QStringList report;
+};
+using JobOutcome = std::variant<SearchOutcome, ImproveOutcome, ReplanOutcome>;
 
 // Runs one long engine job (a search or an improvement) on a worker thread so
 // that the window keeps repainting; progress and the outcome come back queued

@@ -221,7 +221,11 @@ void MainWindowTest::controlsTextsAndLook()
     QCOMPARE(ui_.ComboBox2->toolTip(), QString::fromUtf8("Количество таблиц для выбора лучшей"));
 
     QCOMPARE(withoutMnemonic(ui_.N6->title()), QString::fromUtf8("Меню"));
-    QCOMPARE(ui_.N6->actions(), (QList<QAction*>{ui_.N4, ui_.N8, ui_.N9, ui_.N7, ui_.N2, ui_.N3}));
+    auto* N20 = child<QAction>(*form_, "N20");
+    auto* N21 = child<QAction>(*form_, "N21");
+    QCOMPARE(ui_.N6->actions(), (QList<QAction*>{N20, ui_.N4, ui_.N8, ui_.N9, ui_.N7, N21, ui_.N2, ui_.N3}));
+    QCOMPARE(withoutMnemonic(N20->text()), QString::fromUtf8("Открыть..."));
+    QCOMPARE(withoutMnemonic(N21->text()), QString::fromUtf8("Изменить состав..."));
     QCOMPARE(withoutMnemonic(ui_.N4->text()), QString::fromUtf8("Сохранить результаты..."));
     QCOMPARE(withoutMnemonic(ui_.N8->text()), QString::fromUtf8("Экспорт в PDF..."));
     QCOMPARE(withoutMnemonic(ui_.N9->text()), QString::fromUtf8("Печать..."));
