@@ -1,6 +1,8 @@
+#include "base/exceptionmessage.h"
 #include "base/reportfile.h"
 #include "base/uierror.h"
 #include "cli/options.h"
+#include "cli/pdfreport.h"
 #include "cli/reportoutput.h"
 #include "cli/terminalprogress.h"
 #include "engine/improve.h"
@@ -42,29 +44,8 @@ QStringList toQStrings(const std::vector<std::string>& lines)
     return result;
 }
 
-} // namespace
-
-int main(int argc, char** argv)
+int run(const CliOptions& options)
 {
-    QCoreApplication app(argc, argv);
-    const CliRequest request = parseCommandLine(QCoreApplication::arguments());
-    if (std::holds_alternative<CliHelp>(request)) {
-        std::fputs(cliUsage().toUtf8().constData(), stdout);
-        return Written;
-    }
-    if (std::holds_alternative<CliVersion>(request)) {
-        std::fputs(cliVersion().toUtf8().constData(), stdout);
-        return Written;
-    }
-    if (const auto* error = std::get_if<CliError>(&request)) {
-        printError(error->message);
-        std::fprintf(stderr, "Справка: tarvelon-cli --help\n");
-        return BadInput;
-    }
-    const auto& options = std::get<CliOptions>(request);
-
-    std::signal(SIGINT, onInterrupt);
-
     tarvelon::GridEngine engine;
     if (const auto refusal = engine.checkRun(options.params)) {
         printError(QString::fromStdString(refusal->message));
@@ -104,8 +85,14 @@ int main(int argc, char** argv)
     }
 
     const QStringList lines = toQStrings(tarvelon::buildReport(options.params, engine.grid()));
+    if (!options.pdfPath.isEmpty()) {
+        if (const auto failure = writePdfReport(options.pdfPath, lines, options.params)) {
+            printError(failure->message());
+            return NotWritten;
+        }
+    }
     if (options.outputPath.isEmpty()) {
-        if (!writeReport(stdout, lines)) {
+        if (options.pdfPath.isEmpty() && !writeReport(stdout, lines)) {
             printError(QStringLiteral("не удалось записать отчет в стандартный вывод"));
             return NotWritten;
         }
@@ -118,4 +105,33 @@ int main(int argc, char** argv)
         return InterruptedButWritten;
     }
     return Written;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const std::unique_ptr<QCoreApplication> app = makeApplication(argc, argv);
+    const CliRequest request = parseCommandLine(QCoreApplication::arguments());
+    if (std::holds_alternative<CliHelp>(request)) {
+        std::fputs(cliUsage().toUtf8().constData(), stdout);
+        return Written;
+    }
+    if (std::holds_alternative<CliVersion>(request)) {
+        std::fputs(cliVersion().toUtf8().constData(), stdout);
+        return Written;
+    }
+    if (const auto* error = std::get_if<CliError>(&request)) {
+        printError(error->message);
+        std::fprintf(stderr, "Справка: tarvelon-cli --help\n");
+        return BadInput;
+    }
+    std::signal(SIGINT, onInterrupt);
+    try {
+        return run(std::get<CliOptions>(request));
+    } catch (...) {
+        // No memory for the tables or the report, or any other fault of the engine: said, not aborted.
+        printError(messageOf(std::current_exception()));
+        return NotWritten;
+    }
 }

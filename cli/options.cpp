@@ -22,14 +22,15 @@ std::optional<QString> takeValue(const QStringList& args, qsizetype& i)
 QString cliUsage()
 {
     return QStringLiteral(
-        "Использование: tarvelon-cli N M K T [-o ФАЙЛ] [--threads J] [--seed S] [--improve СЕКУНДЫ]\n"
+        "Использование: tarvelon-cli N M K T [-o ФАЙЛ] [--pdf ФАЙЛ] [--threads J] [--seed S] [--improve СЕКУНДЫ]\n"
         "\n"
         "Составляет стартовую решетку: N участников, M машин, K заездов, T случайных таблиц,\n"
-        "из которых выбирается лучшая. Отчет записывается в ФАЙЛ или, без -o, в стандартный\n"
+        "из которых выбирается лучшая. Отчет записывается в ФАЙЛ или, без -o и --pdf, в стандартный\n"
         "вывод: в файл и в канал — в кодировке Windows-1251 (CR LF), как его сохраняет окно\n"
         "программы, на терминал — в UTF-8.\n"
         "\n"
         "  -o, --output ФАЙЛ   записать отчет в ФАЙЛ (файл заменяется целиком)\n"
+        "  --pdf ФАЙЛ          записать отчет в PDF, как «Экспорт в PDF...» (файл заменяется целиком)\n"
         "  --threads J         число потоков (по умолчанию все ядра)\n"
         "  --seed S            начальное число генератора: одинаковые S дают одинаковый отчет\n"
         "  --improve СЕКУНДЫ   улучшать лучшую таблицу локальным поиском не дольше СЕКУНД\n"
@@ -58,7 +59,8 @@ CliRequest parseCommandLine(const QStringList& arguments)
             return CliHelp{};
         if (arg == "--version")
             return CliVersion{};
-        if (arg == "-o" || arg == "--output" || arg == "--threads" || arg == "--seed" || arg == "--improve") {
+        if (arg == "-o" || arg == "--output" || arg == "--pdf" || arg == "--threads" || arg == "--seed"
+            || arg == "--improve") {
             const auto value = takeValue(arguments, i);
             if (!value)
                 return CliError{QStringLiteral("после %1 нужно значение").arg(arg)};
@@ -89,7 +91,7 @@ CliRequest parseCommandLine(const QStringList& arguments)
             } else {
                 if (value->isEmpty())
                     return CliError{QStringLiteral("пустое имя файла")};
-                options.outputPath = *value;
+                (arg == "--pdf" ? options.pdfPath : options.outputPath) = *value;
             }
             continue;
         }

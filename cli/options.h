@@ -12,7 +12,8 @@
 // What the command line asks for, after every check the window makes too.
 struct CliOptions {
     tarvelon::GridParams params;
-    QString outputPath;                 // empty: standard output
+    QString outputPath;                 // empty: standard output, unless a PDF is asked for
+    QString pdfPath;                    // empty: no PDF
     int threads = 0;                    // 0: every hardware thread
     std::optional<std::uint64_t> seed;  // fixed seed for reproducible reports
     std::optional<double> improveSeconds; // none: no improvement ("--improve 0" asks for none)

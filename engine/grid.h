@@ -40,7 +40,8 @@ GridParams makeParams(std::int32_t peoples, std::int32_t cars, std::int32_t heat
 inline constexpr const char* MoreCarsThanPeoples = "Число машин не может быть больше числа участников!";
 
 // Why the engine cannot run a parameter set (Failure::Kind::Refused), or
-// nothing when it can.
+// nothing when it can. Every participant must get the same number of seats
+// (K * M a multiple of N); a heat count beyond 2 * N still passes.
 std::optional<Failure> checkParams(const GridParams& params);
 
 // The heat counts a meeting is offered: those that let every participant

@@ -13,6 +13,7 @@
 #include "gui/durationquestion.h"
 #include "gui/errordisplay.h"
 #include "gui/printdialog.h"
+#include "gui/reportfiller.h"
 #include "gui/savedialog.h"
 #include "gui/searchrunner.h"
 #include "gui/statustext.h"
@@ -80,6 +81,12 @@ const QString EmptyReportHint = QStringLiteral(
     "Задайте внизу окна число участников, машин, заездов и перебор (сколько случайных таблиц "
     "сравнить) и нажмите «Расставить» или Enter.");
 
+// A run stopped before its first grid has nothing new to show.
+bool hasReport(const SearchResult& result)
+{
+    return !result.failure && (!result.stopped || result.gridsMade > 0);
+}
+
 // The service handed in, or else one of type Made kept in `own`.
 template <class Made, class Service, class... Args>
 Service* givenOrMade(Service* given, std::unique_ptr<Service>& own, Args... args)
@@ -119,6 +126,7 @@ TForm1::TForm1(GridEngine& engine, Form1Services services, QWidget* parent)
       services_(std::move(services)),
       decimalSeparator_(new DecimalSeparator(systemDecimalSeparator, this)),
       runner_(new SearchRunner(this)),
+      reportFiller_(new ReportFiller(*Memo1)),
       savePath_(InitialSaveName),
       pdfPath_(defaultPdfFileName())
 {
@@ -149,6 +157,7 @@ TForm1::TForm1(GridEngine& engine, Form1Services services, QWidget* parent)
     connect(N1, &QAction::triggered, this, &TForm1::N1Click);
     connect(runner_, &SearchRunner::finished, this, &TForm1::finishRun);
     connect(stopKey_, &QShortcut::activated, runner_, &SearchRunner::requestStop);
+    connect(runner_, &SearchRunner::failed, this, &TForm1::failRun);
 }
 
 TForm1::~TForm1()
@@ -334,6 +343,8 @@ void TForm1::refuse(const QString& text) const
 
 QStringList TForm1::reportLines() const
 {
+    // A report still going into the box is read whole, never cut off.
+    reportFiller_->finishNow();
     // Raw text keeps no-break spaces; blocks and soft breaks both end a line.
     QString text = Memo1->document()->toRawText();
     text.replace(QChar::ParagraphSeparator, u'\n').replace(QChar::LineSeparator, u'\n');
@@ -536,7 +547,10 @@ void TForm1::startRun()
     runClock_.start();
     runner_->start(
         [this, params](const std::atomic<bool>& stop, ProgressSink& sink) -> JobOutcome {
-            return SearchOutcome{params, engine_.findBestGrid(params, sink, &stop)};
+            SearchOutcome outcome{params, engine_.findBestGrid(params, sink, &stop), {}};
+            if (hasReport(outcome.result))
+                outcome.report = reportLinesOf(params, engine_.grid());
+            return outcome;
         },
         progress_ ? progress_->position() : 0);
 }
@@ -570,7 +584,10 @@ void TForm1::startImprovement()
     options.seconds = *seconds;
     runner_->start(
         [this, params, options](const std::atomic<bool>& stop, ProgressSink& sink) -> JobOutcome {
-            return ImproveOutcome{params, engine_.improve(options, &stop, &sink)};
+            ImproveOutcome outcome{params, engine_.improve(options, &stop, &sink), {}};
+            if (!outcome.result.failure)
+                outcome.report = reportLinesOf(params, engine_.grid());
+            return outcome;
         },
         progress_ ? progress_->position() : 0);
 }
@@ -588,13 +605,13 @@ void TForm1::finish(const SearchOutcome& ended)
         throw UiError(QString::fromStdString(result.failure->message));
     }
     const double seconds = static_cast<double>(runClock_.elapsed()) / 1000.0;
+    if (hasReport(result))
+        showReport(ended.params, ended.report);
     backToIdle();
-    // A run stopped before its first grid has nothing new to show.
-    if (result.stopped && result.gridsMade == 0) {
+    if (!hasReport(result)) {
         showStatus(stoppedEmptyStatusText());
         return;
     }
-    showReport(ended.params);
     RunSummary summary;
     summary.totals = meetingTotals(ended.params, engine_.grid());
     summary.lowerBound = scoreLowerBound(ended.params);
@@ -611,17 +628,28 @@ void TForm1::finish(const ImproveOutcome& ended)
         refuse(QString::fromStdString(ended.result.failure->message));
         return;
     }
-    showReport(ended.params);
+    showReport(ended.params, ended.report);
     const ImproveResult& improved = ended.result;
     showStatus(improvedStatusText(improved.startScore, improved.bestScore, improved.lowerBound));
 }
 
+void TForm1::failRun(std::exception_ptr failure)
+{
+    // The tables keep the last grid that was shown; the failure goes to the one error display.
+    guarded([&] {
+        backToIdle();
+        std::rethrow_exception(failure);
+    });
+}
+
 void TForm1::showReport(const GridParams& params)
 {
-    QStringList lines;
-    for (const std::string& line : buildReport(params, engine_.grid()))
-        lines << QString::fromStdString(line);
-    Memo1->setPlainText(lines.join(u'\n'));
+    showReport(params, reportLinesOf(params, engine_.grid()));
+}
+
+void TForm1::showReport(const GridParams& params, QStringList lines)
+{
+    reportFiller_->fill(std::move(lines));
     reportParams_ = params;
 }
 

@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <exception>
 #include <memory>
 #include <optional>
 
@@ -29,6 +30,7 @@ class DurationQuestion;
 class MessageBoxes;
 class PrintDialog;
 struct PrintHeading;
+class ReportFiller;
 class SaveDialog;
 class TForm2;
 class TForm3;
@@ -107,6 +109,7 @@ private:
     void startRun();
     void startImprovement();
     void finishRun(const tarvelon::JobOutcome& outcome);
+    void failRun(std::exception_ptr failure);
     void finish(const SearchOutcome& ended);
     void finish(const ImproveOutcome& ended);
     // While a job runs the inputs and the menu wait and the report box is read-only;
@@ -114,6 +117,7 @@ private:
     void enterRunning();
     void backToIdle();
     void showReport(const GridParams& params);
+    void showReport(const GridParams& params, QStringList lines);
     void showStatus(const QString& text);
     // Improving needs a grid made by a run.
     void updateImproveItem();
@@ -152,6 +156,8 @@ private:
     TForm2* about_ = nullptr;
     TForm3* progress_ = nullptr;
     SearchRunner* const runner_;
+    // Puts long reports into Memo1 by slices; readers of the box wait for the rest.
+    ReportFiller* const reportFiller_;
     // The counts of the run whose report the box shows; gone once the box is emptied.
     std::optional<GridParams> reportParams_;
     double improveSeconds_ = 10.0;

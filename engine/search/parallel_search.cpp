@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
+#include <exception>
 #include <memory>
 #include <mutex>
 #include <system_error>
@@ -45,6 +46,8 @@ struct SharedRun {
     std::mutex mutex;
     std::condition_variable workerDone;
     int running = 0;
+    // The first failure of a worker; the others are halted and it is thrown after the join.
+    std::exception_ptr failure;
 };
 
 // One thread's scratch, allocated before the threads start and reused for every grid.
@@ -110,29 +113,61 @@ std::uint64_t madeByAll(const Workers& workers)
     return made;
 }
 
-// Starts a thread for every worker, or as many as the system gives.
-std::vector<std::thread> startThreads(Workers& workers, SharedRun& shared)
+void runOnThread(Worker& worker, SharedRun& shared)
+{
+    try {
+        worker.run(shared, &shared.halt);
+    } catch (...) {
+        // Nothing may leave a thread; the caller throws it once all have ended.
+        const std::lock_guard lock(shared.mutex);
+        if (!shared.failure)
+            shared.failure = std::current_exception();
+        shared.halt = true;
+    }
+    const std::lock_guard lock(shared.mutex);
+    --shared.running;
+    shared.workerDone.notify_one();
+}
+
+void haltAndJoin(std::vector<std::thread>& threads, SharedRun& shared)
+{
+    shared.halt = true;
+    for (auto& thread : threads)
+        thread.join();
+}
+
+// Starts a thread for every worker, or as many as the system gives. Any
+// other failure of a start stops and joins those already started before it
+// goes on, so that no joinable thread is left behind.
+std::vector<std::thread> startThreads(Workers& workers, SharedRun& shared,
+                                      const ParallelSearch::ThreadStarter& startThread)
 {
     std::vector<std::thread> threads;
     threads.reserve(workers.size());
-    for (auto& worker : workers) {
-        {
-            const std::lock_guard lock(shared.mutex);
-            ++shared.running;
-        }
-        try {
-            threads.emplace_back([&shared, &worker = *worker] {
-                worker.run(shared, &shared.halt);
+    try {
+        for (auto& worker : workers) {
+            {
+                const std::lock_guard lock(shared.mutex);
+                ++shared.running;
+            }
+            const auto uncount = [&shared] {
                 const std::lock_guard lock(shared.mutex);
                 --shared.running;
-                shared.workerDone.notify_one();
-            });
-        } catch (const std::system_error&) {
-            // The threads that did start still share out all the tries.
-            const std::lock_guard lock(shared.mutex);
-            --shared.running;
-            break;
+            };
+            try {
+                threads.push_back(startThread([&shared, &worker = *worker] { runOnThread(worker, shared); }));
+            } catch (const std::system_error&) {
+                // The threads that did start still share out all the tries.
+                uncount();
+                break;
+            } catch (...) {
+                uncount();
+                throw;
+            }
         }
+    } catch (...) {
+        haltAndJoin(threads, shared);
+        throw;
     }
     return threads;
 }
@@ -209,7 +244,7 @@ SearchResult ParallelSearch::run(const Request& request, HeatTable& grid, HeatTa
         workers.push_back(std::make_unique<Worker>(params, plan, *workerTables_[2 * i], *workerTables_[2 * i + 1]));
 
     ProgressFeed feed(sink, params.tries);
-    std::vector<std::thread> pool = startThreads(workers, shared);
+    std::vector<std::thread> pool = startThreads(workers, shared, startThread_);
     if (pool.empty() && !workers.empty()) {
         workers.front()->run(shared, stop); // no thread to be had: the work is done here
     } else {
@@ -217,14 +252,14 @@ SearchResult ParallelSearch::run(const Request& request, HeatTable& grid, HeatTa
             followWorkers(workers, shared, feed, stop);
         } catch (...) {
             // The sink failed: no thread may outlive this call.
-            shared.halt = true;
-            for (auto& thread : pool)
-                thread.join();
+            haltAndJoin(pool, shared);
             throw;
         }
     }
     for (auto& thread : pool)
         thread.join();
+    if (shared.failure)
+        std::rethrow_exception(shared.failure);
     const std::uint64_t made = madeByAll(workers);
     feed.advanceTo(made);
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -12,6 +13,7 @@
 #include <regex>
 #include <spawn.h>
 #include <string>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <thread>
@@ -182,6 +184,33 @@ protected:
         return bytes;
     }
 
+    // As run, with no file of the runner allowed to grow past `bytes`: the
+    // write fails (EFBIG) instead of raising the signal, as on a full disk.
+    Outcome runWithFileSizeLimit(const std::vector<std::string>& args, rlim_t bytes)
+    {
+        std::vector<std::string> all{TARVELON_CLI};
+        all.insert(all.end(), args.begin(), args.end());
+        std::vector<char*> argv;
+        for (auto& a : all)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        const std::string out = (dir_ / "stdout").string();
+        const std::string err = (dir_ / "stderr").string();
+        const pid_t pid = fork();
+        if (pid == 0) {
+            dup2(open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), STDOUT_FILENO);
+            dup2(open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), STDERR_FILENO);
+            std::signal(SIGXFSZ, SIG_IGN);
+            rlimit limit{};
+            getrlimit(RLIMIT_FSIZE, &limit);
+            limit.rlim_cur = bytes;
+            setrlimit(RLIMIT_FSIZE, &limit);
+            execve(TARVELON_CLI, argv.data(), environ);
+            _exit(127);
+        }
+        return finish(pid);
+    }
+
     fs::path dir_;
 };
 
@@ -287,6 +316,29 @@ TEST_F(CliTest, ImprovesTheBestGridBeforeWritingIt)
     const int repeats = totalAfter("\xCF\xEE\xE2\xF2\xEE\xF0\xEE\xE2 - ");
     const int misses = totalAfter("\xCF\xF0\xEE\xEF\xF3\xF1\xEA\xEE\xE2 - ");
     EXPECT_EQ(repeats + 5 * misses, 120);
+}
+
+TEST_F(CliTest, WritesThePdfWholeOrKeepsTheEarlierOne)
+{
+    const fs::path pdf = dir_ / "grid.pdf";
+    const std::vector<std::string> args{"16", "4", "16", "200", "--seed", "5", "--pdf", pdf.string()};
+    const Outcome written = run(args);
+    ASSERT_EQ(written.status, 0) << written.err;
+    EXPECT_EQ(written.out, "") << "the PDF instead of the text";
+    const std::string good = slurp(pdf);
+    ASSERT_EQ(good.substr(0, 5), "%PDF-");
+    ASSERT_EQ(good.substr(good.size() - 6), "%%EOF\n");
+
+    // Room for all but the end of the same PDF: the last flush fails.
+    const Outcome cut = runWithFileSizeLimit(args, good.size() - 100);
+    EXPECT_EQ(cut.status, 1) << cut.err;
+    EXPECT_NE(cut.err.find("Не удалось записать файл «" + pdf.string() + "»"), std::string::npos) << cut.err;
+    EXPECT_TRUE(slurp(pdf) == good) << "the earlier PDF was changed";
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(dir_))
+        left.push_back(entry.path().filename().string());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"grid.pdf", "stderr", "stdout"}));
 }
 
 TEST_F(CliTest, HelpDescribesTheCallAndVersionNamesIt)

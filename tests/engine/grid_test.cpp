@@ -45,6 +45,12 @@ TEST(GridParams, RefusesWhatTheTablesCannotHold)
         {makeParams(800, 4, 1200, 1), "Число заездов не может быть больше 1000!"},
         {makeParams(16, 4, -16, 1), "Число заездов не может быть отрицательным!"},
         {makeParams(16, 4, 16, MaxTries * 2), "Перебор не может быть больше 9007199254740992!"},
+        // Uneven seats: with R = 2 but C = 2 from K and N, someone would drive one car twice.
+        {makeParams(5, 2, 6, 1), "Участники не могут проехать поровну: K × M должно делиться на N!"},
+        {makeParams(16, 4, 6, 1), "Участники не могут проехать поровну: K × M должно делиться на N!"},
+        {makeParams(5, 2, 10, 1), nullptr},
+        {makeParams(5, 0, 6, 1), nullptr},
+        {makeParams(5, 2, 0, 0), nullptr},
     };
     for (const auto& c : cases) {
         const auto refusal = checkParams(c.params);
