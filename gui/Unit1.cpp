@@ -156,8 +156,8 @@ TForm1::TForm1(GridEngine& engine, Form1Services services, QWidget* parent)
     connect(N3, &QAction::triggered, this, &TForm1::N3Click);
     connect(N1, &QAction::triggered, this, &TForm1::N1Click);
     connect(runner_, &SearchRunner::finished, this, &TForm1::finishRun);
-    connect(stopKey_, &QShortcut::activated, runner_, &SearchRunner::requestStop);
     connect(runner_, &SearchRunner::failed, this, &TForm1::failRun);
+    connect(stopKey_, &QShortcut::activated, runner_, &SearchRunner::requestStop);
 }
 
 TForm1::~TForm1()
@@ -605,13 +605,13 @@ void TForm1::finish(const SearchOutcome& ended)
         throw UiError(QString::fromStdString(result.failure->message));
     }
     const double seconds = static_cast<double>(runClock_.elapsed()) / 1000.0;
-    if (hasReport(result))
-        showReport(ended.params, ended.report);
+    // Idle first: the report box's fill keeps the read-only state it finds.
     backToIdle();
     if (!hasReport(result)) {
         showStatus(stoppedEmptyStatusText());
         return;
     }
+    showReport(ended.params, ended.report);
     RunSummary summary;
     summary.totals = meetingTotals(ended.params, engine_.grid());
     summary.lowerBound = scoreLowerBound(ended.params);
