@@ -47,4 +47,20 @@ QByteArray toWindows1251(QStringView text)
     return bytes;
 }
 
+QString fromWindows1251(QByteArrayView bytes)
+{
+    QString text(bytes.size(), Qt::Uninitialized);
+    QChar* out = text.data();
+    for (const char byte : bytes) {
+        const auto b = static_cast<unsigned char>(byte);
+        char16_t u = b;
+        if (b >= 0xC0)
+            u = static_cast<char16_t>(0x0410 + (b - 0xC0));
+        else if (b >= 0x80)
+            u = UpperHalf[b - 0x80] != 0 ? UpperHalf[b - 0x80] : char16_t{0xFFFD};
+        *out++ = QChar(u);
+    }
+    return text;
+}
+
 } // namespace tarvelon

@@ -1,10 +1,10 @@
 #include "base/reportfile.h"
 
+#include "base/atomicwrite.h"
 #include "base/cp1251.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace tarvelon {
 namespace {
@@ -13,22 +13,12 @@ class AtomicFileTarget final : public ReportTarget {
 public:
     explicit AtomicFileTarget(const QString& path) : file_(path) {}
 
-    bool open() override { return file_.open(QIODevice::WriteOnly); }
-    qint64 write(const QByteArray& bytes) override { return file_.write(bytes); }
-    bool commit() override
-    {
-        // QSaveFile::commit renames even when the buffered bytes failed to
-        // flush (a full disk, a file size limit), which would put a cut-off
-        // report in place of the good one: flush first and give up on failure.
-        if (!file_.flush()) {
-            file_.cancelWriting();
-            return false;
-        }
-        return file_.commit();
-    }
+    bool open() override { return !file_.open().has_value(); }
+    qint64 write(const QByteArray& bytes) override { return file_.device().write(bytes); }
+    bool commit() override { return !file_.commit().has_value(); }
 
 private:
-    QSaveFile file_;
+    AtomicWrite file_;
 };
 
 } // namespace

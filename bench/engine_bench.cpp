@@ -4,6 +4,7 @@
 #include "engine/search/fill.h"
 #include "engine/search/seatsampler.h"
 #include "engine/testing/cheapdrawfill.h"
+#include "engine/testing/wordbitsetfill.h"
 
 #include <benchmark/benchmark.h>
 
@@ -112,6 +113,36 @@ void BM_FillSeatSampler(benchmark::State& state, BitInstructions instructions)
 BENCHMARK_CAPTURE(BM_FillSeatSampler, processor, BitInstructions::Processor)->Apply(gridSets);
 BENCHMARK_CAPTURE(BM_FillSeatSampler, portable, BitInstructions::Portable)->Apply(gridSets);
 
+// Grids beyond six words of cells: the fill in use (a pass over every cell
+// for each seat up to 40 words, kept counts beyond) against the pass over
+// every cell alone, both with the portable bit counting; same grids either way.
+void largeGridSets(benchmark::internal::Benchmark* b)
+{
+    b->ArgNames({"N", "M", "K"});
+    b->Args({30, 10, 60})->Args({100, 16, 100})->Args({300, 40, 75})->Args({250, 8, 500})->Args({500, 20, 500});
+    b->Unit(benchmark::kMillisecond);
+}
+
+void BM_FillLargeGrid(benchmark::State& state, bool inUse)
+{
+    const GridParams params = paramsOf(state);
+    const SeatSamplerPlan plan(params);
+    SeatSamplerFill fill(plan, BitInstructions::Portable);
+    WordBitsetFill plain(plan);
+    Random random(1);
+    HeatTable grid;
+    for (auto _ : state) {
+        if (inUse)
+            fill.fill(grid, random);
+        else
+            plain.fill(grid, random);
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK_CAPTURE(BM_FillLargeGrid, in_use, true)->Apply(largeGridSets);
+BENCHMARK_CAPTURE(BM_FillLargeGrid, every_cell, false)->Apply(largeGridSets);
+
 void BM_ScoreGrid(benchmark::State& state)
 {
     const GridParams params = paramsOf(state);
@@ -123,6 +154,20 @@ void BM_ScoreGrid(benchmark::State& state)
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_ScoreGrid)->Apply(gridSets);
+
+// The repeats and misses the window's status line shows once a run has ended,
+// up to the largest table a run can make.
+void BM_MeetingTotals(benchmark::State& state)
+{
+    const GridParams params = paramsOf(state);
+    Random random(1);
+    HeatTable grid;
+    fillRandom(params, grid, random);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(meetingTotals(params, grid));
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_MeetingTotals)->Apply(gridSets)->Args({1000, 40, 1000})->Unit(benchmark::kMicrosecond);
 
 void BM_FastScore(benchmark::State& state, BitInstructions instructions)
 {

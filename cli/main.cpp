@@ -1,8 +1,11 @@
-#include "base/cp1251.h"
+#include "base/exceptionmessage.h"
 #include "base/reportfile.h"
 #include "base/uierror.h"
 #include "cli/options.h"
+#include "cli/pdfreport.h"
 #include "cli/racedayfiles.h"
+#include "cli/reportoutput.h"
+#include "cli/replancommand.h"
 #include "cli/terminalprogress.h"
 #include "engine/improve.h"
 #include "engine/order.h"
@@ -44,37 +47,13 @@ QStringList toQStrings(const std::vector<std::string>& lines)
     return result;
 }
 
-bool writeToStandardOutput(const QStringList& lines)
+int run(const CliOptions& options)
 {
-    for (const QString& line : lines) {
-        const QByteArray bytes = toWindows1251(line) + "\r\n";
-        if (std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stdout)
-            != static_cast<std::size_t>(bytes.size()))
-            return false;
-    }
-    return std::fflush(stdout) == 0;
-}
-
-} // namespace
-
-int main(int argc, char** argv)
-{
-    const auto app = makeApplication(argc, argv);
-    const CliRequest request = parseCommandLine(QCoreApplication::arguments());
-    if (std::holds_alternative<CliHelp>(request)) {
-        std::fputs(cliUsage().toUtf8().constData(), stdout);
-        return Written;
-    }
-    if (const auto* error = std::get_if<CliError>(&request)) {
-        printError(error->message);
-        std::fprintf(stderr, "Справка: tarvelon-cli --help\n");
+    tarvelon::GridEngine engine;
+    if (const auto refusal = engine.checkRun(options.params)) {
+        printError(QString::fromStdString(refusal->message));
         return BadInput;
     }
-    const auto& options = std::get<CliOptions>(request);
-
-    std::signal(SIGINT, onInterrupt);
-
-    tarvelon::GridEngine engine;
     if (options.seed)
         engine.useFixedSeed(*options.seed);
     tarvelon::SearchOptions searchOptions;
@@ -96,16 +75,22 @@ int main(int argc, char** argv)
         return NotWritten;
     }
 
+    if (result.constructed)
+        std::fprintf(stderr, "tarvelon-cli: случайные таблицы не складываются, решетка построена по кругу\n");
     if (options.improveSeconds && result.gridsMade > 0 && !interrupted) {
         ImproveOptions improveOptions;
         improveOptions.seconds = *options.improveSeconds;
+        improveOptions.threads = options.threads;
         const ImproveResult improved = engine.improve(improveOptions, &interrupted);
         if (improved.failure)
             printError(QString::fromStdString(improved.failure->message));
-        else if (onTerminal)
-            std::fprintf(stderr, "tarvelon-cli: улучшено с %lld до %lld (нижняя граница %lld)\n",
+        else
+            std::fprintf(stderr,
+                         "tarvelon-cli: улучшено с %lld до %lld (нижняя граница %lld), "
+                         "пары встречаются от %d до %d раз\n",
                          static_cast<long long>(improved.startScore), static_cast<long long>(improved.bestScore),
-                         static_cast<long long>(improved.lowerBound));
+                         static_cast<long long>(improved.lowerBound), static_cast<int>(improved.fewestMeetings),
+                         static_cast<int>(improved.mostMeetings));
     }
 
     if (options.raceDay.order && !interrupted)
@@ -116,8 +101,14 @@ int main(int argc, char** argv)
     }
 
     const QStringList lines = toQStrings(tarvelon::buildReport(options.params, engine.grid()));
+    if (!options.pdfPath.isEmpty()) {
+        if (const auto failure = writePdfReport(options.pdfPath, lines, options.params)) {
+            printError(failure->message());
+            return NotWritten;
+        }
+    }
     if (options.outputPath.isEmpty()) {
-        if (!writeToStandardOutput(lines)) {
+        if (options.pdfPath.isEmpty() && !writeReport(stdout, lines)) {
             printError(QStringLiteral("не удалось записать отчет в стандартный вывод"));
             return NotWritten;
         }
@@ -130,4 +121,42 @@ int main(int argc, char** argv)
         return InterruptedButWritten;
     }
     return Written;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const std::unique_ptr<QCoreApplication> app = makeApplication(argc, argv);
+    if (isReplanCommand(QCoreApplication::arguments())) {
+        std::signal(SIGINT, onInterrupt);
+        try {
+            return runReplanCommand(QCoreApplication::arguments(), interrupted);
+        } catch (...) {
+            printError(messageOf(std::current_exception()));
+            return NotWritten;
+        }
+    }
+    const CliRequest request = parseCommandLine(QCoreApplication::arguments());
+    if (std::holds_alternative<CliHelp>(request)) {
+        std::fputs((cliUsage() + replanUsage()).toUtf8().constData(), stdout);
+        return Written;
+    }
+    if (std::holds_alternative<CliVersion>(request)) {
+        std::fputs(cliVersion().toUtf8().constData(), stdout);
+        return Written;
+    }
+    if (const auto* error = std::get_if<CliError>(&request)) {
+        printError(error->message);
+        std::fprintf(stderr, "Справка: tarvelon-cli --help\n");
+        return BadInput;
+    }
+    std::signal(SIGINT, onInterrupt);
+    try {
+        return run(std::get<CliOptions>(request));
+    } catch (...) {
+        // No memory for the tables or the report, or any other fault of the engine: said, not aborted.
+        printError(messageOf(std::current_exception()));
+        return NotWritten;
+    }
 }

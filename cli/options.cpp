@@ -22,23 +22,34 @@ std::optional<QString> takeValue(const QStringList& args, qsizetype& i)
 QString cliUsage()
 {
     return QStringLiteral(
-        "Использование: tarvelon-cli N M K T [-o ФАЙЛ] [--threads J] [--seed S] [--improve СЕКУНДЫ]\n"
+        "Использование: tarvelon-cli N M K T [-o ФАЙЛ] [--pdf ФАЙЛ] [--threads J] [--seed S] [--improve СЕКУНДЫ]\n"
         "                    [--order] [--names ФАЙЛ] [--csv ФАЙЛ] [--chart ФАЙЛ.pdf]\n"
         "\n"
         "Составляет стартовую решетку: N участников, M машин, K заездов, T случайных таблиц,\n"
-        "из которых выбирается лучшая. Отчет записывается в кодировке Windows-1251 (CR LF)\n"
-        "в ФАЙЛ или, без -o, в стандартный вывод.\n"
+        "из которых выбирается лучшая. Отчет записывается в ФАЙЛ или, без -o и --pdf,\n"
+        "в стандартный вывод: в файл и в канал — в кодировке Windows-1251 (CR LF), как его\n"
+        "сохраняет окно программы, на терминал — в UTF-8.\n"
         "\n"
         "  -o, --output ФАЙЛ   записать отчет в ФАЙЛ (файл заменяется целиком)\n"
+        "  --pdf ФАЙЛ          записать отчет в PDF, как «Экспорт в PDF...» (файл заменяется целиком)\n"
         "  --threads J         число потоков (по умолчанию все ядра)\n"
         "  --seed S            начальное число генератора: одинаковые S дают одинаковый отчет\n"
-        "  --improve СЕКУНДЫ   улучшать лучшую таблицу локальным поиском не дольше СЕКУНД\n")
+        "  --improve СЕКУНДЫ   улучшать лучшую таблицу около СЕКУНД (0 — не улучшать); с --seed\n"
+        "                      вместо часов постоянный объем работы, и отчет тот же на любой\n"
+        "                      машине (при том же числе потоков)\n")
         + raceDayUsage() + QStringLiteral(
         "  -h, --help          эта справка\n"
+        "  --version           версия программы\n"
         "\n"
-        "K не больше 2 × N, и K × M должно делиться на N. Дробная часть T пишется через точку.\n"
+        "K не больше 1000, и K × M должно делиться на N. T не меньше 1, дробная часть\n"
+        "пишется через точку.\n"
         "Ctrl-C останавливает перебор и записывает лучшую таблицу из найденных.\n"
         "Код возврата: 0 — отчет записан, 1 — отчет не записан, 2 — неверные параметры.\n");
+}
+
+QString cliVersion()
+{
+    return QStringLiteral("tarvelon-cli " TARVELON_VERSION "\n");
 }
 
 CliRequest parseCommandLine(const QStringList& arguments)
@@ -54,7 +65,10 @@ CliRequest parseCommandLine(const QStringList& arguments)
                 return CliError{raceDay.error};
             continue;
         }
-        if (arg == "-o" || arg == "--output" || arg == "--threads" || arg == "--seed" || arg == "--improve") {
+        if (arg == "--version")
+            return CliVersion{};
+        if (arg == "-o" || arg == "--output" || arg == "--pdf" || arg == "--threads" || arg == "--seed"
+            || arg == "--improve") {
             const auto value = takeValue(arguments, i);
             if (!value)
                 return CliError{QStringLiteral("после %1 нужно значение").arg(arg)};
@@ -77,13 +91,15 @@ CliRequest parseCommandLine(const QStringList& arguments)
                 if (converted.failure())
                     return CliError{converted.failure()->message()};
                 const double seconds = *converted.value();
-                if (!(seconds > 0 && seconds <= 86400))
+                if (!(seconds >= 0 && seconds <= 86400))
                     return CliError{QStringLiteral("время улучшения должно быть от 0 до 86400 секунд")};
-                options.improveSeconds = seconds;
+                // 0 asks for no improvement, as leaving the option out does.
+                if (seconds > 0)
+                    options.improveSeconds = seconds;
             } else {
                 if (value->isEmpty())
                     return CliError{QStringLiteral("пустое имя файла")};
-                options.outputPath = *value;
+                (arg == "--pdf" ? options.pdfPath : options.outputPath) = *value;
             }
             continue;
         }
@@ -105,7 +121,7 @@ CliRequest parseCommandLine(const QStringList& arguments)
     }
     options.params = tarvelon::makeParams(*peoples.value(), *cars.value(), *heats.value(), *tries.value());
 
-    // The window offers only these heat counts; any other practically never completes a fill.
+    // Any count the table holds, past the window's list: a set whose fill never completes gets a built grid.
     auto refusal = tarvelon::checkParams(options.params);
     if (!refusal)
         refusal = tarvelon::checkHeatCount(options.params);

@@ -4,24 +4,11 @@
 #include "base/participantnames.h"
 #include "print/startchart.h"
 
-#include <QGuiApplication>
+#include <QDate>
 
 #include <cstdio>
-#include <cstring>
 
 using namespace tarvelon;
-
-std::unique_ptr<QCoreApplication> makeApplication(int& argc, char** argv)
-{
-    bool chart = false;
-    for (int i = 1; i < argc; ++i)
-        chart = chart || std::strcmp(argv[i], "--chart") == 0;
-    if (!chart)
-        return std::make_unique<QCoreApplication>(argc, argv);
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    return std::make_unique<QGuiApplication>(argc, argv);
-}
 
 std::optional<QString> writeRaceDayFiles(const RaceDayOptions& options, const GridParams& params, const HeatTable& grid)
 {

@@ -36,6 +36,8 @@ GridParams makeParams(std::int32_t peoples, std::int32_t cars, std::int32_t heat
 
 namespace {
 
+const char* const UnevenSeats = "Участники не могут проехать поровну: K × M должно делиться на N!";
+
 Failure refusal(std::string message)
 {
     return Failure{Failure::Kind::Refused, std::move(message)};
@@ -71,6 +73,9 @@ std::optional<Failure> checkParams(const GridParams& p)
         return refusal("Число заездов не может быть больше " + std::to_string(MaxHeats) + "!");
     if (std::isnan(p.tries) || p.tries > MaxTries)
         return refusal("Перебор не может быть больше 9007199254740992!");
+    // Otherwise R and C do not fit together: someone drives a car more often than C allows.
+    if (!everyoneDrivesEqually(p.heats, p.cars, p.peoples))
+        return refusal(UnevenSeats);
     return std::nullopt;
 }
 
@@ -89,10 +94,10 @@ std::optional<Failure> checkHeatCount(const GridParams& p)
 {
     if (p.heats < 1)
         return refusal("Число заездов должно быть не меньше 1!");
-    if (p.heats > lastOfferedHeatCount(p.peoples))
-        return refusal("Число заездов не может быть больше удвоенного числа участников!");
+    if (p.heats > MaxHeats)
+        return refusal("Число заездов не может быть больше " + std::to_string(MaxHeats) + "!");
     if (!everyoneDrivesEqually(p.heats, p.cars, p.peoples))
-        return refusal("Участники не могут проехать поровну: K × M должно делиться на N!");
+        return refusal(UnevenSeats);
     return std::nullopt;
 }
 

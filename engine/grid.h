@@ -40,7 +40,8 @@ GridParams makeParams(std::int32_t peoples, std::int32_t cars, std::int32_t heat
 inline constexpr const char* MoreCarsThanPeoples = "Число машин не может быть больше числа участников!";
 
 // Why the engine cannot run a parameter set (Failure::Kind::Refused), or
-// nothing when it can.
+// nothing when it can. Every participant must get the same number of seats
+// (K * M a multiple of N); a heat count beyond 2 * N still passes.
 std::optional<Failure> checkParams(const GridParams& params);
 
 // The heat counts a meeting is offered: those that let every participant
@@ -48,8 +49,9 @@ std::optional<Failure> checkParams(const GridParams& params);
 // past the table. None for fewer than one participant.
 std::vector<std::int32_t> heatCountsFor(std::int32_t peoples, std::int32_t cars);
 
-// Why K is not one of heatCountsFor(N, M), or nothing when it is; for
-// parameters that pass checkParams.
+// Why no grid has K heats, or nothing when one does: K from 1 up to the
+// table with K * M a multiple of N (the window offers fewer, heatCountsFor);
+// for parameters that pass checkParams.
 std::optional<Failure> checkHeatCount(const GridParams& params);
 
 // Participant numbers by heat and car; 0 is an empty seat.

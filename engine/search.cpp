@@ -2,12 +2,14 @@
 
 #include "engine/order.h"
 #include "engine/score.h"
+#include "engine/seating.h"
 #include "engine/search/fill.h"
 #include "engine/search/parallel_search.h"
 
 #include <algorithm>
 #include <cmath>
 #include <thread>
+#include <utility>
 
 namespace tarvelon {
 
@@ -33,8 +35,12 @@ std::optional<std::int64_t> progressValue(double made, double tries)
 SearchResult GridEngine::findBestGrid(const GridParams& params, ProgressSink& sink,
                                       const std::atomic<bool>* stop, const SearchOptions& options)
 {
-    const std::uint64_t seed = fixedSeed_ ? *fixedSeed_ : freshSeed();
     SearchResult result;
+    if (auto refusal = checkRun(params)) {
+        result.failure = std::move(refusal);
+        return result;
+    }
+    const std::uint64_t seed = fixedSeed_ ? *fixedSeed_ : freshSeed();
     // The fast scratch is sized from checked parameters; anything else keeps the old road.
     if (options.reference || checkParams(params)) {
         result = findBestGridByReference(params, seed, sink, stop);
@@ -47,15 +53,24 @@ SearchResult GridEngine::findBestGrid(const GridParams& params, ProgressSink& si
     return result;
 }
 
+std::optional<Failure> GridEngine::checkRun(const GridParams& params) const
+{
+    if (params.tries > 0)
+        return std::nullopt;
+    const bool sameCounts = lastRun_ && lastRun_->peoples == params.peoples && lastRun_->cars == params.cars
+                            && lastRun_->heats == params.heats;
+    if (sameCounts)
+        return std::nullopt;
+    return Failure{Failure::Kind::Refused, NoGridForTheseCounts};
+}
+
 void GridEngine::rememberRun(const GridParams& params, const SearchResult& result)
 {
-    // A failed run leaves the best table as it was, and so what it belongs to.
-    if (result.failure)
-        return;
-    if (result.gridsMade > 0)
+    // A failed or fruitless run leaves the best table as it was, and so what it belongs to.
+    if (!result.failure && result.gridsMade > 0) {
         lastRun_ = params;
-    else if (!result.stopped)
-        lastRun_.reset(); // the old best table shown under new numbers is no grid of theirs
+        fixedHeats_ = 0;
+    }
 }
 
 ImproveResult GridEngine::improve(ImproveOptions options, const std::atomic<bool>* stop, ProgressSink* progress)
@@ -66,13 +81,47 @@ ImproveResult GridEngine::improve(ImproveOptions options, const std::atomic<bool
         return result;
     }
     const GridParams& params = *lastRun_;
-    if (options.seed == 0 && fixedSeed_)
+    if (!options.seed && fixedSeed_)
         options.seed = *fixedSeed_;
+    // A seed promises the same grid again: the work, not the clock, ends the run.
+    if (options.seed)
+        options.fixedWork = true;
     // The best table is the last run's grid even when a later run failed midway through `grid`.
-    ImproveResult result = improveGrid(params, *bestGrid_, options, stop, progress);
-    if (!result.failure)
+    // A re-planned meeting keeps its raced heats and its uneven drives.
+    ImproveResult result = fixedHeats_ > 0 || !keepsSeatingRules(params, *bestGrid_)
+                               ? improveAfterFixedHeats(params, *bestGrid_, fixedHeats_, options, stop, progress)
+                               : improveGrid(params, *bestGrid_, options, stop, progress);
+    // A re-planned meeting keeps its heats in the order the re-planning gave them.
+    if (!result.failure && fixedHeats_ == 0 && keepsSeatingRules(params, *bestGrid_))
         orderHeats(params, *bestGrid_);
     grid_->copyFrom(*bestGrid_, usedHeats(params), usedCars(params));
+    return result;
+}
+
+void GridEngine::adoptGrid(const GridParams& params, const HeatTable& table, std::int32_t fixedHeats)
+{
+    bestGrid_->copyFrom(table, usedHeats(params), usedCars(params));
+    grid_->copyFrom(table, usedHeats(params), usedCars(params));
+    lastRun_ = params;
+    fixedHeats_ = std::clamp(fixedHeats, 0, usedHeats(params));
+}
+
+ReplanResult GridEngine::replan(const LineupChange& change, ReplanOptions options, const std::atomic<bool>* stop,
+                                ProgressSink* progress)
+{
+    if (!lastRun_) {
+        ReplanResult result;
+        result.failure = Failure{Failure::Kind::NoGrid, "Нет расстановки: изменять нечего."};
+        return result;
+    }
+    if (!options.seed && fixedSeed_)
+        options.seed = *fixedSeed_;
+    ReplanResult result = replanGrid(*lastRun_, *bestGrid_, change, options, stop, progress);
+    if (!result.failure) {
+        lastRun_ = result.params;
+        fixedHeats_ = change.heatsRun;
+    }
+    grid_->copyFrom(*bestGrid_, usedHeats(*lastRun_), usedCars(*lastRun_));
     return result;
 }
 

@@ -5,6 +5,7 @@
 #include "engine/improve.h"
 #include "engine/progress.h"
 #include "engine/random.h"
+#include "engine/replan.h"
 
 #include <atomic>
 #include <cstdint>
@@ -17,9 +18,15 @@ namespace tarvelon {
 class ParallelSearch;
 
 inline constexpr const char* InvalidFloatingPointOperation = "Invalid floating point operation";
+// A run without tries only shows the best table again; this is its refusal when
+// that table was made for other counts, or none was made yet.
+inline constexpr const char* NoGridForTheseCounts = "Нет расстановки для этих чисел: задайте перебор не меньше 1.";
 
 struct SearchResult {
     bool stopped = false;
+    // The first fill gave up so often that the set counts as never completing;
+    // the one grid made is built by rotation instead.
+    bool constructed = false;
     double gridsMade = 0.0;                // complete grids generated and scored
     std::optional<std::int64_t> bestScore; // of this run's winner; none when no grid was made
     std::optional<Failure> failure;        // the search ended early on this
@@ -48,17 +55,26 @@ public:
     const HeatTable& bestGrid() const { return *bestGrid_; }
 
     // The parameters of the last run that made a grid: `grid` and `bestGrid`
-    // hold that grid, which keeps the seating rules. None before such a run,
-    // and after a run without tries (it only shows the old best table again).
+    // hold that grid, which keeps the seating rules. None before such a run;
+    // a run without tries (it only shows the best table again) keeps it.
     const std::optional<GridParams>& lastRun() const { return lastRun_; }
+
+    // Why a run of `params` cannot go ahead on the tables held now
+    // (Failure::Kind::Refused), or nothing when it can: a run without tries
+    // needs a best table made for the same N, M and K.
+    std::optional<Failure> checkRun(const GridParams& params) const;
 
     // Every later run starts from this seed instead of a fresh one (tests, scripts).
     void useFixedSeed(std::uint64_t seed) { fixedSeed_ = seed; }
 
     // Generates ceil(T) random grids (none for T <= 0), keeps the first one of
-    // the lowest score in bestGrid and finally copies it into grid. `stop`
+    // the lowest score in bestGrid and finally copies it into grid. A run that
+    // checkRun refuses hands back its refusal and changes nothing. `stop`
     // is honoured between grids and inside a fill; a stopped search still
     // hands back the best grid made so far. Parameters must pass checkParams.
+    // A set whose first fill gives up neverCompletesAfter times gets one grid
+    // built by rotation instead (SearchResult::constructed); that is decided by
+    // the seed alone, and any set that completes in practice keeps its T tries.
     // The sink is only ever called from the calling thread. With a fixed
     // seed the fast search's result does not depend on the number of threads.
     SearchResult findBestGrid(const GridParams& params, ProgressSink& sink,
@@ -66,10 +82,26 @@ public:
 
     // Lowers the score of the last run's grid by local search (improveGrid)
     // and makes the result the best table too, so that a run without tries
-    // shows it again. A fixed seed, unless `options` name one, seeds it. The
-    // sink shows the share of the time used and the best score so far.
+    // shows it again. A fixed seed, unless `options` name one, seeds it; with
+    // a seed the run ends on a fixed amount of work instead of the clock, so
+    // that it repeats on any machine. The sink shows the share of the time
+    // (or work) used and the best score so far.
     ImproveResult improve(ImproveOptions options, const std::atomic<bool>* stop = nullptr,
                           ProgressSink* progress = nullptr);
+
+    // Makes a grid made elsewhere (a report read back) the current and the
+    // best table, as if a run with `params` had made it. Rows 1..fixedHeats
+    // count as raced: improving leaves them as they are. The grid need not
+    // keep the seating rules of a plain run (a re-planned meeting does not).
+    void adoptGrid(const GridParams& params, const HeatTable& table, std::int32_t fixedHeats = 0);
+    // Heats of the current grid that improving leaves alone.
+    std::int32_t fixedHeats() const { return fixedHeats_; }
+
+    // Plans the heats after the raced ones anew for a changed lineup
+    // (replanGrid) and makes the whole meeting the current and best table.
+    // A fixed seed, unless `options` name one, seeds it.
+    ReplanResult replan(const LineupChange& change, ReplanOptions options, const std::atomic<bool>* stop = nullptr,
+                        ProgressSink* progress = nullptr);
 
 private:
     SearchResult findBestGridByReference(const GridParams& params, std::uint64_t seed, ProgressSink& sink,
@@ -79,6 +111,7 @@ private:
     std::unique_ptr<HeatTable> grid_;
     std::unique_ptr<HeatTable> bestGrid_;
     std::optional<GridParams> lastRun_;
+    std::int32_t fixedHeats_ = 0;
     std::unique_ptr<ParallelSearch> parallelSearch_;
     Random random_;
     std::optional<std::uint64_t> fixedSeed_;

@@ -3,17 +3,23 @@
 #include "base/decimalseparator.h"
 #include "base/numbertexts.h"
 #include "base/reportfile.h"
+#include "base/reportreading.h"
 #include "base/uierror.h"
 #include "engine/grid.h"
 #include "engine/improve.h"
 #include "engine/report.h"
+#include "engine/score.h"
 #include "gui/Unit2.h"
 #include "gui/Unit3.h"
 #include "gui/durationquestion.h"
 #include "gui/errordisplay.h"
+#include "gui/lineupdialog.h"
+#include "gui/opendialog.h"
 #include "gui/printdialog.h"
+#include "gui/reportfiller.h"
 #include "gui/savedialog.h"
 #include "gui/searchrunner.h"
+#include "gui/statustext.h"
 #include "print/reportprinter.h"
 
 #include <QAction>
@@ -31,7 +37,9 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QScreen>
+#include <QShortcut>
 #include <QShowEvent>
+#include <QStatusBar>
 #include <QStyle>
 #include <QTextDocument>
 #include <QVBoxLayout>
@@ -70,6 +78,19 @@ const QString InitialSaveName = QStringLiteral("Стартовая решетк�
 const QString NoPrinterMessage =
     QStringLiteral("Не найден ни один принтер. Сохраните отчет в PDF: «Меню» → «Экспорт в PDF...».");
 const QString RefusalTitle = QStringLiteral("Ошибка!");
+// A hint, not text: saving an empty box still writes an empty file.
+const QString EmptyReportHint = QStringLiteral(
+    "Здесь появится стартовая решетка.\n\n"
+    "Задайте внизу окна число участников, машин, заездов и перебор (сколько случайных таблиц "
+    "сравнить) и нажмите «Расставить» или Enter.");
+// How long a re-plan searches at most; small meetings end at their bound long before.
+constexpr double ReplanSeconds = 3.0;
+
+// A run stopped before its first grid has nothing new to show.
+bool hasReport(const SearchResult& result)
+{
+    return !result.failure && (!result.stopped || result.gridsMade > 0);
+}
 
 // The service handed in, or else one of type Made kept in `own`.
 template <class Made, class Service, class... Args>
@@ -104,10 +125,15 @@ TForm1::TForm1(GridEngine& engine, Form1Services services, QWidget* parent)
       N2(N6->addSeparator()),
       N3(N6->addAction(QStringLiteral("&Выход..."))),
       N1(menuBar()->addAction(QStringLiteral("&О программе..."))),
+      StatusText(new QLabel(statusBar())),
+      stopKey_(new QShortcut(QKeySequence(Qt::Key_Escape), this)),
+      N20(new QAction(QStringLiteral("&Открыть..."), this)),
+      N21(new QAction(QStringLiteral("&Изменить состав..."), this)),
       engine_(engine),
       services_(std::move(services)),
       decimalSeparator_(new DecimalSeparator(systemDecimalSeparator, this)),
       runner_(new SearchRunner(this)),
+      reportFiller_(new ReportFiller(*Memo1)),
       savePath_(InitialSaveName),
       pdfPath_(defaultPdfFileName())
 {
@@ -115,6 +141,8 @@ TForm1::TForm1(GridEngine& engine, Form1Services services, QWidget* parent)
     services_.pdfDialog = givenOrMade<QtSaveDialog>(services_.pdfDialog, ownPdfDialog_, QtSaveDialog::Kind::Pdf);
     services_.printDialog = givenOrMade<QtPrintDialog>(services_.printDialog, ownPrintDialog_);
     services_.durationQuestion = givenOrMade<QtDurationQuestion>(services_.durationQuestion, ownDurationQuestion_);
+    services_.openDialog = givenOrMade<QtOpenDialog>(services_.openDialog, ownOpenDialog_);
+    services_.lineupQuestion = givenOrMade<QtLineupQuestion>(services_.lineupQuestion, ownLineupQuestion_);
 
     setObjectName(QStringLiteral("Form1"));
     setFont(formFont(font()));
@@ -122,6 +150,7 @@ TForm1::TForm1(GridEngine& engine, Form1Services services, QWidget* parent)
     setUpPanel();
     setUpMenu();
     setUpWindow();
+    setUpStatusBar();
 
     // Connected after the initial texts are in place: filling them in is not
     // an edit, so the stored heat counts stay until the user types.
@@ -135,7 +164,11 @@ TForm1::TForm1(GridEngine& engine, Form1Services services, QWidget* parent)
     connect(N7, &QAction::triggered, this, &TForm1::N7Click);
     connect(N3, &QAction::triggered, this, &TForm1::N3Click);
     connect(N1, &QAction::triggered, this, &TForm1::N1Click);
+    connect(N20, &QAction::triggered, this, &TForm1::N20Click);
+    connect(N21, &QAction::triggered, this, &TForm1::N21Click);
     connect(runner_, &SearchRunner::finished, this, &TForm1::finishRun);
+    connect(runner_, &SearchRunner::failed, this, &TForm1::failRun);
+    connect(stopKey_, &QShortcut::activated, runner_, &SearchRunner::requestStop);
     raceDay_ = new RaceDayCommands(engine_, {this, [this](const GridParams& params) { showReport(params); },
                                              [this] { return isRunning(); },
                                              [this] { return toInteger(Peoples->text()).value().value_or(0); }},
@@ -171,6 +204,7 @@ void TForm1::setUpMemo()
     Memo1->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     // Tab leaves the box, as in any other input of the window.
     Memo1->setTabChangesFocus(true);
+    Memo1->setPlaceholderText(EmptyReportHint);
 }
 
 void TForm1::setUpPanel()
@@ -276,9 +310,18 @@ void TForm1::setUpMenu()
     N9->setObjectName(QStringLiteral("N9"));
     N9->setShortcut(QKeySequence::Print);
     N7->setObjectName(QStringLiteral("N7"));
+    N7->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_U));
+    updateImproveItem();
     N2->setObjectName(QStringLiteral("N2"));
     N3->setObjectName(QStringLiteral("N3"));
     N1->setObjectName(QStringLiteral("N1"));
+    N20->setObjectName(QStringLiteral("N20"));
+    N20->setShortcut(QKeySequence::Open);
+    N6->insertAction(N4, N20);
+    N21->setObjectName(QStringLiteral("N21"));
+    // Only a grid can be changed.
+    N21->setEnabled(false);
+    N6->insertAction(N2, N21);
 }
 
 void TForm1::setUpWindow()
@@ -289,6 +332,19 @@ void TForm1::setUpWindow()
     if (const QScreen* screen = this->screen())
         move(screen->availableGeometry().center() - rect().center());
     setWindowState(Qt::WindowMaximized);
+}
+
+void TForm1::setUpStatusBar()
+{
+    statusBar()->setObjectName(QStringLiteral("StatusBar1"));
+    StatusText->setObjectName(QStringLiteral("StatusText"));
+    StatusText->setAccessibleName(QStringLiteral("Состояние"));
+    StatusText->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    // A long text never widens the window; a narrow window shows all of it as a tooltip.
+    StatusText->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    // A normal widget, not a message: hovering the menu does not wipe it.
+    statusBar()->addWidget(StatusText, 1);
+    stopKey_->setEnabled(false);
 }
 
 QChar TForm1::decimalSeparator() const
@@ -309,6 +365,8 @@ void TForm1::refuse(const QString& text) const
 
 QStringList TForm1::reportLines() const
 {
+    // A report still going into the box is read whole, never cut off.
+    reportFiller_->finishNow();
     // Raw text keeps no-break spaces; blocks and soft breaks both end a line.
     QString text = Memo1->document()->toRawText();
     text.replace(QChar::ParagraphSeparator, u'\n').replace(QChar::LineSeparator, u'\n');
@@ -374,6 +432,16 @@ void TForm1::Memo1Change()
         if (Memo1->document()->isEmpty())
             reportParams_.reset();
     });
+}
+
+void TForm1::N20Click()
+{
+    guarded([this] { openReport(); });
+}
+
+void TForm1::N21Click()
+{
+    guarded([this] { startReplan(); });
 }
 
 void TForm1::closeEvent(QCloseEvent* event)
@@ -491,9 +559,7 @@ void TForm1::startRun()
         return;
     }
 
-    Button1->setEnabled(false);
-    if (progress_)
-        progress_->showCentredOn(this);
+    enterRunning();
     // The tries are read with the bar already up, as a run always did; a bad text ends it.
     const Converted<double> tries = toFloat(ComboBox2->currentText(), decimalSeparator());
     if (tries.failure()) {
@@ -501,14 +567,22 @@ void TForm1::startRun()
         throw *tries.failure();
     }
     const GridParams params = makeParams(peoples, cars, heats, *tries.value());
-    if (const auto refusal = checkParams(params)) {
+    auto refusal = checkParams(params);
+    if (!refusal)
+        refusal = engine_.checkRun(params);
+    if (refusal) {
         backToIdle();
         refuse(QString::fromStdString(refusal->message));
         return;
     }
+    showStatus({});
+    runClock_.start();
     runner_->start(
         [this, params](const std::atomic<bool>& stop, ProgressSink& sink) -> JobOutcome {
-            return SearchOutcome{params, engine_.findBestGrid(params, sink, &stop)};
+            SearchOutcome outcome{params, engine_.findBestGrid(params, sink, &stop), {}};
+            if (hasReport(outcome.result))
+                outcome.report = reportLinesOf(params, engine_.grid());
+            return outcome;
         },
         progress_ ? progress_->position() : 0);
 }
@@ -536,14 +610,16 @@ void TForm1::startImprovement()
         return;
     improveSeconds_ = *seconds;
 
-    Button1->setEnabled(false);
-    if (progress_)
-        progress_->showCentredOn(this);
+    enterRunning();
+    showStatus({});
     ImproveOptions options;
     options.seconds = *seconds;
     runner_->start(
         [this, params, options](const std::atomic<bool>& stop, ProgressSink& sink) -> JobOutcome {
-            return ImproveOutcome{params, engine_.improve(options, &stop, &sink)};
+            ImproveOutcome outcome{params, engine_.improve(options, &stop, &sink), {}};
+            if (!outcome.result.failure)
+                outcome.report = reportLinesOf(params, engine_.grid());
+            return outcome;
         },
         progress_ ? progress_->position() : 0);
 }
@@ -560,10 +636,21 @@ void TForm1::finish(const SearchOutcome& ended)
         backToIdle();
         throw UiError(QString::fromStdString(result.failure->message));
     }
-    // A run stopped before its first grid has nothing new to show.
-    if (!result.stopped || result.gridsMade > 0)
-        showReport(ended.params);
+    const double seconds = static_cast<double>(runClock_.elapsed()) / 1000.0;
+    // Idle first: the report box's fill keeps the read-only state it finds.
     backToIdle();
+    if (!hasReport(result)) {
+        showStatus(stoppedEmptyStatusText());
+        return;
+    }
+    showReport(ended.params, ended.report);
+    RunSummary summary;
+    summary.totals = meetingTotals(ended.params, engine_.grid());
+    summary.lowerBound = scoreLowerBound(ended.params);
+    summary.grids = result.gridsMade;
+    summary.seconds = seconds;
+    summary.stopped = result.stopped;
+    showStatus(runStatusText(summary));
 }
 
 void TForm1::finish(const ImproveOutcome& ended)
@@ -573,24 +660,151 @@ void TForm1::finish(const ImproveOutcome& ended)
         refuse(QString::fromStdString(ended.result.failure->message));
         return;
     }
-    showReport(ended.params);
+    showReport(ended.params, ended.report);
+    const ImproveResult& improved = ended.result;
+    showStatus(improvedStatusText(improved.startScore, improved.bestScore, improved.lowerBound));
+}
+
+void TForm1::failRun(std::exception_ptr failure)
+{
+    // The tables keep the last grid that was shown; the failure goes to the one error display.
+    guarded([&] {
+        backToIdle();
+        std::rethrow_exception(failure);
+    });
 }
 
 void TForm1::showReport(const GridParams& params)
 {
-    QStringList lines;
-    for (const std::string& line : buildReport(params, engine_.grid()))
-        lines << QString::fromStdString(line);
-    Memo1->setPlainText(lines.join(u'\n'));
+    showReport(params, reportLinesOf(params, engine_.grid()));
+}
+
+void TForm1::showReport(const GridParams& params, QStringList lines)
+{
+    reportFiller_->fill(std::move(lines));
     reportParams_ = params;
+}
+
+void TForm1::enterRunning()
+{
+    focusBeforeRun_ = focusWidget();
+    Button1->setEnabled(false);
+    Panel1->setEnabled(false);
+    menuBar()->setEnabled(false);
+    N7->setEnabled(false);
+    Memo1->setReadOnly(true);
+    stopKey_->setEnabled(true);
+    if (progress_)
+        progress_->showCentredOn(this);
+}
+
+void TForm1::openReport()
+{
+    if (runner_->isRunning())
+        return;
+    const std::optional<QString> chosen = services_.openDialog->ask(this, openPath_);
+    if (!chosen)
+        return;
+    ReportReading reading = readReportFile(*chosen);
+    if (auto* failure = std::get_if<UiError>(&reading))
+        throw *failure;
+    openPath_ = *chosen;
+    const ReadReport& report = std::get<ReadReport>(reading);
+    engine_.adoptGrid(report.params, *report.grid);
+    showCounts(report.params);
+    showReport(report.params);
+    showStatus({});
+    updateImproveItem();
+}
+
+void TForm1::showCounts(const GridParams& params)
+{
+    Peoples->setText(QString::number(params.peoples));
+    Cars->setText(QString::number(params.cars));
+    const QString heats = QString::number(params.heats);
+    if (ComboBox1->findText(heats) < 0) {
+        int at = 0;
+        while (at < ComboBox1->count() && ComboBox1->itemText(at).toInt() < params.heats)
+            ++at;
+        ComboBox1->insertItem(at, heats);
+    }
+    ComboBox1->setCurrentIndex(ComboBox1->findText(heats));
+}
+
+void TForm1::startReplan()
+{
+    if (runner_->isRunning())
+        return;
+    if (!engine_.lastRun()) {
+        refuse(QStringLiteral("Изменять нечего: сначала расставьте участников кнопкой «Расставить» "
+                              "или откройте отчет."));
+        return;
+    }
+    // The best table is the one a re-plan changes, as improving does.
+    const std::optional<LineupAnswer> answer =
+        services_.lineupQuestion->ask(this, *engine_.lastRun(), engine_.bestGrid());
+    if (!answer)
+        return;
+
+    enterRunning();
+    showStatus({});
+    ReplanOptions options;
+    options.newHeats = answer->newHeats;
+    options.seconds = ReplanSeconds;
+    const LineupChange change = answer->change;
+    runner_->start(
+        [this, change, options](const std::atomic<bool>& stop, ProgressSink& sink) -> JobOutcome {
+            ReplanOutcome outcome{engine_.replan(change, options, &stop, &sink), {}};
+            if (!outcome.result.failure)
+                outcome.report = reportLinesOf(outcome.result.params, engine_.grid());
+            return outcome;
+        },
+        progress_ ? progress_->position() : 0);
+}
+
+void TForm1::finish(const ReplanOutcome& ended)
+{
+    backToIdle();
+    if (ended.result.failure) {
+        refuse(QString::fromStdString(ended.result.failure->message));
+        return;
+    }
+    showCounts(ended.result.params);
+    showReport(ended.result.params, ended.report);
+    showStatus(replannedStatusText(ended.result.bestScore, ended.result.lowerBound, ended.result.stopped));
+    if (ended.result.carExcess > 0)
+        showInformation(QStringLiteral("Не удалось раздать машины поровну: лишних поездок на той же машине — %1. "
+                                       "Попробуйте другое число новых заездов.")
+                            .arg(ended.result.carExcess),
+                        boxes());
 }
 
 void TForm1::backToIdle()
 {
+    stopKey_->setEnabled(false);
+    Memo1->setReadOnly(false);
+    menuBar()->setEnabled(true);
+    Panel1->setEnabled(true);
     Button1->setEnabled(true);
+    updateImproveItem();
     raceDay_->refresh();
     if (progress_)
         progress_->hide();
+    if (focusBeforeRun_)
+        focusBeforeRun_->setFocus();
+    focusBeforeRun_.clear();
+}
+
+void TForm1::showStatus(const QString& text)
+{
+    StatusText->setText(text);
+    StatusText->setToolTip(text);
+}
+
+void TForm1::updateImproveItem()
+{
+    N7->setEnabled(engine_.lastRun().has_value());
+    N21->setEnabled(engine_.lastRun().has_value());
 }
 
 } // namespace tarvelon

@@ -5,10 +5,13 @@
 #include "gui/racedaycommands.h"
 #include "gui/searchrunner.h"
 
+#include <QElapsedTimer>
 #include <QMainWindow>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 
+#include <exception>
 #include <memory>
 #include <optional>
 
@@ -19,14 +22,18 @@ class QLineEdit;
 class QMenu;
 class QPlainTextEdit;
 class QPushButton;
+class QShortcut;
 
 namespace tarvelon {
 
 class DecimalSeparator;
 class DurationQuestion;
+class LineupQuestion;
+class OpenDialog;
 class MessageBoxes;
 class PrintDialog;
 struct PrintHeading;
+class ReportFiller;
 class SaveDialog;
 class TForm2;
 class TForm3;
@@ -47,6 +54,10 @@ struct Form1Services {
     MessageBoxes* messageBoxes = nullptr;
     // Where the save command writes; the atomic file unless a fault drill replaces it.
     ReportTargetFactory makeReportTarget = atomicFileTarget;
+    // "Открыть...": which report to read.
+    OpenDialog* openDialog = nullptr;
+    // "Изменить состав...": what changed on the day.
+    LineupQuestion* lineupQuestion = nullptr;
     // Heat order, names, CSV and start chart.
     RaceDayServices raceDay{};
 };
@@ -83,12 +94,15 @@ private slots:
     void N1Click();
     void FormShow();
     void Memo1Change();
+    void N20Click();
+    void N21Click();
 
 private:
     void setUpMemo();
     void setUpPanel();
     void setUpMenu();
     void setUpWindow();
+    void setUpStatusBar();
     // The separator of the tries text, kept up to date with the locale.
     QChar decimalSeparator() const;
     // The report box's lines as the user sees them, edits included.
@@ -106,10 +120,24 @@ private:
     void startRun();
     void startImprovement();
     void finishRun(const tarvelon::JobOutcome& outcome);
+    void failRun(std::exception_ptr failure);
     void finish(const SearchOutcome& ended);
     void finish(const ImproveOutcome& ended);
+    // While a job runs the inputs and the menu wait and the report box is read-only;
+    // Esc stops the job from the main window too.
+    void enterRunning();
     void backToIdle();
     void showReport(const GridParams& params);
+    void showReport(const GridParams& params, QStringList lines);
+    void showStatus(const QString& text);
+    // Improving needs a grid made by a run.
+    void updateImproveItem();
+    void openReport();
+    void startReplan();
+    void finish(const ReplanOutcome& ended);
+    // The counts of a grid that no run of the inputs made (a report read, a
+    // re-planned meeting), shown in the inputs; a heat count the list does not offer is added.
+    void showCounts(const GridParams& params);
 
     // Declared in creation order: the panel's controls need the panel.
     QPlainTextEdit* const Memo1;
@@ -131,6 +159,10 @@ private:
     QAction* const N2;
     QAction* const N3;
     QAction* const N1;
+    QLabel* const StatusText;
+    QShortcut* const stopKey_;
+    QAction* const N20;
+    QAction* const N21;
 
     GridEngine& engine_;
     // Every dialog and question filled in: the given ones or the window's own below.
@@ -139,16 +171,24 @@ private:
     std::unique_ptr<SaveDialog> ownPdfDialog_;
     std::unique_ptr<PrintDialog> ownPrintDialog_;
     std::unique_ptr<DurationQuestion> ownDurationQuestion_;
+    std::unique_ptr<OpenDialog> ownOpenDialog_;
+    std::unique_ptr<LineupQuestion> ownLineupQuestion_;
     DecimalSeparator* const decimalSeparator_;
     TForm2* about_ = nullptr;
     TForm3* progress_ = nullptr;
     SearchRunner* const runner_;
+    // Puts long reports into Memo1 by slices; readers of the box wait for the rest.
+    ReportFiller* const reportFiller_;
     RaceDayCommands* raceDay_ = nullptr;
     // The counts of the run whose report the box shows; gone once the box is emptied.
     std::optional<GridParams> reportParams_;
     double improveSeconds_ = 10.0;
+    QElapsedTimer runClock_;
+    // Where the keyboard was when a job started, to put it back afterwards.
+    QPointer<QWidget> focusBeforeRun_;
     QString savePath_;
     QString pdfPath_;
+    QString openPath_;
 };
 
 } // namespace tarvelon

@@ -1,13 +1,12 @@
 #include "gui/errordisplay.h"
 
-#include "base/uierror.h"
+#include "base/exceptionmessage.h"
 
 #include <QApplication>
 #include <QFileInfo>
 #include <QMessageBox>
 
 #include <exception>
-#include <new>
 
 namespace tarvelon {
 namespace {
@@ -90,18 +89,9 @@ void showInformation(const QString& message, MessageBoxes& boxes)
 
 void showCurrentException() noexcept
 {
+    const QString message = messageOf(std::current_exception());
     try {
-        try {
-            throw;
-        } catch (const UiError& error) {
-            showError(error.message());
-        } catch (const std::bad_alloc&) {
-            showError(QStringLiteral("Out of memory"));
-        } catch (const std::exception& error) {
-            showError(QString::fromLocal8Bit(error.what()));
-        } catch (...) {
-            showError(QStringLiteral("Unknown error"));
-        }
+        showError(message);
     } catch (...) {
         // Showing failed as well; the event loop must go on regardless.
     }

@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <QMetaObject>
 
+#include <utility>
+
 namespace tarvelon {
 
 class SearchRunner::QueuedSink final : public ProgressSink {
@@ -33,6 +35,7 @@ private:
 SearchRunner::SearchRunner(QObject* parent)
     : QObject(parent)
 {
+    setObjectName(QStringLiteral("SearchRunner"));
 }
 
 SearchRunner::~SearchRunner()
@@ -46,11 +49,23 @@ void SearchRunner::start(Job job, std::int32_t startPosition)
 {
     Q_ASSERT(!isRunning());
     stop_ = false;
-    worker_ = std::thread([this, job = std::move(job), startPosition] {
-        QueuedSink sink(this, startPosition);
-        outcome_ = job(stop_, sink);
+    failure_ = nullptr;
+    running_ = true;
+    try {
+        worker_ = std::thread([this, job = std::move(job), startPosition] {
+            try {
+                QueuedSink sink(this, startPosition);
+                outcome_ = job(stop_, sink);
+            } catch (...) {
+                failure_ = std::current_exception();
+            }
+            QMetaObject::invokeMethod(this, &SearchRunner::deliverEnd, Qt::QueuedConnection);
+        });
+    } catch (...) {
+        // Reported like a job that failed at once, so that the caller has one road for every end.
+        failure_ = std::current_exception();
         QMetaObject::invokeMethod(this, &SearchRunner::deliverEnd, Qt::QueuedConnection);
-    });
+    }
 }
 
 void SearchRunner::requestStop()
@@ -60,20 +75,26 @@ void SearchRunner::requestStop()
 
 void SearchRunner::deliverEnd()
 {
-    if (!worker_.joinable())
+    if (!running_)
         return; // already delivered by waitForFinished
-    worker_.join();
-    emit finished(outcome_);
+    if (worker_.joinable())
+        worker_.join();
+    running_ = false;
+    if (failure_)
+        emit failed(std::exchange(failure_, nullptr));
+    else
+        emit finished(outcome_);
 }
 
 void SearchRunner::waitForFinished()
 {
-    if (!worker_.joinable())
+    if (!running_)
         return;
-    worker_.join();
+    if (worker_.joinable())
+        worker_.join();
     // Progress posted before the end must not arrive after it.
     QCoreApplication::sendPostedEvents(this);
-    emit finished(outcome_);
+    deliverEnd();
 }
 
 } // namespace tarvelon

@@ -3,29 +3,39 @@
 #include "engine/search.h"
 
 #include <QObject>
+#include <QStringList>
 
 #include <atomic>
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <thread>
 #include <variant>
 
 namespace tarvelon {
 
-// What a job hands back to the window, with the counts it ran for.
+// What a job hands back to the window, with the counts it ran for and the
+// report of its grid, built on the worker (empty when there is none to show).
 struct SearchOutcome {
     GridParams params;
     SearchResult result;
+    QStringList report;
 };
 struct ImproveOutcome {
     GridParams params;
     ImproveResult result;
+    QStringList report;
 };
-using JobOutcome = std::variant<SearchOutcome, ImproveOutcome>;
+struct ReplanOutcome {
+    ReplanResult result; // its params are those of the meeting after the change
+    QStringList report;
+};
+using JobOutcome = std::variant<SearchOutcome, ImproveOutcome, ReplanOutcome>;
 
 // Runs one long engine job (a search or an improvement) on a worker thread so
 // that the window keeps repainting; progress and the outcome come back queued
-// to the thread that owns the runner.
+// to the thread that owns the runner. Whatever the job throws (no memory, a
+// fault of the engine) comes back the same way instead of ending the program.
 class SearchRunner : public QObject {
     Q_OBJECT
 public:
@@ -36,16 +46,19 @@ public:
     ~SearchRunner() override;
 
     // `startPosition` is what the bar shows now: only values that differ from it are passed on.
+    // A worker that cannot be started ends the job with that failure.
     void start(Job job, std::int32_t startPosition);
     void requestStop();
-    bool isRunning() const { return worker_.joinable(); }
+    // From start until finished or failed has been emitted.
+    bool isRunning() const { return running_; }
     // Blocks until the job has ended and its outcome has been delivered.
     void waitForFinished();
 
 signals:
     void progressChanged(int position);
-    // Emitted on the runner's thread once the worker has been joined.
+    // Emitted on the runner's thread once the worker has been joined; one of the two ends every job.
     void finished(const tarvelon::JobOutcome& outcome);
+    void failed(std::exception_ptr failure);
 
 private:
     class QueuedSink;
@@ -54,8 +67,10 @@ private:
 
     std::thread worker_;
     std::atomic<bool> stop_{false};
+    bool running_ = false;
     // Written by the worker before it ends, read after the join.
     JobOutcome outcome_;
+    std::exception_ptr failure_;
 };
 
 } // namespace tarvelon

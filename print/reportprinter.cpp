@@ -1,5 +1,6 @@
 #include "print/reportprinter.h"
 
+#include "base/atomicwrite.h"
 #include "print/reportlayout.h"
 
 #include <QDir>
@@ -11,7 +12,6 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrinter>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <cmath>
@@ -176,7 +176,7 @@ std::optional<UiError> paintReport(QPagedPaintDevice& device, const QStringList&
     return std::nullopt;
 }
 
-QString whyNotCreated(const QString& path, const QFileDevice& file)
+QString whyNotCreated(const QString& path, const QString& systemReason)
 {
     const QFileInfo target(path);
     const QFileInfo folder(target.absolutePath());
@@ -190,7 +190,7 @@ QString whyNotCreated(const QString& path, const QFileDevice& file)
         return QStringLiteral("нет права записи в папку «%1»").arg(nativePath(folder.filePath()));
     if (target.exists() && !target.isWritable())
         return QStringLiteral("файл защищен от записи");
-    return file.errorString();
+    return systemReason;
 }
 
 } // namespace
@@ -250,12 +250,12 @@ std::optional<UiError> exportReportPdf(const QString& path, const QStringList& l
 {
     if (reportIsEmpty(lines))
         return UiError(emptyReportMessage());
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return UiError(
-            QStringLiteral("Не удалось создать файл «%1»: %2.").arg(nativePath(path), whyNotCreated(path, file)));
+    AtomicWrite file(path);
+    if (const auto failure = file.open())
+        return UiError(QStringLiteral("Не удалось создать файл «%1»: %2.")
+                           .arg(nativePath(path), whyNotCreated(path, failure->reason)));
     {
-        QPdfWriter writer(&file);
+        QPdfWriter writer(&file.device());
         writer.setTitle(DocumentTitle);
         writer.setCreator(ProgramName);
         useReportPage(writer);
@@ -263,9 +263,9 @@ std::optional<UiError> exportReportPdf(const QString& path, const QStringList& l
         if (auto problem = paintReport(writer, lines, heading, {}, {failure, failure}))
             return problem;
     }
-    if (!file.commit()) {
+    if (const auto failure = file.commit()) {
         return UiError(QStringLiteral("Не удалось записать файл «%1»: %2. Прежний файл, если он был, не изменен.")
-                           .arg(nativePath(path), file.errorString()));
+                           .arg(nativePath(path), failure->reason));
     }
     return std::nullopt;
 }

@@ -5,12 +5,14 @@
 #include "engine/search.h"
 #include "engine/search/fastscore.h"
 #include "engine/search/progressfeed.h"
+#include "engine/search/rotation_grid.h"
 #include "engine/search/seatsampler.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
+#include <exception>
 #include <memory>
 #include <mutex>
 #include <system_error>
@@ -28,23 +30,29 @@ constexpr auto ProgressInterval = std::chrono::milliseconds(20);
 
 
 struct SharedRun {
-    SharedRun(std::uint64_t runSeed, std::uint64_t gridCount)
+    SharedRun(std::uint64_t runSeed, std::uint64_t gridCount, std::uint64_t firstFillGiveUpLimit)
         : seed(runSeed)
         , grids(gridCount)
         , streams((gridCount + TriesPerStream - 1) / TriesPerStream)
+        , giveUpLimit(firstFillGiveUpLimit)
     {
     }
 
     const std::uint64_t seed;
     const std::uint64_t grids;
     const std::uint64_t streams;
+    const std::uint64_t giveUpLimit;
     std::atomic<std::uint64_t> nextStream{0};
     // Raised by the calling thread when the caller's stop is raised or the sink
     // fails, so that the workers watch one flag that the engine owns.
     std::atomic<bool> halt{false};
+    // Raised when the run's first fill reached neverCompletesAfter fresh starts.
+    std::atomic<bool> neverCompletes{false};
     std::mutex mutex;
     std::condition_variable workerDone;
     int running = 0;
+    // The first failure of a worker; the others are halted and it is thrown after the join.
+    std::exception_ptr failure;
 };
 
 // One thread's scratch, allocated before the threads start and reused for every grid.
@@ -70,8 +78,17 @@ public:
             Random random(streamSeed(shared.seed, stream));
             fill_.restart();
             for (std::uint64_t tryNumber = first; tryNumber < end; ++tryNumber) {
-                if (stopRequested(halt) || !fill_.fill(*work_, random, halt))
+                if (stopRequested(halt))
                     return;
+                // Only the first try decides, so that the decision depends on the seed alone.
+                const std::uint64_t giveUpLimit = tryNumber == 0 ? shared.giveUpLimit : 0;
+                if (!fill_.fill(*work_, random, halt, nullptr, giveUpLimit)) {
+                    if (!stopRequested(halt)) {
+                        shared.neverCompletes = true;
+                        shared.halt = true;
+                    }
+                    return;
+                }
                 const std::int64_t score = scorer_.score(*work_);
                 // Streams are taken in ascending order, so a tie here is a later try.
                 if (!bestScore_ || score < *bestScore_) {
@@ -110,29 +127,61 @@ std::uint64_t madeByAll(const Workers& workers)
     return made;
 }
 
-// Starts a thread for every worker, or as many as the system gives.
-std::vector<std::thread> startThreads(Workers& workers, SharedRun& shared)
+void runOnThread(Worker& worker, SharedRun& shared)
+{
+    try {
+        worker.run(shared, &shared.halt);
+    } catch (...) {
+        // Nothing may leave a thread; the caller throws it once all have ended.
+        const std::lock_guard lock(shared.mutex);
+        if (!shared.failure)
+            shared.failure = std::current_exception();
+        shared.halt = true;
+    }
+    const std::lock_guard lock(shared.mutex);
+    --shared.running;
+    shared.workerDone.notify_one();
+}
+
+void haltAndJoin(std::vector<std::thread>& threads, SharedRun& shared)
+{
+    shared.halt = true;
+    for (auto& thread : threads)
+        thread.join();
+}
+
+// Starts a thread for every worker, or as many as the system gives. Any
+// other failure of a start stops and joins those already started before it
+// goes on, so that no joinable thread is left behind.
+std::vector<std::thread> startThreads(Workers& workers, SharedRun& shared,
+                                      const ParallelSearch::ThreadStarter& startThread)
 {
     std::vector<std::thread> threads;
     threads.reserve(workers.size());
-    for (auto& worker : workers) {
-        {
-            const std::lock_guard lock(shared.mutex);
-            ++shared.running;
-        }
-        try {
-            threads.emplace_back([&shared, &worker = *worker] {
-                worker.run(shared, &shared.halt);
+    try {
+        for (auto& worker : workers) {
+            {
+                const std::lock_guard lock(shared.mutex);
+                ++shared.running;
+            }
+            const auto uncount = [&shared] {
                 const std::lock_guard lock(shared.mutex);
                 --shared.running;
-                shared.workerDone.notify_one();
-            });
-        } catch (const std::system_error&) {
-            // The threads that did start still share out all the tries.
-            const std::lock_guard lock(shared.mutex);
-            --shared.running;
-            break;
+            };
+            try {
+                threads.push_back(startThread([&shared, &worker = *worker] { runOnThread(worker, shared); }));
+            } catch (const std::system_error&) {
+                // The threads that did start still share out all the tries.
+                uncount();
+                break;
+            } catch (...) {
+                uncount();
+                throw;
+            }
         }
+    } catch (...) {
+        haltAndJoin(threads, shared);
+        throw;
     }
     return threads;
 }
@@ -184,7 +233,7 @@ SearchResult ParallelSearch::run(const Request& request, HeatTable& grid, HeatTa
     const int cars = usedCars(params);
     const SeatSamplerPlan plan(params);
     SearchResult result;
-    SharedRun shared(seed, gridsFor(params.tries));
+    SharedRun shared(seed, gridsFor(params.tries), neverCompletesAfter(params));
 
     if (shared.grids > 0 && !progressValue(1.0, params.tries)) {
         // A one-by-one search fails on its first progress value, right after its first fill,
@@ -209,7 +258,7 @@ SearchResult ParallelSearch::run(const Request& request, HeatTable& grid, HeatTa
         workers.push_back(std::make_unique<Worker>(params, plan, *workerTables_[2 * i], *workerTables_[2 * i + 1]));
 
     ProgressFeed feed(sink, params.tries);
-    std::vector<std::thread> pool = startThreads(workers, shared);
+    std::vector<std::thread> pool = startThreads(workers, shared, startThread_);
     if (pool.empty() && !workers.empty()) {
         workers.front()->run(shared, stop); // no thread to be had: the work is done here
     } else {
@@ -217,14 +266,23 @@ SearchResult ParallelSearch::run(const Request& request, HeatTable& grid, HeatTa
             followWorkers(workers, shared, feed, stop);
         } catch (...) {
             // The sink failed: no thread may outlive this call.
-            shared.halt = true;
-            for (auto& thread : pool)
-                thread.join();
+            haltAndJoin(pool, shared);
             throw;
         }
     }
     for (auto& thread : pool)
         thread.join();
+    if (shared.failure)
+        std::rethrow_exception(shared.failure);
+    if (shared.neverCompletes && !stopRequested(stop) && buildRotationGrid(params, bestGrid)) {
+        // Grids that other threads made meanwhile came from later tries; the set's verdict stands.
+        feed.advanceTo(shared.grids);
+        result.constructed = true;
+        result.gridsMade = 1.0;
+        result.bestScore = FastScorer(params).score(bestGrid);
+        grid.copyFrom(bestGrid, heats, cars);
+        return result;
+    }
     const std::uint64_t made = madeByAll(workers);
     feed.advanceTo(made);
 

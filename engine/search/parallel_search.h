@@ -5,7 +5,9 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <thread>
 #include <vector>
 
 namespace tarvelon {
@@ -32,11 +34,19 @@ public:
         int threads;              // at least 1
     };
 
-    // Writes the winner into `bestGrid` and then into `grid`.
+    // Writes the winner into `bestGrid` and then into `grid`. A thread the
+    // system refuses leaves the tries to those that started; any other
+    // failure (no memory, a fault in a worker) is thrown once every thread
+    // that did start has been stopped and joined.
     SearchResult run(const Request& request, HeatTable& grid, HeatTable& bestGrid, ProgressSink& sink,
                      const std::atomic<bool>* stop);
 
+    // How a worker thread is started; fault drills put in one that fails.
+    using ThreadStarter = std::function<std::thread(std::function<void()> body)>;
+    void useThreadStarter(ThreadStarter starter) { startThread_ = std::move(starter); }
+
 private:
+    ThreadStarter startThread_ = [](std::function<void()> body) { return std::thread(std::move(body)); };
     // Two tables for each worker thread, kept from one run to the next: a
     // fresh table costs some 160 KB of page faults and clearing, a good part
     // of a short run.

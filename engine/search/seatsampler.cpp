@@ -26,12 +26,29 @@ struct SeatLane {
     std::array<std::int32_t, MaxCars + 1> drives{};                         // of the participant being seated
 };
 
+// Heats per block of the large-grid counts: a pick walks the blocks, then the heats of one block.
+inline constexpr int HeatsPerBlock = 16;
+
+// Beyond this many words of cells the kept counts beat the word pass.
+inline constexpr std::size_t MaxWordPassWords = 40;
+
 struct SeatScratch {
     std::array<SeatLane, SeatLanes> lanes;
-    // For larger grids.
+    // For mid-size grids.
     std::vector<std::uint64_t> free;       // plus one spare word
     std::vector<std::uint64_t> acceptable; // for the participant being seated, plus one spare word
-    std::vector<std::int32_t> drives;      // of the participant being seated, by car
+    // For larger grids, kept as counts so that a seat costs a walk over
+    // blocks of heats instead of passes over every cell.
+    std::vector<std::uint64_t> freeCars;         // by heat: the free cars as bits, car c at bit c - 1
+    std::vector<std::uint64_t> heatTakenBy;      // by heat: the mark of the participant last seated in it
+    std::vector<std::int32_t> freeInBlock;       // free cells by block of heats
+    std::vector<std::int32_t> freeInBlockCar;    // free cells by block and car, (M + 1) to a block
+    std::vector<std::int32_t> acceptableInBlock; // for the participant being seated
+    std::vector<std::int32_t> heatsTaken;        // of the participant being seated
+    // Both: of the participant being seated, by car.
+    std::vector<std::int32_t> drives;
+    std::uint64_t participantMark = 0; // one more for every participant seated, never reused
+    std::uint64_t giveUpLimit = 0;    // of the call under way; 0 for none
 };
 
 } // namespace detail
@@ -221,17 +238,19 @@ bool fillSmallGrid(const SeatSamplerPlan& plan, SeatScratch& scratch, HeatTable&
                 return true;
             }
         }
-        if (round % RoundsBetweenStopChecks == 0 && stopRequested(stop)) {
+        if (round % RoundsBetweenStopChecks == 0 &&
+            (stopRequested(stop) || (scratch.giveUpLimit != 0 && giveUps >= scratch.giveUpLimit))) {
             keepLanes();
             return false;
         }
     }
 }
 
-// Any size, one grid at a time, on scratch allocated once, writing the grid as it goes.
+// Mid-size grids, one at a time, on scratch allocated once, writing the grid
+// as it goes: bit sets over every cell, counted and masked word by word.
 template <class Bits>
-bool fillAnyGrid(const SeatSamplerPlan& plan, SeatScratch& scratch, HeatTable& grid, Random& random,
-                 const std::atomic<bool>* stop, std::uint64_t& giveUps)
+bool fillByWordPass(const SeatSamplerPlan& plan, SeatScratch& scratch, HeatTable& grid, Random& random,
+                    const std::atomic<bool>* stop, std::uint64_t& giveUps)
 {
     const GridParams& params = plan.params();
     const std::size_t words = plan.words();
@@ -281,7 +300,117 @@ bool fillAnyGrid(const SeatSamplerPlan& plan, SeatScratch& scratch, HeatTable& g
         }
         if (!gaveUp)
             return true;
-        ++giveUps;
+        if (++giveUps == scratch.giveUpLimit)
+            return false;
+    }
+}
+
+// Large grids, one at a time, on scratch allocated once, writing the grid as
+// it goes. The same seats as the word pass: the same number of acceptable
+// cells, so the same draws, and the rank-th of them in the same order, heat
+// by heat and car by car; only the counting is kept up to date by blocks of
+// heats instead of done again over every cell. Slower than the word pass on
+// grids of a few words, several times faster on the largest.
+template <class Bits>
+bool fillByCounts(const SeatSamplerPlan& plan, SeatScratch& scratch, HeatTable& grid, Random& random,
+                  const std::atomic<bool>* stop, std::uint64_t& giveUps)
+{
+    using detail::HeatsPerBlock;
+    const GridParams& params = plan.params();
+    const int heats = params.heats;
+    const int cars = params.cars;
+    const int blocks = (heats + HeatsPerBlock - 1) / HeatsPerBlock;
+    const std::size_t carStride = static_cast<std::size_t>(cars) + 1;
+    const std::uint64_t allCars = (std::uint64_t{1} << cars) - 1; // cars <= MaxCars < 64
+    std::uint64_t* const freeCars = scratch.freeCars.data();
+    std::uint64_t* const heatTakenBy = scratch.heatTakenBy.data();
+    std::int32_t* const freeInBlock = scratch.freeInBlock.data();
+    std::int32_t* const freeInBlockCar = scratch.freeInBlockCar.data();
+    std::int32_t* const acceptableInBlock = scratch.acceptableInBlock.data();
+    std::int32_t* const heatsTaken = scratch.heatsTaken.data();
+    std::int32_t* const drives = scratch.drives.data();
+    const auto blockOf = [](int heat) { return (heat - 1) / HeatsPerBlock; };
+
+    for (;;) {
+        if (stopRequested(stop))
+            return false;
+        grid.clear(heats, cars);
+        std::fill_n(freeCars + 1, heats, allCars);
+        for (int b = 0; b < blocks; ++b) {
+            const int heatsInBlock = std::min(HeatsPerBlock, heats - b * HeatsPerBlock);
+            freeInBlock[b] = heatsInBlock * cars;
+            std::fill_n(freeInBlockCar + static_cast<std::size_t>(b) * carStride, carStride, heatsInBlock);
+        }
+        int freeTotal = heats * cars;
+        bool gaveUp = false;
+        for (std::int32_t p = 1; p <= params.peoples && !gaveUp; ++p) {
+            if (stopRequested(stop))
+                return false;
+            const std::uint64_t mark = ++scratch.participantMark;
+            std::copy_n(freeInBlock, blocks, acceptableInBlock);
+            int total = freeTotal;
+            std::uint64_t capped = 0;
+            int taken = 0;
+            std::fill_n(drives, carStride, 0);
+            for (std::int32_t seat = 0; seat < params.seatsEach; ++seat) {
+                if (total < plan.neverGivesUpFrom() && seatGivesUp(plan, total, random)) {
+                    gaveUp = true;
+                    break;
+                }
+
+                int rank = static_cast<int>(random.below(static_cast<std::uint32_t>(total)));
+                int block = 0;
+                while (rank >= acceptableInBlock[block])
+                    rank -= acceptableInBlock[block++];
+                int heat = block * HeatsPerBlock + 1;
+                std::uint64_t open = 0;
+                int inHeat = 0;
+                for (;; ++heat) {
+                    // A heat of p's own counts as none open; a mask, since which heats are p's is unpredictable.
+                    const std::uint64_t own = 0 - static_cast<std::uint64_t>(heatTakenBy[heat] == mark);
+                    open = freeCars[heat] & ~capped & ~own;
+                    inHeat = Bits::count(open);
+                    if (rank < inHeat)
+                        break;
+                    rank -= inHeat;
+                }
+                const int car = 1 + Bits::select(open, rank);
+                const std::uint64_t carBit = std::uint64_t{1} << (car - 1);
+                grid.at(heat, car) = p;
+
+                // Nobody drives twice in one heat: the heat's acceptable cells, this one among them, go.
+                total -= inHeat;
+                acceptableInBlock[block] -= inHeat;
+                heatTakenBy[heat] = mark;
+                heatsTaken[taken++] = heat;
+                freeCars[heat] &= ~carBit;
+                --freeInBlock[block];
+                --freeInBlockCar[static_cast<std::size_t>(block) * carStride + static_cast<std::size_t>(car)];
+                --freeTotal;
+
+                // Nor any car past the cap: its free cells in the heats still open to p go.
+                if (++drives[car] == params.carCap) {
+                    capped |= carBit;
+                    for (int b = 0; b < blocks; ++b) {
+                        const std::int32_t inCar =
+                            freeInBlockCar[static_cast<std::size_t>(b) * carStride + static_cast<std::size_t>(car)];
+                        acceptableInBlock[b] -= inCar;
+                        total -= inCar;
+                    }
+                    // Those in p's own heats were never acceptable: they come back.
+                    for (int i = 0; i < taken; ++i) {
+                        const int own = heatsTaken[i];
+                        const auto stillFree = static_cast<std::int32_t>((freeCars[own] >> (car - 1)) & 1);
+                        acceptableInBlock[blockOf(own)] += stillFree;
+                        total += stillFree;
+                    }
+                }
+            }
+        }
+        if (!gaveUp)
+            return true;
+        if (++giveUps == scratch.giveUpLimit)
+            return false;
     }
 }
 
@@ -298,9 +427,14 @@ __attribute__((flatten)) bool portableSmallGrid(TARVELON_FILL_ARGS)
     return fillSmallGrid<PortableBits, Words, detail::SeatLanes>(TARVELON_FILL_CALL);
 }
 
-__attribute__((flatten)) bool portableAnyGrid(TARVELON_FILL_ARGS)
+__attribute__((flatten)) bool portableWordPass(TARVELON_FILL_ARGS)
 {
-    return fillAnyGrid<PortableBits>(TARVELON_FILL_CALL);
+    return fillByWordPass<PortableBits>(TARVELON_FILL_CALL);
+}
+
+__attribute__((flatten)) bool portableCounts(TARVELON_FILL_ARGS)
+{
+    return fillByCounts<PortableBits>(TARVELON_FILL_CALL);
 }
 
 detail::SeatFillFunction portableFill(std::size_t words)
@@ -312,7 +446,7 @@ detail::SeatFillFunction portableFill(std::size_t words)
     case 4: return portableSmallGrid<4>;
     case 5: return portableSmallGrid<5>;
     case 6: return portableSmallGrid<6>;
-    default: return portableAnyGrid;
+    default: return words > detail::MaxWordPassWords ? portableCounts : portableWordPass;
     }
 }
 
@@ -323,9 +457,14 @@ TARVELON_PROCESSOR_CODE bool processorSmallGrid(TARVELON_FILL_ARGS)
     return fillSmallGrid<ProcessorBits, Words, detail::SeatLanes>(TARVELON_FILL_CALL);
 }
 
-TARVELON_PROCESSOR_CODE bool processorAnyGrid(TARVELON_FILL_ARGS)
+TARVELON_PROCESSOR_CODE bool processorWordPass(TARVELON_FILL_ARGS)
 {
-    return fillAnyGrid<ProcessorBits>(TARVELON_FILL_CALL);
+    return fillByWordPass<ProcessorBits>(TARVELON_FILL_CALL);
+}
+
+TARVELON_PROCESSOR_CODE bool processorCounts(TARVELON_FILL_ARGS)
+{
+    return fillByCounts<ProcessorBits>(TARVELON_FILL_CALL);
 }
 
 detail::SeatFillFunction processorFill(std::size_t words)
@@ -337,7 +476,7 @@ detail::SeatFillFunction processorFill(std::size_t words)
     case 4: return processorSmallGrid<4>;
     case 5: return processorSmallGrid<5>;
     case 6: return processorSmallGrid<6>;
-    default: return processorAnyGrid;
+    default: return words > detail::MaxWordPassWords ? processorCounts : processorWordPass;
     }
 }
 #endif
@@ -361,10 +500,22 @@ SeatSamplerFill::SeatSamplerFill(const SeatSamplerPlan& plan, BitInstructions wa
 #else
     (void)wanted;
 #endif
-    if (plan.words() > SeatSamplerPlan::MaxSmallWords) {
+    if (plan.words() > SeatSamplerPlan::MaxSmallWords && plan.words() <= detail::MaxWordPassWords) {
         scratch_->free.resize(plan.words() + 1);
         scratch_->acceptable.resize(plan.words() + 1);
         scratch_->drives.resize(static_cast<std::size_t>(std::max(plan.params().cars, 0)) + 1);
+    } else if (plan.words() > detail::MaxWordPassWords) {
+        const GridParams& params = plan.params();
+        const auto heats = static_cast<std::size_t>(std::max(params.heats, 0));
+        const auto cars = static_cast<std::size_t>(std::max(params.cars, 0));
+        const std::size_t blocks = (heats + detail::HeatsPerBlock - 1) / detail::HeatsPerBlock;
+        scratch_->freeCars.resize(heats + 1);
+        scratch_->heatTakenBy.assign(heats + 1, 0);
+        scratch_->freeInBlock.resize(blocks);
+        scratch_->freeInBlockCar.resize(blocks * (cars + 1));
+        scratch_->acceptableInBlock.resize(blocks);
+        scratch_->heatsTaken.resize(heats);
+        scratch_->drives.resize(cars + 1);
     }
 }
 
@@ -377,8 +528,9 @@ void SeatSamplerFill::restart()
 }
 
 bool SeatSamplerFill::fill(HeatTable& grid, Random& random, const std::atomic<bool>* stop,
-                           std::uint64_t* freshStarts)
+                           std::uint64_t* freshStarts, std::uint64_t giveUpLimit)
 {
+    scratch_->giveUpLimit = giveUpLimit;
     if (stopRequested(stop))
         return false;
     const GridParams& params = plan_.params();

@@ -2,6 +2,7 @@
 #include "engine/search/fill.h"
 #include "engine/search/seatsampler.h"
 #include "engine/testing/cheapdrawfill.h"
+#include "engine/testing/wordbitsetfill.h"
 #include "tests/engine/table_helpers.h"
 
 #include <gtest/gtest.h>
@@ -152,6 +153,38 @@ TEST(SeatSamplerFill, BothInstructionSetsMakeTheSameGrids)
             ASSERT_EQ(rectangleOf(processorGrid, params), rectangleOf(portableGrid, params)) << nameOf(shape);
         }
         EXPECT_EQ(processorStarts, portableStarts) << nameOf(shape);
+    }
+}
+
+TEST(SeatSamplerFill, MakesExactlyTheGridsOfAPassOverEveryCellOnLargeGrids)
+{
+    // Beyond six words of cells, on both sides of the switch to kept counts
+    // (40 words): C of 1 and more, every seat taken, heat counts that
+    // are and are not a multiple of the counts' blocks, few cars to a heat,
+    // and from none to over a hundred grids given up on the way.
+    const Shape shapes[] = {{60, 8, 60},   {30, 10, 60},  {20, 20, 21},  {200, 40, 35},
+                            {300, 40, 75}, {250, 8, 500}, {400, 40, 100}, {500, 20, 500}};
+    for (const BitInstructions instructions : bothInstructionSets()) {
+        for (const auto& shape : shapes) {
+            const GridParams params = makeParams(shape.peoples, shape.cars, shape.heats, 1);
+            const SeatSamplerPlan plan(params);
+            ASSERT_GT(plan.words(), SeatSamplerPlan::MaxSmallWords) << nameOf(shape);
+            SeatSamplerFill fast(plan, instructions);
+            WordBitsetFill plain(plan);
+            Random fastRandom(21);
+            Random plainRandom(21);
+            HeatTable fastGrid;
+            HeatTable plainGrid;
+            std::uint64_t fastStarts = 0;
+            std::uint64_t plainStarts = 0;
+            for (int round = 0; round < 5; ++round) {
+                ASSERT_TRUE(fast.fill(fastGrid, fastRandom, nullptr, &fastStarts));
+                plain.fill(plainGrid, plainRandom, &plainStarts);
+                ASSERT_EQ(rectangleOf(fastGrid, params), rectangleOf(plainGrid, params)) << nameOf(shape);
+            }
+            EXPECT_EQ(fastStarts, plainStarts) << nameOf(shape);
+            EXPECT_EQ(fastRandom.next(), plainRandom.next()) << nameOf(shape);
+        }
     }
 }
 

@@ -9,7 +9,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
+#include <new>
 #include <stdexcept>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -204,6 +207,54 @@ TEST(FastSearch, HandsOnAFailingSinkAfterItsThreadsHaveEnded)
     FailingSink sink;
     EXPECT_THROW(engine.findBestGrid(makeParams(16, 4, 16, 1e7), sink, nullptr, SearchOptions{.threads = 2}),
                  std::runtime_error);
+}
+
+TEST(FastSearch, AThreadThatCannotStartLeavesNoThreadBehind)
+{
+    const GridParams endless = makeParams(16, 4, 16, 1e15);
+    const GridParams small = makeParams(16, 4, 16, 5000);
+    NullProgress sink;
+    HeatTable single;
+    HeatTable singleBest;
+    ParallelSearch one;
+    const SearchResult alone = one.run({small, 4, 1}, single, singleBest, sink, nullptr);
+
+    struct Case {
+        const char* fault;
+        std::function<void()> fail;
+        bool thrown;
+    };
+    const Case cases[] = {
+        // No memory for the third thread: the two running are stopped and joined, then the failure goes on.
+        {"no memory", [] { throw std::bad_alloc(); }, true},
+        // The system gives no more threads: the two that started do all the tries.
+        {"no more threads",
+         [] { throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again)); }, false},
+    };
+    for (const auto& c : cases) {
+        std::atomic<int> ended{0};
+        int started = 0;
+        ParallelSearch search;
+        search.useThreadStarter([&](std::function<void()> body) {
+            if (++started == 3)
+                c.fail();
+            return std::thread([&ended, body = std::move(body)] {
+                body();
+                ++ended;
+            });
+        });
+        HeatTable grid;
+        HeatTable best;
+        if (c.thrown) {
+            EXPECT_THROW(search.run({endless, 4, 4}, grid, best, sink, nullptr), std::bad_alloc) << c.fault;
+        } else {
+            const SearchResult result = search.run({small, 4, 4}, grid, best, sink, nullptr);
+            EXPECT_EQ(result.gridsMade, alone.gridsMade) << c.fault;
+            EXPECT_EQ(result.bestScore, alone.bestScore) << c.fault;
+            EXPECT_TRUE(sameRectangle(grid, single, small.heats, small.cars)) << c.fault;
+        }
+        EXPECT_EQ(ended, 2) << c.fault;
+    }
 }
 
 } // namespace

@@ -192,7 +192,10 @@ TEST(HeatOrder, EngineOrdersItsLastGrid)
     const ImproveResult improved = engine.improve(options);
     ASSERT_FALSE(improved.failure.has_value());
     EXPECT_EQ(scoreGrid(params, engine.grid()), improved.bestScore);
-    EXPECT_EQ(measureHeatOrder(params, engine.grid()).backToBack, 0);
+    // Ordering the improved grid again finds nothing better: it is ordered.
+    auto again = std::make_unique<HeatTable>();
+    again->copyFrom(engine.grid(), 16, 4);
+    EXPECT_EQ(measureHeatOrder(params, engine.grid()).backToBack, orderHeats(params, *again).backToBack);
 }
 
 TEST(HeatOrder, MeasuresTheOrderAsItStands)

@@ -221,7 +221,14 @@ void MainWindowTest::controlsTextsAndLook()
     QCOMPARE(ui_.ComboBox2->toolTip(), QString::fromUtf8("Количество таблиц для выбора лучшей"));
 
     QCOMPARE(withoutMnemonic(ui_.N6->title()), QString::fromUtf8("Меню"));
-    QCOMPARE(ui_.N6->actions(), (QList<QAction*>{ui_.N4, ui_.N8, ui_.N9, ui_.N7, ui_.N2, ui_.N3}));
+    auto* N20 = child<QAction>(*form_, "N20");
+    auto* N21 = child<QAction>(*form_, "N21");
+    QCOMPARE(ui_.N6->actions(),
+             (QList<QAction*>{N20, ui_.N4, ui_.N8, ui_.N9, ui_.N7, N21, child<QAction>(*form_, "orderHeats"),
+                              child<QAction>(*form_, "participants"), child<QAction>(*form_, "exportCsv"),
+                              child<QAction>(*form_, "startChart"), ui_.N2, ui_.N3}));
+    QCOMPARE(withoutMnemonic(N20->text()), QString::fromUtf8("Открыть..."));
+    QCOMPARE(withoutMnemonic(N21->text()), QString::fromUtf8("Изменить состав..."));
     QCOMPARE(withoutMnemonic(ui_.N4->text()), QString::fromUtf8("Сохранить результаты..."));
     QCOMPARE(withoutMnemonic(ui_.N8->text()), QString::fromUtf8("Экспорт в PDF..."));
     QCOMPARE(withoutMnemonic(ui_.N9->text()), QString::fromUtf8("Печать..."));
@@ -242,7 +249,13 @@ void MainWindowTest::controlsTextsAndLook()
     QCOMPARE(withoutMnemonic(ui_.N1->text()), QString::fromUtf8("О программе..."));
 
     QVERIFY(ui_.Memo1->toPlainText().isEmpty());
+    // A hint in the empty box tells what to do; it is no text of the box.
+    QVERIFY(ui_.Memo1->placeholderText().contains(QString::fromUtf8("нажмите «Расставить»")));
     QVERIFY(!ui_.Memo1->isReadOnly());
+    // Improving needs a grid: greyed out until a run has made one.
+    QVERIFY(!ui_.N7->isEnabled());
+    QCOMPARE(ui_.N7->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_U));
+    QVERIFY(child<QLabel>(*form_, "StatusText")->text().isEmpty());
     QCOMPARE(ui_.Memo1->lineWrapMode(), QPlainTextEdit::WidgetWidth);
     QCOMPARE(ui_.Memo1->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
     // Grid columns line up only if every character, Cyrillic too, is as wide as a digit.

@@ -1,5 +1,6 @@
 #include "engine/report.h"
 #include "print/reportprinter.h"
+#include "tests/base/savefaults.h"
 #include "tests/print/foldersnapshot.h"
 
 #include <QDirIterator>
@@ -185,6 +186,8 @@ private slots:
     void emptyReportWritesNothing();
     void placeThatCannotBeWrittenGivesTheErrorAndLeavesNothing_data();
     void placeThatCannotBeWrittenGivesTheErrorAndLeavesNothing();
+    void diskThatFillsUpKeepsTheEarlierPdf_data();
+    void diskThatFillsUpKeepsTheEarlierPdf();
     void printerKeepsToTheChosenPages();
     void printerThatCannotStartSaysWhy_data();
     void printerThatCannotStartSaysWhy();
@@ -315,6 +318,38 @@ void ReportPrintTest::placeThatCannotBeWrittenGivesTheErrorAndLeavesNothing()
 
     QCOMPARE(failure, QStringLiteral("Не удалось создать файл «%1»: %2.").arg(path, QString(reason).replace(QStringLiteral("%1"), root)));
     QCOMPARE(snapshot(root), before);
+}
+
+void ReportPrintTest::diskThatFillsUpKeepsTheEarlierPdf_data()
+{
+    QTest::addColumn<qint64>("shortBy");
+    // The last bytes (the cross-reference table and "%%EOF") are only flushed when the file is put in place.
+    QTest::newRow("last flush fails") << qint64{100};
+    QTest::newRow("fails while painting") << qint64{60000};
+}
+
+void ReportPrintTest::diskThatFillsUpKeepsTheEarlierPdf()
+{
+    QFETCH(qint64, shortBy);
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("report.pdf"));
+    const QStringList lines = reportOf(16, 4, 1000);
+    QCOMPARE(messageOf(tarvelon::exportReportPdf(path, lines, headingOf(16, 4, 1000))), std::nullopt);
+    const auto before = snapshot(folder.path());
+    const qint64 size = QFileInfo(path).size();
+    QVERIFY(size > shortBy + 1000);
+
+    std::optional<QString> failure;
+    {
+        const tarvelon::testing::FileSizeLimit limit(static_cast<rlim_t>(size - shortBy));
+        failure = messageOf(tarvelon::exportReportPdf(path, lines, headingOf(16, 4, 1000)));
+    }
+
+    // Between the two: the system's reason, in the system's language.
+    QVERIFY2(failure && failure->startsWith(QStringLiteral("Не удалось записать файл «%1»: ").arg(path))
+                 && failure->endsWith(QStringLiteral(". Прежний файл, если он был, не изменен.")),
+             qPrintable(failure.value_or(QStringLiteral("<no failure>"))));
+    QCOMPARE(snapshot(folder.path()), before);
 }
 
 void ReportPrintTest::printerKeepsToTheChosenPages()

@@ -1,0 +1,44 @@
+#include "base/atomicwrite.h"
+
+namespace tarvelon {
+
+AtomicWrite::AtomicWrite(const QString& path) : file_(path) {}
+
+std::optional<WriteFailure> AtomicWrite::open()
+{
+    if (!file_.open(QIODevice::WriteOnly))
+        return WriteFailure{WriteFailure::Stage::Create, file_.errorString()};
+    return std::nullopt;
+}
+
+std::optional<WriteFailure> AtomicWrite::cancel()
+{
+    const QString reason = file_.errorString();
+    file_.cancelWriting();
+    // Closing removes the temporary file; nothing else is renamed.
+    file_.commit();
+    return WriteFailure{WriteFailure::Stage::Write, reason};
+}
+
+std::optional<WriteFailure> AtomicWrite::commit()
+{
+    // An earlier write may have failed without its writer noticing (a PDF
+    // writer does not check), so the device's own state counts too.
+    if (file_.error() != QFileDevice::NoError || !file_.flush())
+        return cancel();
+    if (!file_.commit())
+        return WriteFailure{WriteFailure::Stage::Write, file_.errorString()};
+    return std::nullopt;
+}
+
+std::optional<WriteFailure> writeFileAtomically(const QString& path, const QByteArray& bytes)
+{
+    AtomicWrite file(path);
+    if (auto failure = file.open())
+        return failure;
+    if (file.device().write(bytes) != bytes.size())
+        return WriteFailure{WriteFailure::Stage::Write, file.device().errorString()};
+    return file.commit();
+}
+
+} // namespace tarvelon

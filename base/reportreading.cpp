@@ -1,0 +1,322 @@
+#include "base/reportreading.h"
+
+#include "base/cp1251.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStringView>
+
+#include <vector>
+
+namespace tarvelon {
+namespace {
+
+// A heat line's label is padded to this width, each seat to CellWidth; a
+// four-digit number fills its cell without a space.
+constexpr qsizetype LabelWidth = 5;
+constexpr qsizetype CellWidth = 4;
+// Longest line quoted in a message.
+constexpr qsizetype QuoteLength = 60;
+
+const QString GridTitle = QStringLiteral("Стартовые позиции по заездам:");
+const QString PointsTitle = QStringLiteral("Очки за гонку:");
+const QString RepeatPrefix = QStringLiteral("Повтор - ");
+const QString RepeatsTotal = QStringLiteral("Повторов - ");
+const QString MissPrefix = QStringLiteral("Пропуск - ");
+const QString MissesTotal = QStringLiteral("Пропусков - ");
+
+QString decoded(const QByteArray& bytes)
+{
+    QByteArrayView view(bytes);
+    if (view.startsWith("\xEF\xBB\xBF"))
+        view = view.sliced(3);
+    // Cyrillic in Windows-1251 is practically never valid UTF-8: a letter
+    // byte (0xC0..0xFF) is followed by another letter or a space, never by a
+    // continuation byte.
+    if (view.isValidUtf8())
+        return QString::fromUtf8(view);
+    return fromWindows1251(view);
+}
+
+std::vector<QStringView> splitLines(const QString& text)
+{
+    std::vector<QStringView> lines;
+    QStringView rest(text);
+    while (!rest.isEmpty()) {
+        const qsizetype end = rest.indexOf(u'\n');
+        QStringView line = end < 0 ? rest : rest.first(end);
+        if (line.endsWith(u'\r'))
+            line.chop(1);
+        lines.push_back(line);
+        if (end < 0)
+            break;
+        rest = rest.sliced(end + 1);
+    }
+    return lines;
+}
+
+bool isDigit(QChar c)
+{
+    return c >= u'0' && c <= u'9';
+}
+
+// The decimal number of at most 9 digits at `pos`, moving past it; -1 when none.
+int takeNumber(QStringView text, qsizetype& pos)
+{
+    const qsizetype start = pos;
+    int value = 0;
+    while (pos < text.size() && isDigit(text[pos]) && pos - start < 9) {
+        value = value * 10 + (text[pos].unicode() - u'0');
+        ++pos;
+    }
+    return pos == start ? -1 : value;
+}
+
+bool takeText(QStringView text, qsizetype& pos, QStringView expected)
+{
+    if (!text.sliced(pos).startsWith(expected))
+        return false;
+    pos += expected.size();
+    return true;
+}
+
+// "a+b": two numbers joined by a plus.
+bool takePair(QStringView text, qsizetype& pos)
+{
+    return takeNumber(text, pos) >= 0 && takeText(text, pos, u"+") && takeNumber(text, pos) >= 0;
+}
+
+QStringView trimmedRight(QStringView text)
+{
+    qsizetype end = text.size();
+    while (end > 0 && text[end - 1].isSpace())
+        --end;
+    return text.first(end);
+}
+
+bool isRepeatLine(QStringView line)
+{
+    qsizetype pos = 0;
+    return takeText(line, pos, RepeatPrefix) && takePair(line, pos) && takeText(line, pos, u" заезды ")
+           && takePair(line, pos) && takeText(line, pos, u" номера") && pos == line.size();
+}
+
+bool isMissLine(QStringView line)
+{
+    qsizetype pos = 0;
+    return takeText(line, pos, MissPrefix) && takePair(line, pos) && takeText(line, pos, u" номера")
+           && pos == line.size();
+}
+
+bool isTotalLine(QStringView line, QStringView prefix)
+{
+    qsizetype pos = 0;
+    return takeText(line, pos, prefix) && takeNumber(line, pos) >= 0 && takeText(line, pos, u".")
+           && pos == line.size();
+}
+
+// The place of a points line "p. points", or -1.
+int placeOfPointsLine(QStringView line)
+{
+    qsizetype pos = 0;
+    const int place = takeNumber(line, pos);
+    if (place < 0 || !takeText(line, pos, u". ") || takeNumber(line, pos) < 0 || pos != line.size())
+        return -1;
+    return place;
+}
+
+struct HeatLine {
+    int heat = -1;          // the label's number; -1 when the line is no heat line
+    std::vector<int> seats; // -1 for a seat that holds no number
+};
+
+HeatLine parseHeatLine(QStringView line)
+{
+    HeatLine parsed;
+    qsizetype pos = 0;
+    const int heat = takeNumber(line, pos);
+    if (heat < 0 || !takeText(line, pos, u"."))
+        return parsed;
+    // Editors may strip the label's padding along with the trailing spaces of a line without seats.
+    if (pos < line.size() && !takeText(line, pos, u" "))
+        return parsed;
+    while (pos < LabelWidth && pos < line.size() && line[pos] == u' ')
+        ++pos;
+    parsed.heat = heat;
+    // Trailing spaces may have been stripped too: the last seat may be short.
+    const QStringView seats = trimmedRight(line.sliced(pos));
+    for (qsizetype start = 0; start < seats.size(); start += CellWidth) {
+        const QStringView cell = trimmedRight(seats.sliced(start, std::min(CellWidth, seats.size() - start)));
+        qsizetype digits = 0;
+        const int number = takeNumber(cell, digits);
+        parsed.seats.push_back(number >= 0 && digits == cell.size() ? number : -1);
+    }
+    return parsed;
+}
+
+QString quoted(QStringView line)
+{
+    const QString text = line.size() > QuoteLength ? line.first(QuoteLength).toString() + QStringLiteral("…")
+                                                    : line.toString();
+    return QStringLiteral("«%1»").arg(text);
+}
+
+UiError notAReport(qsizetype lineIndex, QStringView line, const QString& expected)
+{
+    return UiError(QStringLiteral("Это не отчет Tarvelon: в строке %1 стоит %2, а ожидалось: %3.")
+                       .arg(lineIndex + 1)
+                       .arg(quoted(line), expected));
+}
+
+UiError endedEarly(const QString& expected)
+{
+    return UiError(QStringLiteral("Это не отчет Tarvelon: файл кончился, а ожидалось: %1.").arg(expected));
+}
+
+UiError atLine(qsizetype lineIndex, const QString& problem)
+{
+    return UiError(QStringLiteral("Строка %1: %2").arg(lineIndex + 1).arg(problem));
+}
+
+} // namespace
+
+ReportReading readReport(const QByteArray& bytes)
+{
+    const QString text = decoded(bytes);
+    const std::vector<QStringView> lines = splitLines(text);
+    const auto count = static_cast<qsizetype>(lines.size());
+    qsizetype at = 0;
+
+    const QString gridTitle = QStringLiteral("«%1»").arg(GridTitle);
+    if (count > 0 && !trimmedRight(lines[0]).isEmpty())
+        return notAReport(0, lines[0], QStringLiteral("пустая строка"));
+    if (count < 2)
+        return endedEarly(gridTitle);
+    if (trimmedRight(lines[1]) != GridTitle)
+        return notAReport(1, lines[1], gridTitle);
+    at = 2;
+
+    const qsizetype firstHeatLine = at;
+    std::vector<HeatLine> heats;
+    while (at < count && !lines[at].startsWith(RepeatPrefix) && !lines[at].startsWith(RepeatsTotal)) {
+        HeatLine heat = parseHeatLine(lines[at]);
+        const int expected = static_cast<int>(heats.size()) + 1;
+        if (heat.heat < 0)
+            return notAReport(at, lines[at], QStringLiteral("заезд %1: номер, точка и номера участников").arg(expected));
+        if (heat.heat != expected)
+            return atLine(at, QStringLiteral("заезд %1 стоит на месте заезда %2.").arg(heat.heat).arg(expected));
+        if (expected > MaxHeats)
+            return atLine(at, QStringLiteral("заездов больше %1.").arg(MaxHeats));
+        if (!heats.empty() && heat.seats.size() != heats.front().seats.size())
+            return atLine(at, QStringLiteral("в заезде %1 машин: %2, а в заезде 1: %3.")
+                                  .arg(expected)
+                                  .arg(heat.seats.size())
+                                  .arg(heats.front().seats.size()));
+        for (std::size_t car = 0; car < heat.seats.size(); ++car) {
+            if (heat.seats[car] < 0)
+                return notAReport(at, lines[at], QStringLiteral("номер участника у машины %1").arg(car + 1));
+        }
+        heats.push_back(std::move(heat));
+        ++at;
+    }
+    if (heats.empty())
+        return at < count ? notAReport(at, lines[at], QStringLiteral("строки заездов"))
+                          : endedEarly(QStringLiteral("строки заездов"));
+
+    const QString repeatsTotal = QStringLiteral("«%1…»").arg(RepeatsTotal);
+    while (at < count && lines[at].startsWith(RepeatPrefix)) {
+        if (!isRepeatLine(lines[at]))
+            return notAReport(at, lines[at], QStringLiteral("«Повтор - заезд+заезд заезды номер+номер номера»"));
+        ++at;
+    }
+    if (at == count)
+        return endedEarly(repeatsTotal);
+    if (!isTotalLine(lines[at], RepeatsTotal))
+        return notAReport(at, lines[at], repeatsTotal);
+    ++at;
+    const QString missesTotal = QStringLiteral("«%1…»").arg(MissesTotal);
+    while (at < count && lines[at].startsWith(MissPrefix)) {
+        if (!isMissLine(lines[at]))
+            return notAReport(at, lines[at], QStringLiteral("«Пропуск - номер+номер номера»"));
+        ++at;
+    }
+    if (at == count)
+        return endedEarly(missesTotal);
+    if (!isTotalLine(lines[at], MissesTotal))
+        return notAReport(at, lines[at], missesTotal);
+    ++at;
+    if (at == count)
+        return endedEarly(QStringLiteral("пустая строка"));
+    if (!trimmedRight(lines[at]).isEmpty())
+        return notAReport(at, lines[at], QStringLiteral("пустая строка"));
+    ++at;
+    const QString pointsTitle = QStringLiteral("«%1»").arg(PointsTitle);
+    if (at == count)
+        return endedEarly(pointsTitle);
+    if (trimmedRight(lines[at]) != PointsTitle)
+        return notAReport(at, lines[at], pointsTitle);
+    ++at;
+
+    int peoples = 0;
+    while (at < count && !trimmedRight(lines[at]).isEmpty()) {
+        const int place = placeOfPointsLine(trimmedRight(lines[at]));
+        if (place != peoples + 1)
+            return notAReport(at, lines[at], QStringLiteral("«%1. очки»").arg(peoples + 1));
+        ++peoples;
+        ++at;
+    }
+    const qsizetype pointsEnd = at;
+    for (; at < count; ++at) {
+        if (!trimmedRight(lines[at]).isEmpty())
+            return notAReport(at, lines[at], QStringLiteral("конец отчета"));
+    }
+    if (peoples == 0)
+        return endedEarly(QStringLiteral("«1. 100»"));
+    if (peoples > MaxPeoples)
+        return atLine(pointsEnd - 1, QStringLiteral("участников больше %1.").arg(MaxPeoples));
+
+    const auto cars = static_cast<std::int32_t>(heats.front().seats.size());
+    if (cars > MaxCars)
+        return atLine(firstHeatLine, QStringLiteral("машин больше %1.").arg(MaxCars));
+    if (cars > peoples)
+        return atLine(firstHeatLine, QStringLiteral("машин (%1) больше, чем участников (%2).").arg(cars).arg(peoples));
+
+    ReadReport report;
+    report.params = makeParams(peoples, cars, static_cast<std::int32_t>(heats.size()), 0.0);
+    auto grid = std::make_shared<HeatTable>();
+    std::vector<int> seenInHeat(static_cast<std::size_t>(peoples) + 1, 0);
+    for (std::size_t h = 0; h < heats.size(); ++h) {
+        const qsizetype lineIndex = firstHeatLine + static_cast<qsizetype>(h);
+        const int heat = static_cast<int>(h) + 1;
+        for (int car = 1; car <= cars; ++car) {
+            const int number = heats[h].seats[car - 1];
+            if (number > peoples)
+                return atLine(lineIndex, QStringLiteral("номер участника %1 вне пределов 0..%2 (машина %3).")
+                                             .arg(number)
+                                             .arg(peoples)
+                                             .arg(car));
+            if (number != 0 && seenInHeat[number] == heat)
+                return atLine(lineIndex, QStringLiteral("участник %1 дважды в заезде %2.").arg(number).arg(heat));
+            seenInHeat[number] = heat;
+            grid->at(heat, car) = number;
+        }
+    }
+    report.grid = std::move(grid);
+    return report;
+}
+
+ReportReading readReportFile(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return UiError(QStringLiteral("Не удалось открыть файл %1.")
+                           .arg(QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath())));
+    // The largest report the program writes is a few dozen megabytes; anything far beyond is no report.
+    constexpr qint64 LargestReport = qint64{256} * 1024 * 1024;
+    if (file.size() > LargestReport)
+        return UiError(QStringLiteral("Это не отчет Tarvelon: файл слишком велик."));
+    return readReport(file.readAll());
+}
+
+} // namespace tarvelon

@@ -1,0 +1,76 @@
+#include "engine/improve.h"
+#include "engine/replan.h"
+#include "engine/search.h"
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+namespace {
+
+using namespace tarvelon;
+
+// A meeting as it would be raced: a grid improved to its bound (or as near as
+// a second gets), then changed on the day after `done` heats.
+void replanAfterChange(benchmark::State& state, int peoples, int cars, int heats, const LineupChange& change)
+{
+    GridEngine engine;
+    engine.useFixedSeed(1);
+    NullProgress progress;
+    SearchOptions search;
+    search.threads = 1;
+    engine.findBestGrid(makeParams(peoples, cars, heats, 10), progress, nullptr, search);
+    ImproveOptions improve;
+    improve.seconds = 1;
+    engine.improve(improve);
+    const GridParams params = *engine.lastRun();
+    auto grid = std::make_unique<HeatTable>();
+
+    ReplanOptions options;
+    options.seconds = 0.9;
+    std::uint64_t seed = 0;
+    double scores = 0;
+    double bounds = 0;
+    double slowest = 0;
+    for (auto _ : state) {
+        grid->copyFrom(engine.bestGrid(), heats, cars);
+        options.seed = ++seed;
+        const ReplanResult result = replanGrid(params, *grid, change, options);
+        if (result.failure) {
+            state.SkipWithError(result.failure->message.c_str());
+            return;
+        }
+        state.SetIterationTime(result.seconds);
+        slowest = std::max(slowest, result.seconds);
+        scores += static_cast<double>(result.bestScore);
+        bounds += static_cast<double>(result.lowerBound);
+    }
+    const auto runs = static_cast<double>(state.iterations());
+    state.counters["score"] = scores / runs;
+    state.counters["bound"] = bounds / runs;
+    state.counters["slowest_s"] = slowest;
+}
+
+// 16/4/16 after 8 heats, participant 5 leaves and one newcomer joins.
+void BM_ReplanOneLateOneLeaving(benchmark::State& state)
+{
+    replanAfterChange(state, 16, 4, 16, {8, {5}, 1});
+}
+BENCHMARK(BM_ReplanOneLateOneLeaving)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// 40/8/40 after 20 heats, three newcomers.
+void BM_ReplanThreeLate(benchmark::State& state)
+{
+    replanAfterChange(state, 40, 8, 40, {20, {}, 3});
+}
+BENCHMARK(BM_ReplanThreeLate)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The second half of a grid at its bound planned anew with nobody changed:
+// the bound is reached only by finding the very pairs still to meet.
+void BM_ReplanUnchangedSecondHalf(benchmark::State& state)
+{
+    replanAfterChange(state, 24, 6, 24, {12, {}, 0});
+}
+BENCHMARK(BM_ReplanUnchangedSecondHalf)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+} // namespace

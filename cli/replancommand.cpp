@@ -1,0 +1,224 @@
+#include "cli/replancommand.h"
+
+#include "base/cp1251.h"
+#include "base/numbertexts.h"
+#include "base/reportfile.h"
+#include "base/reportreading.h"
+#include "engine/replan.h"
+#include "engine/report.h"
+#include "engine/search.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <unistd.h>
+#include <optional>
+#include <variant>
+#include <vector>
+
+using namespace tarvelon;
+
+namespace {
+
+enum ExitCode { Written = 0, NotWritten = 1, BadInput = 2, InterruptedButWritten = 130 };
+
+// Option values are plain decimal: scripts should not depend on the locale.
+constexpr QChar ScriptDecimalPoint = u'.';
+
+struct ReplanRequest {
+    QString reportPath;
+    std::optional<std::int32_t> done;
+    std::vector<std::int32_t> leaving;
+    std::int32_t joining = 0;
+    std::int32_t newHeats = -1;
+    double seconds = 1.0;
+    std::optional<std::uint64_t> seed;
+    QString outputPath; // empty: standard output
+};
+
+using ParsedRequest = std::variant<ReplanRequest, QString>;
+
+void printError(const QString& message)
+{
+    std::fprintf(stderr, "tarvelon-cli: %s\n", message.toUtf8().constData());
+}
+
+std::optional<std::int32_t> wholeNumber(const QString& text, QString& failure)
+{
+    const Converted<std::int32_t> converted = toInteger(text);
+    if (converted.failure()) {
+        failure = converted.failure()->message();
+        return std::nullopt;
+    }
+    return *converted.value();
+}
+
+ParsedRequest parseReplan(const QStringList& args)
+{
+    ReplanRequest request;
+    QString failure;
+    for (qsizetype i = 1; i < args.size(); ++i) {
+        const QString& arg = args[i];
+        static const QStringList WithValue = {"--replan", "--done", "--leave", "--join", "--heats",
+                                               "--improve", "--seed", "-o", "--output"};
+        if (!WithValue.contains(arg))
+            return QStringLiteral("с --replan неизвестен параметр %1").arg(arg);
+        if (i + 1 >= args.size())
+            return QStringLiteral("после %1 нужно значение").arg(arg);
+        const QString value = args[++i];
+        if (arg == "--replan") {
+            request.reportPath = value;
+        } else if (arg == "--done" || arg == "--join" || arg == "--heats") {
+            const std::optional<std::int32_t> number = wholeNumber(value, failure);
+            if (!number)
+                return failure;
+            if (arg == "--done")
+                request.done = *number;
+            else if (*number < 0)
+                return QStringLiteral("%1 не может быть отрицательным").arg(arg);
+            else if (arg == "--join")
+                request.joining = *number;
+            else
+                request.newHeats = *number;
+        } else if (arg == "--leave") {
+            for (const QString& part : value.split(u',', Qt::SkipEmptyParts)) {
+                const std::optional<std::int32_t> number = wholeNumber(part.trimmed(), failure);
+                if (!number)
+                    return failure;
+                request.leaving.push_back(*number);
+            }
+        } else if (arg == "--improve") {
+            const Converted<double> converted = toFloat(value, ScriptDecimalPoint);
+            if (converted.failure())
+                return converted.failure()->message();
+            if (!(*converted.value() >= 0 && *converted.value() <= 86400))
+                return QStringLiteral("время поиска должно быть от 0 до 86400 секунд");
+            request.seconds = *converted.value();
+        } else if (arg == "--seed") {
+            bool ok = false;
+            request.seed = value.toULongLong(&ok);
+            if (!ok)
+                return QStringLiteral("'%1' не годится как начальное число").arg(value);
+        } else {
+            if (value.isEmpty())
+                return QStringLiteral("пустое имя файла");
+            request.outputPath = value;
+        }
+    }
+    if (request.reportPath.isEmpty())
+        return QStringLiteral("после --replan нужен файл отчета");
+    if (!request.done)
+        return QStringLiteral("нужно --done H: сколько заездов уже проведено");
+    return request;
+}
+
+bool writeToStandardOutput(const QStringList& lines)
+{
+    for (const QString& line : lines) {
+        const QByteArray bytes = toWindows1251(line) + "\r\n";
+        if (std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stdout) !=
+            static_cast<std::size_t>(bytes.size()))
+            return false;
+    }
+    return std::fflush(stdout) == 0;
+}
+
+QString drivesText(const ReplanResult& result)
+{
+    if (result.lateDrivesFewest == result.lateDrivesMost)
+        return QString::number(result.lateDrivesFewest);
+    return QStringLiteral("%1–%2").arg(result.lateDrivesFewest).arg(result.lateDrivesMost);
+}
+
+} // namespace
+
+bool isReplanCommand(const QStringList& arguments)
+{
+    return arguments.contains(QStringLiteral("--replan"));
+}
+
+QString replanUsage()
+{
+    return QStringLiteral(
+        "\n"
+        "Или:           tarvelon-cli --replan ОТЧЕТ --done H [--leave 3,7] [--join J] [--heats X]\n"
+        "                            [--improve СЕКУНДЫ] [--seed S] [-o ФАЙЛ]\n"
+        "\n"
+        "Изменяет состав после H проведенных заездов: читает сохраненный отчет, оставляет\n"
+        "заезды 1..H как были и расставляет остальные заново.\n"
+        "  --leave 3,7         номера участников, которые уходят\n"
+        "  --join J            сколько участников приходит (получат номера N + 1, ...)\n"
+        "  --heats X           сколько новых заездов (по умолчанию наименьшее, при котором\n"
+        "                      все проедут положенное число заездов)\n"
+        "  --improve СЕКУНДЫ   сколько искать лучшую расстановку новых заездов (по умолчанию 1)\n");
+}
+
+int runReplanCommand(const QStringList& arguments, const std::atomic<bool>& interrupted)
+{
+    const ParsedRequest parsed = parseReplan(arguments);
+    if (const auto* failure = std::get_if<QString>(&parsed)) {
+        printError(*failure);
+        std::fprintf(stderr, "Справка: tarvelon-cli --help\n");
+        return BadInput;
+    }
+    const auto& request = std::get<ReplanRequest>(parsed);
+
+    const ReportReading reading = readReportFile(request.reportPath);
+    if (const auto* failure = std::get_if<UiError>(&reading)) {
+        printError(failure->message());
+        return BadInput;
+    }
+    const ReadReport& report = std::get<ReadReport>(reading);
+    const LineupChange change{*request.done, request.leaving, request.joining};
+    if (const auto refusal = checkLineupChange(report.params, *report.grid, change)) {
+        printError(QString::fromStdString(refusal->message));
+        return BadInput;
+    }
+
+    GridEngine engine;
+    if (request.seed)
+        engine.useFixedSeed(*request.seed);
+    engine.adoptGrid(report.params, *report.grid);
+    ReplanOptions options;
+    options.newHeats = request.newHeats;
+    options.seconds = request.seconds;
+    if (request.seed) {
+        // The same command gives the same report on any machine: a fixed
+        // amount of work in place of the clock.
+        options.maxMoves = std::max<std::uint64_t>(1, static_cast<std::uint64_t>(request.seconds * ReplanMovesPerSecond));
+        options.seconds = 0;
+    }
+    const ReplanResult result = engine.replan(change, options, &interrupted);
+    if (result.failure) {
+        printError(QString::fromStdString(result.failure->message));
+        return result.failure->kind == Failure::Kind::Refused ? BadInput : NotWritten;
+    }
+
+    QStringList lines;
+    for (const std::string& line : buildReport(result.params, engine.grid()))
+        lines << QString::fromStdString(line);
+    if (request.outputPath.isEmpty()) {
+        if (!writeToStandardOutput(lines)) {
+            printError(QStringLiteral("не удалось записать отчет в стандартный вывод"));
+            return NotWritten;
+        }
+    } else if (const auto failure = saveReportFile(request.outputPath, lines)) {
+        printError(failure->message());
+        return NotWritten;
+    }
+    if (result.carExcess > 0)
+        printError(QStringLiteral("не удалось раздать машины поровну: лишних поездок на той же машине — %1")
+                       .arg(result.carExcess));
+    // Scripts read the report; a person at a terminal reads how it went.
+    if (isatty(STDERR_FILENO) != 1)
+        return result.stopped ? InterruptedButWritten : Written;
+    QString summary = QStringLiteral("новых заездов %1, оценка %2 (нижняя граница %3)")
+                          .arg(result.newHeats)
+                          .arg(result.bestScore)
+                          .arg(result.lowerBound);
+    if (request.joining > 0)
+        summary += QStringLiteral("; новые участники проедут заездов: %1").arg(drivesText(result));
+    if (!result.everyoneReaches)
+        summary += QStringLiteral("; не все проедут по %1 заездов").arg(replanChoices(report.params, *report.grid, change).seatsEach);
+    printError(summary);
+    return result.stopped ? InterruptedButWritten : Written;
+}

@@ -1,0 +1,243 @@
+#include "base/cp1251.h"
+#include "base/reportfile.h"
+#include "base/reportreading.h"
+#include "engine/replan.h"
+#include "engine/report.h"
+#include "engine/search.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+using namespace tarvelon;
+
+namespace {
+
+QStringList linesOf(const GridParams& params, const HeatTable& grid)
+{
+    QStringList lines;
+    for (const std::string& line : buildReport(params, grid))
+        lines << QString::fromStdString(line);
+    return lines;
+}
+
+// The saved report of a grid with these counts, as the save command writes
+// it: a run's grid for small counts, participants in turn for large ones.
+QByteArray savedReport(int peoples, int cars, int heats, GridParams* params = nullptr, HeatTable* grid = nullptr)
+{
+    GridEngine engine;
+    const GridParams run = makeParams(peoples, cars, heats, 1);
+    if (peoples <= 16) {
+        engine.useFixedSeed(3);
+        NullProgress progress;
+        SearchOptions options;
+        options.threads = 1;
+        engine.findBestGrid(run, progress, nullptr, options);
+    } else {
+        for (int h = 1; h <= heats; ++h) {
+            for (int c = 1; c <= cars; ++c)
+                engine.grid().at(h, c) = ((h - 1) * cars + (c - 1)) % peoples + 1;
+        }
+    }
+    if (params)
+        *params = run;
+    if (grid)
+        grid->copyFrom(engine.grid(), heats, cars);
+    return reportFileBytes(linesOf(run, engine.grid()));
+}
+
+QString failureOf(const ReportReading& reading)
+{
+    const auto* failure = std::get_if<UiError>(&reading);
+    return failure ? failure->message() : QStringLiteral("<read>");
+}
+
+// The report of the lines in UTF-8 with LF, as another editor may save it.
+QByteArray asUtf8WithLf(const QByteArray& saved)
+{
+    return fromWindows1251(saved).replace(QStringLiteral("\r\n"), QStringLiteral("\n")).toUtf8();
+}
+
+QByteArray withoutTrailingSpaces(const QByteArray& saved)
+{
+    QList<QByteArray> lines = saved.split('\n');
+    for (QByteArray& line : lines) {
+        const bool cr = line.endsWith('\r');
+        if (cr)
+            line.chop(1);
+        while (line.endsWith(' '))
+            line.chop(1);
+        if (cr)
+            line += '\r';
+    }
+    return lines.join('\n');
+}
+
+const QByteArray Small = "\r\n"
+                         "\xD1\xF2\xE0\xF0\xF2\xEE\xE2\xFB\xE5 \xEF\xEE\xE7\xE8\xF6\xE8\xE8 \xEF\xEE "
+                         "\xE7\xE0\xE5\xE7\xE4\xE0\xEC:\r\n"; // "Стартовые позиции по заездам:"
+
+} // namespace
+
+class ReportReadingTest : public QObject {
+    Q_OBJECT
+private slots:
+    void everySavedReportReadsBackToItsGrid_data();
+    void everySavedReportReadsBackToItsGrid();
+    void aReplannedMeetingWithEmptySeatsReadsBack();
+    void brokenFilesAreRefusedNamingTheLine_data();
+    void brokenFilesAreRefusedNamingTheLine();
+    void aFileThatCannotBeOpenedIsNamed();
+};
+
+void ReportReadingTest::everySavedReportReadsBackToItsGrid_data()
+{
+    QTest::addColumn<int>("peoples");
+    QTest::addColumn<int>("cars");
+    QTest::addColumn<int>("heats");
+    QTest::addColumn<int>("variant"); // 0 as saved, 1 UTF-8 with LF, 2 trailing spaces stripped
+    const struct {
+        const char* name;
+        int peoples, cars, heats;
+    } sets[] = {
+        {"16/4/16", 16, 4, 16},   {"6/4/3", 6, 4, 3},         {"7/4/14", 7, 4, 14},
+        {"2/1/2", 2, 1, 2},       {"1/1/2", 1, 1, 2},         {"3/0/2 no cars", 3, 0, 2},
+        {"400/40/20 wide", 400, 40, 20}, {"1000/40/25 four-digit numbers", 1000, 40, 25},
+    };
+    for (const auto& set : sets) {
+        // The largest set only as saved: its half a million miss lines take a while.
+        for (int variant = 0; variant < (set.peoples > 400 ? 1 : 3); ++variant) {
+            static const char* const names[] = {"saved", "UTF-8 LF", "stripped"};
+            QTest::addRow("%s %s", set.name, names[variant]) << set.peoples << set.cars << set.heats << variant;
+        }
+    }
+}
+
+void ReportReadingTest::everySavedReportReadsBackToItsGrid()
+{
+    QFETCH(int, peoples);
+    QFETCH(int, cars);
+    QFETCH(int, heats);
+    QFETCH(int, variant);
+    GridParams params;
+    auto grid = std::make_unique<HeatTable>();
+    QByteArray bytes = savedReport(peoples, cars, heats, &params, grid.get());
+    if (variant == 1)
+        bytes = asUtf8WithLf(bytes);
+    if (variant == 2)
+        bytes = withoutTrailingSpaces(bytes);
+
+    const ReportReading reading = readReport(bytes);
+    QCOMPARE(failureOf(reading), QStringLiteral("<read>"));
+    const ReadReport& report = std::get<ReadReport>(reading);
+    QCOMPARE(report.params.peoples, peoples);
+    QCOMPARE(report.params.cars, cars);
+    QCOMPARE(report.params.heats, heats);
+    QCOMPARE(report.params.seatsEach, params.seatsEach);
+    for (int h = 1; h <= heats; ++h) {
+        for (int c = 1; c <= cars; ++c)
+            QCOMPARE(report.grid->at(h, c), grid->at(h, c));
+    }
+    // The grid read back gives the very same report.
+    QCOMPARE(reportFileBytes(linesOf(report.params, *report.grid)), savedReport(peoples, cars, heats));
+}
+
+void ReportReadingTest::aReplannedMeetingWithEmptySeatsReadsBack()
+{
+    GridEngine engine;
+    engine.useFixedSeed(3);
+    NullProgress progress;
+    engine.findBestGrid(makeParams(16, 4, 16, 5), progress);
+    ReplanOptions options;
+    options.seed = 2;
+    options.maxMoves = 10000;
+    const ReplanResult result = engine.replan({8, {5}, 1}, options);
+    QVERIFY(!result.failure);
+    int emptySeats = 0;
+    for (int h = 9; h <= result.params.heats; ++h) {
+        for (int c = 1; c <= 4; ++c)
+            emptySeats += engine.grid().at(h, c) == 0 ? 1 : 0;
+    }
+    QVERIFY(emptySeats > 0);
+    const QByteArray bytes = reportFileBytes(linesOf(result.params, engine.grid()));
+
+    const ReportReading reading = readReport(bytes);
+    QCOMPARE(failureOf(reading), QStringLiteral("<read>"));
+    const ReadReport& report = std::get<ReadReport>(reading);
+    QCOMPARE(report.params.peoples, 17);
+    QCOMPARE(report.params.heats, result.params.heats);
+    QCOMPARE(reportFileBytes(linesOf(report.params, *report.grid)), bytes);
+}
+
+void ReportReadingTest::brokenFilesAreRefusedNamingTheLine_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("message");
+    // A whole small report: 4 participants, 2 cars, 2 heats.
+    const QString good = QStringLiteral("\nСтартовые позиции по заездам:\n1.   1   2   \n2.   3   4   \n"
+                                        "Повторов - 0.\nПропуск - 1+3 номера\nПропуск - 1+4 номера\n"
+                                        "Пропуск - 2+3 номера\nПропуск - 2+4 номера\nПропусков - 4.\n\n"
+                                        "Очки за гонку:\n1. 100\n2. 67\n3. 34\n4. 1\n");
+    const auto broken = [&](const QString& from, const QString& to) {
+        QString text = good;
+        text.replace(from, to);
+        return text.toUtf8();
+    };
+    QTest::newRow("empty file") << QByteArray()
+                                << QStringLiteral("Это не отчет Tarvelon: файл кончился, а ожидалось: "
+                                                  "«Стартовые позиции по заездам:».");
+    QTest::newRow("some other text") << QByteArray("hello\nworld\n")
+                                     << QStringLiteral("Это не отчет Tarvelon: в строке 1 стоит «hello», а ожидалось: "
+                                                       "пустая строка.");
+    QTest::newRow("binary") << QByteArray("\n\x89PNG\r\n\x1a\n", 8)
+                            << QStringLiteral("Это не отчет Tarvelon: в строке 2 стоит «‰PNG», а ожидалось: "
+                                              "«Стартовые позиции по заездам:».");
+    QTest::newRow("letter in a seat") << broken("2.   3   4", "2.   3   x")
+                                      << QStringLiteral("Это не отчет Tarvelon: в строке 4 стоит «2.   3   x   », "
+                                                        "а ожидалось: номер участника у машины 2.");
+    QTest::newRow("participant out of range") << broken("2.   3   4", "2.   3   5")
+                                              << QStringLiteral("Строка 4: номер участника 5 вне пределов 0..4 "
+                                                                "(машина 2).");
+    QTest::newRow("participant twice in a heat") << broken("2.   3   4", "2.   3   3")
+                                                 << QStringLiteral("Строка 4: участник 3 дважды в заезде 2.");
+    QTest::newRow("heat out of order") << broken("2.   3", "5.   3")
+                                       << QStringLiteral("Строка 4: заезд 5 стоит на месте заезда 2.");
+    QTest::newRow("heats of different widths") << broken("2.   3   4   ", "2.   3   4   1   ")
+                                               << QStringLiteral("Строка 4: в заезде 2 машин: 3, а в заезде 1: 2.");
+    QTest::newRow("more cars than participants") << broken("1.   1   2   \n2.   3   4   ",
+                                                           "1.   1   2   3   4   0   \n2.   3   4   1   2   0   ")
+                                                 << QStringLiteral("Строка 3: машин (5) больше, чем участников (4).");
+    QTest::newRow("no repeats total") << broken("Повторов - 0.\n", "")
+                                      << QStringLiteral("Это не отчет Tarvelon: в строке 5 стоит «Пропуск - 1+3 номера», "
+                                                        "а ожидалось: заезд 3: номер, точка и номера участников.");
+    QTest::newRow("mangled miss line") << broken("Пропуск - 2+3 номера", "Пропуск - 2 и 3")
+                                       << QStringLiteral("Это не отчет Tarvelon: в строке 8 стоит «Пропуск - 2 и 3», "
+                                                         "а ожидалось: «Пропуск - номер+номер номера».");
+    QTest::newRow("place missing from the points") << broken("3. 34\n", "")
+                                                   << QStringLiteral("Это не отчет Tarvelon: в строке 15 стоит «4. 1», "
+                                                                     "а ожидалось: «3. очки».");
+    QTest::newRow("cut off before the points") << broken("\nОчки за гонку:\n1. 100\n2. 67\n3. 34\n4. 1\n", "")
+                                               << QStringLiteral("Это не отчет Tarvelon: файл кончился, а "
+                                                                 "ожидалось: пустая строка.");
+    QTest::newRow("text after the report") << broken("4. 1\n", "4. 1\n\nЗаметки\n")
+                                           << QStringLiteral("Это не отчет Tarvelon: в строке 18 стоит «Заметки», "
+                                                             "а ожидалось: конец отчета.");
+}
+
+void ReportReadingTest::brokenFilesAreRefusedNamingTheLine()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, message);
+    QCOMPARE(failureOf(readReport(bytes)), message);
+}
+
+void ReportReadingTest::aFileThatCannotBeOpenedIsNamed()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("нет.txt"));
+    QCOMPARE(failureOf(readReportFile(path)), QStringLiteral("Не удалось открыть файл %1.").arg(path));
+}
+
+QTEST_MAIN(ReportReadingTest)
+#include "reportreading_test.moc"

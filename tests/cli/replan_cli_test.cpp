@@ -1,0 +1,166 @@
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string slurp(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void writeFile(const fs::path& path, const std::string& bytes)
+{
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+std::vector<std::string> linesOf(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    for (std::size_t end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2)
+        lines.push_back(text.substr(start, end - start));
+    return lines;
+}
+
+struct Outcome {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+class ReplanCliTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        dir_ = fs::temp_directory_path() / ("tarvelon-replan-test-" + std::to_string(getpid()));
+        fs::create_directories(dir_);
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    Outcome run(const std::vector<std::string>& args)
+    {
+        std::vector<std::string> all{TARVELON_CLI};
+        all.insert(all.end(), args.begin(), args.end());
+        std::vector<char*> argv;
+        for (auto& a : all)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, (dir_ / "stdout").c_str(),
+                                         O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, (dir_ / "stderr").c_str(),
+                                         O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        pid_t pid = -1;
+        EXPECT_EQ(posix_spawn(&pid, TARVELON_CLI, &actions, nullptr, argv.data(), environ), 0);
+        posix_spawn_file_actions_destroy(&actions);
+        Outcome outcome;
+        int status = 0;
+        waitpid(pid, &status, 0);
+        outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        outcome.out = slurp(dir_ / "stdout");
+        outcome.err = slurp(dir_ / "stderr");
+        return outcome;
+    }
+
+    // A saved report of 16 participants, 4 cars, 16 heats.
+    fs::path savedReport()
+    {
+        const fs::path report = dir_ / "meeting.txt";
+        const Outcome made = run({"16", "4", "16", "200", "--seed", "5", "-o", report.string()});
+        EXPECT_EQ(made.status, 0) << made.err;
+        return report;
+    }
+
+    fs::path dir_;
+};
+
+TEST_F(ReplanCliTest, KeepsTheRacedHeatsAndWritesTheWholeMeeting)
+{
+    const fs::path report = savedReport();
+    const fs::path replanned = dir_ / "new.txt";
+    const Outcome outcome = run({"--replan", report.string(), "--done", "8", "--leave", "3,7", "--join", "2",
+                                 "--seed", "4", "--improve", "0.2", "-o", replanned.string()});
+    ASSERT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_EQ(outcome.out, "");
+    const std::vector<std::string> before = linesOf(slurp(report));
+    const std::vector<std::string> after = linesOf(slurp(replanned));
+    ASSERT_GT(after.size(), 20u);
+    // Heats 1..8 byte for byte (lines 3..10 of the report).
+    for (std::size_t line = 0; line < 10; ++line)
+        EXPECT_EQ(after[line], before[line]) << line;
+    // About 14 x 2 drives to go and 2 newcomers with 4: some 36 seats, 9 or 10 heats.
+    std::size_t heatLines = 2;
+    while (heatLines < after.size() && after[heatLines].find(". ") != std::string::npos &&
+           after[heatLines].substr(0, 2) != "\xCF\xEE") // "По..." of the totals
+        ++heatLines;
+    EXPECT_GE(heatLines, 19u);
+    EXPECT_LE(heatLines, 20u);
+    EXPECT_EQ(after.back(), "18. 1");
+    for (std::size_t line = 10; line < heatLines; ++line) {
+        EXPECT_EQ(after[line].find(" 3  "), std::string::npos) << after[line];
+        EXPECT_EQ(after[line].find(" 7  "), std::string::npos) << after[line];
+    }
+
+    // To standard output, the same bytes as the file.
+    const Outcome toStdout = run({"--replan", report.string(), "--done", "8", "--leave", "3,7", "--join", "2",
+                                  "--seed", "4", "--improve", "0.2"});
+    ASSERT_EQ(toStdout.status, 0) << toStdout.err;
+    EXPECT_EQ(toStdout.out, slurp(replanned));
+}
+
+TEST_F(ReplanCliTest, RefusesWhatItCannotPlanWithStatusTwoAndWritesNothing)
+{
+    const fs::path report = savedReport();
+    const fs::path notAReport = dir_ / "notes.txt";
+    writeFile(notAReport, "hello\r\n");
+    const fs::path out = dir_ / "out.txt";
+    writeFile(out, "earlier");
+    struct Case {
+        std::vector<std::string> args;
+        std::string message;
+    };
+    const Case cases[] = {
+        {{"--replan", notAReport.string(), "--done", "2"}, "в строке 1"},
+        {{"--replan", (dir_ / "missing.txt").string(), "--done", "2"}, "Не удалось открыть файл"},
+        {{"--replan", report.string(), "--done", "17"}, "Проведено заездов: 17 — должно быть от 0 до 16."},
+        {{"--replan", report.string(), "--done", "-1"}, "Проведено заездов: -1 — должно быть от 0 до 16."},
+        {{"--replan", report.string(), "--done", "4", "--leave", "3,17"}, "Участника 17 нет: номера от 1 до 16."},
+        {{"--replan", report.string(), "--done", "4", "--leave", "x"}, "'x' is not a valid integer value"},
+        {{"--replan", report.string()}, "--done H"},
+        {{"--replan", report.string(), "--done", "4", "--heats", "99"}, "Новых заездов не может быть 99"},
+        {{"--replan", report.string(), "--done", "4", "--threads", "2"}, "неизвестен параметр --threads"},
+    };
+    for (const auto& c : cases) {
+        auto args = c.args;
+        args.insert(args.end(), {"-o", out.string()});
+        const Outcome r = run(args);
+        EXPECT_EQ(r.status, 2) << c.message;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(slurp(out), "earlier") << c.message;
+    }
+}
+
+TEST_F(ReplanCliTest, HelpDescribesTheReplan)
+{
+    const Outcome help = run({"--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_NE(help.out.find("tarvelon-cli --replan"), std::string::npos);
+}
+
+} // namespace

@@ -1,0 +1,350 @@
+#include "engine/replan.h"
+#include "engine/score.h"
+#include "engine/search.h"
+#include "tests/engine/table_helpers.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+using namespace tarvelon;
+using tarvelon::testing::sameRectangle;
+
+namespace {
+
+struct ReplanCase {
+    const char* name;
+    int peoples, cars, heats;
+    int heatsRun;
+    std::vector<std::int32_t> leaving;
+    int joining;
+};
+
+std::ostream& operator<<(std::ostream& out, const ReplanCase& c)
+{
+    return out << c.name;
+}
+
+// A grid of a plain run with these counts, improved a little so that its
+// raced heats are what a meeting would have raced.
+std::unique_ptr<GridEngine> engineWithGrid(int peoples, int cars, int heats)
+{
+    auto engine = std::make_unique<GridEngine>();
+    engine->useFixedSeed(7);
+    NullProgress progress;
+    SearchOptions options;
+    options.threads = 1;
+    engine->findBestGrid(makeParams(peoples, cars, heats, 20), progress, nullptr, options);
+    return engine;
+}
+
+int drivesOf(const HeatTable& grid, int fromHeat, int toHeat, int cars, int participant)
+{
+    int drives = 0;
+    for (int h = fromHeat; h <= toHeat; ++h)
+        drives += drivesInHeat(grid, h, cars, participant) ? 1 : 0;
+    return drives;
+}
+
+int carUse(const HeatTable& grid, int fromHeat, int toHeat, int car, int participant)
+{
+    int use = 0;
+    for (int h = fromHeat; h <= toHeat; ++h)
+        use += grid.at(h, car) == participant ? 1 : 0;
+    return use;
+}
+
+// Every promise of a re-plan, checked from the grid alone; empty when all hold.
+std::string brokenPromise(const ReplanCase& c, const GridParams& before, const HeatTable& old,
+                          const ReplanResult& result, const HeatTable& grid)
+{
+    const int h = c.heatsRun;
+    const int m = c.cars;
+    const GridParams& after = result.params;
+    if (after.peoples != c.peoples + c.joining || after.cars != m || after.heats != h + result.newHeats)
+        return "counts of the new meeting";
+    if (!sameRectangle(old, grid, h, m))
+        return "a raced heat changed";
+    const std::set<int> leaving(c.leaving.begin(), c.leaving.end());
+    int previousSize = m;
+    for (int row = h + 1; row <= after.heats; ++row) {
+        std::set<int> seen;
+        for (int car = 1; car <= m; ++car) {
+            const int p = grid.at(row, car);
+            if (p == 0)
+                continue;
+            if (p < 0 || p > after.peoples)
+                return "bad number in heat " + std::to_string(row);
+            if (leaving.count(p))
+                return "participant who left drives in heat " + std::to_string(row);
+            if (!seen.insert(p).second)
+                return "participant twice in heat " + std::to_string(row);
+        }
+        const int size = static_cast<int>(seen.size());
+        if (size < 2)
+            return "heat " + std::to_string(row) + " holds fewer than two";
+        if (size > previousSize)
+            return "empty seats before a fuller heat at " + std::to_string(row);
+        previousSize = size;
+    }
+    const int r = before.seatsEach;
+    for (int p = 1; p <= after.peoples; ++p) {
+        if (leaving.count(p))
+            continue;
+        const bool late = p > c.peoples;
+        const int total = drivesOf(grid, 1, after.heats, m, p);
+        if (total > std::max(r, drivesOf(old, 1, h, m, p)))
+            return "participant " + std::to_string(p) + " drives past R";
+        if (!late && result.everyoneReaches && total != r)
+            return "participant " + std::to_string(p) + " does not reach R";
+        if (late && (total < result.lateDrivesFewest || total > result.lateDrivesMost))
+            return "newcomer " + std::to_string(p) + " drives other than said";
+        const int share = (total + m - 1) / m;
+        for (int car = 1; car <= m; ++car) {
+            const int raced = carUse(grid, 1, h, car, p);
+            if (carUse(grid, 1, after.heats, car, p) > std::max(share, raced))
+                return "participant " + std::to_string(p) + " over the fair share of car " + std::to_string(car);
+        }
+    }
+    if (result.bestScore != scoreGrid(after, grid))
+        return "score differs from a recount";
+    if (result.bestScore < result.lowerBound)
+        return "score below the bound";
+    return {};
+}
+
+class ReplanPromises : public ::testing::TestWithParam<ReplanCase> {};
+
+} // namespace
+
+TEST_P(ReplanPromises, KeepsRacedHeatsAndEveryRule)
+{
+    const ReplanCase& c = GetParam();
+    auto engine = engineWithGrid(c.peoples, c.cars, c.heats);
+    const GridParams before = *engine->lastRun();
+    auto old = std::make_unique<HeatTable>(engine->grid());
+
+    ReplanOptions options;
+    options.seed = 3;
+    options.maxMoves = 2000000;
+    const ReplanResult result = engine->replan({c.heatsRun, c.leaving, c.joining}, options);
+    ASSERT_FALSE(result.failure) << result.failure->message;
+    EXPECT_EQ(result.carExcess, 0);
+    EXPECT_EQ(brokenPromise(c, before, *old, result, engine->grid()), "");
+    EXPECT_EQ(engine->lastRun()->peoples, result.params.peoples);
+    EXPECT_EQ(engine->lastRun()->heats, result.params.heats);
+    EXPECT_EQ(engine->fixedHeats(), c.heatsRun);
+    EXPECT_TRUE(sameRectangle(engine->grid(), engine->bestGrid(), result.params.heats, c.cars));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lineups, ReplanPromises,
+    ::testing::Values(ReplanCase{"OneLateBeforeAnyHeat", 16, 4, 16, 0, {}, 1},
+                      ReplanCase{"OneLateOneLeavingHalfway", 16, 4, 16, 8, {5}, 1},
+                      ReplanCase{"TwoLateHalfway", 16, 4, 16, 8, {}, 2},
+                      ReplanCase{"TwoLateAfterAllHeats", 16, 4, 16, 16, {}, 2},
+                      ReplanCase{"OneLateAfterAllHeats", 16, 4, 16, 16, {}, 1},
+                      ReplanCase{"OneLateOneHeatBeforeTheEnd", 16, 4, 16, 15, {}, 1},
+                      ReplanCase{"OneLeavingBeforeAnyHeat", 12, 3, 12, 0, {4}, 0},
+                      ReplanCase{"ThreeLeaving", 12, 3, 12, 4, {1, 2, 3}, 0},
+                      ReplanCase{"ThreeLeavingTwoLate", 12, 3, 12, 6, {2, 7, 11}, 2},
+                      ReplanCase{"EveryoneButTwoLeaving", 8, 4, 8, 3, {1, 2, 3, 4, 5, 6}, 0},
+                      ReplanCase{"ThreeLateOneLeaving", 24, 6, 24, 12, {9}, 3},
+                      ReplanCase{"TwiceInOneCarAllowed", 16, 4, 20, 10, {1}, 1},
+                      ReplanCase{"NothingChanges", 10, 5, 10, 4, {}, 0}),
+    [](const ::testing::TestParamInfo<ReplanCase>& param) { return std::string(param.param.name); });
+
+namespace {
+
+std::vector<int> heatSizes(const HeatTable& grid, int fromHeat, int toHeat, int cars)
+{
+    std::vector<int> sizes;
+    for (int h = fromHeat; h <= toHeat; ++h) {
+        int size = 0;
+        for (int c = 1; c <= cars; ++c)
+            size += grid.at(h, c) != 0 ? 1 : 0;
+        sizes.push_back(size);
+    }
+    return sizes;
+}
+
+ReplanOptions quickOptions()
+{
+    ReplanOptions options;
+    options.seed = 11;
+    options.maxMoves = 300000;
+    return options;
+}
+
+} // namespace
+
+TEST(ReplanChoices, OneLateOneLeavingHalfwayFillsEveryHeatButTheLast)
+{
+    auto engine = engineWithGrid(16, 4, 16);
+    const LineupChange change{8, {5}, 1};
+    const ReplanChoices choices = replanChoices(*engine->lastRun(), engine->grid(), change);
+    // 15 participants with about 2 drives to go and a newcomer with 4: 9 heats.
+    EXPECT_EQ(choices.seatsEach, 4);
+    const ReplanCount& chosen = choices.counts.at(choices.preselected);
+    EXPECT_EQ(chosen.newHeats, 9);
+    EXPECT_TRUE(chosen.everyoneReaches);
+    EXPECT_EQ(chosen.lateDrivesFewest, 4);
+    // Fewer heats are offered too, with less for the newcomer.
+    EXPECT_EQ(choices.counts.front().newHeats, 1);
+    EXPECT_FALSE(choices.counts.front().everyoneReaches);
+
+    // Heats 1..8 of a random grid give some participants one drive more or less than two.
+    int seatsToFill = 4;
+    for (int p = 1; p <= 16; ++p)
+        seatsToFill += p == 5 ? 0 : 4 - drivesOf(engine->grid(), 1, 8, 4, p);
+    ASSERT_GT(seatsToFill, 32);
+    ASSERT_LE(seatsToFill, 36);
+    const ReplanResult result = engine->replan(change, quickOptions());
+    ASSERT_FALSE(result.failure);
+    const int last = seatsToFill - 32;
+    EXPECT_EQ(heatSizes(engine->grid(), 9, 17, 4), (std::vector<int>{4, 4, 4, 4, 4, 4, 4, 4, last}));
+}
+
+TEST(ReplanChoices, ANewcomerNeedsPartnersToDrive)
+{
+    // After the last heat nobody is left to race a lone newcomer: no new heats.
+    auto engine = engineWithGrid(16, 4, 16);
+    ReplanChoices choices = replanChoices(*engine->lastRun(), engine->grid(), {16, {}, 1});
+    ASSERT_EQ(choices.counts.size(), 1u);
+    EXPECT_EQ(choices.counts[0].newHeats, 0);
+    EXPECT_EQ(choices.counts[0].lateDrivesMost, 0);
+    EXPECT_FALSE(choices.counts[0].everyoneReaches);
+
+    // One heat before the end, the four of the last heat race the newcomer in four heats of two.
+    choices = replanChoices(*engine->lastRun(), engine->grid(), {15, {}, 1});
+    EXPECT_EQ(choices.counts.at(choices.preselected).newHeats, 4);
+    EXPECT_EQ(choices.counts.back().newHeats, 4);
+    const ReplanResult result = engine->replan({15, {}, 1}, quickOptions());
+    ASSERT_FALSE(result.failure);
+    EXPECT_EQ(heatSizes(engine->grid(), 16, 19, 4), (std::vector<int>{2, 2, 2, 2}));
+}
+
+TEST(ReplanChoices, AnyOfferedCountCanBeChosen)
+{
+    auto engine = engineWithGrid(12, 3, 12);
+    const LineupChange change{4, {}, 2};
+    const ReplanChoices choices = replanChoices(*engine->lastRun(), engine->grid(), change);
+    for (const ReplanCount& count : choices.counts) {
+        auto copy = std::make_unique<HeatTable>(engine->grid());
+        ReplanOptions options = quickOptions();
+        options.newHeats = count.newHeats;
+        const ReplanResult result = replanGrid(*engine->lastRun(), *copy, change, options);
+        ASSERT_FALSE(result.failure) << count.newHeats;
+        EXPECT_EQ(result.params.heats, 4 + count.newHeats);
+        EXPECT_EQ(result.lateDrivesFewest, count.lateDrivesFewest);
+        EXPECT_EQ(result.everyoneReaches, count.everyoneReaches);
+        const std::vector<int> sizes = heatSizes(*copy, 5, result.params.heats, 3);
+        EXPECT_TRUE(std::is_sorted(sizes.rbegin(), sizes.rend())) << count.newHeats;
+        EXPECT_TRUE(std::all_of(sizes.begin(), sizes.end(), [](int size) { return size >= 2; }));
+    }
+}
+
+TEST(ReplanGrid, RefusesAChangeItCannotPlanAndLeavesTheGrid)
+{
+    auto engine = engineWithGrid(16, 4, 16);
+    const GridParams params = *engine->lastRun();
+    const struct {
+        LineupChange change;
+        std::int32_t newHeats;
+        const char* message;
+    } refusals[] = {
+        {{17, {}, 0}, -1, "Проведено заездов: 17 — должно быть от 0 до 16."},
+        {{-1, {}, 0}, -1, "Проведено заездов: -1 — должно быть от 0 до 16."},
+        {{8, {17}, 0}, -1, "Участника 17 нет: номера от 1 до 16."},
+        {{8, {0}, 0}, -1, "Участника 0 нет: номера от 1 до 16."},
+        {{8, {}, 985}, -1, "Участников не может быть больше 1000."},
+        {{8, {}, 1}, 40, "Новых заездов не может быть 40: в каждом должно быть не меньше двух участников."},
+    };
+    for (const auto& refusal : refusals) {
+        auto copy = std::make_unique<HeatTable>(engine->grid());
+        ReplanOptions options = quickOptions();
+        options.newHeats = refusal.newHeats;
+        const ReplanResult result = replanGrid(params, *copy, refusal.change, options);
+        ASSERT_TRUE(result.failure);
+        EXPECT_EQ(result.failure->message, refusal.message);
+        EXPECT_TRUE(sameRectangle(*copy, engine->grid(), MaxHeats, MaxCars));
+    }
+    GridEngine fresh;
+    EXPECT_EQ(fresh.replan({0, {}, 1}, quickOptions()).failure->kind, Failure::Kind::NoGrid);
+}
+
+TEST(ReplanGrid, AStopBeforeTheSearchStillGivesAPlanThatKeepsTheRules)
+{
+    const ReplanCase c{"Stopped", 16, 4, 16, 8, {3}, 1};
+    auto engine = engineWithGrid(16, 4, 16);
+    const GridParams before = *engine->lastRun();
+    auto old = std::make_unique<HeatTable>(engine->grid());
+    const std::atomic<bool> stop{true};
+    NullProgress progress;
+    ReplanOptions options = quickOptions();
+    options.maxMoves = 0;
+    options.seconds = 60;
+    const ReplanResult result = engine->replan({8, {3}, 1}, options, &stop, &progress);
+    ASSERT_FALSE(result.failure);
+    EXPECT_TRUE(result.stopped);
+    EXPECT_EQ(brokenPromise(c, before, *old, result, engine->grid()), "");
+}
+
+TEST(ReplanGrid, IsRepeatableWithAFixedSeedAndMoveLimit)
+{
+    auto first = engineWithGrid(24, 6, 24);
+    auto second = engineWithGrid(24, 6, 24);
+    const LineupChange change{12, {9}, 3};
+    first->replan(change, quickOptions());
+    second->replan(change, quickOptions());
+    EXPECT_TRUE(sameRectangle(first->grid(), second->grid(), first->lastRun()->heats, 6));
+}
+
+TEST(ImproveAfterFixedHeats, ImprovingAReplannedMeetingKeepsItsRacedHeatsAndDrives)
+{
+    auto engine = engineWithGrid(24, 6, 24);
+    ReplanOptions options = quickOptions();
+    options.maxMoves = 1000; // a poor plan, for the improvement to work on
+    const ReplanResult planned = engine->replan({12, {9}, 3}, options);
+    ASSERT_FALSE(planned.failure);
+    const GridParams params = planned.params;
+    auto before = std::make_unique<HeatTable>(engine->grid());
+
+    ImproveOptions improve;
+    improve.seed = 5;
+    improve.maxMoves = 2000000;
+    const ImproveResult result = engine->improve(improve);
+    ASSERT_FALSE(result.failure);
+    EXPECT_EQ(result.startScore, scoreGrid(params, *before));
+    EXPECT_EQ(result.bestScore, scoreGrid(params, engine->grid()));
+    EXPECT_LE(result.bestScore, result.startScore);
+    EXPECT_GE(result.bestScore, result.lowerBound);
+    EXPECT_TRUE(sameRectangle(*before, engine->grid(), 12, 6));
+    for (int p = 1; p <= params.peoples; ++p)
+        EXPECT_EQ(drivesOf(engine->grid(), 13, params.heats, 6, p), drivesOf(*before, 13, params.heats, 6, p)) << p;
+    EXPECT_EQ(heatSizes(engine->grid(), 13, params.heats, 6), heatSizes(*before, 13, params.heats, 6));
+}
+
+TEST(AdoptGrid, MakesAGridMadeElsewhereTheOneToImprove)
+{
+    GridEngine engine;
+    auto source = engineWithGrid(16, 4, 16);
+    const GridParams params = *source->lastRun();
+    engine.adoptGrid(params, source->grid());
+    ASSERT_TRUE(engine.lastRun());
+    EXPECT_EQ(engine.lastRun()->heats, 16);
+    EXPECT_EQ(engine.fixedHeats(), 0);
+    EXPECT_TRUE(sameRectangle(engine.grid(), source->grid(), 16, 4));
+    EXPECT_TRUE(sameRectangle(engine.bestGrid(), source->grid(), 16, 4));
+
+    ImproveOptions options;
+    options.seed = 1;
+    options.maxMoves = 100000;
+    const ImproveResult improved = engine.improve(options);
+    ASSERT_FALSE(improved.failure);
+    EXPECT_EQ(improved.bestScore, 120);
+}

@@ -1,0 +1,342 @@
+#include "base/reportfile.h"
+#include "engine/report.h"
+#include "engine/search.h"
+#include "gui/Unit1.h"
+#include "gui/Unit3.h"
+#include "gui/durationquestion.h"
+#include "gui/lineupdialog.h"
+#include "gui/opendialog.h"
+#include "tests/gui/fakes.h"
+#include "tests/gui/formcontrols.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QListWidget>
+#include <QSpinBox>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+using namespace tarvelon;
+using namespace tarvelon::testing;
+
+namespace {
+
+class ScriptedOpenDialog final : public OpenDialog {
+public:
+    std::optional<QString> ask(QWidget*, const QString& preset) override
+    {
+        presets.append(preset);
+        return answer;
+    }
+    std::optional<QString> answer;
+    QStringList presets;
+};
+
+class ScriptedLineup final : public LineupQuestion {
+public:
+    std::optional<LineupAnswer> ask(QWidget*, const GridParams& params, const HeatTable&) override
+    {
+        asked.append(params);
+        return answer;
+    }
+    std::optional<LineupAnswer> answer;
+    QList<GridParams> asked;
+};
+
+class ScriptedDuration final : public DurationQuestion {
+public:
+    std::optional<double> ask(QWidget*, double) override { return 0.3; }
+};
+
+QStringList reportOf(const GridParams& params, const HeatTable& grid)
+{
+    QStringList lines;
+    for (const std::string& line : buildReport(params, grid))
+        lines << QString::fromStdString(line);
+    return lines;
+}
+
+// A saved report of 16 participants, 4 cars and 16 heats; its lines in `lines`.
+QString writeReport(const QTemporaryDir& dir, QStringList& lines)
+{
+    GridEngine engine;
+    engine.useFixedSeed(9);
+    NullProgress progress;
+    const GridParams params = makeParams(16, 4, 16, 50);
+    engine.findBestGrid(params, progress);
+    lines = reportOf(params, engine.grid());
+    const QString path = dir.filePath(QStringLiteral("Стартовая решетка.txt"));
+    if (saveReportFile(path, lines))
+        return {};
+    return path;
+}
+
+QByteArray contentOf(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+} // namespace
+
+class ReplanCommandTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void openingAReportMakesItsGridCurrent();
+    void aBrokenOrCancelledOpenChangesNothing();
+    void replanKeepsTheRacedHeatsAndShowsTheWholeMeeting();
+    void escapeStopsAReplanWithTheBestSoFar();
+    void changingTheLineupNeedsAGrid();
+    void theDialogSaysWhatNewcomersGet();
+
+private:
+    bool waitUntilIdle(int milliseconds = 20000)
+    {
+        return QTest::qWaitFor([this] { return !form_->isRunning() && ui_.Button1->isEnabled(); }, milliseconds);
+    }
+    void openReport();
+
+    QTemporaryDir dir_;
+    std::unique_ptr<GridEngine> engine_;
+    std::unique_ptr<RecordingMessageBoxes> boxes_;
+    std::unique_ptr<ScopedMessageBoxes> useBoxes_;
+    ScriptedSaveDialog save_;
+    ScriptedOpenDialog open_;
+    ScriptedLineup lineup_;
+    ScriptedDuration duration_;
+    std::unique_ptr<TForm1> form_;
+    std::unique_ptr<TForm3> progress_;
+    Form1Controls ui_;
+    QAction* N20 = nullptr;
+    QAction* N21 = nullptr;
+    QStringList saved_;
+    QString savedPath_;
+};
+
+void ReplanCommandTest::init()
+{
+    engine_ = std::make_unique<GridEngine>();
+    engine_->useFixedSeed(4);
+    boxes_ = std::make_unique<RecordingMessageBoxes>();
+    useBoxes_ = std::make_unique<ScopedMessageBoxes>(*boxes_);
+    save_ = ScriptedSaveDialog();
+    open_ = ScriptedOpenDialog();
+    lineup_ = ScriptedLineup();
+    Form1Services services;
+    services.saveDialog = &save_;
+    services.openDialog = &open_;
+    services.lineupQuestion = &lineup_;
+    services.durationQuestion = &duration_;
+    services.messageBoxes = boxes_.get();
+    form_ = std::make_unique<TForm1>(*engine_, services);
+    ui_ = Form1Controls(*form_);
+    N20 = child<QAction>(*form_, "N20");
+    N21 = child<QAction>(*form_, "N21");
+    progress_ = std::make_unique<TForm3>(form_.get());
+    form_->setProgressWindow(*progress_);
+    form_->show();
+    savedPath_ = writeReport(dir_, saved_);
+    QVERIFY(!savedPath_.isEmpty());
+}
+
+void ReplanCommandTest::cleanup()
+{
+    ui_ = Form1Controls();
+    progress_.reset();
+    form_.reset();
+    useBoxes_.reset();
+    boxes_.reset();
+    engine_.reset();
+}
+
+void ReplanCommandTest::openReport()
+{
+    open_.answer = savedPath_;
+    QVERIFY(trigger(N20));
+    QVERIFY(boxes_->shown.isEmpty());
+}
+
+void ReplanCommandTest::openingAReportMakesItsGridCurrent()
+{
+    QVERIFY(!N21->isEnabled());
+    ui_.Peoples->setText("8");
+    openReport();
+    QCOMPARE(boxLines(*ui_.Memo1), saved_);
+    QCOMPARE(ui_.Peoples->text(), QString("16"));
+    QCOMPARE(ui_.Cars->text(), QString("4"));
+    QCOMPARE(ui_.ComboBox1->currentText(), QString("16"));
+    QVERIFY(N21->isEnabled());
+    QVERIFY(engine_->lastRun());
+    QCOMPARE(engine_->lastRun()->peoples, 16);
+
+    // Saved again, it is the same file.
+    save_.answer = dir_.filePath("again.txt");
+    QVERIFY(trigger(ui_.N4));
+    QCOMPARE(contentOf(dir_.filePath("again.txt")), contentOf(savedPath_));
+
+    // The grid read is the one the improvement works on.
+    QVERIFY(trigger(ui_.N7));
+    QVERIFY(waitUntilIdle());
+    QVERIFY(boxes_->shown.isEmpty());
+    QCOMPARE(boxLines(*ui_.Memo1).mid(0, 2), saved_.mid(0, 2));
+    QCOMPARE(boxLines(*ui_.Memo1).last(), QString("16. 1"));
+}
+
+void ReplanCommandTest::aBrokenOrCancelledOpenChangesNothing()
+{
+    openReport();
+    const QString box = ui_.Memo1->toPlainText();
+
+    QFile broken(dir_.filePath("broken.txt"));
+    QVERIFY(broken.open(QIODevice::WriteOnly));
+    QByteArray bytes = contentOf(savedPath_);
+    bytes.replace("\r\n3.   ", "\r\n3.   17  ");
+    broken.write(bytes);
+    broken.close();
+    ui_.Peoples->setText("20");
+    open_.answer = broken.fileName();
+    QVERIFY(trigger(N20));
+    QCOMPARE(boxes_->shown.size(), 1);
+    QVERIFY(boxes_->shown.last().text.startsWith(QString::fromUtf8("Строка 5: ")));
+    QCOMPARE(ui_.Memo1->toPlainText(), box);
+    QCOMPARE(ui_.Peoples->text(), QString("20"));
+    QCOMPARE(engine_->lastRun()->peoples, 16);
+    QCOMPARE(open_.presets.last(), savedPath_);
+
+    open_.answer.reset();
+    QVERIFY(trigger(N20));
+    QCOMPARE(boxes_->shown.size(), 1);
+    QCOMPARE(ui_.Memo1->toPlainText(), box);
+}
+
+void ReplanCommandTest::replanKeepsTheRacedHeatsAndShowsTheWholeMeeting()
+{
+    openReport();
+    LineupAnswer answer;
+    answer.change = {8, {3}, 1};
+    answer.newHeats = replanChoices(*engine_->lastRun(), engine_->grid(), answer.change).counts.back().newHeats;
+    lineup_.answer = answer;
+    QVERIFY(trigger(N21));
+    QCOMPARE(lineup_.asked.size(), 1);
+    QCOMPARE(lineup_.asked.last().heats, 16);
+    QVERIFY(waitUntilIdle());
+    QVERIFY(boxes_->shown.isEmpty());
+    QVERIFY(!progress_->isVisible());
+
+    const QStringList lines = boxLines(*ui_.Memo1);
+    const int heats = 8 + answer.newHeats;
+    QCOMPARE(lines.mid(0, 10), saved_.mid(0, 10));
+    QVERIFY(lines.value(1 + heats).startsWith(QString::number(heats) + ". "));
+    QCOMPARE(lines.last(), QString("17. 1"));
+    QCOMPARE(ui_.Peoples->text(), QString("17"));
+    QCOMPARE(ui_.ComboBox1->currentText(), QString::number(heats));
+    QCOMPARE(engine_->fixedHeats(), 8);
+    QCOMPARE(reportOf(*engine_->lastRun(), engine_->grid()), lines);
+
+    // Improving the re-planned meeting leaves its raced heats alone.
+    QVERIFY(trigger(ui_.N7));
+    QVERIFY(waitUntilIdle());
+    QVERIFY(boxes_->shown.isEmpty());
+    QCOMPARE(boxLines(*ui_.Memo1).mid(0, 10), saved_.mid(0, 10));
+    QCOMPARE(boxLines(*ui_.Memo1).last(), QString("17. 1"));
+
+    // Cancelled, the dialog changes nothing.
+    const QString box = ui_.Memo1->toPlainText();
+    lineup_.answer.reset();
+    QVERIFY(trigger(N21));
+    QVERIFY(!form_->isRunning());
+    QCOMPARE(ui_.Memo1->toPlainText(), box);
+}
+
+void ReplanCommandTest::escapeStopsAReplanWithTheBestSoFar()
+{
+    // 40 participants, 8 cars, 40 heats with three newcomers after 20: the
+    // search runs its whole time unless stopped.
+    ui_.Peoples->setText("40");
+    ui_.Cars->setText("8");
+    ui_.ComboBox1->setCurrentText("40");
+    ui_.ComboBox2->setCurrentText("5");
+    QTest::mouseClick(ui_.Button1, Qt::LeftButton);
+    QVERIFY(waitUntilIdle());
+    const QStringList before = boxLines(*ui_.Memo1);
+    LineupAnswer answer;
+    answer.change = {20, {}, 3};
+    answer.newHeats = 23;
+    lineup_.answer = answer;
+    QVERIFY(trigger(N21));
+    QVERIFY(progress_->isVisible());
+    QTest::qWait(200);
+    QTest::keyClick(progress_.get(), Qt::Key_Escape);
+    QVERIFY(waitUntilIdle(2000));
+    QVERIFY(!progress_->isVisible());
+    QVERIFY(boxes_->shown.isEmpty());
+    const QStringList lines = boxLines(*ui_.Memo1);
+    QCOMPARE(lines.mid(0, 22), before.mid(0, 22));
+    QVERIFY(lines.value(44).startsWith(QString("43. ")));
+    QCOMPARE(lines.last(), QString("43. 1"));
+}
+
+void ReplanCommandTest::changingTheLineupNeedsAGrid()
+{
+    QVERIFY(!trigger(N21));
+    ui_.ComboBox2->setCurrentText("10");
+    QTest::mouseClick(ui_.Button1, Qt::LeftButton);
+    QVERIFY(waitUntilIdle());
+    QVERIFY(N21->isEnabled());
+    // A run without tries shows the same grid again for the same counts: it stays changeable.
+    ui_.ComboBox2->setCurrentText("0");
+    QTest::mouseClick(ui_.Button1, Qt::LeftButton);
+    QVERIFY(waitUntilIdle());
+    QVERIFY(N21->isEnabled());
+}
+
+void ReplanCommandTest::theDialogSaysWhatNewcomersGet()
+{
+    openReport();
+    TLineupDialog dialog(*engine_->lastRun(), engine_->grid());
+    auto* heatsRun = child<QSpinBox>(dialog, "HeatsRun");
+    auto* leaving = child<QListWidget>(dialog, "Leaving");
+    auto* joining = child<QSpinBox>(dialog, "Joining");
+    auto* newHeats = child<QComboBox>(dialog, "NewHeats");
+    auto* summary = child<QLabel>(dialog, "Summary");
+    QCOMPARE(heatsRun->maximum(), 16);
+    QCOMPARE(leaving->count(), 16);
+
+    // After the last heat a lone newcomer has nobody to race.
+    heatsRun->setValue(16);
+    joining->setValue(1);
+    QCOMPARE(newHeats->count(), 1);
+    QCOMPARE(newHeats->currentText(), QString("0"));
+    QVERIFY(summary->text().contains(QString::fromUtf8("Новые участники проедут 0 заездов (положено 4).")));
+
+    // One heat before the end the four of heat 16 race the newcomer in four heats.
+    heatsRun->setValue(15);
+    QCOMPARE(newHeats->currentText(), QString("4"));
+    QVERIFY(summary->text().contains(QString::fromUtf8("Новые участники проедут 4 заезда (положено 4).")));
+    QVERIFY(summary->text().contains(QString::fromUtf8("Каждый участник проедет 4 заезда.")));
+    // In two heats those of heat 16 drive first, the newcomer in both.
+    newHeats->setCurrentIndex(1);
+    QCOMPARE(newHeats->currentText(), QString("2"));
+    QVERIFY(summary->text().contains(QString::fromUtf8("Новые участники проедут 2 заезда (положено 4).")));
+    QVERIFY(summary->text().contains(QString::fromUtf8("Не все участники успеют проехать 4 заезда.")));
+
+    heatsRun->setValue(8);
+    leaving->item(2)->setCheckState(Qt::Checked);
+    leaving->item(6)->setCheckState(Qt::Checked);
+    const LineupAnswer answer = dialog.answer();
+    QCOMPARE(answer.change.heatsRun, 8);
+    QCOMPARE(answer.change.leaving, (std::vector<std::int32_t>{3, 7}));
+    QCOMPARE(answer.change.joining, 1);
+    const ReplanChoices choices = replanChoices(*engine_->lastRun(), engine_->grid(), answer.change);
+    QCOMPARE(answer.newHeats, choices.counts[choices.preselected].newHeats);
+    QCOMPARE(newHeats->currentText(), QString::number(answer.newHeats));
+}
+
+QTEST_MAIN(ReplanCommandTest)
+#include "replancommand_test.moc"
