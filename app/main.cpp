@@ -4,11 +4,9 @@
 #include "gui/Unit3.h"
 #include "gui/appicon.h"
 #include "gui/linkopener.h"
+#include "gui/qttranslations.h"
 
 #include <QApplication>
-#include <QLibraryInfo>
-#include <QLocale>
-#include <QTranslator>
 
 int main(int argc, char* argv[])
 {
@@ -17,11 +15,8 @@ int main(int argc, char* argv[])
     // Ties the windows to the installed desktop entry: its name and icon in the task switcher.
     QGuiApplication::setDesktopFileName(QStringLiteral("tarvelon"));
 
-    // Qt's own dialogs and buttons speak the desktop's language, as the system's would.
-    QTranslator qtTexts;
-    if (qtTexts.load(QLocale::system(), QStringLiteral("qtbase"), QStringLiteral("_"),
-                     QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        QApplication::installTranslator(&qtTexts);
+    // The interface is Russian on any desktop; without the file Qt's own texts stay English.
+    tarvelon::installRussianQtTexts(app);
 
     tarvelon::GridEngine engine;
     tarvelon::DesktopLinkOpener linkOpener;

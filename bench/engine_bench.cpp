@@ -155,6 +155,20 @@ void BM_ScoreGrid(benchmark::State& state)
 }
 BENCHMARK(BM_ScoreGrid)->Apply(gridSets);
 
+// The repeats and misses the window's status line shows once a run has ended,
+// up to the largest table a run can make.
+void BM_MeetingTotals(benchmark::State& state)
+{
+    const GridParams params = paramsOf(state);
+    Random random(1);
+    HeatTable grid;
+    fillRandom(params, grid, random);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(meetingTotals(params, grid));
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_MeetingTotals)->Apply(gridSets)->Args({1000, 40, 1000})->Unit(benchmark::kMicrosecond);
+
 void BM_FastScore(benchmark::State& state, BitInstructions instructions)
 {
     const GridParams params = paramsOf(state);

@@ -1,10 +1,10 @@
-#include "base/cp1251.h"
 #include "base/exceptionmessage.h"
 #include "base/reportfile.h"
 #include "base/uierror.h"
 #include "cli/options.h"
 #include "cli/pdfreport.h"
 #include "cli/replancommand.h"
+#include "cli/reportoutput.h"
 #include "cli/terminalprogress.h"
 #include "engine/improve.h"
 #include "engine/report.h"
@@ -45,20 +45,13 @@ QStringList toQStrings(const std::vector<std::string>& lines)
     return result;
 }
 
-bool writeToStandardOutput(const QStringList& lines)
-{
-    for (const QString& line : lines) {
-        const QByteArray bytes = toWindows1251(line) + "\r\n";
-        if (std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stdout)
-            != static_cast<std::size_t>(bytes.size()))
-            return false;
-    }
-    return std::fflush(stdout) == 0;
-}
-
 int run(const CliOptions& options)
 {
     tarvelon::GridEngine engine;
+    if (const auto refusal = engine.checkRun(options.params)) {
+        printError(QString::fromStdString(refusal->message));
+        return BadInput;
+    }
     if (options.seed)
         engine.useFixedSeed(*options.seed);
     tarvelon::SearchOptions searchOptions;
@@ -100,7 +93,7 @@ int run(const CliOptions& options)
         }
     }
     if (options.outputPath.isEmpty()) {
-        if (options.pdfPath.isEmpty() && !writeToStandardOutput(lines)) {
+        if (options.pdfPath.isEmpty() && !writeReport(stdout, lines)) {
             printError(QStringLiteral("не удалось записать отчет в стандартный вывод"));
             return NotWritten;
         }
@@ -132,6 +125,10 @@ int main(int argc, char** argv)
     const CliRequest request = parseCommandLine(QCoreApplication::arguments());
     if (std::holds_alternative<CliHelp>(request)) {
         std::fputs((cliUsage() + replanUsage()).toUtf8().constData(), stdout);
+        return Written;
+    }
+    if (std::holds_alternative<CliVersion>(request)) {
+        std::fputs(cliVersion().toUtf8().constData(), stdout);
         return Written;
     }
     if (const auto* error = std::get_if<CliError>(&request)) {

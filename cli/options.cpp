@@ -25,19 +25,28 @@ QString cliUsage()
         "Использование: tarvelon-cli N M K T [-o ФАЙЛ] [--pdf ФАЙЛ] [--threads J] [--seed S] [--improve СЕКУНДЫ]\n"
         "\n"
         "Составляет стартовую решетку: N участников, M машин, K заездов, T случайных таблиц,\n"
-        "из которых выбирается лучшая. Отчет записывается в кодировке Windows-1251 (CR LF)\n"
-        "в ФАЙЛ или, без -o и --pdf, в стандартный вывод.\n"
+        "из которых выбирается лучшая. Отчет записывается в ФАЙЛ или, без -o и --pdf,\n"
+        "в стандартный вывод: в файл и в канал — в кодировке Windows-1251 (CR LF), как его\n"
+        "сохраняет окно программы, на терминал — в UTF-8.\n"
         "\n"
         "  -o, --output ФАЙЛ   записать отчет в ФАЙЛ (файл заменяется целиком)\n"
         "  --pdf ФАЙЛ          записать отчет в PDF, как «Экспорт в PDF...» (файл заменяется целиком)\n"
         "  --threads J         число потоков (по умолчанию все ядра)\n"
         "  --seed S            начальное число генератора: одинаковые S дают одинаковый отчет\n"
         "  --improve СЕКУНДЫ   улучшать лучшую таблицу локальным поиском не дольше СЕКУНД\n"
+        "                      (0 — не улучшать)\n"
         "  -h, --help          эта справка\n"
+        "  --version           версия программы\n"
         "\n"
-        "K не больше 2 × N, и K × M должно делиться на N. Дробная часть T пишется через точку.\n"
+        "K не больше 2 × N, и K × M должно делиться на N. T не меньше 1, дробная часть\n"
+        "пишется через точку.\n"
         "Ctrl-C останавливает перебор и записывает лучшую таблицу из найденных.\n"
         "Код возврата: 0 — отчет записан, 1 — отчет не записан, 2 — неверные параметры.\n");
+}
+
+QString cliVersion()
+{
+    return QStringLiteral("tarvelon-cli " TARVELON_VERSION "\n");
 }
 
 CliRequest parseCommandLine(const QStringList& arguments)
@@ -48,6 +57,8 @@ CliRequest parseCommandLine(const QStringList& arguments)
         const QString& arg = arguments[i];
         if (arg == "-h" || arg == "--help")
             return CliHelp{};
+        if (arg == "--version")
+            return CliVersion{};
         if (arg == "-o" || arg == "--output" || arg == "--pdf" || arg == "--threads" || arg == "--seed"
             || arg == "--improve") {
             const auto value = takeValue(arguments, i);
@@ -72,9 +83,11 @@ CliRequest parseCommandLine(const QStringList& arguments)
                 if (converted.failure())
                     return CliError{converted.failure()->message()};
                 const double seconds = *converted.value();
-                if (!(seconds > 0 && seconds <= 86400))
+                if (!(seconds >= 0 && seconds <= 86400))
                     return CliError{QStringLiteral("время улучшения должно быть от 0 до 86400 секунд")};
-                options.improveSeconds = seconds;
+                // 0 asks for no improvement, as leaving the option out does.
+                if (seconds > 0)
+                    options.improveSeconds = seconds;
             } else {
                 if (value->isEmpty())
                     return CliError{QStringLiteral("пустое имя файла")};

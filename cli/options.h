@@ -16,18 +16,21 @@ struct CliOptions {
     QString pdfPath;                    // empty: no PDF
     int threads = 0;                    // 0: every hardware thread
     std::optional<std::uint64_t> seed;  // fixed seed for reproducible reports
-    std::optional<double> improveSeconds;
+    std::optional<double> improveSeconds; // none: no improvement ("--improve 0" asks for none)
 };
 
 struct CliHelp {};
+struct CliVersion {};
 
 // A refusal with the message for standard error.
 struct CliError {
     QString message;
 };
 
-using CliRequest = std::variant<CliOptions, CliHelp, CliError>;
+using CliRequest = std::variant<CliOptions, CliHelp, CliVersion, CliError>;
 
 CliRequest parseCommandLine(const QStringList& arguments);
 
 QString cliUsage();
+// "tarvelon-cli <version>" and a line end.
+QString cliVersion();

@@ -59,6 +59,7 @@ struct ReplanOptions {
 struct ReplanResult {
     GridParams params;                // the meeting after the change: N + joining, h + new heats
     std::int32_t newHeats = 0;
+    std::int32_t newcomers = 0;
     std::int32_t lateDrivesFewest = 0;
     std::int32_t lateDrivesMost = 0;
     bool everyoneReaches = false;

@@ -31,6 +31,16 @@ constexpr std::int64_t scoreFromMeetings(std::int64_t meetings, std::int64_t pai
 // the grid can no longer beat that score.
 std::int64_t scoreGrid(const GridParams& params, const HeatTable& grid, std::int64_t limit = NoLimit);
 
+// The two terms of a grid's score: meetings of a pair after its first, and
+// pairs that never meet. repeats + MissPenalty * misses == scoreGrid.
+struct MeetingTotals {
+    std::int64_t repeats = 0;
+    std::int64_t misses = 0;
+
+    std::int64_t score() const { return repeats + MissPenalty * misses; }
+};
+MeetingTotals meetingTotals(const GridParams& params, const HeatTable& grid);
+
 // Whether participant p drives in heat h (columns 1..M of row h).
 bool drivesInHeat(const HeatTable& grid, int heat, int cars, std::int32_t participant);
 

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <thread>
+#include <utility>
 
 namespace tarvelon {
 
@@ -33,8 +34,12 @@ std::optional<std::int64_t> progressValue(double made, double tries)
 SearchResult GridEngine::findBestGrid(const GridParams& params, ProgressSink& sink,
                                       const std::atomic<bool>* stop, const SearchOptions& options)
 {
-    const std::uint64_t seed = fixedSeed_ ? *fixedSeed_ : freshSeed();
     SearchResult result;
+    if (auto refusal = checkRun(params)) {
+        result.failure = std::move(refusal);
+        return result;
+    }
+    const std::uint64_t seed = fixedSeed_ ? *fixedSeed_ : freshSeed();
     // The fast scratch is sized from checked parameters; anything else keeps the old road.
     if (options.reference || checkParams(params)) {
         result = findBestGridByReference(params, seed, sink, stop);
@@ -47,16 +52,24 @@ SearchResult GridEngine::findBestGrid(const GridParams& params, ProgressSink& si
     return result;
 }
 
+std::optional<Failure> GridEngine::checkRun(const GridParams& params) const
+{
+    if (params.tries > 0)
+        return std::nullopt;
+    const bool sameCounts = lastRun_ && lastRun_->peoples == params.peoples && lastRun_->cars == params.cars
+                            && lastRun_->heats == params.heats;
+    if (sameCounts)
+        return std::nullopt;
+    return Failure{Failure::Kind::Refused, NoGridForTheseCounts};
+}
+
 void GridEngine::rememberRun(const GridParams& params, const SearchResult& result)
 {
-    // A failed run leaves the best table as it was, and so what it belongs to.
-    if (result.failure)
-        return;
-    if (result.gridsMade > 0) {
+    // A failed or fruitless run leaves the best table as it was, and so what it belongs to.
+    if (!result.failure && result.gridsMade > 0) {
         lastRun_ = params;
         fixedHeats_ = 0;
-    } else if (!result.stopped)
-        lastRun_.reset(); // the old best table shown under new numbers is no grid of theirs
+    }
 }
 
 ImproveResult GridEngine::improve(ImproveOptions options, const std::atomic<bool>* stop, ProgressSink* progress)

@@ -18,6 +18,9 @@ namespace tarvelon {
 class ParallelSearch;
 
 inline constexpr const char* InvalidFloatingPointOperation = "Invalid floating point operation";
+// A run without tries only shows the best table again; this is its refusal when
+// that table was made for other counts, or none was made yet.
+inline constexpr const char* NoGridForTheseCounts = "Нет расстановки для этих чисел: задайте перебор не меньше 1.";
 
 struct SearchResult {
     bool stopped = false;
@@ -49,15 +52,21 @@ public:
     const HeatTable& bestGrid() const { return *bestGrid_; }
 
     // The parameters of the last run that made a grid: `grid` and `bestGrid`
-    // hold that grid, which keeps the seating rules. None before such a run,
-    // and after a run without tries (it only shows the old best table again).
+    // hold that grid, which keeps the seating rules. None before such a run;
+    // a run without tries (it only shows the best table again) keeps it.
     const std::optional<GridParams>& lastRun() const { return lastRun_; }
+
+    // Why a run of `params` cannot go ahead on the tables held now
+    // (Failure::Kind::Refused), or nothing when it can: a run without tries
+    // needs a best table made for the same N, M and K.
+    std::optional<Failure> checkRun(const GridParams& params) const;
 
     // Every later run starts from this seed instead of a fresh one (tests, scripts).
     void useFixedSeed(std::uint64_t seed) { fixedSeed_ = seed; }
 
     // Generates ceil(T) random grids (none for T <= 0), keeps the first one of
-    // the lowest score in bestGrid and finally copies it into grid. `stop`
+    // the lowest score in bestGrid and finally copies it into grid. A run that
+    // checkRun refuses hands back its refusal and changes nothing. `stop`
     // is honoured between grids and inside a fill; a stopped search still
     // hands back the best grid made so far. Parameters must pass checkParams.
     // The sink is only ever called from the calling thread. With a fixed

@@ -8,6 +8,7 @@
 #include "engine/grid.h"
 #include "engine/improve.h"
 #include "engine/report.h"
+#include "engine/score.h"
 #include "gui/Unit2.h"
 #include "gui/Unit3.h"
 #include "gui/durationquestion.h"
@@ -18,12 +19,14 @@
 #include "gui/reportfiller.h"
 #include "gui/savedialog.h"
 #include "gui/searchrunner.h"
+#include "gui/statustext.h"
 #include "print/reportprinter.h"
 
 #include <QAction>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDate>
+#include <QFileInfo>
 #include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -35,7 +38,9 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QScreen>
+#include <QShortcut>
 #include <QShowEvent>
+#include <QStatusBar>
 #include <QStyle>
 #include <QTextDocument>
 #include <QVBoxLayout>
@@ -76,6 +81,11 @@ const QString NoPrinterMessage =
 const QString RefusalTitle = QStringLiteral("Ошибка!");
 // How long a re-plan searches at most; small meetings end at their bound long before.
 constexpr double ReplanSeconds = 3.0;
+// A hint, not text: saving an empty box still writes an empty file.
+const QString EmptyReportHint = QStringLiteral(
+    "Здесь появится стартовая решетка.\n\n"
+    "Задайте внизу окна число участников, машин, заездов и перебор (сколько случайных таблиц "
+    "сравнить) и нажмите «Расставить» или Enter.");
 
 // A run stopped before its first grid has nothing new to show.
 bool hasReport(const SearchResult& result)
@@ -118,6 +128,8 @@ TForm1::TForm1(GridEngine& engine, Form1Services services, QWidget* parent)
       N1(menuBar()->addAction(QStringLiteral("&О программе..."))),
       N20(new QAction(QStringLiteral("&Открыть..."), this)),
       N21(new QAction(QStringLiteral("&Изменить состав..."), this)),
+      StatusText(new QLabel(statusBar())),
+      stopKey_(new QShortcut(QKeySequence(Qt::Key_Escape), this)),
       engine_(engine),
       services_(std::move(services)),
       decimalSeparator_(new DecimalSeparator(systemDecimalSeparator, this)),
@@ -139,6 +151,7 @@ TForm1::TForm1(GridEngine& engine, Form1Services services, QWidget* parent)
     setUpPanel();
     setUpMenu();
     setUpWindow();
+    setUpStatusBar();
 
     // Connected after the initial texts are in place: filling them in is not
     // an edit, so the stored heat counts stay until the user types.
@@ -156,6 +169,7 @@ TForm1::TForm1(GridEngine& engine, Form1Services services, QWidget* parent)
     connect(N21, &QAction::triggered, this, &TForm1::N21Click);
     connect(runner_, &SearchRunner::finished, this, &TForm1::finishRun);
     connect(runner_, &SearchRunner::failed, this, &TForm1::failRun);
+    connect(stopKey_, &QShortcut::activated, runner_, &SearchRunner::requestStop);
 }
 
 TForm1::~TForm1()
@@ -187,6 +201,7 @@ void TForm1::setUpMemo()
     Memo1->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     // Tab leaves the box, as in any other input of the window.
     Memo1->setTabChangesFocus(true);
+    Memo1->setPlaceholderText(EmptyReportHint);
 }
 
 void TForm1::setUpPanel()
@@ -292,6 +307,8 @@ void TForm1::setUpMenu()
     N9->setObjectName(QStringLiteral("N9"));
     N9->setShortcut(QKeySequence::Print);
     N7->setObjectName(QStringLiteral("N7"));
+    N7->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_U));
+    updateImproveItem();
     N2->setObjectName(QStringLiteral("N2"));
     N3->setObjectName(QStringLiteral("N3"));
     N1->setObjectName(QStringLiteral("N1"));
@@ -312,6 +329,19 @@ void TForm1::setUpWindow()
     if (const QScreen* screen = this->screen())
         move(screen->availableGeometry().center() - rect().center());
     setWindowState(Qt::WindowMaximized);
+}
+
+void TForm1::setUpStatusBar()
+{
+    statusBar()->setObjectName(QStringLiteral("StatusBar1"));
+    StatusText->setObjectName(QStringLiteral("StatusText"));
+    StatusText->setAccessibleName(QStringLiteral("Состояние"));
+    StatusText->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    // A long text never widens the window; a narrow window shows all of it as a tooltip.
+    StatusText->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    // A normal widget, not a message: hovering the menu does not wipe it.
+    statusBar()->addWidget(StatusText, 1);
+    stopKey_->setEnabled(false);
 }
 
 QChar TForm1::decimalSeparator() const
@@ -526,9 +556,7 @@ void TForm1::startRun()
         return;
     }
 
-    Button1->setEnabled(false);
-    if (progress_)
-        progress_->showCentredOn(this);
+    enterRunning();
     // The tries are read with the bar already up, as a run always did; a bad text ends it.
     const Converted<double> tries = toFloat(ComboBox2->currentText(), decimalSeparator());
     if (tries.failure()) {
@@ -536,11 +564,16 @@ void TForm1::startRun()
         throw *tries.failure();
     }
     const GridParams params = makeParams(peoples, cars, heats, *tries.value());
-    if (const auto refusal = checkParams(params)) {
+    auto refusal = checkParams(params);
+    if (!refusal)
+        refusal = engine_.checkRun(params);
+    if (refusal) {
         backToIdle();
         refuse(QString::fromStdString(refusal->message));
         return;
     }
+    showStatus({});
+    runClock_.start();
     runner_->start(
         [this, params](const std::atomic<bool>& stop, ProgressSink& sink) -> JobOutcome {
             SearchOutcome outcome{params, engine_.findBestGrid(params, sink, &stop), {}};
@@ -574,9 +607,8 @@ void TForm1::startImprovement()
         return;
     improveSeconds_ = *seconds;
 
-    Button1->setEnabled(false);
-    if (progress_)
-        progress_->showCentredOn(this);
+    enterRunning();
+    showStatus({});
     ImproveOptions options;
     options.seconds = *seconds;
     runner_->start(
@@ -601,9 +633,21 @@ void TForm1::finish(const SearchOutcome& ended)
         backToIdle();
         throw UiError(QString::fromStdString(result.failure->message));
     }
-    if (hasReport(result))
-        showReport(ended.params, ended.report);
+    const double seconds = static_cast<double>(runClock_.elapsed()) / 1000.0;
+    // Idle first: the report box's fill keeps the read-only state it finds.
     backToIdle();
+    if (!hasReport(result)) {
+        showStatus(stoppedEmptyStatusText());
+        return;
+    }
+    showReport(ended.params, ended.report);
+    RunSummary summary;
+    summary.totals = meetingTotals(ended.params, engine_.grid());
+    summary.lowerBound = scoreLowerBound(ended.params);
+    summary.grids = result.gridsMade;
+    summary.seconds = seconds;
+    summary.stopped = result.stopped;
+    showStatus(runStatusText(summary));
 }
 
 void TForm1::finish(const ImproveOutcome& ended)
@@ -614,6 +658,8 @@ void TForm1::finish(const ImproveOutcome& ended)
         return;
     }
     showReport(ended.params, ended.report);
+    const ImproveResult& improved = ended.result;
+    showStatus(improvedStatusText(improved.startScore, improved.bestScore, improved.lowerBound));
 }
 
 void TForm1::failRun(std::exception_ptr failure)
@@ -651,7 +697,12 @@ void TForm1::openReport()
     engine_.adoptGrid(report.params, *report.grid);
     showCounts(report.params);
     showReport(report.params);
-    N21->setEnabled(true);
+    updateImproveItem();
+    showStatus(QStringLiteral("Открыт отчет %1: участников %2, машин %3, заездов %4.")
+                   .arg(QFileInfo(*chosen).fileName())
+                   .arg(report.params.peoples)
+                   .arg(report.params.cars)
+                   .arg(report.params.heats));
 }
 
 void TForm1::showCounts(const GridParams& params)
@@ -683,9 +734,8 @@ void TForm1::startReplan()
     if (!answer)
         return;
 
-    Button1->setEnabled(false);
-    if (progress_)
-        progress_->showCentredOn(this);
+    enterRunning();
+    showStatus({});
     ReplanOptions options;
     options.newHeats = answer->newHeats;
     options.seconds = ReplanSeconds;
@@ -707,8 +757,21 @@ void TForm1::finish(const ReplanOutcome& ended)
         refuse(QString::fromStdString(ended.result.failure->message));
         return;
     }
-    showCounts(ended.result.params);
-    showReport(ended.result.params, ended.report);
+    const ReplanResult& result = ended.result;
+    showCounts(result.params);
+    showReport(result.params, ended.report);
+    QString status = QStringLiteral("Состав изменен: новых заездов %1, оценка %2, лучшая возможная — %3.")
+                         .arg(result.newHeats)
+                         .arg(result.bestScore)
+                         .arg(result.lowerBound);
+    if (result.newcomers > 0) {
+        status += result.lateDrivesFewest == result.lateDrivesMost
+                      ? QStringLiteral(" Новые участники проедут заездов: %1.").arg(result.lateDrivesMost)
+                      : QStringLiteral(" Новые участники проедут заездов: от %1 до %2.")
+                            .arg(result.lateDrivesFewest)
+                            .arg(result.lateDrivesMost);
+    }
+    showStatus(status);
     if (ended.result.carExcess > 0)
         showInformation(QStringLiteral("Не удалось раздать машины поровну: лишних поездок на той же машине — %1. "
                                        "Попробуйте другое число новых заездов.")
@@ -716,12 +779,45 @@ void TForm1::finish(const ReplanOutcome& ended)
                         boxes());
 }
 
+void TForm1::enterRunning()
+{
+    focusBeforeRun_ = focusWidget();
+    Button1->setEnabled(false);
+    Panel1->setEnabled(false);
+    menuBar()->setEnabled(false);
+    N7->setEnabled(false);
+    Memo1->setReadOnly(true);
+    stopKey_->setEnabled(true);
+    if (progress_)
+        progress_->showCentredOn(this);
+}
+
 void TForm1::backToIdle()
 {
-    N21->setEnabled(engine_.lastRun().has_value());
+    stopKey_->setEnabled(false);
+    Memo1->setReadOnly(false);
+    menuBar()->setEnabled(true);
+    Panel1->setEnabled(true);
     Button1->setEnabled(true);
+    updateImproveItem();
     if (progress_)
         progress_->hide();
+    if (focusBeforeRun_)
+        focusBeforeRun_->setFocus();
+    focusBeforeRun_.clear();
+}
+
+void TForm1::showStatus(const QString& text)
+{
+    StatusText->setText(text);
+    StatusText->setToolTip(text);
+}
+
+void TForm1::updateImproveItem()
+{
+    N7->setEnabled(engine_.lastRun().has_value());
+    // A lineup can be changed on the same grids that can be improved.
+    N21->setEnabled(engine_.lastRun().has_value());
 }
 
 } // namespace tarvelon

@@ -4,7 +4,9 @@
 #include "engine/search.h"
 #include "gui/searchrunner.h"
 
+#include <QElapsedTimer>
 #include <QMainWindow>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 
@@ -19,6 +21,7 @@ class QLineEdit;
 class QMenu;
 class QPlainTextEdit;
 class QPushButton;
+class QShortcut;
 
 namespace tarvelon {
 
@@ -96,6 +99,7 @@ private:
     void setUpPanel();
     void setUpMenu();
     void setUpWindow();
+    void setUpStatusBar();
     // The separator of the tries text, kept up to date with the locale.
     QChar decimalSeparator() const;
     // The report box's lines as the user sees them, edits included.
@@ -116,6 +120,9 @@ private:
     void failRun(std::exception_ptr failure);
     void finish(const SearchOutcome& ended);
     void finish(const ImproveOutcome& ended);
+    // While a job runs the inputs and the menu wait and the report box is read-only;
+    // Esc stops the job from the main window too.
+    void enterRunning();
     void backToIdle();
     void showReport(const GridParams& params);
     void showReport(const GridParams& params, QStringList lines);
@@ -125,6 +132,9 @@ private:
     // The counts of a grid that no run of the inputs made (a report read, a
     // re-planned meeting), shown in the inputs; a heat count the list does not offer is added.
     void showCounts(const GridParams& params);
+    void showStatus(const QString& text);
+    // Improving needs a grid made by a run.
+    void updateImproveItem();
 
     // Declared in creation order: the panel's controls need the panel.
     QPlainTextEdit* const Memo1;
@@ -148,6 +158,8 @@ private:
     QAction* const N1;
     QAction* const N20;
     QAction* const N21;
+    QLabel* const StatusText;
+    QShortcut* const stopKey_;
 
     GridEngine& engine_;
     // Every dialog and question filled in: the given ones or the window's own below.
@@ -167,6 +179,9 @@ private:
     // The counts of the run whose report the box shows; gone once the box is emptied.
     std::optional<GridParams> reportParams_;
     double improveSeconds_ = 10.0;
+    QElapsedTimer runClock_;
+    // Where the keyboard was when a job started, to put it back afterwards.
+    QPointer<QWidget> focusBeforeRun_;
     QString savePath_;
     QString pdfPath_;
     QString openPath_;

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "gui/progresstext.h"
+
 #include <QDialog>
+#include <QElapsedTimer>
 
 #include <cstdint>
 
@@ -8,8 +11,10 @@ class QProgressBar;
 
 namespace tarvelon {
 
-// The bare bar that shows how far a run has got. While it is up the rest of
-// the application takes no input; Esc or closing it asks the run to stop.
+// The bare bar that shows how far a run has got, with the share done and, on
+// long runs, the time left. It keeps above the main window without blocking
+// it, so that closing the main window can still end the program; Esc or
+// closing the bar asks the run to stop.
 class TForm3 : public QDialog {
     Q_OBJECT
 public:
@@ -32,6 +37,8 @@ protected:
 private:
     QProgressBar* bar_;
     std::int32_t position_ = 0;
+    QElapsedTimer clock_;
+    TimeLeftEstimate timeLeft_;
 };
 
 } // namespace tarvelon

@@ -32,6 +32,33 @@ QString withoutLeadingSpaces(const QString& text)
     return text.mid(start);
 }
 
+// Fewest lines of one block (a run of non-blank lines) that a page break
+// leaves on either side of it.
+constexpr qsizetype KeptTogether = 3;
+
+// The first line of the next page when line `next` does not fit on the page
+// that began with line `pageStart`: `next` itself, or an earlier line of its
+// block so that neither page holds fewer than KeptTogether of the block's
+// lines. Never the page's own first line: then the break stays at `next`.
+template <class Blank>
+qsizetype pageBreakBefore(qsizetype next, qsizetype pageStart, qsizetype count, const Blank& blank)
+{
+    if (blank(next) || blank(next - 1))
+        return next;
+    qsizetype first = next;
+    while (first > 0 && !blank(first - 1))
+        --first;
+    qsizetype end = next;
+    while (end < count && !blank(end))
+        ++end;
+    qsizetype at = next;
+    if (end - at < KeptTogether)
+        at = std::max(first, end - KeptTogether);
+    if (at - first < KeptTogether)
+        at = first;
+    return at > pageStart ? at : next;
+}
+
 } // namespace
 
 QString printableText(const QString& line)
@@ -91,18 +118,38 @@ QList<QStringList> paginate(const QStringList& lines, int columns, int rowsPerPa
     while (count > 0 && isBlank(lines[count - 1]))
         --count;
 
+    QList<QStringList> rowsOf;
+    rowsOf.reserve(count);
+    for (qsizetype i = 0; i < count; ++i)
+        rowsOf.append(wrapLine(printableText(lines[i]), columns));
+    const auto blank = [&](qsizetype i) { return rowsOf[i].size() == 1 && rowsOf[i].constFirst().isEmpty(); };
+
     QList<QStringList> pages;
     QStringList page;
+    qsizetype pageStart = 0;     // the first line on the page
+    QList<qsizetype> rowOfLine;  // where each line of the page starts on it, from pageStart on
     for (qsizetype i = 0; i < count; ++i) {
-        QStringList rows = wrapLine(printableText(lines[i]), columns);
+        QStringList rows = rowsOf[i];
         if (!page.isEmpty() && page.size() + rows.size() > rowsPerPage) {
-            pages.append(page);
-            page.clear();
+            const qsizetype keep = pageBreakBefore(i, pageStart, count, blank);
+            // Lines carried over must leave room for this one on the next page.
+            const qsizetype carried = page.size() - rowOfLine.value(keep - pageStart, page.size());
+            const qsizetype at = carried + rows.size() <= rowsPerPage ? keep : i;
+            const qsizetype cut = at < i ? rowOfLine[at - pageStart] : page.size();
+            pages.append(page.first(cut));
+            page = page.mid(cut);
+            rowOfLine = rowOfLine.mid(at - pageStart);
+            for (qsizetype& row : rowOfLine)
+                row -= cut;
+            pageStart = at;
         }
         while (rows.size() > rowsPerPage) {
             pages.append(rows.first(rowsPerPage));
             rows.remove(0, rowsPerPage);
+            pageStart = i;
+            rowOfLine.clear();
         }
+        rowOfLine.append(page.size());
         page.append(rows);
     }
     if (!page.isEmpty())

@@ -28,7 +28,11 @@ qsizetype widestLine(const QStringList& lines);
 QStringList wrapLine(const QString& printable, int columns);
 
 // The rows of every line, page by page. All rows of one line stay on one
-// page; only a line that needs more rows than a page holds is split.
+// page; only a line that needs more rows than a page holds is split. A page
+// break inside a block of non-blank lines leaves at least three of its lines
+// on each page (the whole block moves on when it has fewer than six), so no
+// page holds just the last line or two of a table; where the page is too
+// short for that, the break stays where the page is full.
 // Blank lines at the end are dropped, so a blank report has no pages.
 QList<QStringList> paginate(const QStringList& lines, int columns, int rowsPerPage);
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <fcntl.h>
@@ -8,10 +9,13 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <pty.h>
+#include <regex>
 #include <spawn.h>
 #include <string>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -32,6 +36,28 @@ std::string slurp(const fs::path& path)
 {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The saved report's bytes as a terminal shows them: CR LF as LF, and the
+// Windows-1251 letters А..я, all the report uses, as UTF-8.
+std::string utf8WithLineFeeds(const std::string& windows1251)
+{
+    std::string text;
+    for (const char c : windows1251) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte == '\r')
+            continue;
+        if (byte < 0x80) {
+            text += c;
+        } else if (byte >= 0xC0) {
+            const unsigned code = 0x410u + (byte - 0xC0u);
+            text += static_cast<char>(0xC0u | (code >> 6));
+            text += static_cast<char>(0x80u | (code & 0x3Fu));
+        } else {
+            text += '?';
+        }
+    }
+    return text;
 }
 
 class CliTest : public ::testing::Test {
@@ -82,12 +108,8 @@ protected:
     // write fails (EFBIG) instead of raising the signal, as on a full disk.
     Outcome runWithFileSizeLimit(const std::vector<std::string>& args, rlim_t bytes)
     {
-        std::vector<std::string> all{TARVELON_CLI};
-        all.insert(all.end(), args.begin(), args.end());
-        std::vector<char*> argv;
-        for (auto& a : all)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
+        std::vector<std::string> all = argvOf(args);
+        std::vector<char*> argv = pointersTo(all);
         const std::string out = (dir_ / "stdout").string();
         const std::string err = (dir_ / "stderr").string();
         const pid_t pid = fork();
@@ -103,6 +125,86 @@ protected:
             _exit(127);
         }
         return finish(pid);
+    }
+
+    // Runs with standard output into a pipe; gives what came through it.
+    std::string runIntoPipe(const std::vector<std::string>& args)
+    {
+        int ends[2];
+        EXPECT_EQ(pipe(ends), 0);
+        std::vector<std::string> all = argvOf(args);
+        std::vector<char*> argv = pointersTo(all);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, ends[1], STDOUT_FILENO);
+        posix_spawn_file_actions_addclose(&actions, ends[0]);
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+        pid_t pid = -1;
+        EXPECT_EQ(posix_spawn(&pid, TARVELON_CLI, &actions, nullptr, argv.data(), environ), 0);
+        posix_spawn_file_actions_destroy(&actions);
+        close(ends[1]);
+        const std::string out = drain(ends[0]);
+        close(ends[0]);
+        int status = 0;
+        waitpid(pid, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        return out;
+    }
+
+    // Runs with standard output on a pseudo-terminal that passes bytes as
+    // written (no LF to CR LF), standard error discarded; gives what it showed.
+    std::string runOnTerminal(const std::vector<std::string>& args)
+    {
+        std::vector<std::string> all = argvOf(args);
+        std::vector<char*> argv = pointersTo(all);
+        termios raw{};
+        cfmakeraw(&raw);
+        int master = -1;
+        const pid_t pid = forkpty(&master, nullptr, &raw, nullptr);
+        if (pid == 0) {
+            const int null = open("/dev/null", O_WRONLY);
+            dup2(null, STDERR_FILENO);
+            execve(TARVELON_CLI, argv.data(), environ);
+            _exit(127);
+        }
+        EXPECT_GT(pid, 0);
+        const std::string out = drain(master);
+        close(master);
+        int status = 0;
+        waitpid(pid, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        return out;
+    }
+
+    static std::vector<std::string> argvOf(const std::vector<std::string>& args)
+    {
+        std::vector<std::string> all{TARVELON_CLI};
+        all.insert(all.end(), args.begin(), args.end());
+        return all;
+    }
+    static std::vector<char*> pointersTo(std::vector<std::string>& all)
+    {
+        std::vector<char*> argv;
+        for (auto& a : all)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        return argv;
+    }
+    // Reads until the writer is gone; a pseudo-terminal says so with EIO.
+    static std::string drain(int fd)
+    {
+        std::string bytes;
+        char buffer[4096];
+        for (;;) {
+            const ssize_t n = read(fd, buffer, sizeof buffer);
+            if (n > 0)
+                bytes.append(buffer, static_cast<std::size_t>(n));
+            else if (n < 0 && errno == EINTR)
+                continue;
+            else
+                break;
+        }
+        return bytes;
     }
 
     fs::path dir_;
@@ -161,6 +263,10 @@ TEST_F(CliTest, RefusesBadInputWithStatusTwoAndWritesNothing)
         {{"16", "4", "16"}, "нужны четыре числа"},
         {{"16", "4", "16", "10", "--bogus"}, "неизвестный параметр --bogus"},
         {{"16", "4", "16", "10", "--threads", "0"}, "число потоков"},
+        // Without tries only an earlier grid of the same counts could be shown, and there is none.
+        {{"16", "4", "16", "0"}, "Нет расстановки для этих чисел: задайте перебор не меньше 1."},
+        {{"16", "4", "16", "-5"}, "Нет расстановки для этих чисел: задайте перебор не меньше 1."},
+        {{"16", "4", "16", "10", "--improve", "-1"}, "от 0 до 86400 секунд"},
     };
     for (const auto& c : cases) {
         auto args = c.args;
@@ -231,11 +337,65 @@ TEST_F(CliTest, WritesThePdfWholeOrKeepsTheEarlierOne)
     EXPECT_EQ(left, (std::vector<std::string>{"grid.pdf", "stderr", "stdout"}));
 }
 
-TEST_F(CliTest, HelpDescribesTheCall)
+TEST_F(CliTest, HelpDescribesTheCallAndVersionNamesIt)
 {
     const Outcome help = run({"--help"});
     EXPECT_EQ(help.status, 0);
     EXPECT_NE(help.out.find("tarvelon-cli N M K T"), std::string::npos);
+    EXPECT_NE(help.out.find("--version"), std::string::npos);
+
+    const Outcome version = run({"--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out, "tarvelon-cli " TARVELON_VERSION "\n");
+}
+
+TEST_F(CliTest, TheManualPageNamesEveryOptionOfTheHelp)
+{
+    std::string manual = slurp(TARVELON_MANPAGE);
+    // Roff writes a minus as "\-".
+    for (std::size_t at; (at = manual.find("\\-")) != std::string::npos;)
+        manual.erase(at, 1);
+    EXPECT_NE(manual.find("Tarvelon " TARVELON_VERSION), std::string::npos) << "the page names this version";
+
+    const Outcome help = run({"--help"});
+    const std::regex option("(^|[ ,])(--?[a-z]+)");
+    int named = 0;
+    for (std::sregex_iterator it(help.out.begin(), help.out.end(), option), end; it != end; ++it) {
+        EXPECT_NE(manual.find((*it)[2].str()), std::string::npos) << (*it)[2].str();
+        ++named;
+    }
+    EXPECT_GE(named, 7);
+}
+
+TEST_F(CliTest, ZeroSecondsOfImprovementLeaveTheGridAsFound)
+{
+    const std::vector<std::string> args{"16", "4", "16", "200", "--seed", "9", "--threads", "1"};
+    std::vector<std::string> withZero = args;
+    withZero.insert(withZero.end(), {"--improve", "0"});
+    const Outcome plain = run(args);
+    const Outcome zero = run(withZero);
+    ASSERT_EQ(zero.status, 0) << zero.err;
+    EXPECT_EQ(zero.out, plain.out);
+}
+
+TEST_F(CliTest, ATerminalGetsUtf8WithLineFeedsAPipeTheSavedFileBytes)
+{
+    const std::vector<std::string> args{"16", "4", "16", "300", "--seed", "5", "--threads", "1"};
+    std::vector<std::string> toFile = args;
+    const fs::path file = dir_ / "saved.txt";
+    toFile.insert(toFile.end(), {"-o", file.string()});
+    ASSERT_EQ(run(toFile).status, 0);
+    const std::string saved = slurp(file);
+    ASSERT_NE(saved.find(HeaderBytes), std::string::npos);
+
+    EXPECT_EQ(runIntoPipe(args), saved);
+
+    // The same lines as UTF-8 text: CR LF becomes LF, and the header reads as typed.
+    const std::string shown = runOnTerminal(args);
+    EXPECT_EQ(shown.find('\r'), std::string::npos);
+    EXPECT_EQ(shown.rfind("\nСтартовые позиции по заездам:\n", 0), 0u) << shown.substr(0, 80);
+    EXPECT_NE(shown.find("\nОчки за гонку:\n"), std::string::npos);
+    EXPECT_EQ(shown, utf8WithLineFeeds(saved));
 }
 
 } // namespace

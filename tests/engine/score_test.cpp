@@ -50,5 +50,36 @@ TEST(ScoreGrid, StopsEarlyOnlyOnceTheLimitIsReached)
     }
 }
 
+TEST(MeetingTotals, SplitsTheScoreIntoRepeatsAndMisses)
+{
+    struct Case {
+        const char* name;
+        GridParams params;
+        HeatTable grid;
+        std::int64_t repeats;
+        std::int64_t misses;
+    };
+    const Case cases[] = {
+        {"two meet in all four heats", makeParams(2, 2, 4, 1), tableOf({{1, 2}, {2, 1}, {1, 2}, {2, 1}}), 3, 0},
+        {"repeats and misses", makeParams(4, 2, 5, 1), tableOf({{1, 2}, {3, 4}, {1, 2}, {1, 3}, {1, 2}}), 2, 3},
+        {"no cars: every pair missed", makeParams(5, 0, 3, 1), HeatTable{}, 0, 10},
+        {"a participant twice in a heat meets nobody twice", makeParams(3, 3, 1, 1), tableOf({{1, 1, 2}}), 0, 2},
+        {"empty seats and strangers are nobody", makeParams(3, 3, 1, 1), tableOf({{0, 7, 2}}), 0, 3},
+    };
+    for (const auto& c : cases) {
+        const MeetingTotals totals = meetingTotals(c.params, c.grid);
+        EXPECT_EQ(totals.repeats, c.repeats) << c.name;
+        EXPECT_EQ(totals.misses, c.misses) << c.name;
+    }
+
+    const GridParams params = makeParams(24, 6, 24, 1);
+    Random random(5);
+    HeatTable grid;
+    for (int round = 0; round < 20; ++round) {
+        ASSERT_TRUE(fillRandom(params, grid, random));
+        EXPECT_EQ(meetingTotals(params, grid).score(), scoreGrid(params, grid));
+    }
+}
+
 } // namespace
 } // namespace tarvelon

@@ -109,20 +109,33 @@ TEST(FindBestGrid, KeepsTheFirstGridOfTheLowestScore)
     EXPECT_TRUE(sameRectangle(engine.bestGrid(), expected, 9, 3));
 }
 
-TEST(FindBestGrid, WithoutTriesReportsWhatTheBestTableHolds)
+TEST(FindBestGrid, WithoutTriesShowsTheBestTableOnlyForItsOwnCounts)
 {
     GridEngine engine;
     NullProgress sink;
-    engine.findBestGrid(makeParams(16, 4, 16, 0), sink);
-    EXPECT_TRUE(sameRectangle(engine.grid(), HeatTable{}, 16, 4)) << "all zeros before the first run";
+    const Failure refusal{Failure::Kind::Refused, NoGridForTheseCounts};
+    // Before any run there is no table to show: no all-zero grid.
+    engine.grid().at(1, 1) = 7;
+    SearchResult result = engine.findBestGrid(makeParams(16, 4, 16, 0), sink);
+    EXPECT_EQ(result.failure, refusal);
+    EXPECT_EQ(engine.checkRun(makeParams(16, 4, 16, 0)), refusal);
+    EXPECT_EQ(engine.grid().at(1, 1), 7) << "a refused run changes nothing";
 
     engine.findBestGrid(makeParams(16, 4, 16, 10), sink);
     const HeatTable earlier = engine.bestGrid();
-    engine.grid().clear(20, 4);
-    // A later run with more heats copies the rectangle it selects, stale rows included.
-    const SearchResult result = engine.findBestGrid(makeParams(16, 4, 20, -1), sink);
+    // Other participants, cars or heats: the table is no grid of theirs.
+    for (const GridParams& other : {makeParams(16, 4, 20, 0), makeParams(20, 4, 16, -1), makeParams(16, 2, 16, 0)}) {
+        EXPECT_EQ(engine.findBestGrid(other, sink).failure, refusal) << other.peoples << " " << other.cars;
+        EXPECT_EQ(engine.lastRun()->heats, 16);
+    }
+
+    engine.grid().clear(16, 4);
+    result = engine.findBestGrid(makeParams(16, 4, 16, -1), sink);
+    EXPECT_FALSE(result.failure.has_value());
     EXPECT_EQ(result.gridsMade, 0);
-    EXPECT_TRUE(sameRectangle(engine.grid(), earlier, 20, 4));
+    EXPECT_TRUE(sameRectangle(engine.grid(), earlier, 16, 4));
+    EXPECT_FALSE(engine.checkRun(makeParams(16, 4, 16, 0)).has_value());
+    EXPECT_FALSE(engine.checkRun(makeParams(16, 4, 20, 1)).has_value()) << "tries make their own grid";
 }
 
 TEST(FindBestGrid, KeepsTheFirstGridEvenWithAHugeScore)
@@ -195,9 +208,10 @@ TEST(GridEngine, RemembersTheRunWhoseGridItHolds)
     engine.findBestGrid(makeParams(16, 4, 8, 1e-17), sink);
     EXPECT_EQ(engine.lastRun()->heats, 16);
 
-    // Without tries the old table is only shown again, under numbers it was not made for.
-    engine.findBestGrid(makeParams(16, 4, 8, 0), sink);
-    EXPECT_FALSE(engine.lastRun().has_value());
+    // Without tries the table is only shown again, and still belongs to the run that made it.
+    engine.findBestGrid(makeParams(16, 4, 16, 0), sink);
+    EXPECT_EQ(engine.lastRun()->heats, 16);
+    EXPECT_EQ(engine.lastRun()->tries, 20);
 }
 
 TEST(GridEngine, ImprovesTheLastRunsGridAndKeepsItAsTheBest)

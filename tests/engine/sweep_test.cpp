@@ -111,7 +111,11 @@ TEST(ParameterSweep, EveryReachableSetRunsWithinItsRectangleOrIsRefused)
                                               + std::to_string(heats) + " T=" + std::to_string(tries);
                     EXPECT_TRUE(canariesIntact(engine.grid(), heats, cars)) << where;
                     EXPECT_TRUE(canariesIntact(engine.bestGrid(), heats, cars)) << where;
-                    EXPECT_FALSE(result.failure.has_value()) << where;
+                    // A fresh engine holds no grid that a run without tries could show again.
+                    if (tries <= 0)
+                        EXPECT_EQ(result.failure, engine.checkRun(params)) << where;
+                    else
+                        EXPECT_FALSE(result.failure.has_value()) << where;
                     if (result.gridsMade > 0)
                         EXPECT_EQ(testing::seatingFault(params, engine.grid()), "") << where;
                     else
@@ -135,6 +139,8 @@ TEST(ParameterSweep, TriesOfEveryKindMakeTheirCountOfGridsOrEndInAClearError)
         double grids;
         bool fails; // "Invalid floating point operation" after the first grid
     };
+    const Failure noGrid{Failure::Kind::Refused, NoGridForTheseCounts};
+    const Failure noProgress{Failure::Kind::FloatingPoint, InvalidFloatingPointOperation};
     const Case cases[] = {
         {0.0, 0, false},    {-0.0, 0, false},  {-1e300, 0, false}, {-Inf, 0, false},
         {0.5, 1, false},    {1.0, 1, false},   {1.5, 2, false},    {2.000001, 3, false},
@@ -157,8 +163,10 @@ TEST(ParameterSweep, TriesOfEveryKindMakeTheirCountOfGridsOrEndInAClearError)
 
             EXPECT_EQ(result.gridsMade, c.grids) << where;
             EXPECT_FALSE(result.stopped) << where;
-            EXPECT_EQ(result.failure, c.fails ? std::optional<Failure>(Failure{Failure::Kind::FloatingPoint, InvalidFloatingPointOperation}) : std::nullopt)
-                << where;
+            // Without tries a fresh engine has no grid to show again.
+            const std::optional<Failure> expected =
+                c.fails ? std::optional(noProgress) : !(c.tries > 0) ? std::optional(noGrid) : std::nullopt;
+            EXPECT_EQ(result.failure, expected) << where;
             EXPECT_TRUE(canariesIntact(engine.grid(), heats, cars)) << where;
             EXPECT_TRUE(canariesIntact(engine.bestGrid(), heats, cars)) << where;
             if (c.grids > 0) {

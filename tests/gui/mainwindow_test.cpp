@@ -246,7 +246,13 @@ void MainWindowTest::controlsTextsAndLook()
     QCOMPARE(withoutMnemonic(ui_.N1->text()), QString::fromUtf8("О программе..."));
 
     QVERIFY(ui_.Memo1->toPlainText().isEmpty());
+    // A hint in the empty box tells what to do; it is no text of the box.
+    QVERIFY(ui_.Memo1->placeholderText().contains(QString::fromUtf8("нажмите «Расставить»")));
     QVERIFY(!ui_.Memo1->isReadOnly());
+    // Improving needs a grid: greyed out until a run has made one.
+    QVERIFY(!ui_.N7->isEnabled());
+    QCOMPARE(ui_.N7->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_U));
+    QVERIFY(child<QLabel>(*form_, "StatusText")->text().isEmpty());
     QCOMPARE(ui_.Memo1->lineWrapMode(), QPlainTextEdit::WidgetWidth);
     QCOMPARE(ui_.Memo1->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
     // Grid columns line up only if every character, Cyrillic too, is as wide as a digit.

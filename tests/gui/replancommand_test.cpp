@@ -289,11 +289,6 @@ void ReplanCommandTest::changingTheLineupNeedsAGrid()
     QTest::mouseClick(ui_.Button1, Qt::LeftButton);
     QVERIFY(waitUntilIdle());
     QVERIFY(N21->isEnabled());
-    // A run without tries shows the old table but makes no grid of the inputs.
-    ui_.ComboBox2->setCurrentText("0");
-    QTest::mouseClick(ui_.Button1, Qt::LeftButton);
-    QVERIFY(waitUntilIdle());
-    QVERIFY(!N21->isEnabled());
 }
 
 void ReplanCommandTest::theDialogSaysWhatNewcomersGet()

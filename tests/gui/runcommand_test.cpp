@@ -5,7 +5,10 @@
 #include "tests/gui/fakes.h"
 #include "tests/gui/formcontrols.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QLabel>
+#include <QMenuBar>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProgressBar>
@@ -28,6 +31,13 @@ int totalOf(const QStringList& lines, const QString& prefix)
             return line.mid(prefix.size()).chopped(1).toInt();
     }
     return -1;
+}
+
+// What the status bar under the report box says.
+QString statusOf(const QWidget& form)
+{
+    const auto* status = form.findChild<QLabel*>("StatusText");
+    return status ? status->text() : QString("<no status bar>");
 }
 
 int scoreOf(const QStringList& lines)
@@ -60,7 +70,10 @@ private slots:
     void refusalsOfTheTableLimits();
     void conversionFailuresReturnToIdle_data();
     void conversionFailuresReturnToIdle();
-    void noTriesBeforeAnyRunPrintsZeros();
+    void noTriesShowTheBestGridOnlyForItsOwnCounts();
+    void statusBarTellsWhatTheRunCameTo();
+    void progressBarShowsItsShareAndHowToStop();
+    void escapeInTheMainWindowStopsTheRun();
     void escapeStopsARunThatCannotFinish();
     void stoppedRunReportsTheBestSoFar();
     void closingTheWindowStopsTheRun();
@@ -74,6 +87,8 @@ private:
     void click();
     bool waitUntilIdle(int milliseconds = 20000);
     void expectIdle();
+    // As a click on the main window does, whichever window was active before.
+    void activateForm();
 
     std::unique_ptr<GridEngine> engine_;
     std::unique_ptr<RecordingMessageBoxes> boxes_;
@@ -124,6 +139,12 @@ bool RunCommandTest::waitUntilIdle(int milliseconds)
     return QTest::qWaitFor([this] { return !form_->isRunning() && ui_.Button1->isEnabled(); }, milliseconds);
 }
 
+void RunCommandTest::activateForm()
+{
+    QApplication::setActiveWindow(form_.get());
+    QVERIFY(QTest::qWaitForWindowActive(form_.get()));
+}
+
 void RunCommandTest::expectIdle()
 {
     QVERIFY(ui_.Button1->isEnabled());
@@ -137,9 +158,18 @@ void RunCommandTest::printsTheReportOfTheInitialInputs()
     click();
     QVERIFY(!ui_.Button1->isEnabled());
     QVERIFY(progress_->isVisible());
-    QVERIFY(progress_->isModal());
+    // The bar blocks nothing, so that the main window can still be closed; the
+    // inputs and the menu wait for the run and the report box takes no typing.
+    QVERIFY(!progress_->isModal());
+    QCOMPARE(QApplication::activeModalWidget(), nullptr);
+    QVERIFY(!ui_.Peoples->isEnabled());
+    QVERIFY(!form_->menuBar()->isEnabled());
+    QVERIFY(ui_.Memo1->isReadOnly());
     QVERIFY(waitUntilIdle());
     expectIdle();
+    QVERIFY(ui_.Peoples->isEnabled());
+    QVERIFY(form_->menuBar()->isEnabled());
+    QVERIFY(!ui_.Memo1->isReadOnly());
     QVERIFY(boxes_->shown.isEmpty());
     QCOMPARE(progress_->findChild<QProgressBar*>("ProgressBar1")->value(), 1000);
     QCOMPARE(progress_->position(), 1000);
@@ -234,16 +264,49 @@ void RunCommandTest::conversionFailuresReturnToIdle()
     QCOMPARE(ui_.Memo1->toPlainText(), QString("earlier report"));
 }
 
-void RunCommandTest::noTriesBeforeAnyRunPrintsZeros()
+void RunCommandTest::noTriesShowTheBestGridOnlyForItsOwnCounts()
 {
+    const auto expectRefused = [this](const QString& tries, const QString& report) {
+        boxes_->shown.clear();
+        ui_.ComboBox2->setCurrentText(tries);
+        click();
+        QVERIFY(waitUntilIdle());
+        expectIdle();
+        QCOMPARE(boxes_->shown.size(), 1);
+        const ShownBox& box = boxes_->shown.first();
+        QCOMPARE(box.title, QString::fromUtf8("Ошибка!"));
+        QCOMPARE(box.text, QString::fromUtf8("Нет расстановки для этих чисел: задайте перебор не меньше 1."));
+        QCOMPARE(box.icon, MessageBoxes::Icon::None);
+        QCOMPARE(box.buttons, MessageBoxes::Buttons::OkCancel);
+        QCOMPARE(ui_.Memo1->toPlainText(), report);
+    };
+    // Before any run there is no grid: no all-zero report to print.
+    expectRefused("0", QString());
+
+    boxes_->shown.clear();
+    ui_.ComboBox2->setCurrentText("20");
+    click();
+    QVERIFY(waitUntilIdle());
+    const QStringList report = boxLines(*ui_.Memo1);
+
+    // The same counts: the best grid again, and improving it still works.
+    ui_.Memo1->clear();
     ui_.ComboBox2->setCurrentText("0");
     click();
     QVERIFY(waitUntilIdle());
-    const QStringList lines = boxLines(*ui_.Memo1);
-    QCOMPARE(lines.value(2), QString("1.   0   0   0   0   "));
-    QCOMPARE(lines.value(17), QString("16.  0   0   0   0   "));
-    // Nobody drives, so every one of the 120 pairs is missed.
-    QCOMPARE(totalOf(lines, QString::fromUtf8("Пропусков - ")), 120);
+    QVERIFY(boxes_->shown.isEmpty());
+    QCOMPARE(boxLines(*ui_.Memo1), report);
+    QVERIFY(statusOf(*form_).startsWith(QString::fromUtf8("Оценка %1:").arg(scoreOf(report))));
+    QVERIFY(!statusOf(*form_).contains(QString::fromUtf8("Таблиц:")));
+    QVERIFY(ui_.N7->isEnabled());
+
+    // Other heats, cars or participants: that grid is none of theirs.
+    ui_.ComboBox1->setCurrentText("12");
+    expectRefused("0", report.join(u'\n'));
+    ui_.ComboBox1->setCurrentText("16");
+    ui_.Peoples->setText("8");
+    ui_.ComboBox1->setCurrentText("16");
+    expectRefused("-3", report.join(u'\n'));
 }
 
 void RunCommandTest::escapeStopsARunThatCannotFinish()
@@ -281,8 +344,74 @@ void RunCommandTest::closingTheWindowStopsTheRun()
     ui_.ComboBox2->setCurrentText("1000");
     click();
     QTest::qWait(100);
+    // Nothing modal stands in the way of the window's close button.
+    QCOMPARE(QApplication::activeModalWidget(), nullptr);
     QVERIFY(form_->close());
     QVERIFY(!form_->isRunning());
+    QVERIFY(!form_->isVisible());
+    QVERIFY(!progress_->isVisible());
+}
+
+void RunCommandTest::escapeInTheMainWindowStopsTheRun()
+{
+    ui_.ComboBox2->setCurrentText("1000000000");
+    click();
+    QTest::qWait(100);
+    QVERIFY(form_->isRunning());
+    // The user clicks the main window, and presses Esc there.
+    activateForm();
+    QTest::keyClick(form_.get(), Qt::Key_Escape);
+    QVERIFY(waitUntilIdle(1000));
+    expectIdle();
+    QVERIFY(statusOf(*form_).startsWith(QString::fromUtf8("Остановлено: лучшая из ")));
+}
+
+void RunCommandTest::statusBarTellsWhatTheRunCameTo()
+{
+    // 16 participants, 4 cars, 16 heats: no grid scores below 120, and a few random ones stay above.
+    ui_.ComboBox2->setCurrentText("1000");
+    click();
+    QVERIFY(waitUntilIdle());
+    const QStringList lines = boxLines(*ui_.Memo1);
+    const int repeats = totalOf(lines, QString::fromUtf8("Повторов - "));
+    const int misses = totalOf(lines, QString::fromUtf8("Пропусков - "));
+    const QRegularExpression runText(
+        QString::fromUtf8("^Оценка %1: повторов %2, пропусков %3\\. Лучшая возможная — 120\\. "
+                          "Таблиц: 1000 за \\d+(,\\d)? с\\. .*Меню → Улучшить расстановку \\(Ctrl\\+U\\)$")
+            .arg(repeats + 5 * misses)
+            .arg(repeats)
+            .arg(misses));
+    QVERIFY2(runText.match(statusOf(*form_)).hasMatch(), qPrintable(statusOf(*form_)));
+
+    // Ctrl+U improves, down to the bound here.
+    activateForm();
+    QTest::keyClick(form_.get(), Qt::Key_U, Qt::ControlModifier);
+    QCOMPARE(duration_.presets, QList<double>{10.0});
+    QVERIFY(waitUntilIdle(60000));
+    QCOMPARE(statusOf(*form_), QString::fromUtf8("Улучшено с %1 до 120. Лучшая возможная оценка достигнута.")
+                                   .arg(repeats + 5 * misses));
+
+    // A run that cannot finish, stopped: the best of what it made.
+    ui_.Cars->setText("16");
+    click();
+    QTest::qWait(100);
+    QTest::keyClick(progress_.get(), Qt::Key_Escape);
+    QVERIFY(waitUntilIdle(1000));
+    QCOMPARE(statusOf(*form_), QString::fromUtf8("Остановлено до первой готовой таблицы: отчет прежний."));
+}
+
+void RunCommandTest::progressBarShowsItsShareAndHowToStop()
+{
+    auto* bar = progress_->findChild<QProgressBar*>("ProgressBar1");
+    QVERIFY(bar);
+    QCOMPARE(progress_->windowTitle(), QString::fromUtf8("Расстановка…"));
+    QVERIFY(bar->isTextVisible());
+    QVERIFY(bar->toolTip().contains("Esc"));
+    QVERIFY(bar->accessibleDescription().contains("Esc"));
+    ui_.ComboBox2->setCurrentText("1000");
+    click();
+    QVERIFY(waitUntilIdle());
+    QCOMPARE(bar->text(), QString("100%"));
 }
 
 void RunCommandTest::enterInAnInputRuns_data()
@@ -346,17 +475,25 @@ void RunCommandTest::enterDuringARunStartsNoOther()
 
 void RunCommandTest::improvingNeedsAGridOfTheSameInputs()
 {
-    QVERIFY(trigger(ui_.N7));
-    QCOMPARE(boxes_->shown.size(), 1);
-    QCOMPARE(boxes_->shown.last().title, QString::fromUtf8("Ошибка!"));
-    QVERIFY(boxes_->shown.last().text.contains(QString::fromUtf8("сначала расставьте")));
+    // Greyed out until a run has made a grid; a run that made none changes nothing.
+    QVERIFY(!trigger(ui_.N7));
+    ui_.Cars->setText("16");
+    ui_.ComboBox2->setCurrentText("1000");
+    click();
+    QTest::qWait(100);
+    QTest::keyClick(progress_.get(), Qt::Key_Escape);
+    QVERIFY(waitUntilIdle(1000));
+    QVERIFY(!trigger(ui_.N7));
+    QVERIFY(boxes_->shown.isEmpty());
 
+    ui_.Cars->setText("4");
+    ui_.ComboBox1->setCurrentText("16");
     ui_.ComboBox2->setCurrentText("10");
     click();
     QVERIFY(waitUntilIdle());
     ui_.Peoples->setText("8");
     QVERIFY(trigger(ui_.N7));
-    QCOMPARE(boxes_->shown.size(), 2);
+    QCOMPARE(boxes_->shown.size(), 1);
     QVERIFY(boxes_->shown.last().text.contains(QString::fromUtf8("изменились")));
     QVERIFY(duration_.presets.isEmpty());
 

@@ -16,6 +16,7 @@ private slots:
     void wrapLine();
     void paginate_data();
     void paginate();
+    void pageBreaksKeepThreeLinesOfABlockTogether();
 };
 
 void ReportLayoutTest::printableTextExpandsTabsAndDropsTrailingSpaces_data()
@@ -86,6 +87,16 @@ void ReportLayoutTest::paginate_data()
     QTest::newRow("no lines") << QStringList{} << 10 << 10 << Pages{};
     QTest::newRow("trailing spaces do not force a wrap")
         << QStringList{"1.   5   12  3   "} << 14 << 5 << Pages{{"1.   5   12  3"}};
+    QTest::newRow("the last line of a table is not left alone: the table moves on")
+        << QStringList{"a", "b", "", "T", "1", "2", "3"} << 10 << 6 << Pages{{"a", "b", ""}, {"T", "1", "2", "3"}};
+    QTest::newRow("nor its first lines at the foot of a page, nor its last two at the head of one")
+        << QStringList{"a", "b", "c", "d", "", "T", "1", "2", "3", "4", "5", "6", "7"} << 10 << 7
+        << Pages{{"a", "b", "c", "d", ""}, {"T", "1", "2", "3", "4"}, {"5", "6", "7"}};
+    QTest::newRow("a break between blocks moves nothing")
+        << QStringList{"a", "b", "c", "", "d", "e", "f"} << 10 << 4 << Pages{{"a", "b", "c", ""}, {"d", "e", "f"}};
+    QTest::newRow("lines carried over leave room for the wrapped line that broke the page")
+        << QStringList{"x", "", "a", "b", "c", "eeeeeeeee"} << 3 << 5
+        << Pages{{"x", "", "a", "b", "c"}, {"eee", "eee", "eee"}};
 }
 
 void ReportLayoutTest::paginate()
@@ -95,6 +106,53 @@ void ReportLayoutTest::paginate()
     QFETCH(int, rowsPerPage);
     QFETCH(Pages, pages);
     QCOMPARE(tarvelon::paginate(lines, columns, rowsPerPage), pages);
+}
+
+void ReportLayoutTest::pageBreaksKeepThreeLinesOfABlockTogether()
+{
+    // A report's shape: the grid with its repeats and misses, then the points table.
+    QStringList report{"", "Heats:"};
+    for (int h = 1; h <= 16; ++h)
+        report << QString("%1.   1   2   3   4   ").arg(h);
+    for (int r = 1; r <= 7; ++r)
+        report << QString("Repeat %1").arg(r);
+    report << "Repeats - 7." << "Misses - 0." << "" << "Points:";
+    for (int p = 1; p <= 16; ++p)
+        report << QString("%1. %2").arg(p).arg(100 - 6 * p);
+
+    // Non-blank rows at the foot and at the head of a page.
+    const auto runAtEnd = [](const QStringList& page) {
+        qsizetype n = 0;
+        while (n < page.size() && !page[page.size() - 1 - n].isEmpty())
+            ++n;
+        return n;
+    };
+    const auto runAtStart = [](const QStringList& page) {
+        qsizetype n = 0;
+        while (n < page.size() && !page[n].isEmpty())
+            ++n;
+        return n;
+    };
+    for (int rowsPerPage = 8; rowsPerPage <= 50; ++rowsPerPage) {
+        const Pages pages = tarvelon::paginate(report, 80, rowsPerPage);
+        QStringList all;
+        for (const QStringList& page : pages) {
+            QVERIFY(page.size() <= rowsPerPage);
+            all << page;
+        }
+        QStringList expected;
+        for (const QString& line : report)
+            expected << printableText(line);
+        while (expected.constLast().isEmpty())
+            expected.removeLast();
+        QCOMPARE(all, expected);
+        for (qsizetype p = 0; p + 1 < pages.size(); ++p) {
+            if (pages[p].constLast().isEmpty() || pages[p + 1].constFirst().isEmpty())
+                continue;
+            QVERIFY2(runAtEnd(pages[p]) >= 3 && runAtStart(pages[p + 1]) >= 3,
+                     qPrintable(QString("%1 rows a page, break after page %2").arg(rowsPerPage).arg(p + 1)));
+        }
+    }
 }
 
 QTEST_APPLESS_MAIN(ReportLayoutTest)

@@ -1,0 +1,28 @@
+#include "cli/reportoutput.h"
+
+#include "base/reportfile.h"
+
+#include <unistd.h>
+
+OutputKind outputKindOf(std::FILE* stream)
+{
+    return isatty(fileno(stream)) == 1 ? OutputKind::Terminal : OutputKind::FileOrPipe;
+}
+
+QByteArray reportOutputBytes(const QStringList& lines, OutputKind kind)
+{
+    if (kind == OutputKind::FileOrPipe)
+        return tarvelon::reportFileBytes(lines);
+    // Qt reads and writes UTF-8 as the encoding of every Unix terminal.
+    QByteArray bytes;
+    for (const QString& line : lines)
+        bytes += line.toUtf8() + '\n';
+    return bytes;
+}
+
+bool writeReport(std::FILE* stream, const QStringList& lines)
+{
+    const QByteArray bytes = reportOutputBytes(lines, outputKindOf(stream));
+    const auto size = static_cast<std::size_t>(bytes.size());
+    return std::fwrite(bytes.constData(), 1, size, stream) == size && std::fflush(stream) == 0;
+}

@@ -1,0 +1,70 @@
+#include "gui/statustext.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace tarvelon {
+namespace {
+
+QString countText(double count)
+{
+    return QString::number(count, 'f', 0);
+}
+
+// "из 21 таблицы" but "из 11 таблиц" and "из 5 таблиц".
+QString ofTables(double count)
+{
+    const auto whole = static_cast<long long>(count);
+    const bool singular = whole % 10 == 1 && whole % 100 != 11;
+    return countText(count) + (singular ? QStringLiteral(" таблицы") : QStringLiteral(" таблиц"));
+}
+
+QString scoreText(const MeetingTotals& totals, std::int64_t lowerBound)
+{
+    return QStringLiteral("Оценка %1: повторов %2, пропусков %3. Лучшая возможная — %4.")
+        .arg(totals.score())
+        .arg(totals.repeats)
+        .arg(totals.misses)
+        .arg(lowerBound);
+}
+
+} // namespace
+
+QString secondsText(double seconds)
+{
+    seconds = std::max(seconds, 0.0);
+    if (seconds >= 9.95)
+        return QString::number(std::llround(seconds));
+    return QString::number(seconds, 'f', 1).replace(u'.', u',');
+}
+
+QString runStatusText(const RunSummary& run)
+{
+    QString text;
+    if (run.stopped)
+        text = QStringLiteral("Остановлено: лучшая из %1. ").arg(ofTables(run.grids));
+    text += scoreText(run.totals, run.lowerBound);
+    if (!run.stopped && run.grids > 0)
+        text += QStringLiteral(" Таблиц: %1 за %2 с.").arg(countText(run.grids), secondsText(run.seconds));
+    if (run.totals.score() > run.lowerBound)
+        text += QStringLiteral(" Снизить оценку: ") + QString::fromUtf8(ImproveHint);
+    return text;
+}
+
+QString stoppedEmptyStatusText()
+{
+    return QStringLiteral("Остановлено до первой готовой таблицы: отчет прежний.");
+}
+
+QString improvedStatusText(std::int64_t from, std::int64_t to, std::int64_t lowerBound)
+{
+    const QString bound = to <= lowerBound ? QStringLiteral("Лучшая возможная оценка достигнута.")
+                                           : QStringLiteral("Лучшая возможная — %1.").arg(lowerBound);
+    if (to < from)
+        return QStringLiteral("Улучшено с %1 до %2. ").arg(from).arg(to) + bound;
+    if (to <= lowerBound)
+        return bound;
+    return QStringLiteral("Улучшить не удалось: оценка %1. ").arg(to) + bound;
+}
+
+} // namespace tarvelon

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "engine/score.h"
+
+#include <QString>
+
+#include <cstdint>
+
+namespace tarvelon {
+
+// The texts of the main window's status bar, which tell what the last run or
+// improvement came to and whether a lower score is to be had.
+
+// The way to a lower score, shown after a run that stayed above the bound.
+inline constexpr const char* ImproveHint = "Меню → Улучшить расстановку (Ctrl+U)";
+
+struct RunSummary {
+    MeetingTotals totals;     // of the grid the report shows
+    std::int64_t lowerBound = 0;
+    double grids = 0.0;       // made by the run; 0 when it only showed the best table again
+    double seconds = 0.0;     // the run's time on the clock
+    bool stopped = false;     // ended by Esc before all its grids were made
+};
+
+// "Оценка S: повторов X, пропусков Y. Лучшая возможная — L. Таблиц: T за t с."
+// or, for a stopped run, "Остановлено: лучшая из T таблиц. Оценка ...", each
+// followed by the improvement hint while S is above L.
+QString runStatusText(const RunSummary& run);
+
+// A run stopped before its first grid: the report box keeps what it had.
+QString stoppedEmptyStatusText();
+
+// "Улучшено с A до B." and whether B is the best possible score.
+QString improvedStatusText(std::int64_t from, std::int64_t to, std::int64_t lowerBound);
+
+// Seconds as the status bar shows them: one decimal below ten, with a comma.
+QString secondsText(double seconds);
+
+} // namespace tarvelon

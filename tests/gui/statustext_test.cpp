@@ -1,0 +1,131 @@
+#include "gui/progresstext.h"
+#include "gui/statustext.h"
+
+#include <QTest>
+
+using namespace tarvelon;
+
+namespace {
+
+RunSummary summaryOf(std::int64_t repeats, std::int64_t misses, std::int64_t bound, double grids, double seconds,
+                     bool stopped = false)
+{
+    RunSummary run;
+    run.totals = MeetingTotals{repeats, misses};
+    run.lowerBound = bound;
+    run.grids = grids;
+    run.seconds = seconds;
+    run.stopped = stopped;
+    return run;
+}
+
+} // namespace
+
+class StatusTextTest : public QObject {
+    Q_OBJECT
+private slots:
+    void runTexts_data();
+    void runTexts();
+    void improvementTexts_data();
+    void improvementTexts();
+    void progressBarTexts();
+    void timeLeftFollowsThePaceOfTheRunOnly();
+};
+
+void StatusTextTest::runTexts_data()
+{
+    QTest::addColumn<RunSummary>("run");
+    QTest::addColumn<QString>("text");
+    const QString hint = QString::fromUtf8(" Снизить оценку: Меню → Улучшить расстановку (Ctrl+U)");
+    QTest::newRow("above the bound: the hint")
+        << summaryOf(45, 5, 60, 100000, 0.43)
+        << QString::fromUtf8("Оценка 70: повторов 45, пропусков 5. Лучшая возможная — 60. Таблиц: 100000 за 0,4 с.")
+               + hint;
+    QTest::newRow("at the bound: no hint, whole seconds from ten on")
+        << summaryOf(120, 0, 120, 1000000000, 754.6)
+        << QString::fromUtf8("Оценка 120: повторов 120, пропусков 0. Лучшая возможная — 120. "
+                             "Таблиц: 1000000000 за 755 с.");
+    QTest::newRow("just under ten seconds rounds up to ten")
+        << summaryOf(0, 0, 0, 7, 9.96)
+        << QString::fromUtf8("Оценка 0: повторов 0, пропусков 0. Лучшая возможная — 0. Таблиц: 7 за 10 с.");
+    QTest::newRow("stopped") << summaryOf(3, 1, 0, 5000, 2, true)
+                             << QString::fromUtf8("Остановлено: лучшая из 5000 таблиц. "
+                                                  "Оценка 8: повторов 3, пропусков 1. Лучшая возможная — 0.")
+                                    + hint;
+    QTest::newRow("stopped after 21: one table, singular")
+        << summaryOf(0, 0, 0, 21, 2, true)
+        << QString::fromUtf8("Остановлено: лучшая из 21 таблицы. Оценка 0: повторов 0, пропусков 0. "
+                             "Лучшая возможная — 0.");
+    QTest::newRow("stopped after 111: plural")
+        << summaryOf(0, 0, 0, 111, 2, true)
+        << QString::fromUtf8("Остановлено: лучшая из 111 таблиц. Оценка 0: повторов 0, пропусков 0. "
+                             "Лучшая возможная — 0.");
+    QTest::newRow("the best grid shown again: no tables of its own")
+        << summaryOf(2, 0, 0, 0, 0.01)
+        << QString::fromUtf8("Оценка 2: повторов 2, пропусков 0. Лучшая возможная — 0.") + hint;
+}
+
+void StatusTextTest::runTexts()
+{
+    QFETCH(RunSummary, run);
+    QFETCH(QString, text);
+    QCOMPARE(runStatusText(run), text);
+}
+
+void StatusTextTest::improvementTexts_data()
+{
+    QTest::addColumn<qint64>("from");
+    QTest::addColumn<qint64>("to");
+    QTest::addColumn<qint64>("bound");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("down to the bound") << qint64(170) << qint64(120) << qint64(120)
+                                       << QString::fromUtf8("Улучшено с 170 до 120. Лучшая возможная оценка достигнута.");
+    QTest::newRow("lower, not at the bound") << qint64(170) << qint64(130) << qint64(120)
+                                             << QString::fromUtf8("Улучшено с 170 до 130. Лучшая возможная — 120.");
+    QTest::newRow("already at the bound") << qint64(120) << qint64(120) << qint64(120)
+                                          << QString::fromUtf8("Лучшая возможная оценка достигнута.");
+    QTest::newRow("no lower grid found") << qint64(130) << qint64(130) << qint64(120)
+                                         << QString::fromUtf8("Улучшить не удалось: оценка 130. Лучшая возможная — 120.");
+}
+
+void StatusTextTest::improvementTexts()
+{
+    QFETCH(qint64, from);
+    QFETCH(qint64, to);
+    QFETCH(qint64, bound);
+    QFETCH(QString, text);
+    QCOMPARE(improvedStatusText(from, to, bound), text);
+}
+
+void StatusTextTest::progressBarTexts()
+{
+    QCOMPARE(progressBarText(0, std::nullopt), QString("0%"));
+    QCOMPARE(progressBarText(999, std::nullopt), QString("99%"));
+    QCOMPARE(progressBarText(1000, std::nullopt), QString("100%"));
+    QCOMPARE(progressBarText(5000, std::nullopt), QString("100%"));
+    QCOMPARE(progressBarText(-3, std::nullopt), QString("0%"));
+    QCOMPARE(progressBarText(421, 65.4), QString::fromUtf8("42% — осталось 1:05"));
+    QCOMPARE(progressBarText(10, 7384), QString::fromUtf8("1% — осталось 2:03:04"));
+    QCOMPARE(clockText(0.4), QString("0:00"));
+}
+
+void StatusTextTest::timeLeftFollowsThePaceOfTheRunOnly()
+{
+    TimeLeftEstimate estimate;
+    // The pace starts at the first value; a bar that goes back starts it again.
+    QCOMPARE(estimate.update(1000, 0.5), std::nullopt);
+    QCOMPARE(estimate.update(100, 1.0), std::nullopt);
+    // Too early to say.
+    QCOMPARE(estimate.update(150, 2.0), std::nullopt);
+    // 300 units in 4 s: the 600 left take 8 s.
+    QCOMPARE(estimate.update(400, 5.0), std::optional<double>(8.0));
+    QCOMPARE(estimate.update(1000, 8.0), std::nullopt);
+
+    estimate.restart();
+    QCOMPARE(estimate.update(0, 0.1), std::nullopt);
+    // A bar that has not moved gives no guess.
+    QCOMPARE(estimate.update(0, 10.0), std::nullopt);
+}
+
+QTEST_MAIN(StatusTextTest)
+#include "statustext_test.moc"
