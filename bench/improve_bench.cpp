@@ -1,9 +1,11 @@
 #include "engine/improve.h"
+#include "engine/search.h"
 #include "engine/search/fill.h"
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <memory>
 
@@ -20,7 +22,7 @@ void improveRandomGrids(benchmark::State& state)
     const GridParams params = makeParams(static_cast<std::int32_t>(state.range(0)), static_cast<std::int32_t>(state.range(1)),
                                          static_cast<std::int32_t>(state.range(2)), 1);
     ImproveOptions options;
-    options.seconds = static_cast<double>(state.range(3));
+    options.seconds = static_cast<double>(state.range(3)) / 1000.0;
     auto grid = std::make_unique<HeatTable>();
     std::uint64_t seed = 0;
     double slowest = 0;
@@ -47,25 +49,25 @@ void BM_ImproveGrid(benchmark::State& state)
 {
     improveRandomGrids(state);
 }
-// Shapes whose bound is reached in well under a second, then 20/5/20, whose
-// bound of 10 is out of reach (22 is the best there is): it runs to its limit.
+// Shapes whose bound must be reached within a tenth of a second, then
+// 20/5/20, whose bound of 10 is out of reach (22 is the best there is): it runs to its limit.
 BENCHMARK(BM_ImproveGrid)
-    ->ArgNames({"N", "M", "K", "limit_s"})
-    ->Args({16, 4, 16, 5})
-    ->Args({16, 4, 20, 5})
-    ->Args({16, 4, 32, 5})
-    ->Args({24, 6, 24, 5})
-    ->Args({40, 8, 40, 5})
-    ->Args({32, 8, 40, 5})
-    ->Args({13, 4, 13, 5})
-    ->Args({21, 5, 21, 5})
-    ->Args({25, 5, 30, 5})
+    ->ArgNames({"N", "M", "K", "limit_ms"})
+    ->Args({16, 4, 16, 100})
+    ->Args({16, 4, 20, 100})
+    ->Args({16, 4, 32, 100})
+    ->Args({24, 6, 24, 100})
+    ->Args({40, 8, 40, 100})
+    ->Args({32, 8, 40, 100})
+    ->Args({13, 4, 13, 100})
+    ->Args({21, 5, 21, 100})
+    ->Args({25, 5, 30, 100})
     ->Iterations(20)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ImproveGrid)
-    ->ArgNames({"N", "M", "K", "limit_s"})
-    ->Args({20, 5, 20, 1})
+    ->ArgNames({"N", "M", "K", "limit_ms"})
+    ->Args({20, 5, 20, 1000})
     ->Iterations(3)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
@@ -77,26 +79,108 @@ void BM_ImproveGridHard(benchmark::State& state)
     improveRandomGrids(state);
 }
 
-bool hardCasesAsked(int argc, char** argv)
+bool casesAsked(int argc, char** argv, const char* name)
 {
     for (int i = 1; i < argc; ++i) {
-        if (std::strncmp(argv[i], "--benchmark_filter=", 19) == 0 && std::strstr(argv[i], "Hard"))
+        if (std::strncmp(argv[i], "--benchmark_filter=", 19) == 0 && std::strstr(argv[i], name))
             return true;
     }
     return false;
+}
+
+// What the command line does with `N M K 50 --improve S`: the best of 50
+// random grids from seed 1, then S seconds of improvement on two threads.
+ImproveResult improveBestOfFifty(std::int32_t peoples, std::int32_t cars, std::int32_t heats, double seconds)
+{
+    GridEngine engine;
+    engine.useFixedSeed(1);
+    NullProgress sink;
+    const GridParams params = makeParams(peoples, cars, heats, 50);
+    SearchOptions search;
+    search.threads = 2;
+    engine.findBestGrid(params, sink, nullptr, search);
+    auto grid = std::make_unique<HeatTable>(engine.grid());
+    ImproveOptions options;
+    options.seconds = seconds;
+    options.seed = 1;
+    options.threads = 2;
+    return improveGrid(params, *grid, options);
+}
+
+// One second on two threads per meeting of the targets; the counters give the
+// score reached and the bound.
+void BM_ImproveTargets(benchmark::State& state)
+{
+    ImproveResult result;
+    for (auto _ : state) {
+        result = improveBestOfFifty(static_cast<std::int32_t>(state.range(0)), static_cast<std::int32_t>(state.range(1)),
+                                    static_cast<std::int32_t>(state.range(2)), 1.0);
+        state.SetIterationTime(result.seconds);
+    }
+    state.counters["score"] = static_cast<double>(result.bestScore);
+    state.counters["bound"] = static_cast<double>(result.lowerBound);
+    state.counters["fewest"] = result.fewestMeetings;
+    state.counters["most"] = result.mostMeetings;
+}
+
+// The meetings organisers run most: N 6..60, M 3..8, everybody once in each
+// car (K = N), one second each on two threads. Counters: the distance to the
+// bound summed over all 327, the meetings at their bound, and the largest distance.
+void BM_ImproveMeetingsTable(benchmark::State& state)
+{
+    double distance = 0;
+    double atBound = 0;
+    double largest = 0;
+    for (auto _ : state) {
+        double seconds = 0;
+        distance = atBound = largest = 0;
+        for (std::int32_t peoples = 6; peoples <= 60; ++peoples) {
+            for (std::int32_t cars = 3; cars <= std::min(8, peoples); ++cars) {
+                const ImproveResult result = improveBestOfFifty(peoples, cars, peoples, 1.0);
+                const auto gap = static_cast<double>(result.bestScore - result.lowerBound);
+                distance += gap;
+                atBound += gap == 0 ? 1 : 0;
+                largest = std::max(largest, gap);
+                seconds += result.seconds;
+            }
+        }
+        state.SetIterationTime(seconds);
+    }
+    state.counters["distance"] = distance;
+    state.counters["at_bound"] = atBound;
+    state.counters["largest"] = largest;
 }
 
 } // namespace
 
 void registerImproveBenchmarks(int argc, char** argv)
 {
-    if (!hardCasesAsked(argc, argv))
+    if (casesAsked(argc, argv, "Targets")) {
+        // A minute in all; registered only when asked for by name:
+        //   tarvelon-bench --benchmark_filter=ImproveTargets
+        auto* targets = benchmark::RegisterBenchmark("BM_ImproveTargets", BM_ImproveTargets);
+        targets->ArgNames({"N", "M", "K"})->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+        for (const auto& [n, m, k] : {std::array{15, 3, 35}, std::array{19, 3, 57}, std::array{13, 4, 13},
+                                      std::array{28, 4, 63}, std::array{37, 4, 111}, std::array{16, 4, 20},
+                                      std::array{25, 5, 30}, std::array{21, 5, 21}, std::array{31, 6, 31},
+                                      std::array{49, 7, 56}, std::array{57, 8, 57}, std::array{64, 8, 72},
+                                      std::array{32, 4, 80}, std::array{16, 4, 32}, std::array{24, 6, 24}})
+            targets->Args({n, m, k});
+    }
+    if (casesAsked(argc, argv, "MeetingsTable")) {
+        // About five minutes: tarvelon-bench --benchmark_filter=ImproveMeetingsTable
+        benchmark::RegisterBenchmark("BM_ImproveMeetingsTable", BM_ImproveMeetingsTable)
+            ->Iterations(1)
+            ->UseManualTime()
+            ->Unit(benchmark::kSecond);
+    }
+    if (!casesAsked(argc, argv, "Hard"))
         return;
-    // 32/4/80: no pair may meet twice; 49/7/56: an affine plane of order 7.
+    // 32/4/80: no pair may meet twice; 28/4/63: every pair once, out of reach of the cyclic shapes.
     benchmark::RegisterBenchmark("BM_ImproveGridHard", BM_ImproveGridHard)
-        ->ArgNames({"N", "M", "K", "limit_s"})
-        ->Args({32, 4, 80, 60})
-        ->Args({49, 7, 56, 60})
+        ->ArgNames({"N", "M", "K", "limit_ms"})
+        ->Args({32, 4, 80, 60000})
+        ->Args({28, 4, 63, 60000})
         ->Iterations(1)
         ->UseManualTime()
         ->Unit(benchmark::kMillisecond);

@@ -73,16 +73,22 @@ int run(const CliOptions& options)
         return NotWritten;
     }
 
+    if (result.constructed)
+        std::fprintf(stderr, "tarvelon-cli: случайные таблицы не складываются, решетка построена по кругу\n");
     if (options.improveSeconds && result.gridsMade > 0 && !interrupted) {
         ImproveOptions improveOptions;
         improveOptions.seconds = *options.improveSeconds;
+        improveOptions.threads = options.threads;
         const ImproveResult improved = engine.improve(improveOptions, &interrupted);
         if (improved.failure)
             printError(QString::fromStdString(improved.failure->message));
-        else if (onTerminal)
-            std::fprintf(stderr, "tarvelon-cli: улучшено с %lld до %lld (нижняя граница %lld)\n",
+        else
+            std::fprintf(stderr,
+                         "tarvelon-cli: улучшено с %lld до %lld (нижняя граница %lld), "
+                         "пары встречаются от %d до %d раз\n",
                          static_cast<long long>(improved.startScore), static_cast<long long>(improved.bestScore),
-                         static_cast<long long>(improved.lowerBound));
+                         static_cast<long long>(improved.lowerBound), static_cast<int>(improved.fewestMeetings),
+                         static_cast<int>(improved.mostMeetings));
     }
 
     const QStringList lines = toQStrings(tarvelon::buildReport(options.params, engine.grid()));

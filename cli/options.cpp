@@ -33,12 +33,13 @@ QString cliUsage()
         "  --pdf ФАЙЛ          записать отчет в PDF, как «Экспорт в PDF...» (файл заменяется целиком)\n"
         "  --threads J         число потоков (по умолчанию все ядра)\n"
         "  --seed S            начальное число генератора: одинаковые S дают одинаковый отчет\n"
-        "  --improve СЕКУНДЫ   улучшать лучшую таблицу локальным поиском не дольше СЕКУНД\n"
-        "                      (0 — не улучшать)\n"
+        "  --improve СЕКУНДЫ   улучшать лучшую таблицу около СЕКУНД (0 — не улучшать); с --seed\n"
+        "                      вместо часов постоянный объем работы, и отчет тот же на любой\n"
+        "                      машине (при том же числе потоков)\n"
         "  -h, --help          эта справка\n"
         "  --version           версия программы\n"
         "\n"
-        "K не больше 2 × N, и K × M должно делиться на N. T не меньше 1, дробная часть\n"
+        "K не больше 1000, и K × M должно делиться на N. T не меньше 1, дробная часть\n"
         "пишется через точку.\n"
         "Ctrl-C останавливает перебор и записывает лучшую таблицу из найденных.\n"
         "Код возврата: 0 — отчет записан, 1 — отчет не записан, 2 — неверные параметры.\n");
@@ -113,7 +114,7 @@ CliRequest parseCommandLine(const QStringList& arguments)
     }
     options.params = tarvelon::makeParams(*peoples.value(), *cars.value(), *heats.value(), *tries.value());
 
-    // The window offers only these heat counts; any other practically never completes a fill.
+    // Any count the table holds, past the window's list: a set whose fill never completes gets a built grid.
     auto refusal = tarvelon::checkParams(options.params);
     if (!refusal)
         refusal = tarvelon::checkHeatCount(options.params);

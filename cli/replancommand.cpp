@@ -23,8 +23,6 @@ enum ExitCode { Written = 0, NotWritten = 1, BadInput = 2, InterruptedButWritten
 
 // Option values are plain decimal: scripts should not depend on the locale.
 constexpr QChar ScriptDecimalPoint = u'.';
-// Exchanges the re-plan search weighs in about a second on a desktop machine.
-constexpr double WorkPerSecond = 5e6;
 
 struct ReplanRequest {
     QString reportPath;
@@ -175,7 +173,7 @@ int runReplanCommand(const QStringList& arguments, const std::atomic<bool>& inte
     if (request.seed) {
         // The same command gives the same report on any machine: a fixed
         // amount of work in place of the clock.
-        options.maxMoves = std::max<std::uint64_t>(1, static_cast<std::uint64_t>(request.seconds * WorkPerSecond));
+        options.maxMoves = std::max<std::uint64_t>(1, static_cast<std::uint64_t>(request.seconds * ReplanDrawsPerSecond));
         options.seconds = 0;
     }
     const ReplanResult result = engine.replan(change, options, &interrupted);

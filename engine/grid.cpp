@@ -94,8 +94,8 @@ std::optional<Failure> checkHeatCount(const GridParams& p)
 {
     if (p.heats < 1)
         return refusal("Число заездов должно быть не меньше 1!");
-    if (p.heats > lastOfferedHeatCount(p.peoples))
-        return refusal("Число заездов не может быть больше удвоенного числа участников!");
+    if (p.heats > MaxHeats)
+        return refusal("Число заездов не может быть больше " + std::to_string(MaxHeats) + "!");
     if (!everyoneDrivesEqually(p.heats, p.cars, p.peoples))
         return refusal(UnevenSeats);
     return std::nullopt;

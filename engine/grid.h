@@ -49,8 +49,9 @@ std::optional<Failure> checkParams(const GridParams& params);
 // past the table. None for fewer than one participant.
 std::vector<std::int32_t> heatCountsFor(std::int32_t peoples, std::int32_t cars);
 
-// Why K is not one of heatCountsFor(N, M), or nothing when it is; for
-// parameters that pass checkParams.
+// Why no grid has K heats, or nothing when one does: K from 1 up to the
+// table with K * M a multiple of N (the window offers fewer, heatCountsFor);
+// for parameters that pass checkParams.
 std::optional<Failure> checkHeatCount(const GridParams& params);
 
 // Participant numbers by heat and car; 0 is an empty seat.

@@ -1,7 +1,9 @@
 #include "engine/improve.h"
 
 #include "engine/improve/car_assignment.h"
+#include "engine/improve/cyclic_search.h"
 #include "engine/improve/meeting_state.h"
+#include "engine/improve/planes.h"
 #include "engine/improve/tabu_search.h"
 #include "engine/random.h"
 #include "engine/score.h"
@@ -10,7 +12,11 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <exception>
 #include <memory>
+#include <system_error>
+#include <thread>
+#include <utility>
 #include <vector>
 
 namespace tarvelon {
@@ -114,52 +120,352 @@ bool seatBest(const GridParams& params, const std::vector<std::vector<int>>& hea
     return true;
 }
 
-// Tells the sink the share of the time used and the best score, every so often.
+// Tells the sink the share of the limit used and the best score, every so often.
 class ProgressReporter {
 public:
-    ProgressReporter(ProgressSink* progress, Clock::time_point start, double seconds)
+    explicit ProgressReporter(ProgressSink* progress)
         : progress_(progress)
-        , start_(start)
-        , seconds_(seconds)
     {
     }
 
-    void maybeReport(Clock::time_point now, std::int64_t bestScore)
+    void maybeReport(Clock::time_point now, double share, std::int64_t bestScore)
     {
         if (!progress_ || (reported_ && now - lastReport_ < ProgressInterval))
             return;
         reported_ = true;
         lastReport_ = now;
-        report(positionAt(now), bestScore);
+        report(positionOf(share), bestScore);
     }
 
-    void finish(Clock::time_point now, std::int64_t bestScore, bool stopped)
+    void finish(double share, std::int64_t bestScore, bool stopped)
     {
         if (progress_)
-            report(stopped ? positionAt(now) : 1000, bestScore);
+            report(stopped ? positionOf(share) : 1000, bestScore);
     }
 
 private:
-    std::int32_t positionAt(Clock::time_point now) const
+    static std::int32_t positionOf(double share)
     {
-        if (!(seconds_ > 0))
-            return 1000;
-        const double elapsed = std::chrono::duration<double>(now - start_).count();
-        return static_cast<std::int32_t>(std::clamp(std::nearbyint(elapsed / seconds_ * 1000.0), 0.0, 1000.0));
+        return static_cast<std::int32_t>(std::clamp(std::nearbyint(share * 1000.0), 0.0, 1000.0));
     }
 
     void report(std::int32_t position, std::int64_t bestScore)
     {
+        // Shares from several threads may come in out of step; the bar never goes back.
+        position = std::max(position, position_);
+        position_ = position;
         progress_->setBestScore(bestScore);
         progress_->setPosition(position);
     }
 
     ProgressSink* progress_;
-    Clock::time_point start_;
-    double seconds_;
     Clock::time_point lastReport_{};
     bool reported_ = false;
+    std::int32_t position_ = 0;
 };
+
+inline constexpr int MaxThreads = 256;
+// Steps without a better cyclic grid, per base heat, after which the next shape gets its turn.
+inline constexpr std::uint64_t ShapeStallSteps = 1000;
+inline constexpr std::uint64_t NoPerfectGrid = UINT64_MAX;
+
+// A grid as heats of participants, with what decides between two grids:
+// the score, then how unevenly the pairs meet.
+struct Candidate {
+    std::int64_t score = 0;
+    std::int64_t unevenness = 0;
+    std::vector<std::vector<int>> heats;
+
+    bool beats(const Candidate& other) const
+    {
+        return std::pair(score, unevenness) < std::pair(other.score, other.unevenness);
+    }
+};
+
+Candidate candidateOf(int peoples, std::vector<std::vector<int>> heats)
+{
+    const MeetingState state(peoples, heats, MeetingState::Focus::Repeats);
+    return {state.score(), state.unevenness(), std::move(heats)};
+}
+
+// The least unevenness Tm meetings among P pairs allow: counts q and q + 1 only.
+std::int64_t leastUnevenness(std::int64_t meetings, std::int64_t pairs)
+{
+    if (pairs == 0)
+        return 0;
+    const std::int64_t q = meetings / pairs;
+    const std::int64_t r = meetings % pairs;
+    return r * MeetingState::unevennessOf(static_cast<int>(q + 1)) +
+           (pairs - r) * MeetingState::unevennessOf(static_cast<int>(q));
+}
+
+// What every search thread reads and what the calling thread watches.
+struct SharedSearch {
+    SharedSearch(int threads, std::int64_t startScore)
+        : bestScores(static_cast<std::size_t>(threads))
+        , work(static_cast<std::size_t>(threads))
+    {
+        for (auto& score : bestScores)
+            score.store(startScore);
+    }
+
+    // Raised on the caller's stop and on a fault, so that every thread ends.
+    std::atomic<bool> halt{false};
+    // Of the grids nothing can beat, the one found with the least work (then
+    // by the lowest thread): work * MaxThreads + thread. It wins, so a thread
+    // whose own key has passed it may end, and the winner does not depend on timing.
+    std::atomic<std::uint64_t> perfectKey{NoPerfectGrid};
+    std::vector<std::atomic<std::int64_t>> bestScores;
+    std::vector<std::atomic<double>> work; // share of the thread's limit used
+};
+
+// The limits of one improvement and the problem every thread works on.
+struct SearchPlan {
+    const GridParams& params;
+    const ImproveOptions& options;
+    const std::atomic<bool>* stop;
+    Clock::time_point start;
+    std::uint64_t seed;
+    int threads;
+    std::uint64_t workBudget;      // per thread, when the work ends the run
+    std::int64_t bound;
+    std::int64_t leastUnevenness;  // of a grid at the bound
+    bool spreadMatters;            // more meetings than pairs: the counts can be uneven
+    const Candidate* startCandidate; // the better of the grid on entry and a plane
+    std::vector<CyclicShape> shapes;
+};
+
+struct ThreadOutcome {
+    Candidate best;
+    std::uint64_t moves = 0;
+    bool drifted = false;
+    std::uint64_t perfectKey = NoPerfectGrid; // when `best` cannot be beaten
+};
+
+// One search thread: optionally a search over cyclic grids first, then the
+// tabu search over heat swaps on the score, then, once at the bound, on the
+// evenness of the meetings.
+class SearchThread {
+public:
+    SearchThread(const SearchPlan& plan, SharedSearch& shared, int index)
+        : plan_(plan)
+        , shared_(shared)
+        , index_(index)
+        , random_(index == 0 ? plan.seed : streamSeed(plan.seed, static_cast<std::uint64_t>(index)))
+    {
+    }
+
+    ThreadOutcome run()
+    {
+        ThreadOutcome outcome;
+        outcome.best = *plan_.startCandidate;
+        publish(outcome.best.score, 0);
+        // Thread 0 goes on from the grid it was given; the others try cyclic grids first where they fit.
+        if (!plan_.shapes.empty() && (index_ > 0 || plan_.threads == 1))
+            searchCyclicGrids(outcome);
+        searchHeats(outcome, focusFor(outcome.best), false);
+        if (plan_.spreadMatters && outcome.best.score <= plan_.bound && !isPerfect(outcome.best))
+            searchHeats(outcome, MeetingState::Focus::Spread, true);
+        if (isPerfect(outcome.best)) {
+            outcome.perfectKey = keyNow();
+            std::uint64_t lowest = shared_.perfectKey.load();
+            while (outcome.perfectKey < lowest && !shared_.perfectKey.compare_exchange_weak(lowest, outcome.perfectKey)) {
+            }
+        }
+        outcome.moves = moves_;
+        publish(outcome.best.score, work_);
+        return outcome;
+    }
+
+private:
+    // The shapes in turn, each until the bound, a long stall or the share of
+    // the limits for cyclic grids runs out; threads start at different shapes.
+    void searchCyclicGrids(ThreadOutcome& outcome)
+    {
+        const double share = plan_.threads == 1 ? 0.25 : 0.75;
+        const std::size_t shapes = plan_.shapes.size();
+        const auto first = static_cast<std::size_t>(std::max(index_ - 1, 0));
+        for (std::size_t turn = 0; !limitReached(share); ++turn) {
+            const CyclicShape& shape = plan_.shapes[(first + turn) % shapes];
+            CyclicSearch cyclic(shape, random_);
+            const std::uint64_t workBefore = baseWork_;
+            const std::uint64_t stall = ShapeStallSteps * static_cast<std::uint64_t>(shape.baseHeats);
+            while (cyclic.bestScore() > plan_.bound && cyclic.stepsSinceBest() < stall &&
+                   !limitReached(share)) {
+                if (!cyclic.step())
+                    break;
+                ++moves_;
+                work_ = workBefore + cyclic.work();
+                if (moves_ % 64 == 0)
+                    publish(std::min(outcome.best.score, cyclic.bestScore()), work_);
+            }
+            baseWork_ = work_ = workBefore + cyclic.work();
+            Candidate developed = candidateOf(plan_.params.peoples, cyclic.bestHeats());
+            if (developed.beats(outcome.best))
+                outcome.best = std::move(developed);
+            if (outcome.best.score <= plan_.bound)
+                break;
+        }
+    }
+
+    MeetingState::Focus focusFor(const Candidate& candidate) const
+    {
+        std::int64_t meetings = 0;
+        for (const auto& heat : candidate.heats)
+            meetings += static_cast<std::int64_t>(heat.size()) * (static_cast<std::int64_t>(heat.size()) - 1) / 2;
+        return meetings <= pairsAmong(plan_.params.peoples) ? MeetingState::Focus::Repeats
+                                                            : MeetingState::Focus::Misses;
+    }
+
+    bool isPerfect(const Candidate& candidate) const
+    {
+        return candidate.score <= plan_.bound && candidate.unevenness <= plan_.leastUnevenness;
+    }
+
+    void searchHeats(ThreadOutcome& outcome, MeetingState::Focus focus, bool spreading)
+    {
+        MeetingState state(plan_.params.peoples, outcome.best.heats, focus);
+        TabuSearch search(state, random_);
+        std::unique_ptr<HeatTable> scratch;
+        if (plan_.options.checkEveryMove)
+            scratch = std::make_unique<HeatTable>();
+        const std::int64_t target = spreading
+                                        ? plan_.bound * MeetingState::SpreadScale + plan_.leastUnevenness
+                                        : plan_.bound;
+        const std::uint64_t workBefore = baseWork_;
+        while (search.bestObjective() > target && !limitReached(1.0)) {
+            if (!search.step())
+                break;
+            ++moves_;
+            work_ = workBefore + search.work();
+            if (scratch && !agreesWithReference(plan_.params, state, *scratch)) {
+                outcome.drifted = true;
+                shared_.halt = true;
+                break;
+            }
+            if (moves_ % 16 == 0)
+                publish(std::min(outcome.best.score, search.bestScore()), work_);
+        }
+        baseWork_ = work_ = workBefore + search.work();
+        if (search.steps() > 0) {
+            Candidate found = candidateOf(plan_.params.peoples, state.heatsFromSlots(search.bestSlots()));
+            if (found.beats(outcome.best))
+                outcome.best = std::move(found);
+        }
+    }
+
+    // Whether the thread must end, or the current phase, given `share` of the limits.
+    bool limitReached(double share) const
+    {
+        if (stopRequested(plan_.stop) || shared_.halt.load(std::memory_order_relaxed))
+            return true;
+        const std::uint64_t perfect = shared_.perfectKey.load(std::memory_order_relaxed);
+        if (plan_.options.fixedWork ? perfect < keyNow() : perfect != NoPerfectGrid)
+            return true;
+        if (plan_.options.maxMoves != 0 &&
+            static_cast<double>(moves_) >= share * static_cast<double>(plan_.options.maxMoves))
+            return true;
+        if (plan_.options.fixedWork)
+            return static_cast<double>(work_) >= share * static_cast<double>(plan_.workBudget);
+        return !(std::chrono::duration<double>(Clock::now() - plan_.start).count() < share * plan_.options.seconds);
+    }
+
+    std::uint64_t keyNow() const { return work_ * MaxThreads + static_cast<std::uint64_t>(index_); }
+
+    void publish(std::int64_t bestScore, std::uint64_t work)
+    {
+        shared_.bestScores[static_cast<std::size_t>(index_)].store(bestScore, std::memory_order_relaxed);
+        const double share = plan_.workBudget == 0 ? 1.0 : static_cast<double>(work) / static_cast<double>(plan_.workBudget);
+        shared_.work[static_cast<std::size_t>(index_)].store(share, std::memory_order_relaxed);
+    }
+
+    const SearchPlan& plan_;
+    SharedSearch& shared_;
+    int index_;
+    Random random_;
+    std::uint64_t moves_ = 0;
+    std::uint64_t work_ = 0;
+    std::uint64_t baseWork_ = 0;
+};
+
+int threadCountFor(const ImproveOptions& options)
+{
+    if (options.threads > 0)
+        return std::min(options.threads, MaxThreads);
+    return std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, MaxThreads);
+}
+
+// Runs the threads of `plan` to their end, following them from this thread
+// for the sink. A thread that cannot be started is left out (with none at
+// all, the first search runs here); an exception in a thread ends them all
+// and is rethrown here once every thread has been joined.
+std::vector<ThreadOutcome> runSearches(const SearchPlan& plan, ProgressReporter& reporter)
+{
+    SharedSearch shared(plan.threads, plan.startCandidate->score);
+    std::vector<ThreadOutcome> outcomes(static_cast<std::size_t>(plan.threads));
+    std::vector<char> ran(static_cast<std::size_t>(plan.threads), 0);
+    std::vector<std::exception_ptr> faults(static_cast<std::size_t>(plan.threads));
+    std::atomic<int> running{0};
+    const auto body = [&](int index) {
+        try {
+            SearchThread thread(plan, shared, index);
+            outcomes[static_cast<std::size_t>(index)] = thread.run();
+            ran[static_cast<std::size_t>(index)] = 1;
+        } catch (...) {
+            faults[static_cast<std::size_t>(index)] = std::current_exception();
+            shared.halt = true;
+        }
+        running.fetch_sub(1);
+    };
+    // The grid as it came, before any thread can better it.
+    reporter.maybeReport(Clock::now(), 0.0, plan.startCandidate->score);
+    {
+        std::vector<std::jthread> pool;
+        pool.reserve(static_cast<std::size_t>(plan.threads));
+        for (int i = 0; i < plan.threads; ++i) {
+            running.fetch_add(1);
+            try {
+                pool.emplace_back(body, i);
+            } catch (const std::system_error&) {
+                running.fetch_sub(1);
+                break;
+            }
+        }
+        if (pool.empty()) {
+            running.fetch_add(1);
+            body(0); // no thread to be had: the search runs here
+        }
+        while (running.load() > 0) {
+            std::this_thread::sleep_for(ProgressInterval / 2);
+            if (stopRequested(plan.stop))
+                shared.halt = true;
+            std::int64_t best = plan.startCandidate->score;
+            double share = 0;
+            for (int i = 0; i < plan.threads; ++i) {
+                best = std::min(best, shared.bestScores[static_cast<std::size_t>(i)].load(std::memory_order_relaxed));
+                share = std::max(share, shared.work[static_cast<std::size_t>(i)].load(std::memory_order_relaxed));
+            }
+            if (!plan.options.fixedWork)
+                share = std::chrono::duration<double>(Clock::now() - plan.start).count() / plan.options.seconds;
+            try {
+                reporter.maybeReport(Clock::now(), share, best);
+            } catch (...) {
+                shared.halt = true; // the threads end with the pool before this leaves
+                throw;
+            }
+        }
+    } // the pool joins every thread here
+    for (const auto& fault : faults) {
+        if (fault)
+            std::rethrow_exception(fault);
+    }
+    std::vector<ThreadOutcome> finished;
+    for (int i = 0; i < plan.threads; ++i) {
+        if (ran[static_cast<std::size_t>(i)])
+            finished.push_back(std::move(outcomes[static_cast<std::size_t>(i)]));
+    }
+    return finished;
+}
 
 } // namespace
 
@@ -177,7 +483,7 @@ ImproveResult improveGrid(const GridParams& params, HeatTable& grid, const Impro
     const auto elapsedSince = [start](Clock::time_point now) {
         return std::chrono::duration<double>(now - start).count();
     };
-    ProgressReporter reporter(progress, start, options.seconds);
+    ProgressReporter reporter(progress);
 
     ImproveResult result;
     result.startScore = fullScore(params, grid);
@@ -189,56 +495,82 @@ ImproveResult improveGrid(const GridParams& params, HeatTable& grid, const Impro
         return result;
     }
 
-    const std::vector<std::vector<int>> startHeats = heatMembers(params, grid);
     // A grid with empty seats has fewer meetings than K full heats.
+    const Candidate entry = candidateOf(params.peoples, heatMembers(params, grid));
     std::int64_t meetings = 0;
-    for (const auto& heat : startHeats)
+    for (const auto& heat : entry.heats)
         meetings += static_cast<std::int64_t>(heat.size()) * (static_cast<std::int64_t>(heat.size()) - 1) / 2;
-    result.lowerBound = boundFor(meetings, pairsAmong(params.peoples));
-
-    Random random(options.seed != 0 ? options.seed : freshSeed());
     const std::int64_t pairs = pairsAmong(params.peoples);
-    const auto focus = meetings <= pairs ? MeetingState::Focus::Repeats : MeetingState::Focus::Misses;
-    MeetingState state(params.peoples, startHeats, focus);
-    TabuSearch search(state, random);
-    std::unique_ptr<HeatTable> scratch;
-    if (options.checkEveryMove)
-        scratch = std::make_unique<HeatTable>();
+    result.lowerBound = boundFor(meetings, pairs);
+    const std::int64_t least = leastUnevenness(meetings, pairs);
+    const auto isPerfect = [&](const Candidate& c) { return c.score <= result.lowerBound && c.unevenness <= least; };
 
-    for (;;) {
-        if (search.bestScore() <= result.lowerBound) {
-            result.reachedBound = true;
-            break;
-        }
-        if (stopRequested(stop)) {
-            result.stopped = true;
-            break;
-        }
-        const Clock::time_point now = Clock::now();
-        if (!(elapsedSince(now) < options.seconds))
-            break;
-        reporter.maybeReport(now, search.bestScore());
-        if (options.maxMoves != 0 && search.steps() >= options.maxMoves)
-            break;
-        if (!search.step())
-            break; // no two heats can exchange anybody
-        if (scratch && !agreesWithReference(params, state, *scratch)) {
-            result.failure = improveFailure(Failure::Kind::ScoreDrift);
-            break;
+    Candidate best = entry;
+    bool fromEntry = true;
+    // A plane is only of use when it fills every seat, as the grid on entry does.
+    const bool seatsFull = meetings == std::int64_t{usedHeats(params)} * usedCars(params) * (usedCars(params) - 1) / 2;
+    if (options.constructions && seatsFull) {
+        if (auto plane = planeHeatsFor(params.peoples, usedCars(params), usedHeats(params))) {
+            Candidate designed = candidateOf(params.peoples, std::move(*plane));
+            if (designed.beats(best)) {
+                best = std::move(designed);
+                fromEntry = false;
+            }
         }
     }
-    result.moves = search.steps();
 
-    if (!result.failure && search.bestScore() < result.startScore) {
-        if (seatBest(params, state.heatsFromSlots(search.bestSlots()), search.bestScore(), grid))
-            result.bestScore = search.bestScore();
+    if (!isPerfect(best)) {
+        const SearchPlan plan{params,
+                              options,
+                              stop,
+                              start,
+                              options.seed ? *options.seed : freshSeed(),
+                              threadCountFor(options),
+                              static_cast<std::uint64_t>(std::max(0.0, options.seconds) * WorkPerSecond),
+                              result.lowerBound,
+                              least,
+                              meetings > pairs,
+                              &best,
+                              options.constructions && seatsFull
+                                  ? cyclicShapesFor(params.peoples, usedCars(params), usedHeats(params))
+                                  : std::vector<CyclicShape>{}};
+        std::vector<ThreadOutcome> outcomes = runSearches(plan, reporter);
+        // The grid nothing can beat found with the least work; else the best,
+        // among equals the lowest thread's: whatever the timing.
+        const Candidate* winner = nullptr;
+        std::uint64_t winnerKey = NoPerfectGrid;
+        for (ThreadOutcome& outcome : outcomes) {
+            result.moves += outcome.moves;
+            if (outcome.drifted)
+                result.failure = improveFailure(Failure::Kind::ScoreDrift);
+            if (outcome.perfectKey < winnerKey) {
+                winnerKey = outcome.perfectKey;
+                winner = &outcome.best;
+            } else if (winnerKey == NoPerfectGrid && outcome.best.beats(winner ? *winner : best)) {
+                winner = &outcome.best;
+            }
+        }
+        if (winner) {
+            best = *winner;
+            fromEntry = false;
+        }
+    }
+    result.stopped = stopRequested(stop);
+
+    if (!result.failure && !fromEntry) {
+        if (seatBest(params, best.heats, best.score, grid))
+            result.bestScore = best.score;
         else
             result.failure = improveFailure(Failure::Kind::FailedFinalCheck);
     }
-    if (result.failure)
-        result.reachedBound = result.bestScore <= result.lowerBound;
+    const Candidate& handedBack = result.failure || fromEntry ? entry : best;
+    const MeetingState finalState(params.peoples, handedBack.heats, MeetingState::Focus::Repeats);
+    result.fewestMeetings = finalState.fewestMeetings();
+    result.mostMeetings = finalState.mostMeetings();
+    result.reachedBound = result.bestScore <= result.lowerBound;
     const Clock::time_point end = Clock::now();
-    reporter.finish(end, result.bestScore, result.stopped);
+    reporter.finish(options.seconds > 0 ? elapsedSince(end) / options.seconds : 1.0, result.bestScore,
+                    result.stopped);
     result.seconds = elapsedSince(end);
     return result;
 }

@@ -49,6 +49,10 @@ std::optional<Failure> checkLineupChange(const GridParams& params, const HeatTab
 // participants, full heats first. The change must pass checkLineupChange.
 ReplanChoices replanChoices(const GridParams& params, const HeatTable& grid, const LineupChange& change);
 
+// Exchanges the re-plan search weighs in about a second on a desktop machine:
+// a fixed amount of work in place of the clock makes a seeded run repeat anywhere.
+inline constexpr double ReplanDrawsPerSecond = 5e6;
+
 struct ReplanOptions {
     std::int32_t newHeats = -1; // -1: the preselected count
     double seconds = 1.0;

@@ -80,8 +80,11 @@ ImproveResult GridEngine::improve(ImproveOptions options, const std::atomic<bool
         return result;
     }
     const GridParams& params = *lastRun_;
-    if (options.seed == 0 && fixedSeed_)
+    if (!options.seed && fixedSeed_)
         options.seed = *fixedSeed_;
+    // A seed promises the same grid again: the work, not the clock, ends the run.
+    if (options.seed)
+        options.fixedWork = true;
     // The best table is the last run's grid even when a later run failed midway through `grid`.
     // A re-planned meeting keeps its raced heats and its uneven drives.
     ImproveResult result = fixedHeats_ > 0 || !keepsSeatingRules(params, *bestGrid_)

@@ -24,6 +24,9 @@ inline constexpr const char* NoGridForTheseCounts = "Нет расстановк
 
 struct SearchResult {
     bool stopped = false;
+    // The first fill gave up so often that the set counts as never completing;
+    // the one grid made is built by rotation instead.
+    bool constructed = false;
     double gridsMade = 0.0;                // complete grids generated and scored
     std::optional<std::int64_t> bestScore; // of this run's winner; none when no grid was made
     std::optional<Failure> failure;        // the search ended early on this
@@ -69,6 +72,9 @@ public:
     // checkRun refuses hands back its refusal and changes nothing. `stop`
     // is honoured between grids and inside a fill; a stopped search still
     // hands back the best grid made so far. Parameters must pass checkParams.
+    // A set whose first fill gives up neverCompletesAfter times gets one grid
+    // built by rotation instead (SearchResult::constructed); that is decided by
+    // the seed alone, and any set that completes in practice keeps its T tries.
     // The sink is only ever called from the calling thread. With a fixed
     // seed the fast search's result does not depend on the number of threads.
     SearchResult findBestGrid(const GridParams& params, ProgressSink& sink,
@@ -76,8 +82,10 @@ public:
 
     // Lowers the score of the last run's grid by local search (improveGrid)
     // and makes the result the best table too, so that a run without tries
-    // shows it again. A fixed seed, unless `options` name one, seeds it. The
-    // sink shows the share of the time used and the best score so far.
+    // shows it again. A fixed seed, unless `options` name one, seeds it; with
+    // a seed the run ends on a fixed amount of work instead of the clock, so
+    // that it repeats on any machine. The sink shows the share of the time
+    // (or work) used and the best score so far.
     ImproveResult improve(ImproveOptions options, const std::atomic<bool>* stop = nullptr,
                           ProgressSink* progress = nullptr);
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <climits>
 
 namespace tarvelon {
 
@@ -43,12 +44,46 @@ MeetingState::MeetingState(int peoples, const std::vector<std::vector<int>>& hea
             }
         }
     }
+    std::int64_t allMeetings = 0;
+    for (int h = 0; h < heatCount_; ++h)
+        allMeetings += std::int64_t{size_[h]} * (size_[h] - 1) / 2;
+    const std::int64_t pairs = pairsAmong(peoples_);
+    switch (focus_) {
+    case Focus::Repeats:
+        fewestGood_ = 0;
+        mostGood_ = 1;
+        break;
+    case Focus::Misses:
+        fewestGood_ = 1;
+        mostGood_ = INT_MAX;
+        break;
+    case Focus::Spread:
+        fewestGood_ = pairs == 0 ? 0 : static_cast<int>(allMeetings / pairs);
+        mostGood_ = pairs == 0 ? 0 : static_cast<int>((allMeetings + pairs - 1) / pairs);
+        scale_ = SpreadScale;
+        evenWeight_ = 1;
+        break;
+    }
+
+    const std::size_t counts = static_cast<std::size_t>(heatCount_) + 2;
+    joinTable_.assign(counts, 0);
+    leaveTable_.assign(counts, 0);
+    sharedTable_.assign(counts, 0);
+    for (int count = 0; count + 1 < static_cast<int>(counts); ++count) {
+        joinTable_[count] = objectiveOf(count + 1) - objectiveOf(count);
+        if (count >= 1) {
+            leaveTable_[count] = objectiveOf(count - 1) - objectiveOf(count);
+            sharedTable_[count] = objectiveOf(count + 1) - 2 * objectiveOf(count) + objectiveOf(count - 1);
+        }
+    }
+
     badPartners_.assign(n, 0);
     conflictIndex_.assign(n, -1);
     for (int p = 0; p < peoples_; ++p) {
         for (int q = p + 1; q < peoples_; ++q) {
             const int k2 = meetings(p, q);
             score_ += pairCost(k2);
+            unevenness_ += unevennessOf(k2);
             if (isBad(k2)) {
                 ++badPartners_[p];
                 ++badPartners_[q];
@@ -73,11 +108,11 @@ int MeetingState::gainOf(int participant, int heat) const
         for (int i = 0; i < size_[heat]; ++i) {
             const int x = member(heat, i);
             if (x != participant)
-                sum += static_cast<int>(leaveCost(meetings(participant, x)));
+                sum += static_cast<int>(leaveObjective(meetings(participant, x)));
         }
     } else {
         for (int i = 0; i < size_[heat]; ++i)
-            sum += static_cast<int>(joinCost(meetings(participant, member(heat, i))));
+            sum += static_cast<int>(joinObjective(meetings(participant, member(heat, i))));
     }
     return sum;
 }
@@ -104,12 +139,26 @@ void MeetingState::sharedMembers(int from, int to, std::vector<int>& shared) con
     }
 }
 
-int MeetingState::onceMetAmong(int participant, const std::vector<int>& shared) const
+std::int64_t MeetingState::sharedCorrection(int participant, const std::vector<int>& shared) const
 {
-    int count = 0;
+    std::int64_t sum = 0;
     for (int z : shared)
-        count += meetings(participant, z) == 1 ? 1 : 0;
-    return count;
+        sum += sharedTable_[static_cast<std::size_t>(meetings(participant, z))];
+    return sum;
+}
+
+int MeetingState::fewestMeetings() const
+{
+    int fewest = peoples_ > 1 ? INT_MAX : 0;
+    for (int p = 0; p < peoples_; ++p)
+        for (int q = p + 1; q < peoples_; ++q)
+            fewest = std::min(fewest, meetings(p, q));
+    return fewest;
+}
+
+int MeetingState::mostMeetings() const
+{
+    return meet_.empty() ? 0 : *std::max_element(meet_.begin(), meet_.end());
 }
 
 std::int64_t MeetingState::deltaOf(const HeatSwap& swap) const
@@ -117,7 +166,7 @@ std::int64_t MeetingState::deltaOf(const HeatSwap& swap) const
     std::vector<int> shared;
     sharedMembers(swap.from, swap.to, shared);
     return sideDelta(swap.a, swap.from, swap.to, shared) + sideDelta(swap.b, swap.to, swap.from, shared) -
-           2 * joinCost(meetings(swap.a, swap.b));
+           2 * joinObjective(meetings(swap.a, swap.b));
 }
 
 void MeetingState::markConflict(int participant, int change)
@@ -149,14 +198,16 @@ void MeetingState::changeMeetings(int p, int q, int by, int skipHeat1, int skipH
     meet_[p * peoples_ + q] = after;
     meet_[q * peoples_ + p] = after;
     score_ += pairCost(after) - pairCost(before);
+    unevenness_ += unevennessOf(after) - unevennessOf(before);
     if (isBad(before) != isBad(after)) {
         const int change = isBad(after) ? 1 : -1;
         markConflict(p, change);
         markConflict(q, change);
     }
-    const int joinChange = static_cast<int>(joinCost(after) - joinCost(before));
+    const int joinChange = static_cast<int>(joinObjective(after) - joinObjective(before));
     // Both sit in any heat they share, so they meet at least once before and after.
-    const int leaveChange = before > 0 && after > 0 ? static_cast<int>(leaveCost(after) - leaveCost(before)) : 0;
+    const int leaveChange =
+        before > 0 && after > 0 ? static_cast<int>(leaveObjective(after) - leaveObjective(before)) : 0;
     const auto update = [&](int self, int other) {
         const int* own = heatsOf(other);
         for (int i = 0; i < seatsEach_; ++i) {
@@ -215,8 +266,7 @@ std::vector<std::vector<int>> MeetingState::heats() const
 std::vector<std::vector<int>> MeetingState::heatsFromSlots(const std::vector<int>& slots) const
 {
     std::vector<std::vector<int>> lists(static_cast<std::size_t>(heatCount_));
-    for (int h = 0; h < heatCount_; ++h)
-        {
+    for (int h = 0; h < heatCount_; ++h) {
         const auto first = slots.begin() + h * width_;
         lists[h].assign(first, first + size_[h]);
     }
@@ -226,7 +276,7 @@ std::vector<std::vector<int>> MeetingState::heatsFromSlots(const std::vector<int
 bool MeetingState::matchesRecount() const
 {
     const MeetingState fresh(peoples_, heats(), focus_);
-    if (fresh.score_ != score_ || fresh.meet_ != meet_ || fresh.gain_ != gain_ || fresh.badPartners_ != badPartners_)
+    if (fresh.score_ != score_ || fresh.unevenness_ != unevenness_ || fresh.meet_ != meet_ || fresh.gain_ != gain_ || fresh.badPartners_ != badPartners_)
         return false;
     if (conflicted_.size() != fresh.conflicted_.size())
         return false;

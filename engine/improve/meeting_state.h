@@ -20,6 +20,11 @@ struct HeatSwap {
 // Who sits in which heat (cars play no part in the score), with the meeting
 // count of every pair kept up to date so that a swap is scored in O(M)
 // instead of a full recount. Participants and heats count from 0 here.
+//
+// The local searches minimise the objective: the score itself, or under the
+// Spread focus the score first and then how unevenly the pairs meet. Any
+// search over heat memberships (swaps between heats, with some heats held
+// fixed or not) can drive it through isLegal/deltaOf/apply.
 class MeetingState {
 public:
     // Which bad pairs mark a participant as conflicted. With Tm meetings in
@@ -27,7 +32,11 @@ public:
     // Tm - P + 6 misses when Tm >= P: only the one kind can be removed, and a
     // swap that lowers the score takes a participant away from a repeated
     // partner or to a missed one respectively.
-    enum class Focus { Repeats, Misses };
+    // Spread: once every pair meets (Tm > P) the score cannot tell how the
+    // extra meetings are shared out; the objective then adds k (k - 1) / 2 for
+    // a pair meeting k times, weighted far below one point of score, and a
+    // pair is bad when its count is not the floor or ceiling of Tm / P.
+    enum class Focus { Repeats, Misses, Spread };
 
     // `heats[h]` lists the participants of heat h, each below `peoples` and
     // at most once per heat; every participant must sit in the same number of heats.
@@ -38,6 +47,14 @@ public:
     int heatCount() const { return heatCount_; }
     int seatsEach() const { return seatsEach_; }
     std::int64_t score() const { return score_; }
+    // What the searches minimise: the score, and under the Spread focus
+    // score * SpreadScale + unevenness().
+    std::int64_t objective() const { return score_ * scale_ + evenWeight_ * unevenness_; }
+    // Sum over pairs of k (k - 1) / 2 for k meetings: least when the counts differ by at most one.
+    std::int64_t unevenness() const { return unevenness_; }
+    // Fewest and most meetings of a pair (0 and 0 without pairs).
+    int fewestMeetings() const;
+    int mostMeetings() const;
 
     int heatSize(int heat) const { return size_[heat]; }
     int member(int heat, int index) const { return members_[heat * width_ + index]; }
@@ -64,19 +81,20 @@ public:
     }
 
     bool isLegal(const HeatSwap& swap) const;
-    // The change of the score that `swap` would make; the swap must be legal.
+    // The change of the objective that `swap` would make; the swap must be legal.
     std::int64_t deltaOf(const HeatSwap& swap) const;
     void apply(const HeatSwap& swap);
 
     // deltaOf split for scanning many swaps between the same two heats:
     // deltaOf = sideDelta(a, from, to, shared) + sideDelta(b, to, from, shared)
-    //           - 2 * joinCost(meetings(a, b)), where `shared` is from ∩ to.
+    //           - 2 * joinObjective(meetings(a, b)), where `shared` is from ∩ to.
     void sharedMembers(int from, int to, std::vector<int>& shared) const;
     std::int64_t sideDelta(int participant, int from, int to, const std::vector<int>& shared) const
     {
-        return std::int64_t{gain(participant, from)} + gain(participant, to) -
-               6 * std::int64_t{onceMetAmong(participant, shared)};
+        return std::int64_t{gain(participant, from)} + gain(participant, to) - sharedCorrection(participant, shared);
     }
+    // The change of the objective when a pair that meets k times meets once more.
+    std::int64_t joinObjective(int k) const { return joinTable_[static_cast<std::size_t>(k)]; }
 
     // The heats as lists.
     std::vector<std::vector<int>> heats() const;
@@ -93,6 +111,12 @@ public:
     static std::int64_t pairCost(int k) { return k == 0 ? MissPenalty : k - 1; }
     static std::int64_t joinCost(int k) { return k == 0 ? -MissPenalty : 1; }
     static std::int64_t leaveCost(int k) { return k == 1 ? MissPenalty : -1; }
+    static std::int64_t unevennessOf(int k) { return std::int64_t{k} * (k - 1) / 2; }
+
+    // Weight of one point of score against unevenness under the Spread focus:
+    // above any change of unevenness one swap can make (4 (M - 1) pairs
+    // changing by one meeting, each by at most K), so no score is traded away.
+    static constexpr std::int64_t SpreadScale = std::int64_t{1} << 18;
 
 private:
     std::size_t at(int participant, int heat) const
@@ -106,18 +130,19 @@ private:
                static_cast<std::size_t>(participant);
     }
     int gain(int participant, int heat) const { return gain_[gainAt(participant, heat)]; }
-    // How often p meets somebody of Z = from ∩ to exactly once: each such
-    // meeting is lost in one heat and regained in the other, which the gains count apart.
-    int onceMetAmong(int participant, const std::vector<int>& shared) const;
+    // A meeting of p with somebody of Z = from ∩ to is lost in one heat and
+    // regained in the other, which the gains count apart: this takes the
+    // difference of the two counts back out (6 for a pair met once under the score alone).
+    std::int64_t sharedCorrection(int participant, const std::vector<int>& shared) const;
+    std::int64_t objectiveOf(int k) const { return pairCost(k) * scale_ + evenWeight_ * unevennessOf(k); }
+    // k >= 1 only.
+    std::int64_t leaveObjective(int k) const { return leaveTable_[static_cast<std::size_t>(k)]; }
 
     void changeMeetings(int p, int q, int by, int skipHeat1, int skipHeat2);
     void recountGainsOf(int heat);
     int gainOf(int participant, int heat) const;
     void markConflict(int participant, int change);
-    bool isBad(int meetingCount) const
-    {
-        return focus_ == Focus::Repeats ? meetingCount > 1 : meetingCount == 0;
-    }
+    bool isBad(int meetingCount) const { return meetingCount < fewestGood_ || meetingCount > mostGood_; }
 
     int peoples_;
     int heatCount_;
@@ -125,6 +150,16 @@ private:
     int width_ = 0;     // room per heat in members_: the largest heat
     int seatsEach_ = 0;
     std::int64_t score_ = 0;
+    std::int64_t unevenness_ = 0;
+    std::int64_t scale_ = 1;
+    std::int64_t evenWeight_ = 0;
+    int fewestGood_ = 0; // meeting counts outside these make a pair bad
+    int mostGood_ = 1;
+    // joinObjective, leaveObjective and the shared correction by meeting count,
+    // looked up in the inner loops: no pair meets more than K times.
+    std::vector<std::int64_t> joinTable_;
+    std::vector<std::int64_t> leaveTable_;
+    std::vector<std::int64_t> sharedTable_;
     std::vector<int> members_;
     std::vector<int> size_;
     std::vector<int> slot_;      // index of p in heat h's members, -1 when absent

@@ -10,22 +10,41 @@ namespace {
 // random share on top, so that swaps do not fall into a fixed cycle.
 constexpr int TenureBase = 4;
 constexpr std::uint32_t TenureSpread = 8;
-// Steps without a new best before the search goes back to the best and shakes it.
+// Steps without a new best before the search goes back to the best and shakes
+// it; each shake that finds nothing better makes the next one larger, up to a
+// share of the memberships.
 constexpr std::uint64_t StallSteps = 2000;
 constexpr int ShakeSwaps = 3;
+constexpr int ShakeGrowth = 2;
+// Work counted for changing the memberships of two heats, per participant and car.
+constexpr std::uint64_t ApplyWorkPerCell = 1;
 // Swaps weighed per step at most, so that a step of a very large grid stays
 // short enough for the stop request and the clock to be looked at often.
 constexpr std::int64_t EvaluationBudget = 300000;
 
 } // namespace
 
-TabuSearch::TabuSearch(MeetingState& state, Random& random)
+TabuSearch::TabuSearch(MeetingState& state, Random& random, int fixedHeats)
     : state_(state)
     , random_(random)
+    , fixedHeats_(std::clamp(fixedHeats, 0, state.heatCount()))
     , tabuUntil_(static_cast<std::size_t>(state.peoples()) * static_cast<std::size_t>(state.heatCount()), 0)
+    , bestObjective_(state.objective())
     , bestScore_(state.score())
     , bestSlots_(state.slots())
 {
+}
+
+bool TabuSearch::isMover(int participant, int heat) const
+{
+    switch (state_.focus()) {
+    case MeetingState::Focus::Repeats:
+        return state_.hasPartnerMet(participant, heat, 2);
+    case MeetingState::Focus::Misses:
+    case MeetingState::Focus::Spread:
+        break;
+    }
+    return state_.isConflicted(participant);
 }
 
 bool TabuSearch::isTabu(int participant, int heat) const
@@ -46,32 +65,36 @@ std::optional<HeatSwap> TabuSearch::bestSwap()
     if (state_.conflicted().empty())
         return std::nullopt;
     const int heatCount = state_.heatCount();
-    const std::int64_t score = state_.score();
-    const bool removingRepeats = state_.focus() == MeetingState::Focus::Repeats;
+    const int freeHeats = heatCount - fixedHeats_;
+    if (freeHeats < 2)
+        return std::nullopt;
+    const std::int64_t objective = state_.objective();
+    const bool toMissedPartner = state_.focus() == MeetingState::Focus::Misses;
 
     std::optional<HeatSwap> chosen;
     std::int64_t chosenDelta = 0;
     std::uint32_t ties = 0;
     std::int64_t evaluations = 0;
-    const int start = static_cast<int>(random_.below(static_cast<std::uint32_t>(heatCount)));
-    for (int n = 0; n < heatCount && evaluations < EvaluationBudget; ++n) {
-        const int from = (start + n) % heatCount;
-        // A swap that lowers the score takes somebody away from a repeated
-        // partner, or to a missed one; only swaps that do are weighed.
+    const int start = static_cast<int>(random_.below(static_cast<std::uint32_t>(freeHeats)));
+    for (int n = 0; n < freeHeats && evaluations < EvaluationBudget; ++n) {
+        const int from = fixedHeats_ + (start + n) % freeHeats;
+        // A swap that lowers the objective takes somebody away from a partner
+        // met too often, or to a missed one; only swaps that do are weighed.
         movers_.clear();
         for (int i = 0; i < state_.heatSize(from); ++i) {
             const int a = state_.member(from, i);
-            if (removingRepeats ? state_.hasPartnerMet(a, from, 2) : state_.isConflicted(a))
+            if (isMover(a, from))
                 movers_.push_back(a);
         }
+        evaluations += state_.heatSize(from);
         if (movers_.empty())
             continue;
-        for (int to = 0; to < heatCount && evaluations < EvaluationBudget; ++to) {
+        for (int to = fixedHeats_; to < heatCount && evaluations < EvaluationBudget; ++to) {
             if (to == from)
                 continue;
             bool othersReady = false;
             for (int a : movers_) {
-                if (state_.sitsIn(a, to) || (!removingRepeats && !state_.hasPartnerMet(a, to, 0)))
+                if (state_.sitsIn(a, to) || (toMissedPartner && !state_.hasPartnerMet(a, to, 0)))
                     continue;
                 if (!othersReady) {
                     // The side of the participant coming back depends on the two heats only.
@@ -89,8 +112,8 @@ std::optional<HeatSwap> TabuSearch::bestSwap()
                 evaluations += static_cast<std::int64_t>(others_.size());
                 for (const Other& other : others_) {
                     const std::int64_t delta =
-                        sideA + other.sideDelta - 2 * MeetingState::joinCost(state_.meetings(a, other.participant));
-                    if ((aTabu || other.tabu) && score + delta >= bestScore_)
+                        sideA + other.sideDelta - 2 * state_.joinObjective(state_.meetings(a, other.participant));
+                    if ((aTabu || other.tabu) && objective + delta >= bestObjective_)
                         continue; // tabu, and no new best either
                     if (!chosen || delta < chosenDelta) {
                         chosen = HeatSwap{a, from, other.participant, to};
@@ -103,15 +126,17 @@ std::optional<HeatSwap> TabuSearch::bestSwap()
             }
         }
     }
+    work_ += static_cast<std::uint64_t>(evaluations);
     return chosen;
 }
 
 std::optional<HeatSwap> TabuSearch::firstSwapFrom(int heat) const
 {
     const int heatCount = state_.heatCount();
-    for (int n = 0; n < heatCount; ++n) {
-        const int from = (heat + n) % heatCount;
-        for (int to = 0; to < heatCount; ++to) {
+    const int freeHeats = heatCount - fixedHeats_;
+    for (int n = 0; n < freeHeats; ++n) {
+        const int from = fixedHeats_ + (heat - fixedHeats_ + n) % freeHeats;
+        for (int to = fixedHeats_; to < heatCount; ++to) {
             if (to == from)
                 continue;
             for (int i = 0; i < state_.heatSize(from); ++i) {
@@ -136,12 +161,12 @@ int TabuSearch::randomMember(int heat)
 
 std::optional<HeatSwap> TabuSearch::randomSwap()
 {
-    const auto heatCount = static_cast<std::uint32_t>(state_.heatCount());
-    if (heatCount < 2)
+    const auto freeHeats = static_cast<std::uint32_t>(state_.heatCount() - fixedHeats_);
+    if (state_.heatCount() - fixedHeats_ < 2)
         return std::nullopt;
     for (int attempt = 0; attempt < 1000; ++attempt) {
-        const int from = static_cast<int>(random_.below(heatCount));
-        const int to = static_cast<int>(random_.below(heatCount));
+        const int from = fixedHeats_ + static_cast<int>(random_.below(freeHeats));
+        const int to = fixedHeats_ + static_cast<int>(random_.below(freeHeats));
         if (from == to || state_.heatSize(from) == 0 || state_.heatSize(to) == 0)
             continue;
         const HeatSwap swap{randomMember(from), from, randomMember(to), to};
@@ -149,7 +174,7 @@ std::optional<HeatSwap> TabuSearch::randomSwap()
             return swap;
     }
     // Legal swaps are rare (nearly everybody in every heat): look for one in order.
-    return firstSwapFrom(static_cast<int>(random_.below(heatCount)));
+    return firstSwapFrom(fixedHeats_ + static_cast<int>(random_.below(freeHeats)));
 }
 
 bool TabuSearch::step()
@@ -168,16 +193,24 @@ bool TabuSearch::step()
 
     state_.apply(*swap);
     ++steps_;
+    work_ += ApplyWorkPerCell * static_cast<std::uint64_t>(state_.peoples() + 2 * state_.seatsEach()) *
+             static_cast<std::uint64_t>(state_.heatSize(swap->from) + state_.heatSize(swap->to));
     forbidReturn(swap->a, swap->from);
     forbidReturn(swap->b, swap->to);
-    if (state_.score() < bestScore_) {
+    if (state_.objective() < bestObjective_) {
+        bestObjective_ = state_.objective();
         bestScore_ = state_.score();
         bestSlots_ = state_.slots();
         sinceBest_ = 0;
+        fruitlessShakes_ = 0;
     } else if (++sinceBest_ > StallSteps) {
         state_ = MeetingState(state_.peoples(), state_.heatsFromSlots(bestSlots_), state_.focus());
+        work_ += static_cast<std::uint64_t>(state_.peoples()) * static_cast<std::uint64_t>(state_.heatCount()) *
+                 static_cast<std::uint64_t>(std::max(state_.seatsEach(), 1));
         std::fill(tabuUntil_.begin(), tabuUntil_.end(), 0);
-        pendingShakes_ = ShakeSwaps;
+        const int most = std::max(ShakeSwaps, state_.peoples() * state_.seatsEach() / 8);
+        pendingShakes_ = std::min(most, ShakeSwaps + ShakeGrowth * fruitlessShakes_);
+        ++fruitlessShakes_;
         sinceBest_ = 0;
     }
     return true;

@@ -5,6 +5,7 @@
 #include "engine/search.h"
 #include "engine/search/fastscore.h"
 #include "engine/search/progressfeed.h"
+#include "engine/search/rotation_grid.h"
 #include "engine/search/seatsampler.h"
 
 #include <algorithm>
@@ -29,20 +30,24 @@ constexpr auto ProgressInterval = std::chrono::milliseconds(20);
 
 
 struct SharedRun {
-    SharedRun(std::uint64_t runSeed, std::uint64_t gridCount)
+    SharedRun(std::uint64_t runSeed, std::uint64_t gridCount, std::uint64_t firstFillGiveUpLimit)
         : seed(runSeed)
         , grids(gridCount)
         , streams((gridCount + TriesPerStream - 1) / TriesPerStream)
+        , giveUpLimit(firstFillGiveUpLimit)
     {
     }
 
     const std::uint64_t seed;
     const std::uint64_t grids;
     const std::uint64_t streams;
+    const std::uint64_t giveUpLimit;
     std::atomic<std::uint64_t> nextStream{0};
     // Raised by the calling thread when the caller's stop is raised or the sink
     // fails, so that the workers watch one flag that the engine owns.
     std::atomic<bool> halt{false};
+    // Raised when the run's first fill reached neverCompletesAfter fresh starts.
+    std::atomic<bool> neverCompletes{false};
     std::mutex mutex;
     std::condition_variable workerDone;
     int running = 0;
@@ -73,8 +78,17 @@ public:
             Random random(streamSeed(shared.seed, stream));
             fill_.restart();
             for (std::uint64_t tryNumber = first; tryNumber < end; ++tryNumber) {
-                if (stopRequested(halt) || !fill_.fill(*work_, random, halt))
+                if (stopRequested(halt))
                     return;
+                // Only the first try decides, so that the decision depends on the seed alone.
+                const std::uint64_t giveUpLimit = tryNumber == 0 ? shared.giveUpLimit : 0;
+                if (!fill_.fill(*work_, random, halt, nullptr, giveUpLimit)) {
+                    if (!stopRequested(halt)) {
+                        shared.neverCompletes = true;
+                        shared.halt = true;
+                    }
+                    return;
+                }
                 const std::int64_t score = scorer_.score(*work_);
                 // Streams are taken in ascending order, so a tie here is a later try.
                 if (!bestScore_ || score < *bestScore_) {
@@ -219,7 +233,7 @@ SearchResult ParallelSearch::run(const Request& request, HeatTable& grid, HeatTa
     const int cars = usedCars(params);
     const SeatSamplerPlan plan(params);
     SearchResult result;
-    SharedRun shared(seed, gridsFor(params.tries));
+    SharedRun shared(seed, gridsFor(params.tries), neverCompletesAfter(params));
 
     if (shared.grids > 0 && !progressValue(1.0, params.tries)) {
         // A one-by-one search fails on its first progress value, right after its first fill,
@@ -260,6 +274,15 @@ SearchResult ParallelSearch::run(const Request& request, HeatTable& grid, HeatTa
         thread.join();
     if (shared.failure)
         std::rethrow_exception(shared.failure);
+    if (shared.neverCompletes && !stopRequested(stop) && buildRotationGrid(params, bestGrid)) {
+        // Grids that other threads made meanwhile came from later tries; the set's verdict stands.
+        feed.advanceTo(shared.grids);
+        result.constructed = true;
+        result.gridsMade = 1.0;
+        result.bestScore = FastScorer(params).score(bestGrid);
+        grid.copyFrom(bestGrid, heats, cars);
+        return result;
+    }
     const std::uint64_t made = madeByAll(workers);
     feed.advanceTo(made);
 

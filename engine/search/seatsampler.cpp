@@ -48,6 +48,7 @@ struct SeatScratch {
     // Both: of the participant being seated, by car.
     std::vector<std::int32_t> drives;
     std::uint64_t participantMark = 0; // one more for every participant seated, never reused
+    std::uint64_t giveUpLimit = 0;    // of the call under way; 0 for none
 };
 
 } // namespace detail
@@ -237,7 +238,8 @@ bool fillSmallGrid(const SeatSamplerPlan& plan, SeatScratch& scratch, HeatTable&
                 return true;
             }
         }
-        if (round % RoundsBetweenStopChecks == 0 && stopRequested(stop)) {
+        if (round % RoundsBetweenStopChecks == 0 &&
+            (stopRequested(stop) || (scratch.giveUpLimit != 0 && giveUps >= scratch.giveUpLimit))) {
             keepLanes();
             return false;
         }
@@ -298,7 +300,8 @@ bool fillByWordPass(const SeatSamplerPlan& plan, SeatScratch& scratch, HeatTable
         }
         if (!gaveUp)
             return true;
-        ++giveUps;
+        if (++giveUps == scratch.giveUpLimit)
+            return false;
     }
 }
 
@@ -406,7 +409,8 @@ bool fillByCounts(const SeatSamplerPlan& plan, SeatScratch& scratch, HeatTable& 
         }
         if (!gaveUp)
             return true;
-        ++giveUps;
+        if (++giveUps == scratch.giveUpLimit)
+            return false;
     }
 }
 
@@ -524,8 +528,9 @@ void SeatSamplerFill::restart()
 }
 
 bool SeatSamplerFill::fill(HeatTable& grid, Random& random, const std::atomic<bool>* stop,
-                           std::uint64_t* freshStarts)
+                           std::uint64_t* freshStarts, std::uint64_t giveUpLimit)
 {
+    scratch_->giveUpLimit = giveUpLimit;
     if (stopRequested(stop))
         return false;
     const GridParams& params = plan_.params();

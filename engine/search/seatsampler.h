@@ -42,9 +42,12 @@ public:
     SeatSamplerFill(const SeatSamplerFill&) = delete;
     SeatSamplerFill& operator=(const SeatSamplerFill&) = delete;
 
-    // As fillRandom: false when `stop` was raised before a grid was complete.
+    // As fillRandom: false when `stop` was raised before a grid was complete,
+    // or when the grids in progress were given up `giveUpLimit` times (0: no
+    // limit; checked every so often, so a few more may go). The limit draws
+    // nothing: a call that completes makes the same grid with or without it.
     bool fill(HeatTable& grid, Random& random, const std::atomic<bool>* stop = nullptr,
-              std::uint64_t* freshStarts = nullptr);
+              std::uint64_t* freshStarts = nullptr, std::uint64_t giveUpLimit = 0);
 
     // Drops the grids in progress, so that what follows depends on the generator alone.
     void restart();

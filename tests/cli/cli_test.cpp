@@ -256,7 +256,7 @@ TEST_F(CliTest, RefusesBadInputWithStatusTwoAndWritesNothing)
         {{"50", "41", "50", "10"}, "Число машин не может быть больше 40!"},
         {{"600", "4", "1200", "10"}, "Число заездов не может быть больше 1000!"},
         {{"7", "4", "8", "10"}, "K × M должно делиться на N"},
-        {{"4", "2", "10", "10"}, "Число заездов не может быть больше удвоенного числа участников!"},
+        {{"15", "3", "34", "10"}, "K × M должно делиться на N"},
         {{"16", "4", "16", "1e17"}, "Перебор не может быть больше 9007199254740992!"},
         {{"abc", "4", "16", "10"}, "'abc' is not a valid integer value"},
         {{"16", "4", "16", "1,5"}, "'1,5' is not a valid floating point value"},
@@ -289,9 +289,9 @@ TEST_F(CliTest, InterruptWritesTheBestGridSoFar)
     EXPECT_EQ(stopped.status, 130) << stopped.err;
     EXPECT_EQ(slurp(file).substr(0, 2 + HeaderBytes.size()), "\r\n" + HeaderBytes);
 
-    // No fill ever completes here: nothing to write.
+    // No fill ever completes here, and the grid built instead takes seconds: nothing to write.
     const fs::path none = dir_ / "none.txt";
-    const pid_t hopeless = start({"16", "16", "32", "10", "-o", none.string()});
+    const pid_t hopeless = start({"40", "40", "80", "10", "-o", none.string()});
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     kill(hopeless, SIGINT);
     const Outcome nothing = finish(hopeless);
@@ -335,6 +335,50 @@ TEST_F(CliTest, WritesThePdfWholeOrKeepsTheEarlierOne)
         left.push_back(entry.path().filename().string());
     std::sort(left.begin(), left.end());
     EXPECT_EQ(left, (std::vector<std::string>{"grid.pdf", "stderr", "stdout"}));
+}
+
+// The report's totals line "Повторов - " / "Пропусков - " (Windows-1251) as a score.
+int scoreOfReport(const std::string& report)
+{
+    const auto totalAfter = [&](const std::string& prefix) {
+        const auto at = report.find(prefix);
+        return at == std::string::npos ? -1 : std::stoi(report.substr(at + prefix.size()));
+    };
+    return totalAfter("\xCF\xEE\xE2\xF2\xEE\xF0\xEE\xE2 - ") + 5 * totalAfter("\xCF\xF0\xEE\xEF\xF3\xF1\xEA\xEE\xE2 - ");
+}
+
+TEST_F(CliTest, RunsHeatCountsPastTwiceThePeopleUpToTheTable)
+{
+    // Triple systems of 15 and 19 and a cyclic design of 37: every pair meets once.
+    const std::vector<std::vector<std::string>> perfect = {
+        {"15", "3", "35", "20"}, {"19", "3", "57", "20"}, {"37", "4", "111", "5"}};
+    for (auto args : perfect) {
+        args.insert(args.end(), {"--seed", "1", "--improve", "5"});
+        const Outcome improved = run(args);
+        ASSERT_EQ(improved.status, 0) << improved.err;
+        const std::string lastHeat = "\r\n" + args[2] + ".";
+        EXPECT_NE(improved.out.find(lastHeat), std::string::npos) << args[0];
+        EXPECT_EQ(scoreOfReport(improved.out), 0) << args[0];
+        EXPECT_NE(improved.err.find("(нижняя граница 0), пары встречаются от 1 до 1 раз"), std::string::npos)
+            << improved.err;
+    }
+    const Outcome atTheTable = run({"40", "4", "1000", "1", "--seed", "2"});
+    ASSERT_EQ(atTheTable.status, 0) << atTheTable.err;
+    EXPECT_NE(atTheTable.out.find("\r\n1000. "), std::string::npos);
+}
+
+TEST_F(CliTest, ASeedMakesAnImprovementRepeat)
+{
+    // 20/5/20 never reaches its bound: the run ends on its amount of work, and
+    // seed 0 is a seed like any other.
+    const std::vector<std::string> args = {"20", "5", "20", "10", "--seed", "0", "--improve", "0.2", "--threads", "2"};
+    const Outcome first = run(args);
+    const Outcome second = run(args);
+    ASSERT_EQ(first.status, 0) << first.err;
+    ASSERT_EQ(second.status, 0) << second.err;
+    EXPECT_EQ(first.out, second.out);
+    EXPECT_EQ(first.err, second.err);
+    EXPECT_NE(first.err.find("пары встречаются от 0 до"), std::string::npos) << first.err;
 }
 
 TEST_F(CliTest, HelpDescribesTheCallAndVersionNamesIt)

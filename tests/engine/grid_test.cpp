@@ -84,24 +84,32 @@ TEST(HeatCounts, OfferOnlyCountsWhereEveryoneDrivesEquallyUpToTwiceThePeopleOrTh
         EXPECT_EQ(heatCountsFor(c.peoples, c.cars), c.counts) << c.peoples << "/" << c.cars;
 }
 
-TEST(HeatCounts, CheckSaysWhyACountIsNotOffered)
+TEST(HeatCounts, CheckSaysWhyACountCannotBeRun)
 {
     struct Case {
         GridParams params;
-        const char* message; // nullptr: offered
+        const char* message; // nullptr: runs
     };
+    // Beyond the window's list (2N) too, up to the table.
     const Case cases[] = {
         {makeParams(16, 4, 16, 1), nullptr},
         {makeParams(16, 4, 32, 1), nullptr},
+        {makeParams(16, 4, 36, 1), nullptr},
+        {makeParams(15, 3, 35, 1), nullptr},
+        {makeParams(37, 4, 111, 1), nullptr},
+        {makeParams(4, 4, 1000, 1), nullptr},
         {makeParams(16, 4, 0, 1), "Число заездов должно быть не меньше 1!"},
-        {makeParams(16, 4, 36, 1), "Число заездов не может быть больше удвоенного числа участников!"},
+        {makeParams(4, 4, 1001, 1), "Число заездов не может быть больше 1000!"},
         {makeParams(16, 4, 6, 1), "Участники не могут проехать поровну: K × M должно делиться на N!"},
+        {makeParams(15, 3, 34, 1), "Участники не могут проехать поровну: K × M должно делиться на N!"},
     };
     for (const auto& c : cases) {
         const auto refusal = checkHeatCount(c.params);
+        // Every count the window offers runs.
         const std::vector<std::int32_t> offered = heatCountsFor(c.params.peoples, c.params.cars);
-        const bool isOffered = std::find(offered.begin(), offered.end(), c.params.heats) != offered.end();
-        EXPECT_EQ(isOffered, c.message == nullptr) << c.params.heats;
+        if (std::find(offered.begin(), offered.end(), c.params.heats) != offered.end()) {
+            EXPECT_EQ(c.message, nullptr) << c.params.heats;
+        }
         if (c.message)
             EXPECT_EQ(refusal.value_or(Failure{Failure::Kind::Refused, "<offered>"}).message, c.message);
         else

@@ -1,5 +1,7 @@
 #include "engine/improve.h"
+#include "engine/improve/meeting_state.h"
 #include "engine/score.h"
+#include "engine/search.h"
 #include "engine/search/fill.h"
 #include "tests/engine/table_helpers.h"
 
@@ -100,6 +102,7 @@ TEST(ImproveGrid, RunningScoreMatchesAFullRecountAfterEveryMove)
             auto grid = randomGrid(params, seed);
             ImproveOptions options = withSeed(seed, shape.peoples == 20 ? 5000 : 500);
             options.checkEveryMove = true;
+            options.constructions = false; // the swaps alone, from the random grid
             const ImproveResult result = improveGrid(params, *grid, options);
             SCOPED_TRACE(nameOf(shape) + " seed " + std::to_string(seed));
             EXPECT_FALSE(result.failure.has_value());
@@ -141,6 +144,84 @@ TEST(ImproveGrid, IsRepeatableWithAFixedSeed)
     EXPECT_EQ(a.bestScore, b.bestScore);
     EXPECT_EQ(a.moves, b.moves);
     EXPECT_TRUE(sameRectangle(*first, *second, 20, 5));
+}
+
+// Fewest and most meetings of a pair, counted from the table.
+std::pair<int, int> meetingRange(const GridParams& params, const HeatTable& grid)
+{
+    std::vector<std::vector<int>> heats(static_cast<std::size_t>(params.heats));
+    for (int h = 1; h <= params.heats; ++h)
+        for (int c = 1; c <= params.cars; ++c)
+            if (grid.at(h, c) != 0)
+                heats[h - 1].push_back(grid.at(h, c) - 1);
+    const MeetingState state(params.peoples, heats, MeetingState::Focus::Repeats);
+    return {state.fewestMeetings(), state.mostMeetings()};
+}
+
+TEST(ImproveGrid, ASeedAndAThreadCountRepeatWhateverTheClock)
+{
+    // The work, not the clock, ends these runs; seed 0 is a seed like any other.
+    // 20/5/20 never reaches its bound, so every run uses its whole budget.
+    const GridParams params = makeParams(20, 5, 20, 1);
+    for (const int threads : {1, 2, 3}) {
+        auto first = randomGrid(params, 4);
+        auto second = std::make_unique<HeatTable>(*first);
+        ImproveOptions options;
+        options.seconds = 0.01;
+        options.seed = 0;
+        options.fixedWork = true;
+        options.threads = threads;
+        const ImproveResult a = improveGrid(params, *first, options);
+        const ImproveResult b = improveGrid(params, *second, options);
+        SCOPED_TRACE(std::to_string(threads) + " threads");
+        EXPECT_GT(a.moves, 0u);
+        EXPECT_EQ(a.bestScore, b.bestScore);
+        EXPECT_EQ(a.moves, b.moves);
+        EXPECT_TRUE(sameRectangle(*first, *second, 20, 5));
+    }
+
+    // Through the engine: its fixed seed, even 0, makes the improvement repeat.
+    const auto improvedOnce = [] {
+        auto engine = std::make_unique<GridEngine>();
+        engine->useFixedSeed(0);
+        NullProgress sink;
+        const GridParams run = makeParams(22, 5, 22, 3);
+        engine->findBestGrid(run, sink);
+        ImproveOptions options;
+        options.seconds = 0.01;
+        options.threads = 2;
+        const ImproveResult result = engine->improve(options);
+        EXPECT_FALSE(result.failure.has_value());
+        return std::make_unique<HeatTable>(engine->grid());
+    };
+    EXPECT_TRUE(sameRectangle(*improvedOnce(), *improvedOnce(), 22, 5));
+}
+
+TEST(ImproveGrid, PrefersEvenMeetingsAmongGridsAtTheBound)
+{
+    // Every pair can meet once or twice in the first two; the score alone
+    // left a pair meeting five or six times. In the third every pair meets
+    // exactly twice. With and without the planes and cyclic grids.
+    struct Case {
+        Shape shape;
+        int fewest, most;
+    };
+    const Case cases[] = {{{16, 4, 32}, 1, 2}, {{24, 6, 24}, 1, 2}, {{10, 4, 15}, 2, 2}};
+    for (const auto& [shape, fewest, most] : cases) {
+        const GridParams params = makeParams(shape.peoples, shape.cars, shape.heats, 1);
+        for (const bool constructions : {false, true}) {
+            auto grid = randomGrid(params, 3);
+            ImproveOptions options = withSeed(3, 200000);
+            options.constructions = constructions;
+            const ImproveResult result = improveGrid(params, *grid, options);
+            SCOPED_TRACE(nameOf(shape) + (constructions ? " with constructions" : " swaps alone"));
+            EXPECT_TRUE(result.reachedBound);
+            EXPECT_EQ(seatingFault(params, *grid), "");
+            EXPECT_EQ(result.fewestMeetings, fewest);
+            EXPECT_EQ(result.mostMeetings, most);
+            EXPECT_EQ(meetingRange(params, *grid), std::pair(fewest, most));
+        }
+    }
 }
 
 TEST(ImproveGrid, LeavesDegenerateGridsAsTheyAre)
@@ -228,8 +309,8 @@ public:
 
 TEST(ImproveGrid, StopsOnRequestWithTheBestSoFarAndReportsProgress)
 {
-    // The bound 0 here is out of reach for seconds: only the stop ends the run.
-    const GridParams params = makeParams(49, 7, 56, 1);
+    // The bound 10 here is out of reach: only the stop ends the run.
+    const GridParams params = makeParams(20, 5, 20, 1);
     auto grid = randomGrid(params, 5);
     std::atomic<bool> stop{false};
     std::thread stopper([&] {

@@ -36,11 +36,13 @@ TEST(MeetingState, PredictsEverySwapAndKeepsItsCountsExact)
         std::int32_t peoples, cars, heats;
         MeetingState::Focus focus;
     };
-    // Both focuses, two car caps, an empty seat (7/3/5), and small heats
-    // where the two heats of a swap often share members (5/3/10).
+    // Every focus (Spread weighs evenness in, so the objective is what is
+    // predicted), two car caps, an empty seat (7/3/5), and small heats where
+    // the two heats of a swap often share members (5/3/10).
     const Case cases[] = {{16, 4, 16, MeetingState::Focus::Repeats}, {16, 4, 32, MeetingState::Focus::Misses},
                           {7, 3, 5, MeetingState::Focus::Repeats},   {5, 3, 10, MeetingState::Focus::Misses},
-                          {20, 5, 20, MeetingState::Focus::Misses}};
+                          {20, 5, 20, MeetingState::Focus::Misses},  {16, 4, 32, MeetingState::Focus::Spread},
+                          {5, 3, 10, MeetingState::Focus::Spread}};
     Random random(21);
     for (const auto& c : cases) {
         const GridParams params = makeParams(c.peoples, c.cars, c.heats, 1);
@@ -59,11 +61,11 @@ TEST(MeetingState, PredictsEverySwapAndKeepsItsCountsExact)
                                 state.member(to, static_cast<int>(random.below(static_cast<std::uint32_t>(state.heatSize(to))))), to};
             if (!state.isLegal(swap))
                 continue;
-            const std::int64_t before = state.score();
+            const std::int64_t before = state.objective();
             const std::int64_t predicted = state.deltaOf(swap);
             state.apply(swap);
             ++swaps;
-            ASSERT_EQ(state.score() - before, predicted) << "swap " << swaps;
+            ASSERT_EQ(state.objective() - before, predicted) << "swap " << swaps;
             if (swaps % 50 == 0) {
                 ASSERT_TRUE(state.matchesRecount()) << "swap " << swaps;
                 ASSERT_EQ(state.score(), referenceScore(params, state)) << "swap " << swaps;

@@ -75,6 +75,7 @@ private slots:
     void progressBarShowsItsShareAndHowToStop();
     void escapeInTheMainWindowStopsTheRun();
     void escapeStopsARunThatCannotFinish();
+    void aSetWhoseFillNeverCompletesGetsABuiltGrid();
     void stoppedRunReportsTheBestSoFar();
     void closingTheWindowStopsTheRun();
     void enterInAnInputRuns_data();
@@ -311,9 +312,11 @@ void RunCommandTest::noTriesShowTheBestGridOnlyForItsOwnCounts()
 
 void RunCommandTest::escapeStopsARunThatCannotFinish()
 {
+    // No random fill completes at 40/40/80; seconds pass before the grid is built instead.
     ui_.Memo1->setPlainText("earlier report");
-    ui_.Cars->setText("16");
-    QCOMPARE(ui_.ComboBox1->currentText(), QString("32"));
+    ui_.Peoples->setText("40");
+    ui_.Cars->setText("40");
+    QCOMPARE(ui_.ComboBox1->currentText(), QString("80"));
     ui_.ComboBox2->setCurrentText("1000");
     click();
     QTest::qWait(200);
@@ -323,6 +326,25 @@ void RunCommandTest::escapeStopsARunThatCannotFinish()
     expectIdle();
     QVERIFY(boxes_->shown.isEmpty());
     QCOMPARE(ui_.Memo1->toPlainText(), QString("earlier report"));
+}
+
+void RunCommandTest::aSetWhoseFillNeverCompletesGetsABuiltGrid()
+{
+    ui_.Memo1->setPlainText("earlier report");
+    ui_.Cars->setText("16");
+    QCOMPARE(ui_.ComboBox1->currentText(), QString("32"));
+    ui_.ComboBox2->setCurrentText("1000");
+    click();
+    QVERIFY(waitUntilIdle(60000));
+    expectIdle();
+    QVERIFY(boxes_->shown.isEmpty());
+    const QStringList lines = boxLines(*ui_.Memo1);
+    QCOMPARE(lines.value(1), QString::fromUtf8("Стартовые позиции по заездам:"));
+    QVERIFY(lines.value(2).startsWith("1.   "));
+    QVERIFY(lines.value(33).startsWith("32.  "));
+    // Everybody in every heat: every pair meets 32 times.
+    QCOMPARE(totalOf(lines, QString::fromUtf8("Повторов - ")), 120 * 31);
+    QCOMPARE(totalOf(lines, QString::fromUtf8("Пропусков - ")), 0);
 }
 
 void RunCommandTest::stoppedRunReportsTheBestSoFar()

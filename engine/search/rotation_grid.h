@@ -1,0 +1,24 @@
+#pragma once
+
+#include "engine/grid.h"
+
+namespace tarvelon {
+
+// A grid for sets whose random fill practically never completes. Heats take
+// the participants in rotation, each heat the M after the last one's, so
+// that a heat never holds anybody twice and everybody drives R heats; the
+// cars are then given so that nobody drives one more than C times. False,
+// with the rectangle untouched, unless K M divides by N and the parameters pass checkParams.
+bool buildRotationGrid(const GridParams& params, HeatTable& grid);
+
+// Fresh starts of the first fill of a run after which the set counts as one
+// whose random fill practically never completes. Sets that complete in
+// practice need far fewer, but large tight sets need many: about 1500 at
+// 8/8/16, 8 000 at 1000/40/500 and 30 000 at 200/40/400 on average, so the
+// limit grows with the cells, to leave such a set one chance in tens of
+// thousands of losing its random tries.
+inline constexpr std::uint64_t NeverCompletesAfter = 50000;
+inline constexpr std::uint64_t NeverCompletesAfterPerCell = 20;
+std::uint64_t neverCompletesAfter(const GridParams& params);
+
+} // namespace tarvelon

@@ -1,0 +1,160 @@
+#include "engine/improve/car_assignment.h"
+#include "engine/improve/cyclic_search.h"
+#include "engine/improve/meeting_state.h"
+#include "engine/improve/planes.h"
+#include "engine/score.h"
+#include "engine/search.h"
+#include "engine/search/rotation_grid.h"
+#include "tests/engine/table_helpers.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace tarvelon {
+namespace {
+
+using testing::seatingFault;
+
+struct Shape {
+    std::int32_t peoples, cars, heats;
+};
+
+std::string nameOf(const Shape& s)
+{
+    return std::to_string(s.peoples) + "/" + std::to_string(s.cars) + "/" + std::to_string(s.heats);
+}
+
+// Seats the heats in cars and checks the grid against the seating rules; the score, or -1.
+std::int64_t seatedScore(const Shape& shape, const std::vector<std::vector<int>>& heats)
+{
+    const GridParams params = makeParams(shape.peoples, shape.cars, shape.heats, 1);
+    auto grid = std::make_unique<HeatTable>();
+    if (static_cast<int>(heats.size()) != shape.heats || !assignCars(heats, shape.peoples, shape.cars, *grid))
+        return -1;
+    const std::string fault = seatingFault(params, *grid);
+    EXPECT_EQ(fault, "") << nameOf(shape);
+    return fault.empty() ? scoreGrid(params, *grid) : -1;
+}
+
+TEST(Planes, EveryPairMeetsOnceInTheAffineAndProjectivePlanes)
+{
+    // Primes and prime powers (4, 8, 9 need the field's own multiplication).
+    for (const int q : {2, 3, 4, 5, 7, 8, 9}) {
+        const Shape affine{q * q, q, q * (q + 1)};
+        const Shape projective{q * q + q + 1, q + 1, q * q + q + 1};
+        for (const Shape& shape : {affine, projective}) {
+            const auto heats = planeHeatsFor(shape.peoples, shape.cars, shape.heats);
+            ASSERT_TRUE(heats.has_value()) << nameOf(shape);
+            EXPECT_EQ(seatedScore(shape, *heats), 0) << nameOf(shape);
+        }
+    }
+}
+
+TEST(Planes, PartsAndRepeatsOfAPlaneStayAtTheBoundWithEvenMeetings)
+{
+    // Fewer classes than a whole plane: nobody meets twice; more: everybody
+    // meets once or twice (16/4/32 takes the five classes of AG(2, 4), then three again).
+    const Shape shapes[] = {{25, 5, 10}, {16, 4, 32}, {13, 4, 26}, {49, 7, 21}};
+    for (const Shape& shape : shapes) {
+        const auto heats = planeHeatsFor(shape.peoples, shape.cars, shape.heats);
+        ASSERT_TRUE(heats.has_value()) << nameOf(shape);
+        const GridParams params = makeParams(shape.peoples, shape.cars, shape.heats, 1);
+        EXPECT_EQ(seatedScore(shape, *heats), scoreLowerBound(params)) << nameOf(shape);
+        const MeetingState state(shape.peoples, *heats, MeetingState::Focus::Repeats);
+        EXPECT_LE(state.mostMeetings() - state.fewestMeetings(), 1) << nameOf(shape);
+    }
+}
+
+TEST(Planes, FitOnlyTheirOwnSizes)
+{
+    // 6 is no prime power; 10 participants are neither q^2 nor q^2 + q + 1;
+    // 16/4/18 is no whole number of classes; 13/4/20 no whole number of planes.
+    const Shape shapes[] = {{36, 6, 42}, {10, 3, 10}, {16, 4, 18}, {13, 4, 20}, {16, 5, 16}};
+    for (const Shape& shape : shapes)
+        EXPECT_FALSE(planeHeatsFor(shape.peoples, shape.cars, shape.heats).has_value()) << nameOf(shape);
+}
+
+TEST(CyclicSearch, FindsGridsWhereEveryPairMeetsOnce)
+{
+    // Modulo N (13, 19, 37), with a short heat (15: {0, 5, 10}), modulo
+    // N - 1 with a fixed point (9/3/12 needs it: no cyclic triple system of 9
+    // exists), and modulo 7 in four copies (28/4/63, out of reach of the others).
+    const Shape shapes[] = {{13, 4, 13}, {19, 3, 57}, {37, 4, 111}, {15, 3, 35}, {9, 3, 12}, {7, 3, 7}, {28, 4, 63}};
+    for (const Shape& shape : shapes) {
+        const auto cyclicShapes = cyclicShapesFor(shape.peoples, shape.cars, shape.heats);
+        ASSERT_FALSE(cyclicShapes.empty()) << nameOf(shape);
+        bool found = false;
+        for (int attempt = 0; attempt < 3 * static_cast<int>(cyclicShapes.size()) && !found; ++attempt) {
+            const CyclicShape& cyclic = cyclicShapes[static_cast<std::size_t>(attempt) % cyclicShapes.size()];
+            Random random(7 + static_cast<std::uint64_t>(attempt));
+            CyclicSearch search(cyclic, random);
+            for (int step = 0; step < 20000 && search.bestScore() > 0; ++step)
+                ASSERT_TRUE(search.step());
+            // Whatever the search reached, its grid keeps the rules and scores what it says.
+            EXPECT_EQ(seatedScore(shape, search.bestHeats()), search.bestScore()) << nameOf(shape);
+            found = found || search.bestScore() == 0;
+        }
+        EXPECT_TRUE(found) << nameOf(shape);
+    }
+}
+
+TEST(CyclicSearch, OffersOnlyShapesThatMakeTheHeats)
+{
+    // 80 heats are no whole number of translates of 32 or 31 and no short heat
+    // fills the rest, but five of 16 in two copies are.
+    const auto copies = cyclicShapesFor(32, 4, 80);
+    ASSERT_FALSE(copies.empty());
+    EXPECT_EQ(copies.front().modulus, 16);
+    EXPECT_EQ(copies.front().orbits, 2);
+    EXPECT_EQ(copies.front().baseHeats, 5);
+    // 5 heats of 4 for 7 do not divide evenly; 16/4/6 neither.
+    EXPECT_TRUE(cyclicShapesFor(7, 4, 5).empty());
+    EXPECT_TRUE(cyclicShapesFor(16, 4, 6).empty());
+    // An improvement where only copies fit reaches the bound: nobody meets twice.
+    const GridParams params = makeParams(32, 4, 80, 1);
+    Random random(3);
+    CyclicSearch search(copies.front(), random);
+    for (int step = 0; step < 20000 && search.bestScore() > scoreLowerBound(params); ++step)
+        ASSERT_TRUE(search.step());
+    EXPECT_EQ(seatedScore({32, 4, 80}, search.bestHeats()), scoreLowerBound(params));
+}
+
+TEST(RotationGrid, KeepsTheSeatingRulesForAnySetThatDividesEvenly)
+{
+    const Shape shapes[] = {{16, 16, 32}, {40, 40, 80}, {8, 8, 16}, {7, 4, 14}, {6, 4, 3}, {10, 4, 5}, {1000, 40, 25}};
+    for (const Shape& shape : shapes) {
+        const GridParams params = makeParams(shape.peoples, shape.cars, shape.heats, 1);
+        auto grid = std::make_unique<HeatTable>();
+        ASSERT_TRUE(buildRotationGrid(params, *grid)) << nameOf(shape);
+        EXPECT_EQ(seatingFault(params, *grid), "") << nameOf(shape);
+    }
+    HeatTable untouched;
+    EXPECT_FALSE(buildRotationGrid(makeParams(16, 4, 6, 1), untouched));
+}
+
+TEST(RotationGrid, ASetWhoseFillNeverCompletesGetsOneBuiltGrid)
+{
+    const GridParams params = makeParams(16, 16, 32, 1000);
+    GridEngine engine;
+    engine.useFixedSeed(5);
+    NullProgress sink;
+    const SearchResult result = engine.findBestGrid(params, sink);
+    EXPECT_TRUE(result.constructed);
+    EXPECT_FALSE(result.stopped);
+    EXPECT_EQ(result.gridsMade, 1.0);
+    EXPECT_EQ(sink.position(), 1000);
+    EXPECT_EQ(seatingFault(params, engine.grid()), "");
+    EXPECT_EQ(result.bestScore, scoreGrid(params, engine.grid()));
+    ASSERT_TRUE(engine.lastRun().has_value());
+
+    // 8/8/16 completes about once in 1500 fresh starts: its tries stay random.
+    const SearchResult random = engine.findBestGrid(makeParams(8, 8, 16, 20), sink);
+    EXPECT_FALSE(random.constructed);
+    EXPECT_EQ(random.gridsMade, 20.0);
+}
+
+} // namespace
+} // namespace tarvelon
