@@ -173,7 +173,7 @@ int runReplanCommand(const QStringList& arguments, const std::atomic<bool>& inte
     if (request.seed) {
         // The same command gives the same report on any machine: a fixed
         // amount of work in place of the clock.
-        options.maxMoves = std::max<std::uint64_t>(1, static_cast<std::uint64_t>(request.seconds * ReplanDrawsPerSecond));
+        options.maxMoves = std::max<std::uint64_t>(1, static_cast<std::uint64_t>(request.seconds * ReplanMovesPerSecond));
         options.seconds = 0;
     }
     const ReplanResult result = engine.replan(change, options, &interrupted);

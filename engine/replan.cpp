@@ -80,7 +80,7 @@ PlannedHeats planNewHeats(int peoples, int cars, int fixedHeats, replan::SeatPla
     }
     planned.lowerBound = replan::planLowerBound(peoples, fixed, drives, sizes);
 
-    Random random(seed != 0 ? seed : freshSeed());
+    Random random(seed);
     replan::PlanState state(peoples, fixed, start);
     const replan::PlanOutcome outcome =
         replan::annealPlan(state, plan, planned.lowerBound, budget, random, stop, progress);
@@ -200,7 +200,7 @@ ReplanResult replanGrid(const GridParams& params, HeatTable& grid, const LineupC
     replan::layOutHeats(lineup, *allocation, newHeats);
 
     const int cars = usedCars(params);
-    const std::uint64_t seed = options.seed != 0 ? options.seed : freshSeed();
+    const std::uint64_t seed = options.seed ? *options.seed : freshSeed();
     Random random(seed);
     const Heats startHeats = replan::initialPlan(allocation->drives, allocation->heatSizes, random);
     if (startHeats.size() != allocation->heatSizes.size()) {
@@ -217,7 +217,6 @@ ReplanResult replanGrid(const GridParams& params, HeatTable& grid, const LineupC
     }
     result.params = makeParams(lineup.peoples, params.cars, change.heatsRun + newHeats, params.tries);
     result.newHeats = newHeats;
-    result.newcomers = change.joining;
     result.lateDrivesFewest = allocation->lateFewest;
     result.lateDrivesMost = allocation->lateMost;
     result.everyoneReaches = allocation->everyoneReaches;
@@ -255,10 +254,10 @@ ImproveResult improveAfterFixedHeats(const GridParams& params, HeatTable& grid, 
     result.startScore = replan::PlanState::scoreOf(peoples, fixed, current);
     result.bestScore = result.startScore;
     const std::uint64_t seed = options.seed ? *options.seed : freshSeed();
+    // A seed promises the same grid again: the work, not the clock, ends the run.
     replan::PlanBudget budget{options.seconds, options.maxMoves};
-    if (options.fixedWork && options.maxMoves == 0) {
-        budget.maxMoves = std::max<std::uint64_t>(
-            1, static_cast<std::uint64_t>(std::max(0.0, options.seconds) * ReplanDrawsPerSecond));
+    if (options.fixedWork && budget.maxMoves == 0) {
+        budget.maxMoves = std::max<std::uint64_t>(1, static_cast<std::uint64_t>(options.seconds * ReplanMovesPerSecond));
         budget.seconds = 0;
     }
     auto trial = std::make_unique<HeatTable>();

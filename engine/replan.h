@@ -49,21 +49,20 @@ std::optional<Failure> checkLineupChange(const GridParams& params, const HeatTab
 // participants, full heats first. The change must pass checkLineupChange.
 ReplanChoices replanChoices(const GridParams& params, const HeatTable& grid, const LineupChange& change);
 
-// Exchanges the re-plan search weighs in about a second on a desktop machine:
-// a fixed amount of work in place of the clock makes a seeded run repeat anywhere.
-inline constexpr double ReplanDrawsPerSecond = 5e6;
+// Exchanges a re-plan tries per second asked for when a seed makes it end on
+// its amount of work instead of the clock.
+inline constexpr double ReplanMovesPerSecond = 5e6;
 
 struct ReplanOptions {
-    std::int32_t newHeats = -1; // -1: the preselected count
+    std::int32_t newHeats = -1;         // -1: the preselected count
     double seconds = 1.0;
-    std::uint64_t seed = 0;     // 0: a fresh seed
-    std::uint64_t maxMoves = 0; // 0: no limit; with a seed, makes a run repeatable
+    std::optional<std::uint64_t> seed;  // none: a fresh seed
+    std::uint64_t maxMoves = 0;         // 0: no limit; with a seed, makes a run repeatable
 };
 
 struct ReplanResult {
     GridParams params;                // the meeting after the change: N + joining, h + new heats
     std::int32_t newHeats = 0;
-    std::int32_t newcomers = 0;
     std::int32_t lateDrivesFewest = 0;
     std::int32_t lateDrivesMost = 0;
     bool everyoneReaches = false;

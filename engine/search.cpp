@@ -110,7 +110,7 @@ ReplanResult GridEngine::replan(const LineupChange& change, ReplanOptions option
         result.failure = Failure{Failure::Kind::NoGrid, "Нет расстановки: изменять нечего."};
         return result;
     }
-    if (options.seed == 0 && fixedSeed_)
+    if (!options.seed && fixedSeed_)
         options.seed = *fixedSeed_;
     ReplanResult result = replanGrid(*lastRun_, *bestGrid_, change, options, stop, progress);
     if (!result.failure) {

@@ -26,7 +26,6 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDate>
-#include <QFileInfo>
 #include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -79,13 +78,13 @@ const QString InitialSaveName = QStringLiteral("Стартовая решетк�
 const QString NoPrinterMessage =
     QStringLiteral("Не найден ни один принтер. Сохраните отчет в PDF: «Меню» → «Экспорт в PDF...».");
 const QString RefusalTitle = QStringLiteral("Ошибка!");
-// How long a re-plan searches at most; small meetings end at their bound long before.
-constexpr double ReplanSeconds = 3.0;
 // A hint, not text: saving an empty box still writes an empty file.
 const QString EmptyReportHint = QStringLiteral(
     "Здесь появится стартовая решетка.\n\n"
     "Задайте внизу окна число участников, машин, заездов и перебор (сколько случайных таблиц "
     "сравнить) и нажмите «Расставить» или Enter.");
+// How long a re-plan searches at most; small meetings end at their bound long before.
+constexpr double ReplanSeconds = 3.0;
 
 // A run stopped before its first grid has nothing new to show.
 bool hasReport(const SearchResult& result)
@@ -126,10 +125,10 @@ TForm1::TForm1(GridEngine& engine, Form1Services services, QWidget* parent)
       N2(N6->addSeparator()),
       N3(N6->addAction(QStringLiteral("&Выход..."))),
       N1(menuBar()->addAction(QStringLiteral("&О программе..."))),
-      N20(new QAction(QStringLiteral("&Открыть..."), this)),
-      N21(new QAction(QStringLiteral("&Изменить состав..."), this)),
       StatusText(new QLabel(statusBar())),
       stopKey_(new QShortcut(QKeySequence(Qt::Key_Escape), this)),
+      N20(new QAction(QStringLiteral("&Открыть..."), this)),
+      N21(new QAction(QStringLiteral("&Изменить состав..."), this)),
       engine_(engine),
       services_(std::move(services)),
       decimalSeparator_(new DecimalSeparator(systemDecimalSeparator, this)),
@@ -682,6 +681,19 @@ void TForm1::showReport(const GridParams& params, QStringList lines)
     reportParams_ = params;
 }
 
+void TForm1::enterRunning()
+{
+    focusBeforeRun_ = focusWidget();
+    Button1->setEnabled(false);
+    Panel1->setEnabled(false);
+    menuBar()->setEnabled(false);
+    N7->setEnabled(false);
+    Memo1->setReadOnly(true);
+    stopKey_->setEnabled(true);
+    if (progress_)
+        progress_->showCentredOn(this);
+}
+
 void TForm1::openReport()
 {
     if (runner_->isRunning())
@@ -697,12 +709,8 @@ void TForm1::openReport()
     engine_.adoptGrid(report.params, *report.grid);
     showCounts(report.params);
     showReport(report.params);
+    showStatus({});
     updateImproveItem();
-    showStatus(QStringLiteral("Открыт отчет %1: участников %2, машин %3, заездов %4.")
-                   .arg(QFileInfo(*chosen).fileName())
-                   .arg(report.params.peoples)
-                   .arg(report.params.cars)
-                   .arg(report.params.heats));
 }
 
 void TForm1::showCounts(const GridParams& params)
@@ -757,39 +765,14 @@ void TForm1::finish(const ReplanOutcome& ended)
         refuse(QString::fromStdString(ended.result.failure->message));
         return;
     }
-    const ReplanResult& result = ended.result;
-    showCounts(result.params);
-    showReport(result.params, ended.report);
-    QString status = QStringLiteral("Состав изменен: новых заездов %1, оценка %2, лучшая возможная — %3.")
-                         .arg(result.newHeats)
-                         .arg(result.bestScore)
-                         .arg(result.lowerBound);
-    if (result.newcomers > 0) {
-        status += result.lateDrivesFewest == result.lateDrivesMost
-                      ? QStringLiteral(" Новые участники проедут заездов: %1.").arg(result.lateDrivesMost)
-                      : QStringLiteral(" Новые участники проедут заездов: от %1 до %2.")
-                            .arg(result.lateDrivesFewest)
-                            .arg(result.lateDrivesMost);
-    }
-    showStatus(status);
+    showCounts(ended.result.params);
+    showReport(ended.result.params, ended.report);
+    showStatus(replannedStatusText(ended.result.bestScore, ended.result.lowerBound, ended.result.stopped));
     if (ended.result.carExcess > 0)
         showInformation(QStringLiteral("Не удалось раздать машины поровну: лишних поездок на той же машине — %1. "
                                        "Попробуйте другое число новых заездов.")
                             .arg(ended.result.carExcess),
                         boxes());
-}
-
-void TForm1::enterRunning()
-{
-    focusBeforeRun_ = focusWidget();
-    Button1->setEnabled(false);
-    Panel1->setEnabled(false);
-    menuBar()->setEnabled(false);
-    N7->setEnabled(false);
-    Memo1->setReadOnly(true);
-    stopKey_->setEnabled(true);
-    if (progress_)
-        progress_->showCentredOn(this);
 }
 
 void TForm1::backToIdle()
@@ -816,7 +799,6 @@ void TForm1::showStatus(const QString& text)
 void TForm1::updateImproveItem()
 {
     N7->setEnabled(engine_.lastRun().has_value());
-    // A lineup can be changed on the same grids that can be improved.
     N21->setEnabled(engine_.lastRun().has_value());
 }
 

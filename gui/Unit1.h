@@ -126,15 +126,15 @@ private:
     void backToIdle();
     void showReport(const GridParams& params);
     void showReport(const GridParams& params, QStringList lines);
+    void showStatus(const QString& text);
+    // Improving needs a grid made by a run.
+    void updateImproveItem();
     void openReport();
     void startReplan();
     void finish(const ReplanOutcome& ended);
     // The counts of a grid that no run of the inputs made (a report read, a
     // re-planned meeting), shown in the inputs; a heat count the list does not offer is added.
     void showCounts(const GridParams& params);
-    void showStatus(const QString& text);
-    // Improving needs a grid made by a run.
-    void updateImproveItem();
 
     // Declared in creation order: the panel's controls need the panel.
     QPlainTextEdit* const Memo1;
@@ -156,10 +156,10 @@ private:
     QAction* const N2;
     QAction* const N3;
     QAction* const N1;
-    QAction* const N20;
-    QAction* const N21;
     QLabel* const StatusText;
     QShortcut* const stopKey_;
+    QAction* const N20;
+    QAction* const N21;
 
     GridEngine& engine_;
     // Every dialog and question filled in: the given ones or the window's own below.

@@ -67,4 +67,13 @@ QString improvedStatusText(std::int64_t from, std::int64_t to, std::int64_t lowe
     return QStringLiteral("Улучшить не удалось: оценка %1. ").arg(to) + bound;
 }
 
+QString replannedStatusText(std::int64_t score, std::int64_t lowerBound, bool stopped)
+{
+    QString text = stopped ? QStringLiteral("Остановлено. ") : QString();
+    text += QStringLiteral("Состав изменен. Оценка всей встречи %1. ").arg(score);
+    if (score <= lowerBound)
+        return text + QStringLiteral("Лучшая возможная оценка достигнута.");
+    return text + QStringLiteral("Лучшая возможная — %1. Снизить оценку: ").arg(lowerBound) + QString::fromUtf8(ImproveHint);
+}
+
 } // namespace tarvelon

@@ -33,6 +33,10 @@ QString stoppedEmptyStatusText();
 // "Улучшено с A до B." and whether B is the best possible score.
 QString improvedStatusText(std::int64_t from, std::int64_t to, std::int64_t lowerBound);
 
+// After a change of lineup: the whole meeting's score, raced heats included,
+// against the lowest its new heats allow.
+QString replannedStatusText(std::int64_t score, std::int64_t lowerBound, bool stopped);
+
 // Seconds as the status bar shows them: one decimal below ten, with a comma.
 QString secondsText(double seconds);
 

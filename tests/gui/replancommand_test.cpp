@@ -289,6 +289,11 @@ void ReplanCommandTest::changingTheLineupNeedsAGrid()
     QTest::mouseClick(ui_.Button1, Qt::LeftButton);
     QVERIFY(waitUntilIdle());
     QVERIFY(N21->isEnabled());
+    // A run without tries shows the same grid again for the same counts: it stays changeable.
+    ui_.ComboBox2->setCurrentText("0");
+    QTest::mouseClick(ui_.Button1, Qt::LeftButton);
+    QVERIFY(waitUntilIdle());
+    QVERIFY(N21->isEnabled());
 }
 
 void ReplanCommandTest::theDialogSaysWhatNewcomersGet()

@@ -28,6 +28,7 @@ private slots:
     void runTexts();
     void improvementTexts_data();
     void improvementTexts();
+    void replanTexts();
     void progressBarTexts();
     void timeLeftFollowsThePaceOfTheRunOnly();
 };
@@ -95,6 +96,15 @@ void StatusTextTest::improvementTexts()
     QFETCH(qint64, bound);
     QFETCH(QString, text);
     QCOMPARE(improvedStatusText(from, to, bound), text);
+}
+
+void StatusTextTest::replanTexts()
+{
+    QCOMPARE(replannedStatusText(195, 195, false),
+             QString::fromUtf8("Состав изменен. Оценка всей встречи 195. Лучшая возможная оценка достигнута."));
+    QCOMPARE(replannedStatusText(400, 301, true),
+             QString::fromUtf8("Остановлено. Состав изменен. Оценка всей встречи 400. Лучшая возможная — 301. "
+                               "Снизить оценку: Меню → Улучшить расстановку (Ctrl+U)"));
 }
 
 void StatusTextTest::progressBarTexts()
