@@ -1,9 +1,9 @@
 #include "cli/replancommand.h"
 
-#include "base/cp1251.h"
 #include "base/numbertexts.h"
 #include "base/reportfile.h"
 #include "base/reportreading.h"
+#include "cli/reportoutput.h"
 #include "engine/replan.h"
 #include "engine/report.h"
 #include "engine/search.h"
@@ -111,17 +111,6 @@ ParsedRequest parseReplan(const QStringList& args)
     return request;
 }
 
-bool writeToStandardOutput(const QStringList& lines)
-{
-    for (const QString& line : lines) {
-        const QByteArray bytes = toWindows1251(line) + "\r\n";
-        if (std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stdout) !=
-            static_cast<std::size_t>(bytes.size()))
-            return false;
-    }
-    return std::fflush(stdout) == 0;
-}
-
 QString drivesText(const ReplanResult& result)
 {
     if (result.lateDrivesFewest == result.lateDrivesMost)
@@ -197,7 +186,7 @@ int runReplanCommand(const QStringList& arguments, const std::atomic<bool>& inte
     for (const std::string& line : buildReport(result.params, engine.grid()))
         lines << QString::fromStdString(line);
     if (request.outputPath.isEmpty()) {
-        if (!writeToStandardOutput(lines)) {
+        if (!writeReport(stdout, lines)) {
             printError(QStringLiteral("не удалось записать отчет в стандартный вывод"));
             return NotWritten;
         }

@@ -9,6 +9,8 @@
 #include <chrono>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace tarvelon {
 
@@ -109,6 +111,31 @@ PlannedHeats planNewHeats(int peoples, int cars, int fixedHeats, replan::SeatPla
     // TODO: put the new heats in an order with rest between drives (orderHeats(params, grid, fixedHeats)).
     planned.seated = true;
     return planned;
+}
+
+// Fewest and most meetings of one pair over the whole meeting.
+std::pair<std::int32_t, std::int32_t> meetingSpread(const GridParams& params, const HeatTable& grid)
+{
+    const int peoples = params.peoples;
+    if (peoples < 2)
+        return {0, 0};
+    const auto stride = static_cast<std::size_t>(peoples) + 1;
+    std::vector<std::int32_t> meet(stride * stride, 0);
+    for (const auto& heat : heatsOfRows(grid, 1, usedHeats(params), usedCars(params))) {
+        for (std::size_t i = 0; i < heat.size(); ++i) {
+            for (std::size_t j = i + 1; j < heat.size(); ++j)
+                ++meet[static_cast<std::size_t>(std::min(heat[i], heat[j])) * stride + std::max(heat[i], heat[j])];
+        }
+    }
+    std::int32_t fewest = INT32_MAX;
+    std::int32_t most = 0;
+    for (int p = 1; p < peoples; ++p) {
+        for (int q = p + 1; q <= peoples; ++q) {
+            fewest = std::min(fewest, meet[static_cast<std::size_t>(p) * stride + q]);
+            most = std::max(most, meet[static_cast<std::size_t>(p) * stride + q]);
+        }
+    }
+    return {fewest, most};
 }
 
 Failure lostPlan()
@@ -252,6 +279,9 @@ ImproveResult improveAfterFixedHeats(const GridParams& params, HeatTable& grid, 
         }
     }
     result.reachedBound = result.bestScore <= result.lowerBound;
+    const auto [fewest, most] = meetingSpread(params, grid);
+    result.fewestMeetings = fewest;
+    result.mostMeetings = most;
     result.seconds = std::chrono::duration<double>(Clock::now() - start).count();
     return result;
 }
