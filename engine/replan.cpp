@@ -1,5 +1,7 @@
 #include "engine/replan.h"
 
+#include "engine/order.h"
+
 #include "engine/random.h"
 #include "engine/replan/car_seating.h"
 #include "engine/replan/lineup.h"
@@ -108,7 +110,18 @@ PlannedHeats planNewHeats(int peoples, int cars, int fixedHeats, replan::SeatPla
         return planned;
     for (int h = fixedHeats + 1; h <= lastRow; ++h)
         std::copy_n(seatedGrid->row(h) + 1, cars, grid.row(h) + 1);
-    // TODO: put the new heats in an order with rest between drives (orderHeats(params, grid, fixedHeats)).
+    // Rest between drives: the full new heats change places after the raced
+    // ones; short heats keep their place at the end, where the empty seats go.
+    int lastFull = fixedHeats;
+    while (lastFull < lastRow && start[static_cast<std::size_t>(lastFull - fixedHeats)].size() == static_cast<std::size_t>(cars))
+        ++lastFull;
+    if (lastFull - fixedHeats > 1) {
+        GridParams fullSpan;
+        fullSpan.peoples = peoples;
+        fullSpan.cars = cars;
+        fullSpan.heats = lastFull;
+        orderHeats(fullSpan, grid, fixedHeats);
+    }
     planned.seated = true;
     return planned;
 }

@@ -158,6 +158,33 @@ INSTANTIATE_TEST_SUITE_P(
                       ReplanCase{"NothingChanges", 10, 5, 10, 4, {}, 0}),
     [](const ::testing::TestParamInfo<ReplanCase>& param) { return std::string(param.param.name); });
 
+// Participants who drive in heat h and again in heat h + 1, for h from `fromHeat` on.
+int backToBackDrives(const HeatTable& grid, int fromHeat, int toHeat, int cars)
+{
+    int count = 0;
+    for (int h = std::max(fromHeat, 1); h < toHeat; ++h) {
+        for (int c = 1; c <= cars; ++c) {
+            const int p = grid.at(h, c);
+            if (p != 0 && drivesInHeat(grid, h + 1, cars, p))
+                ++count;
+        }
+    }
+    return count;
+}
+
+TEST(ReplanOrder, NewHeatsGiveRestBetweenDrives)
+{
+    // Half a meeting raced, nobody changes: the new heats need no drive straight after another.
+    auto engine = engineWithGrid(16, 4, 16);
+    ReplanOptions options;
+    options.seed = 5;
+    options.maxMoves = 300000;
+    const ReplanResult result = engine->replan({8, {}, 0}, options);
+    ASSERT_FALSE(result.failure) << result.failure->message;
+    ASSERT_EQ(result.params.heats, 16);
+    EXPECT_EQ(backToBackDrives(engine->grid(), 9, 16, 4), 0);
+}
+
 namespace {
 
 std::vector<int> heatSizes(const HeatTable& grid, int fromHeat, int toHeat, int cars)
