@@ -1,5 +1,7 @@
 #include "print/startchart.h"
 
+#include "base/atomicwrite.h"
+
 #include "engine/chartdata.h"
 
 #include <QDir>
@@ -10,7 +12,6 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrinter>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <functional>
@@ -318,28 +319,21 @@ std::optional<UiError> printStartChart(QPrinter& printer, const StartChart& char
 
 std::optional<UiError> exportStartChartPdf(const QString& path, const StartChart& chart)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return UiError(QStringLiteral("Не удалось создать файл «%1».").arg(nativePath(path)));
+    AtomicWrite file(path);
+    if (const auto failure = file.open())
+        return UiError(QStringLiteral("Не удалось создать файл «%1»: %2.").arg(nativePath(path), failure->reason));
     {
-        QPdfWriter writer(&file);
+        QPdfWriter writer(&file.device());
         writer.setTitle(ChartTitle);
         writer.setCreator(ProgramName);
         useChartPage(writer, chart.params.cars);
         const QString failure = QStringLiteral("Не удалось записать PDF в файл «%1».").arg(nativePath(path));
-        if (auto problem = paintChart(writer, chart, {}, failure, failure)) {
-            file.cancelWriting();
+        if (auto problem = paintChart(writer, chart, {}, failure, failure))
             return problem;
-        }
     }
-    // Commit renames even after a failed flush: check first.
-    if (!file.flush()) {
-        file.cancelWriting();
-        return UiError(QStringLiteral("Не удалось записать файл «%1».").arg(nativePath(path)));
-    }
-    if (!file.commit())
+    if (const auto failure = file.commit())
         return UiError(QStringLiteral("Не удалось записать файл «%1»: %2. Прежний файл, если он был, не изменен.")
-                           .arg(nativePath(path), file.errorString()));
+                           .arg(nativePath(path), failure->reason));
     return std::nullopt;
 }
 

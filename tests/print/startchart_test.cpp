@@ -3,10 +3,12 @@
 #include "engine/chartdata.h"
 #include "engine/order.h"
 #include "engine/search/fill.h"
+#include "tests/base/savefaults.h"
 
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -50,6 +52,7 @@ private slots:
     void chartReadBackFromItsPdf_data();
     void chartReadBackFromItsPdf();
     void unwritableTargetKeepsTheEarlierFile();
+    void fullDiskKeepsTheEarlierChart();
 };
 
 void StartChartTest::cardsListEveryDriveOnce()
@@ -161,6 +164,35 @@ void StartChartTest::unwritableTargetKeepsTheEarlierFile()
         exportStartChartPdf(dir.filePath(QStringLiteral("нет/chart.pdf")), {params, &grid, {}, QDate(2026, 1, 1)});
     QVERIFY(failure);
     QVERIFY(failure->message().startsWith(QStringLiteral("Не удалось создать файл")));
+}
+
+void StartChartTest::fullDiskKeepsTheEarlierChart()
+{
+    const GridParams params = makeParams(16, 4, 16, 1);
+    auto grid = std::make_unique<HeatTable>();
+    for (int h = 1; h <= 16; ++h)
+        for (int c = 1; c <= 4; ++c)
+            grid->at(h, c) = ((h - 1) * 4 + c - 1) % 16 + 1;
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("chart.pdf"));
+    const StartChart chart{params, grid.get(), {}, QDate(2026, 1, 1)};
+    QVERIFY(!exportStartChartPdf(pdf, chart));
+    QFile written(pdf);
+    QVERIFY(written.open(QIODevice::ReadOnly));
+    const QByteArray good = written.readAll();
+    written.close();
+
+    // Room for all but the end of the same chart: only the last flush fails.
+    std::optional<UiError> failure;
+    {
+        const tarvelon::testing::FileSizeLimit limit(static_cast<rlim_t>(good.size() - 100));
+        failure = exportStartChartPdf(pdf, chart);
+    }
+    QVERIFY(failure);
+    QVERIFY2(failure->message().startsWith(QStringLiteral("Не удалось записать")), qPrintable(failure->message()));
+    QVERIFY(written.open(QIODevice::ReadOnly));
+    QCOMPARE(written.readAll(), good);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("chart.pdf")});
 }
 
 QTEST_MAIN(StartChartTest)
