@@ -742,7 +742,7 @@ void TForm1::startReplan()
     }
     // The best table is the one a re-plan changes, as improving does.
     const std::optional<LineupAnswer> answer =
-        services_.lineupQuestion->ask(this, *engine_.lastRun(), engine_.bestGrid());
+        services_.lineupQuestion->ask(this, *engine_.lastRun(), engine_.bestGrid(), raceDay_->names());
     if (!answer)
         return;
 
@@ -752,9 +752,12 @@ void TForm1::startReplan()
     options.newHeats = answer->newHeats;
     options.seconds = ReplanSeconds;
     const LineupChange change = answer->change;
+    const QStringList newcomerNames = answer->newcomerNames;
+    const int firstNewcomer = engine_.lastRun()->peoples + 1;
     runner_->start(
-        [this, change, options](const std::atomic<bool>& stop, ProgressSink& sink) -> JobOutcome {
-            ReplanOutcome outcome{engine_.replan(change, options, &stop, &sink), {}};
+        [this, change, options, newcomerNames, firstNewcomer](const std::atomic<bool>& stop,
+                                                               ProgressSink& sink) -> JobOutcome {
+            ReplanOutcome outcome{engine_.replan(change, options, &stop, &sink), {}, newcomerNames, firstNewcomer};
             if (!outcome.result.failure)
                 outcome.report = reportLinesOf(outcome.result.params, engine_.grid());
             return outcome;
@@ -769,6 +772,7 @@ void TForm1::finish(const ReplanOutcome& ended)
         refuse(QString::fromStdString(ended.result.failure->message));
         return;
     }
+    raceDay_->nameFrom(ended.firstNewcomer, ended.newcomerNames);
     showCounts(ended.result.params);
     showReport(ended.result.params, ended.report);
     showStatus(replannedStatusText(ended.result.bestScore, ended.result.lowerBound, ended.result.stopped));

@@ -5,6 +5,7 @@
 #include <QFormLayout>
 #include <QLabel>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QSpinBox>
@@ -37,16 +38,18 @@ QString drivesText(int fewest, int most)
 
 } // namespace
 
-std::optional<LineupAnswer> QtLineupQuestion::ask(QWidget* parent, const GridParams& params, const HeatTable& grid)
+std::optional<LineupAnswer> QtLineupQuestion::ask(QWidget* parent, const GridParams& params, const HeatTable& grid,
+                                                  const ParticipantNames& names)
 {
-    TLineupDialog dialog(params, grid, parent);
+    TLineupDialog dialog(params, grid, names, parent);
     dialog.setWindowModality(Qt::ApplicationModal);
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
     return dialog.answer();
 }
 
-TLineupDialog::TLineupDialog(const GridParams& params, const HeatTable& grid, QWidget* parent)
+TLineupDialog::TLineupDialog(const GridParams& params, const HeatTable& grid, const ParticipantNames& names,
+                             QWidget* parent)
     : QDialog(parent),
       params_(params),
       grid_(grid),
@@ -56,6 +59,8 @@ TLineupDialog::TLineupDialog(const GridParams& params, const HeatTable& grid, QW
       leaving_(new QListWidget(this)),
       joiningLabel_(new QLabel(QStringLiteral("П&риходят новых участников:"), this)),
       joining_(new QSpinBox(this)),
+      newcomerNamesLabel_(new QLabel(QStringLiteral("&Имена новых (по одному в строке):"), this)),
+      newcomerNames_(new QPlainTextEdit(this)),
       newHeatsLabel_(new QLabel(QStringLiteral("&Новых заездов:"), this)),
       newHeats_(new QComboBox(this)),
       summary_(new QLabel(this)),
@@ -71,9 +76,10 @@ TLineupDialog::TLineupDialog(const GridParams& params, const HeatTable& grid, QW
 
     leaving_->setObjectName(QStringLiteral("Leaving"));
     leaving_->setAccessibleName(QStringLiteral("Уходят"));
-    // TODO: show each participant's name beside the number once names are kept.
     for (int p = 1; p <= params.peoples; ++p) {
-        auto* item = new QListWidgetItem(QString::number(p), leaving_);
+        const QString name = names.nameOf(p);
+        const QString shown = name.isEmpty() ? QString::number(p) : QStringLiteral("%1. %2").arg(p).arg(name);
+        auto* item = new QListWidgetItem(shown, leaving_);
         item->setData(Qt::UserRole, p);
         item->setFlags(Qt::ItemIsUserCheckable | Qt::ItemIsEnabled | Qt::ItemIsSelectable);
         item->setCheckState(Qt::Unchecked);
@@ -85,6 +91,12 @@ TLineupDialog::TLineupDialog(const GridParams& params, const HeatTable& grid, QW
     joining_->setAccessibleName(QStringLiteral("Приходят новых участников"));
     joining_->setRange(0, MaxPeoples - params.peoples);
     joiningLabel_->setBuddy(joining_);
+
+    newcomerNames_->setObjectName(QStringLiteral("NewcomerNames"));
+    newcomerNames_->setAccessibleName(QStringLiteral("Имена новых участников"));
+    newcomerNames_->setTabChangesFocus(true);
+    newcomerNames_->setMaximumHeight(90);
+    newcomerNamesLabel_->setBuddy(newcomerNames_);
 
     newHeats_->setObjectName(QStringLiteral("NewHeats"));
     newHeats_->setAccessibleName(QStringLiteral("Новых заездов"));
@@ -102,6 +114,7 @@ TLineupDialog::TLineupDialog(const GridParams& params, const HeatTable& grid, QW
     form->addRow(heatsRunLabel_, heatsRun_);
     form->addRow(leavingLabel_, leaving_);
     form->addRow(joiningLabel_, joining_);
+    form->addRow(newcomerNamesLabel_, newcomerNames_);
     form->addRow(newHeatsLabel_, newHeats_);
     auto* column = new QVBoxLayout(this);
     column->addLayout(form);
@@ -135,12 +148,17 @@ LineupAnswer TLineupDialog::answer() const
     answer.change = change();
     const int index = newHeats_->currentIndex();
     answer.newHeats = index >= 0 ? choices_.counts[static_cast<std::size_t>(index)].newHeats : 0;
+    // Lines past the number joining name nobody.
+    const QStringList lines = newcomerNames_->toPlainText().split(u'\n');
+    for (int i = 0; i < answer.change.joining; ++i)
+        answer.newcomerNames << cleanName(lines.value(i));
     return answer;
 }
 
 void TLineupDialog::refreshCounts()
 {
     choices_ = replanChoices(params_, grid_, change());
+    newcomerNames_->setEnabled(joining_->value() > 0);
     const QSignalBlocker quiet(newHeats_);
     newHeats_->clear();
     for (const ReplanCount& count : choices_.counts)

@@ -1,9 +1,11 @@
 #pragma once
 
 #include "engine/grid.h"
+#include "base/participantnames.h"
 #include "engine/replan.h"
 
 #include <QDialog>
+#include <QStringList>
 
 #include <optional>
 
@@ -11,6 +13,7 @@ class QComboBox;
 class QDialogButtonBox;
 class QLabel;
 class QListWidget;
+class QPlainTextEdit;
 class QSpinBox;
 
 namespace tarvelon {
@@ -19,6 +22,8 @@ namespace tarvelon {
 struct LineupAnswer {
     LineupChange change;
     std::int32_t newHeats = 0;
+    // Names typed for the newcomers in their order; empty for one without a name.
+    QStringList newcomerNames;
 };
 
 // Asks for the change of lineup, behind an interface so that tests can answer.
@@ -26,12 +31,14 @@ class LineupQuestion {
 public:
     virtual ~LineupQuestion() = default;
     // Nothing when cancelled. `grid` holds `params`' meeting in its current order.
-    virtual std::optional<LineupAnswer> ask(QWidget* parent, const GridParams& params, const HeatTable& grid) = 0;
+    virtual std::optional<LineupAnswer> ask(QWidget* parent, const GridParams& params, const HeatTable& grid,
+                                            const ParticipantNames& names) = 0;
 };
 
 class QtLineupQuestion final : public LineupQuestion {
 public:
-    std::optional<LineupAnswer> ask(QWidget* parent, const GridParams& params, const HeatTable& grid) override;
+    std::optional<LineupAnswer> ask(QWidget* parent, const GridParams& params, const HeatTable& grid,
+                                    const ParticipantNames& names) override;
 };
 
 // The dialog: heats run, who leaves, how many join, how many new heats, and
@@ -39,7 +46,8 @@ public:
 class TLineupDialog : public QDialog {
     Q_OBJECT
 public:
-    TLineupDialog(const GridParams& params, const HeatTable& grid, QWidget* parent = nullptr);
+    TLineupDialog(const GridParams& params, const HeatTable& grid, const ParticipantNames& names = {},
+                  QWidget* parent = nullptr);
 
     LineupAnswer answer() const;
 
@@ -57,6 +65,8 @@ private:
     QListWidget* const leaving_;
     QLabel* const joiningLabel_;
     QSpinBox* const joining_;
+    QLabel* const newcomerNamesLabel_;
+    QPlainTextEdit* const newcomerNames_;
     QLabel* const newHeatsLabel_;
     QComboBox* const newHeats_;
     QLabel* const summary_;

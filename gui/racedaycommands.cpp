@@ -91,6 +91,24 @@ std::unique_ptr<QSettings> RaceDayCommands::settings() const
     return services_.openSettings();
 }
 
+ParticipantNames RaceDayCommands::names() const
+{
+    return loadNames(*settings());
+}
+
+void RaceDayCommands::nameFrom(int firstNumber, const QStringList& names)
+{
+    const std::unique_ptr<QSettings> store = settings();
+    ParticipantNames kept = loadNames(*store);
+    const ParticipantNames before = kept;
+    for (int i = 0; i < names.size(); ++i) {
+        if (!names[i].isEmpty())
+            kept.setName(firstNumber + i, names[i]);
+    }
+    if (kept != before)
+        storeNames(*store, kept);
+}
+
 void RaceDayCommands::orderHeatsClick()
 {
     guarded([this] {

@@ -3,6 +3,7 @@
 #include "engine/grid.h"
 
 #include <QObject>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -16,6 +17,7 @@ namespace tarvelon {
 
 class GridEngine;
 class NamesEditor;
+class ParticipantNames;
 class SaveDialog;
 class PrintDialog;
 
@@ -54,6 +56,12 @@ public:
 
     // Greys or enables the commands for the engine's state as it is now.
     void refresh();
+
+    // The names remembered.
+    ParticipantNames names() const;
+    // Remembers `names` as those of participants `firstNumber` on; an empty
+    // one leaves that number's name as it was.
+    void nameFrom(int firstNumber, const QStringList& names);
 
 private slots:
     void orderHeatsClick();

@@ -29,6 +29,9 @@ struct ImproveOutcome {
 struct ReplanOutcome {
     ReplanResult result; // its params are those of the meeting after the change
     QStringList report;
+    // Names typed for the newcomers, numbered from firstNewcomer; kept once the re-plan succeeds.
+    QStringList newcomerNames;
+    int firstNewcomer = 0;
 };
 using JobOutcome = std::variant<SearchOutcome, ImproveOutcome, ReplanOutcome>;
 

@@ -1,3 +1,4 @@
+#include "base/participantnames.h"
 #include "base/reportfile.h"
 #include "engine/report.h"
 #include "engine/search.h"
@@ -13,10 +14,13 @@
 #include <QFile>
 #include <QLabel>
 #include <QListWidget>
+#include <QPlainTextEdit>
+#include <QSettings>
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <functional>
 #include <memory>
 
 using namespace tarvelon;
@@ -37,11 +41,18 @@ public:
 
 class ScriptedLineup final : public LineupQuestion {
 public:
-    std::optional<LineupAnswer> ask(QWidget*, const GridParams& params, const HeatTable&) override
+    std::optional<LineupAnswer> ask(QWidget*, const GridParams& params, const HeatTable& grid,
+                                    const ParticipantNames& names) override
     {
         asked.append(params);
-        return answer;
+        if (!viaDialog)
+            return answer;
+        // Answered through the real dialog, as a user fills it in.
+        TLineupDialog dialog(params, grid, names);
+        viaDialog(dialog);
+        return dialog.answer();
     }
+    std::function<void(TLineupDialog&)> viaDialog;
     std::optional<LineupAnswer> answer;
     QList<GridParams> asked;
 };
@@ -94,6 +105,7 @@ private slots:
     void escapeStopsAReplanWithTheBestSoFar();
     void changingTheLineupNeedsAGrid();
     void theDialogSaysWhatNewcomersGet();
+    void theDialogShowsNamesAndKeepsThoseOfNewcomers();
 
 private:
     bool waitUntilIdle(int milliseconds = 20000)
@@ -101,6 +113,7 @@ private:
         return QTest::qWaitFor([this] { return !form_->isRunning() && ui_.Button1->isEnabled(); }, milliseconds);
     }
     void openReport();
+    QString settingsPath() const { return dir_.filePath(QStringLiteral("settings.ini")); }
 
     QTemporaryDir dir_;
     std::unique_ptr<GridEngine> engine_;
@@ -134,6 +147,11 @@ void ReplanCommandTest::init()
     services.lineupQuestion = &lineup_;
     services.durationQuestion = &duration_;
     services.messageBoxes = boxes_.get();
+    // Never the user's own settings.
+    QFile::remove(settingsPath());
+    services.raceDay.openSettings = [path = settingsPath()] {
+        return std::make_unique<QSettings>(path, QSettings::IniFormat);
+    };
     form_ = std::make_unique<TForm1>(*engine_, services);
     ui_ = Form1Controls(*form_);
     N20 = child<QAction>(*form_, "N20");
@@ -336,6 +354,49 @@ void ReplanCommandTest::theDialogSaysWhatNewcomersGet()
     const ReplanChoices choices = replanChoices(*engine_->lastRun(), engine_->grid(), answer.change);
     QCOMPARE(answer.newHeats, choices.counts[choices.preselected].newHeats);
     QCOMPARE(newHeats->currentText(), QString::number(answer.newHeats));
+}
+
+void ReplanCommandTest::theDialogShowsNamesAndKeepsThoseOfNewcomers()
+{
+    openReport();
+    {
+        QSettings settings(settingsPath(), QSettings::IniFormat);
+        // 18 is left from a larger meeting; a newcomer without a name keeps it.
+        ParticipantNames names({"Анна", "", "Борис"});
+        names.setName(18, "Прежний");
+        storeNames(settings, names);
+    }
+    QStringList shown;
+    lineup_.viaDialog = [&shown](TLineupDialog& dialog) {
+        auto* leaving = child<QListWidget>(dialog, "Leaving");
+        for (int row = 0; row < leaving->count(); ++row)
+            shown << leaving->item(row)->text();
+        child<QSpinBox>(dialog, "HeatsRun")->setValue(8);
+        leaving->item(1)->setCheckState(Qt::Checked);
+        auto* newcomers = child<QPlainTextEdit>(dialog, "NewcomerNames");
+        QVERIFY(!newcomers->isEnabled());
+        child<QSpinBox>(dialog, "Joining")->setValue(3);
+        QVERIFY(newcomers->isEnabled());
+        QCOMPARE(newcomers->accessibleName(), QString::fromUtf8("Имена новых участников"));
+        // Blanks are trimmed; a fourth line names nobody.
+        newcomers->setPlainText(QString::fromUtf8("  Вера \n\nГлеб\nЛишний"));
+    };
+    QVERIFY(trigger(N21));
+    QCOMPARE(shown.size(), 16);
+    QCOMPARE(shown.mid(0, 4), QStringList({QString::fromUtf8("1. Анна"), "2", QString::fromUtf8("3. Борис"), "4"}));
+    QVERIFY(waitUntilIdle());
+    QVERIFY(boxes_->shown.isEmpty());
+    QCOMPARE(ui_.Peoples->text(), QString("19"));
+
+    QSettings settings(settingsPath(), QSettings::IniFormat);
+    const ParticipantNames kept = loadNames(settings);
+    QCOMPARE(kept.nameOf(1), QString::fromUtf8("Анна"));
+    QCOMPARE(kept.nameOf(2), QString());
+    QCOMPARE(kept.nameOf(16), QString());
+    QCOMPARE(kept.nameOf(17), QString::fromUtf8("Вера"));
+    QCOMPARE(kept.nameOf(18), QString::fromUtf8("Прежний"));
+    QCOMPARE(kept.nameOf(19), QString::fromUtf8("Глеб"));
+    QCOMPARE(kept.nameOf(20), QString());
 }
 
 QTEST_MAIN(ReplanCommandTest)
