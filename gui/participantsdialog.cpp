@@ -37,6 +37,19 @@ ParticipantsDialog::ParticipantsDialog(const ParticipantNames& names, int people
     if (peoples_ > 0)
         table_->setCurrentCell(0, 1);
     table_->installEventFilter(this);
+    // A typed name is cleaned as a pasted one is, and the notice says when it was cut.
+    connect(table_, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
+        if (item->column() != 1)
+            return;
+        NamesText typed;
+        bool cut = false;
+        const QString clean = cleanName(item->text(), &cut);
+        if (clean == item->text())
+            return;
+        typed.cutNames = cut ? 1 : 0;
+        item->setText(clean); // comes back here clean, and so stops
+        notice_->setText(namesNotice(typed));
+    });
 
     notice_->setObjectName(QStringLiteral("notice"));
     notice_->setWordWrap(true);

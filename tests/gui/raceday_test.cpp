@@ -209,6 +209,10 @@ void RaceDayTest::participantsDialogTakesPastedNames()
     table->item(1, 1)->setText(QString());
     // Participant 5 is past N and keeps the name for a larger N.
     QCOMPARE(dialog.names(), ParticipantNames({"Al", "", "Cat", QString(100, u'x'), "Eve"}));
+    // Typed names are cleaned the same way, with the same notice.
+    table->item(0, 1)->setText(QString(120, u'y') + QStringLiteral("\t"));
+    QCOMPARE(table->item(0, 1)->text(), QString(100, u'y'));
+    QCOMPARE(notice->text(), QString::fromUtf8("Имена длиннее 100 знаков обрезаны: 1."));
 }
 
 void RaceDayTest::csvExportWritesTheGridWithNames()
