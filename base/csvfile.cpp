@@ -1,4 +1,5 @@
 #include "base/csvfile.h"
+#include "base/nativepath.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -38,7 +39,7 @@ std::optional<UiError> saveCsvFile(const QString& path, const QByteArray& bytes,
 {
     const std::unique_ptr<ReportTarget> target = makeTarget(path);
     if (!target->open()) {
-        const QString fullPath = QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
+        const QString fullPath = nativeFullPath(path);
         return UiError(QStringLiteral("Cannot create file %1").arg(fullPath));
     }
     if (target->write(bytes) != bytes.size() || !target->commit())

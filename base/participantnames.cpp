@@ -1,4 +1,5 @@
 #include "base/participantnames.h"
+#include "base/nativepath.h"
 
 #include <QDir>
 #include <QFile>
@@ -101,7 +102,7 @@ NamesFile readNamesFile(const QString& path, int peoples)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        const QString fullPath = QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
+        const QString fullPath = nativeFullPath(path);
         return {std::nullopt, UiError(QStringLiteral("Cannot open file %1").arg(fullPath))};
     }
     QByteArray bytes = file.readAll();

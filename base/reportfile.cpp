@@ -1,4 +1,5 @@
 #include "base/reportfile.h"
+#include "base/nativepath.h"
 
 #include "base/atomicwrite.h"
 #include "base/cp1251.h"
@@ -43,7 +44,7 @@ std::optional<UiError> saveReportFile(const QString& path, const QStringList& li
 {
     const std::unique_ptr<ReportTarget> target = makeTarget(path);
     if (!target->open()) {
-        const QString fullPath = QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
+        const QString fullPath = nativeFullPath(path);
         return UiError(QStringLiteral("Cannot create file %1").arg(fullPath));
     }
     const QByteArray bytes = reportFileBytes(lines);

@@ -1,4 +1,5 @@
 #include "base/reportreading.h"
+#include "base/nativepath.h"
 
 #include "base/cp1251.h"
 
@@ -311,7 +312,7 @@ ReportReading readReportFile(const QString& path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return UiError(QStringLiteral("Не удалось открыть файл %1.")
-                           .arg(QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath())));
+                           .arg(nativeFullPath(path)));
     // The largest report the program writes is a few dozen megabytes; anything far beyond is no report.
     constexpr qint64 LargestReport = qint64{256} * 1024 * 1024;
     if (file.size() > LargestReport)

@@ -1,6 +1,7 @@
 #include "print/reportprinter.h"
 
 #include "base/atomicwrite.h"
+#include "base/nativepath.h"
 #include "print/reportlayout.h"
 
 #include <QDir>
@@ -28,11 +29,6 @@ constexpr qreal PreferredPointSize = 10.0;
 constexpr qreal SmallestPointSize = 7.0;
 constexpr qreal PointSizeStep = 0.5;
 constexpr qreal HeadingPointSize = 8.0;
-
-QString nativePath(const QString& path)
-{
-    return QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
-}
 
 qreal charWidth(const QFont& font, QPaintDevice& device)
 {
@@ -183,11 +179,11 @@ QString whyNotCreated(const QString& path, const QString& systemReason)
     if (target.isDir())
         return QStringLiteral("по этому пути находится папка");
     if (!folder.exists())
-        return QStringLiteral("папки «%1» нет").arg(nativePath(folder.filePath()));
+        return QStringLiteral("папки «%1» нет").arg(nativeFullPath(folder.filePath()));
     if (!folder.isDir())
-        return QStringLiteral("«%1» - это файл, а не папка").arg(nativePath(folder.filePath()));
+        return QStringLiteral("«%1» - это файл, а не папка").arg(nativeFullPath(folder.filePath()));
     if (!folder.isWritable())
-        return QStringLiteral("нет права записи в папку «%1»").arg(nativePath(folder.filePath()));
+        return QStringLiteral("нет права записи в папку «%1»").arg(nativeFullPath(folder.filePath()));
     if (target.exists() && !target.isWritable())
         return QStringLiteral("файл защищен от записи");
     return systemReason;
@@ -225,7 +221,7 @@ std::optional<UiError> printReport(QPrinter& printer, const QStringList& lines, 
 
     // Without any printer Qt sets the printer up to write a PDF file of no name.
     const bool toFile = printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty();
-    const QString where = toFile ? nativePath(printer.outputFileName()) : printer.printerName();
+    const QString where = toFile ? nativeFullPath(printer.outputFileName()) : printer.printerName();
     DeviceFailures failures;
     if (toFile) {
         failures.start = QStringLiteral("Не удалось создать файл «%1».").arg(where);
@@ -253,19 +249,19 @@ std::optional<UiError> exportReportPdf(const QString& path, const QStringList& l
     AtomicWrite file(path);
     if (const auto failure = file.open())
         return UiError(QStringLiteral("Не удалось создать файл «%1»: %2.")
-                           .arg(nativePath(path), whyNotCreated(path, failure->reason)));
+                           .arg(nativeFullPath(path), whyNotCreated(path, failure->reason)));
     {
         QPdfWriter writer(&file.device());
         writer.setTitle(DocumentTitle);
         writer.setCreator(ProgramName);
         useReportPage(writer);
-        const QString failure = QStringLiteral("Не удалось записать PDF в файл «%1».").arg(nativePath(path));
+        const QString failure = QStringLiteral("Не удалось записать PDF в файл «%1».").arg(nativeFullPath(path));
         if (auto problem = paintReport(writer, lines, heading, {}, {failure, failure}))
             return problem;
     }
     if (const auto failure = file.commit()) {
         return UiError(QStringLiteral("Не удалось записать файл «%1»: %2. Прежний файл, если он был, не изменен.")
-                           .arg(nativePath(path), failure->reason));
+                           .arg(nativeFullPath(path), failure->reason));
     }
     return std::nullopt;
 }

@@ -1,6 +1,7 @@
 #include "print/startchart.h"
 
 #include "base/atomicwrite.h"
+#include "base/nativepath.h"
 
 #include "engine/chartdata.h"
 
@@ -30,11 +31,6 @@ constexpr qreal LargestPointSize = 10.0;
 constexpr qreal SmallestPointSize = 5.5;
 // Up to this many cars a portrait page keeps the cells wide enough for names.
 constexpr int PortraitCars = 6;
-
-QString nativePath(const QString& path)
-{
-    return QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
-}
 
 // One page's worth of drawing, run once to count pages and again to paint.
 using PagePainter = std::function<void(QPainter&)>;
@@ -305,7 +301,7 @@ std::optional<UiError> printStartChart(QPrinter& printer, const StartChart& char
     if (printer.docName().isEmpty())
         printer.setDocName(ChartTitle);
     const bool toFile = printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty();
-    const QString where = toFile ? nativePath(printer.outputFileName()) : printer.printerName();
+    const QString where = toFile ? nativeFullPath(printer.outputFileName()) : printer.printerName();
     const QString start = toFile ? QStringLiteral("Не удалось создать файл «%1».").arg(where)
                                  : QStringLiteral("Не удалось начать печать на принтере «%1».").arg(where);
     const QString finish = toFile ? QStringLiteral("Не удалось записать файл «%1».").arg(where)
@@ -321,19 +317,19 @@ std::optional<UiError> exportStartChartPdf(const QString& path, const StartChart
 {
     AtomicWrite file(path);
     if (const auto failure = file.open())
-        return UiError(QStringLiteral("Не удалось создать файл «%1»: %2.").arg(nativePath(path), failure->reason));
+        return UiError(QStringLiteral("Не удалось создать файл «%1»: %2.").arg(nativeFullPath(path), failure->reason));
     {
         QPdfWriter writer(&file.device());
         writer.setTitle(ChartTitle);
         writer.setCreator(ProgramName);
         useChartPage(writer, chart.params.cars);
-        const QString failure = QStringLiteral("Не удалось записать PDF в файл «%1».").arg(nativePath(path));
+        const QString failure = QStringLiteral("Не удалось записать PDF в файл «%1».").arg(nativeFullPath(path));
         if (auto problem = paintChart(writer, chart, {}, failure, failure))
             return problem;
     }
     if (const auto failure = file.commit())
         return UiError(QStringLiteral("Не удалось записать файл «%1»: %2. Прежний файл, если он был, не изменен.")
-                           .arg(nativePath(path), failure->reason));
+                           .arg(nativeFullPath(path), failure->reason));
     return std::nullopt;
 }
 
