@@ -12,7 +12,7 @@ namespace tarvelon {
 
 // Units of search work that stand for one second when the work, not the
 // clock, ends an improvement: about what one thread of a desktop processor does in a second.
-inline constexpr double WorkPerSecond = 4.0e7;
+inline constexpr double WorkPerSecond = 4.0e8;
 
 struct ImproveOptions {
     double seconds = 10.0;

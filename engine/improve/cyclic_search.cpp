@@ -15,6 +15,7 @@ constexpr int ShakeMoves = 2;
 // Beyond this many copies the classes of mixed differences outnumber what a
 // step can weigh quickly, and translates help little.
 constexpr int MaxCopies = 8;
+constexpr std::uint64_t CyclicWorkPerPair = 12;
 
 } // namespace
 
@@ -315,7 +316,9 @@ bool CyclicSearch::step()
             }
         }
     }
-    work_ += 4 * evaluated * static_cast<std::uint64_t>(shape_.cars) + 1;
+    // A move is weighed from the difference counts of its O(M) changed
+    // pairs; the weight keeps a unit of work about as long as the heat swaps'.
+    work_ += CyclicWorkPerPair * evaluated * static_cast<std::uint64_t>(shape_.cars) + 1;
     if (chosen.heat < 0)
         return evaluated > 0;
     apply(chosen);

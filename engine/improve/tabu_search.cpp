@@ -18,6 +18,9 @@ constexpr int ShakeSwaps = 3;
 constexpr int ShakeGrowth = 2;
 // Work counted for changing the memberships of two heats, per participant and car.
 constexpr std::uint64_t ApplyWorkPerCell = 1;
+// Work counted per member of a heat for setting up the swaps into it: looking
+// up who is shared and what each member gains by leaving.
+constexpr std::int64_t SetUpWorkPerMember = 3;
 // Swaps weighed per step at most, so that a step of a very large grid stays
 // short enough for the stop request and the clock to be looked at often.
 constexpr std::int64_t EvaluationBudget = 300000;
@@ -75,6 +78,10 @@ std::optional<HeatSwap> TabuSearch::bestSwap()
     std::int64_t chosenDelta = 0;
     std::uint32_t ties = 0;
     std::int64_t evaluations = 0;
+    // Work in units of about equal time, so that work ends a seeded run after
+    // about the time asked for whatever the focus and size: mover checks under
+    // Repeats and partner checks under Misses cost a pass over a heat each.
+    std::int64_t work = 0;
     const int start = static_cast<int>(random_.below(static_cast<std::uint32_t>(freeHeats)));
     for (int n = 0; n < freeHeats && evaluations < EvaluationBudget; ++n) {
         const int from = fixedHeats_ + (start + n) % freeHeats;
@@ -87,12 +94,15 @@ std::optional<HeatSwap> TabuSearch::bestSwap()
                 movers_.push_back(a);
         }
         evaluations += state_.heatSize(from);
+        work += std::int64_t{state_.heatSize(from)} *
+                (state_.focus() == MeetingState::Focus::Repeats ? state_.heatSize(from) : 1);
         if (movers_.empty())
             continue;
         for (int to = fixedHeats_; to < heatCount && evaluations < EvaluationBudget; ++to) {
             if (to == from)
                 continue;
             bool othersReady = false;
+            work += static_cast<std::int64_t>(movers_.size()) * (toMissedPartner ? state_.heatSize(to) : 1);
             for (int a : movers_) {
                 if (state_.sitsIn(a, to) || (toMissedPartner && !state_.hasPartnerMet(a, to, 0)))
                     continue;
@@ -106,10 +116,12 @@ std::optional<HeatSwap> TabuSearch::bestSwap()
                             others_.push_back({b, state_.sideDelta(b, to, from, shared_), isTabu(b, from)});
                     }
                     othersReady = true;
+                    work += SetUpWorkPerMember * state_.heatSize(to);
                 }
                 const std::int64_t sideA = state_.sideDelta(a, from, to, shared_);
                 const bool aTabu = isTabu(a, to);
                 evaluations += static_cast<std::int64_t>(others_.size());
+                work += static_cast<std::int64_t>(others_.size());
                 for (const Other& other : others_) {
                     const std::int64_t delta =
                         sideA + other.sideDelta - 2 * state_.joinObjective(state_.meetings(a, other.participant));
@@ -126,7 +138,7 @@ std::optional<HeatSwap> TabuSearch::bestSwap()
             }
         }
     }
-    work_ += static_cast<std::uint64_t>(evaluations);
+    work_ += static_cast<std::uint64_t>(work);
     return chosen;
 }
 
