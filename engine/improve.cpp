@@ -168,6 +168,8 @@ inline constexpr int MaxThreads = 256;
 // Steps without a better cyclic grid, per base heat, after which the next shape gets its turn.
 inline constexpr std::uint64_t ShapeStallSteps = 1000;
 inline constexpr std::uint64_t NoPerfectGrid = UINT64_MAX;
+// The random stream that bends a nearby plane, apart from the threads' streams.
+inline constexpr std::uint64_t NearbyPlaneStream = 1000;
 
 // A grid as heats of participants, with what decides between two grids:
 // the score, then how unevenly the pairs meet.
@@ -509,8 +511,14 @@ ImproveResult improveGrid(const GridParams& params, HeatTable& grid, const Impro
     bool fromEntry = true;
     // A plane is only of use when it fills every seat, as the grid on entry does.
     const bool seatsFull = meetings == std::int64_t{usedHeats(params)} * usedCars(params) * (usedCars(params) - 1) / 2;
+    const std::uint64_t seed = options.seed ? *options.seed : freshSeed();
     if (options.constructions && seatsFull) {
-        if (auto plane = planeHeatsFor(params.peoples, usedCars(params), usedHeats(params))) {
+        auto plane = planeHeatsFor(params.peoples, usedCars(params), usedHeats(params));
+        if (!plane) {
+            Random bending(streamSeed(seed, NearbyPlaneStream));
+            plane = nearbyPlaneHeatsFor(params.peoples, usedCars(params), usedHeats(params), bending);
+        }
+        if (plane) {
             Candidate designed = candidateOf(params.peoples, std::move(*plane));
             if (designed.beats(best)) {
                 best = std::move(designed);
@@ -524,7 +532,7 @@ ImproveResult improveGrid(const GridParams& params, HeatTable& grid, const Impro
                               options,
                               stop,
                               start,
-                              options.seed ? *options.seed : freshSeed(),
+                              seed,
                               threadCountFor(options),
                               static_cast<std::uint64_t>(std::max(0.0, options.seconds) * WorkPerSecond),
                               result.lowerBound,

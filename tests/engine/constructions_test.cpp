@@ -4,6 +4,7 @@
 #include "engine/improve/planes.h"
 #include "engine/score.h"
 #include "engine/search.h"
+#include "engine/search/fill.h"
 #include "engine/search/rotation_grid.h"
 #include "tests/engine/table_helpers.h"
 
@@ -75,6 +76,30 @@ TEST(Planes, FitOnlyTheirOwnSizes)
     const Shape shapes[] = {{36, 6, 42}, {10, 3, 10}, {16, 4, 18}, {13, 4, 20}, {16, 5, 16}};
     for (const Shape& shape : shapes)
         EXPECT_FALSE(planeHeatsFor(shape.peoples, shape.cars, shape.heats).has_value()) << nameOf(shape);
+}
+
+TEST(Planes, ANearbyPlaneKeepsTheSeatingRulesAndStartsFarBelowARandomGrid)
+{
+    // Within q - 2 of q^2 + q + 1 participants on either side, with K = N.
+    const Shape shapes[] = {{19, 5, 19}, {23, 5, 23}, {28, 6, 28}, {34, 6, 34}, {52, 8, 52}, {56, 8, 56}, {59, 8, 59}, {62, 8, 62}};
+    for (const Shape& shape : shapes) {
+        const GridParams params = makeParams(shape.peoples, shape.cars, shape.heats, 1);
+        Random random(11);
+        const auto heats = nearbyPlaneHeatsFor(shape.peoples, shape.cars, shape.heats, random);
+        ASSERT_TRUE(heats.has_value()) << nameOf(shape);
+        const std::int64_t score = seatedScore(shape, *heats);
+        ASSERT_GE(score, 0) << nameOf(shape);
+        auto randomGrid = std::make_unique<HeatTable>();
+        fillRandom(params, *randomGrid, random);
+        const std::int64_t bound = scoreLowerBound(params);
+        EXPECT_LT(4 * (score - bound), scoreGrid(params, *randomGrid) - bound) << nameOf(shape);
+    }
+    // Not near enough, the plane itself, no prime power below M, or K other than N.
+    const Shape others[] = {{63, 8, 63}, {57, 8, 57}, {43, 7, 43}, {8, 3, 8}, {56, 8, 112}};
+    for (const Shape& shape : others) {
+        Random random(11);
+        EXPECT_FALSE(nearbyPlaneHeatsFor(shape.peoples, shape.cars, shape.heats, random).has_value()) << nameOf(shape);
+    }
 }
 
 TEST(CyclicSearch, FindsGridsWhereEveryPairMeetsOnce)

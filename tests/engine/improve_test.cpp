@@ -224,6 +224,25 @@ TEST(ImproveGrid, PrefersEvenMeetingsAmongGridsAtTheBound)
     }
 }
 
+TEST(ImproveGrid, StartsFromABentPlaneNearAPlanesSize)
+{
+    // 56/8/56 is one participant short of PG(2, 7): a handful of moves from the
+    // bent plane land far below what the swaps alone reach from a random grid.
+    const GridParams params = makeParams(56, 8, 56, 1);
+    std::int64_t gaps[2] = {};
+    for (const bool constructions : {false, true}) {
+        auto grid = randomGrid(params, 4);
+        ImproveOptions options = withSeed(4, 50);
+        options.threads = 1;
+        options.constructions = constructions;
+        const ImproveResult result = improveGrid(params, *grid, options);
+        EXPECT_EQ(seatingFault(params, *grid), "");
+        EXPECT_EQ(result.bestScore, scoreGrid(params, *grid));
+        gaps[constructions ? 1 : 0] = result.bestScore - result.lowerBound;
+    }
+    EXPECT_LT(4 * gaps[1], gaps[0]);
+}
+
 TEST(ImproveGrid, LeavesDegenerateGridsAsTheyAre)
 {
     struct Case {
@@ -278,7 +297,7 @@ TEST(ImproveGrid, RefusesAGridThatBreaksTheSeatingRules)
 
 TEST(ImproveGrid, EndsAtOnceWithoutTimeOrWhenAlreadyStopped)
 {
-    const GridParams params = makeParams(20, 5, 20, 1);
+    const GridParams params = makeParams(41, 7, 41, 1);
     auto grid = randomGrid(params, 9);
     const HeatTable start = *grid;
 
@@ -293,7 +312,7 @@ TEST(ImproveGrid, EndsAtOnceWithoutTimeOrWhenAlreadyStopped)
     EXPECT_TRUE(stopped.stopped);
     EXPECT_EQ(stopped.moves, 0u);
     EXPECT_EQ(stopped.bestScore, stopped.startScore);
-    EXPECT_TRUE(sameRectangle(*grid, start, 20, 5));
+    EXPECT_TRUE(sameRectangle(*grid, start, 41, 7));
 }
 
 // Records what the run reports.
@@ -309,8 +328,8 @@ public:
 
 TEST(ImproveGrid, StopsOnRequestWithTheBestSoFarAndReportsProgress)
 {
-    // The bound 10 here is out of reach: only the stop ends the run.
-    const GridParams params = makeParams(20, 5, 20, 1);
+    // The bound 41 here is out of reach, and no plane is near: only the stop ends the run.
+    const GridParams params = makeParams(41, 7, 41, 1);
     auto grid = randomGrid(params, 5);
     std::atomic<bool> stop{false};
     std::thread stopper([&] {
