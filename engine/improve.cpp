@@ -42,44 +42,10 @@ Failure improveFailure(Failure::Kind kind)
     return Failure{kind, "Расстановку не удалось улучшить: она осталась прежней."};
 }
 
-// The same score as scoreGrid, from meeting counts built heat by heat.
-std::int64_t recountScore(const GridParams& params, const HeatTable& grid)
-{
-    const std::int32_t peoples = params.peoples;
-    if (peoples < 2)
-        return 0;
-    const auto n = static_cast<std::size_t>(peoples);
-    std::vector<int> meetings(n * n, 0);
-    std::vector<int> lastHeat(n + 1, 0);
-    std::vector<int> present;
-    for (int h = 1; h <= usedHeats(params); ++h) {
-        present.clear();
-        for (int c = 1; c <= usedCars(params); ++c) {
-            const std::int32_t p = grid.at(h, c);
-            if (p >= 1 && p <= peoples && lastHeat[p] != h) {
-                lastHeat[p] = h;
-                present.push_back(p - 1);
-            }
-        }
-        for (std::size_t i = 0; i < present.size(); ++i) {
-            for (std::size_t j = i + 1; j < present.size(); ++j) {
-                ++meetings[present[i] * n + present[j]];
-                ++meetings[present[j] * n + present[i]];
-            }
-        }
-    }
-    std::int64_t score = 0;
-    for (std::size_t p = 0; p < n; ++p) {
-        for (std::size_t q = p + 1; q < n; ++q)
-            score += MeetingState::pairCost(meetings[p * n + q]);
-    }
-    return score;
-}
-
 std::int64_t fullScore(const GridParams& params, const HeatTable& grid)
 {
     const double reads = static_cast<double>(pairsAmong(params.peoples)) * usedHeats(params) * 2.0 * usedCars(params);
-    return reads <= ReferenceScoreReads ? scoreGrid(params, grid) : recountScore(params, grid);
+    return reads <= ReferenceScoreReads ? scoreGrid(params, grid) : meetingTotals(params, grid).score();
 }
 
 // The participants of each heat, counted from 0, in car order.
@@ -265,7 +231,9 @@ public:
         // Thread 0 goes on from the grid it was given; the others try cyclic grids first where they fit.
         if (!plan_.shapes.empty() && (index_ > 0 || plan_.threads == 1))
             searchCyclicGrids(outcome);
-        searchHeats(outcome, focusFor(outcome.best), false);
+        // Every grid tried has the entry's heat sizes: meetings against pairs
+        // decide once whether repeats or misses are what swaps can remove.
+        searchHeats(outcome, plan_.spreadMatters ? MeetingState::Focus::Misses : MeetingState::Focus::Repeats, false);
         if (plan_.spreadMatters && outcome.best.score <= plan_.bound && !isPerfect(outcome.best))
             searchHeats(outcome, MeetingState::Focus::Spread, true);
         if (isPerfect(outcome.best)) {
@@ -308,15 +276,6 @@ private:
             if (outcome.best.score <= plan_.bound)
                 break;
         }
-    }
-
-    MeetingState::Focus focusFor(const Candidate& candidate) const
-    {
-        std::int64_t meetings = 0;
-        for (const auto& heat : candidate.heats)
-            meetings += static_cast<std::int64_t>(heat.size()) * (static_cast<std::int64_t>(heat.size()) - 1) / 2;
-        return meetings <= pairsAmong(plan_.params.peoples) ? MeetingState::Focus::Repeats
-                                                            : MeetingState::Focus::Misses;
     }
 
     bool isPerfect(const Candidate& candidate) const

@@ -18,15 +18,8 @@ namespace tarvelon {
 namespace {
 
 using testing::seatingFault;
-
-struct Shape {
-    std::int32_t peoples, cars, heats;
-};
-
-std::string nameOf(const Shape& s)
-{
-    return std::to_string(s.peoples) + "/" + std::to_string(s.cars) + "/" + std::to_string(s.heats);
-}
+using testing::nameOf;
+using testing::Shape;
 
 // Seats the heats in cars and checks the grid against the seating rules; the score, or -1.
 std::int64_t seatedScore(const Shape& shape, const std::vector<std::vector<int>>& heats)

@@ -18,15 +18,8 @@ namespace tarvelon {
 namespace {
 
 using testing::seatingFault;
-
-struct Shape {
-    std::int32_t peoples, cars, heats;
-};
-
-std::string nameOf(const Shape& s)
-{
-    return std::to_string(s.peoples) + "/" + std::to_string(s.cars) + "/" + std::to_string(s.heats);
-}
+using testing::nameOf;
+using testing::Shape;
 
 std::string rectangleOf(const HeatTable& grid, const GridParams& params)
 {

@@ -18,15 +18,8 @@ namespace {
 
 using testing::seatingFault;
 using testing::tableOf;
-
-struct Shape {
-    std::int32_t peoples, cars, heats;
-};
-
-std::string nameOf(const Shape& s)
-{
-    return std::to_string(s.peoples) + "/" + std::to_string(s.cars) + "/" + std::to_string(s.heats);
-}
+using testing::nameOf;
+using testing::Shape;
 
 std::unique_ptr<HeatTable> randomGrid(const GridParams& params, std::uint64_t seed)
 {

@@ -4,9 +4,20 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <string>
 #include <vector>
 
 namespace tarvelon::testing {
+
+// N, M and K of a case in a table of cases, named "N/M/K" in failure messages.
+struct Shape {
+    std::int32_t peoples, cars, heats;
+};
+
+inline std::string nameOf(const Shape& s)
+{
+    return std::to_string(s.peoples) + "/" + std::to_string(s.cars) + "/" + std::to_string(s.heats);
+}
 
 // A table whose rows 1.. are the given heats, cars from 1 in each row.
 inline HeatTable tableOf(std::initializer_list<std::vector<std::int32_t>> heats)
