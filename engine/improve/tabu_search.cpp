@@ -73,6 +73,7 @@ std::optional<HeatSwap> TabuSearch::bestSwap()
         return std::nullopt;
     const std::int64_t objective = state_.objective();
     const bool toMissedPartner = state_.focus() == MeetingState::Focus::Misses;
+    const bool moverCheckPassesHeat = state_.focus() == MeetingState::Focus::Repeats;
 
     std::optional<HeatSwap> chosen;
     std::int64_t chosenDelta = 0;
@@ -94,8 +95,7 @@ std::optional<HeatSwap> TabuSearch::bestSwap()
                 movers_.push_back(a);
         }
         evaluations += state_.heatSize(from);
-        work += std::int64_t{state_.heatSize(from)} *
-                (state_.focus() == MeetingState::Focus::Repeats ? state_.heatSize(from) : 1);
+        work += std::int64_t{state_.heatSize(from)} * (moverCheckPassesHeat ? state_.heatSize(from) : 1);
         if (movers_.empty())
             continue;
         for (int to = fixedHeats_; to < heatCount && evaluations < EvaluationBudget; ++to) {
