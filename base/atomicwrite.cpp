@@ -7,7 +7,7 @@ AtomicWrite::AtomicWrite(const QString& path) : file_(path) {}
 std::optional<WriteFailure> AtomicWrite::open()
 {
     if (!file_.open(QIODevice::WriteOnly))
-        return WriteFailure{WriteFailure::Stage::Create, file_.errorString()};
+        return WriteFailure{file_.errorString()};
     return std::nullopt;
 }
 
@@ -17,7 +17,7 @@ std::optional<WriteFailure> AtomicWrite::cancel()
     file_.cancelWriting();
     // Closing removes the temporary file; nothing else is renamed.
     file_.commit();
-    return WriteFailure{WriteFailure::Stage::Write, reason};
+    return WriteFailure{reason};
 }
 
 std::optional<WriteFailure> AtomicWrite::commit()
@@ -27,18 +27,8 @@ std::optional<WriteFailure> AtomicWrite::commit()
     if (file_.error() != QFileDevice::NoError || !file_.flush())
         return cancel();
     if (!file_.commit())
-        return WriteFailure{WriteFailure::Stage::Write, file_.errorString()};
+        return WriteFailure{file_.errorString()};
     return std::nullopt;
-}
-
-std::optional<WriteFailure> writeFileAtomically(const QString& path, const QByteArray& bytes)
-{
-    AtomicWrite file(path);
-    if (auto failure = file.open())
-        return failure;
-    if (file.device().write(bytes) != bytes.size())
-        return WriteFailure{WriteFailure::Stage::Write, file.device().errorString()};
-    return file.commit();
 }
 
 } // namespace tarvelon

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QByteArray>
 #include <QSaveFile>
 #include <QString>
 
@@ -12,11 +11,6 @@ namespace tarvelon {
 
 // Why a file could not be written; the caller words the message.
 struct WriteFailure {
-    enum class Stage {
-        Create, // no temporary file could be made beside the target
-        Write,  // the bytes did not all reach the disk, or could not be put in place
-    };
-    Stage stage;
     QString reason; // the system's description
 };
 
@@ -41,8 +35,5 @@ private:
 
     QSaveFile file_;
 };
-
-// Writes `bytes` to `path` through an AtomicWrite.
-[[nodiscard]] std::optional<WriteFailure> writeFileAtomically(const QString& path, const QByteArray& bytes);
 
 } // namespace tarvelon

@@ -1,8 +1,4 @@
 #include "base/csvfile.h"
-#include "base/nativepath.h"
-
-#include <QDir>
-#include <QFileInfo>
 
 namespace tarvelon {
 
@@ -37,14 +33,7 @@ QByteArray gridCsvBytes(const GridParams& params, const HeatTable& grid, const P
 
 std::optional<UiError> saveCsvFile(const QString& path, const QByteArray& bytes, const ReportTargetFactory& makeTarget)
 {
-    const std::unique_ptr<ReportTarget> target = makeTarget(path);
-    if (!target->open()) {
-        const QString fullPath = nativeFullPath(path);
-        return UiError(QStringLiteral("Cannot create file %1").arg(fullPath));
-    }
-    if (target->write(bytes) != bytes.size() || !target->commit())
-        return UiError(QStringLiteral("Stream write error"));
-    return std::nullopt;
+    return saveFileBytes(path, bytes, makeTarget);
 }
 
 } // namespace tarvelon

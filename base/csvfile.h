@@ -16,7 +16,7 @@ namespace tarvelon {
 // number 0 and no name), fields quoted as RFC 4180 says, lines ended by CR LF.
 QByteArray gridCsvBytes(const GridParams& params, const HeatTable& grid, const ParticipantNames& names);
 
-// Writes the bytes to `path` atomically, with the save command's failures.
+// Writes the bytes to `path` atomically, with the save command's failures (saveFileBytes).
 [[nodiscard]] std::optional<UiError> saveCsvFile(const QString& path, const QByteArray& bytes,
                                                  const ReportTargetFactory& makeTarget = atomicFileTarget);
 

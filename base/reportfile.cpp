@@ -4,8 +4,6 @@
 #include "base/atomicwrite.h"
 #include "base/cp1251.h"
 
-#include <QDir>
-#include <QFileInfo>
 
 namespace tarvelon {
 namespace {
@@ -39,20 +37,22 @@ QByteArray reportFileBytes(const QStringList& lines)
     return bytes;
 }
 
-std::optional<UiError> saveReportFile(const QString& path, const QStringList& lines,
-                                      const ReportTargetFactory& makeTarget)
+std::optional<UiError> saveFileBytes(const QString& path, const QByteArray& bytes, const ReportTargetFactory& makeTarget)
 {
     const std::unique_ptr<ReportTarget> target = makeTarget(path);
-    if (!target->open()) {
-        const QString fullPath = nativeFullPath(path);
-        return UiError(QStringLiteral("Cannot create file %1").arg(fullPath));
-    }
-    const QByteArray bytes = reportFileBytes(lines);
+    if (!target->open())
+        return UiError(QStringLiteral("Cannot create file %1").arg(nativeFullPath(path)));
     // A write that falls short often shows only when the buffered bytes are
     // flushed, which commit does; both end in the same message.
     if (target->write(bytes) != bytes.size() || !target->commit())
         return UiError(QStringLiteral("Stream write error"));
     return std::nullopt;
+}
+
+std::optional<UiError> saveReportFile(const QString& path, const QStringList& lines,
+                                      const ReportTargetFactory& makeTarget)
+{
+    return saveFileBytes(path, reportFileBytes(lines), makeTarget);
 }
 
 } // namespace tarvelon

@@ -33,9 +33,13 @@ std::unique_ptr<ReportTarget> atomicFileTarget(const QString& path);
 // Each line as Windows-1251 followed by CR LF, the last one too; no byte-order mark.
 QByteArray reportFileBytes(const QStringList& lines);
 
-// Writes the lines to `path`, replacing an existing file without asking.
+// Writes the bytes to `path`, replacing an existing file without asking.
 // Returns the failure "Cannot create file <full path>" or "Stream write
 // error", or nothing. Tests and fault drills hand in a target that fails on purpose.
+[[nodiscard]] std::optional<UiError> saveFileBytes(const QString& path, const QByteArray& bytes,
+                                                   const ReportTargetFactory& makeTarget = atomicFileTarget);
+
+// Writes the lines to `path` as reportFileBytes, with saveFileBytes' failures.
 [[nodiscard]] std::optional<UiError> saveReportFile(const QString& path, const QStringList& lines,
                                                     const ReportTargetFactory& makeTarget = atomicFileTarget);
 

@@ -1,23 +1,13 @@
 #include "cli/terminalprogress.h"
 
+#include "base/clocktext.h"
+
 #include <QString>
 
 #include <algorithm>
-#include <cmath>
 
 namespace {
 constexpr int BarWidth = 30;
-}
-
-QString formatDuration(double seconds)
-{
-    const auto total = static_cast<long long>(std::llround(std::max(seconds, 0.0)));
-    const long long h = total / 3600;
-    const long long m = total / 60 % 60;
-    const long long s = total % 60;
-    if (h > 0)
-        return QStringLiteral("%1:%2:%3").arg(h).arg(m, 2, 10, QChar('0')).arg(s, 2, 10, QChar('0'));
-    return QStringLiteral("%1:%2").arg(m).arg(s, 2, 10, QChar('0'));
 }
 
 TerminalProgress::TerminalProgress(std::FILE* out, double tries)
@@ -41,7 +31,7 @@ void TerminalProgress::setPosition(std::int32_t value)
                              .arg(bar)
                              .arg(fraction * 100.0, 5, 'f', 1)
                              .arg(static_cast<long long>(rate))
-                             .arg(formatDuration(left));
+                             .arg(tarvelon::clockText(left));
     std::fputs(line.toUtf8().constData(), out_);
     std::fflush(out_);
     drawn_ = true;

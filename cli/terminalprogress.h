@@ -26,4 +26,3 @@ private:
     std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
 };
 
-QString formatDuration(double seconds);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/clocktext.h"
+
 #include <QString>
 
 #include <cstdint>
@@ -12,9 +14,6 @@ namespace tarvelon {
 // "42%", or "42% — осталось 1:05" when the time left is known. `position` is
 // the bar's 0..1000 (above 1000 reads as done).
 QString progressBarText(std::int32_t position, std::optional<double> secondsLeft);
-
-// Minutes and seconds, "1:05", or hours too, "2:03:04".
-QString clockText(double seconds);
 
 // Guesses the time left from how fast the bar has moved since a run began.
 // The bar starts where the previous run left it, so the pace is taken from
