@@ -1,6 +1,7 @@
 #include "engine/grid.h"
 #include "engine/report.h"
 #include "gui/reportfiller.h"
+#include "print/reportlayout.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -61,6 +62,19 @@ void BM_ReportLines(benchmark::State& state)
     state.counters["lines"] = static_cast<double>(lines);
 }
 BENCHMARK(BM_ReportLines)->Apply(meetings);
+
+// Cutting the report into pages for printing and the PDF export, which the
+// interface thread does: 90 columns and 62 rows, about an A4 page.
+void BM_PaginateReport(benchmark::State& state)
+{
+    const QStringList lines = reportLinesOf(paramsOf(state), randomHeats(paramsOf(state)));
+    qsizetype pages = 0;
+    for (auto _ : state)
+        pages = paginate(lines, 90, 62).size();
+    state.counters["lines"] = static_cast<double>(lines.size());
+    state.counters["pages"] = static_cast<double>(pages);
+}
+BENCHMARK(BM_PaginateReport)->Apply(meetings)->Args({1000, 4, 1000});
 
 // The whole report into the box in one go: the event loop waits all of it.
 void BM_SetAtOnce(benchmark::State& state)

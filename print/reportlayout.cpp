@@ -1,6 +1,7 @@
 #include "print/reportlayout.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace tarvelon {
 
@@ -38,25 +39,40 @@ constexpr qsizetype KeptTogether = 3;
 
 // The first line of the next page when line `next` does not fit on the page
 // that began with line `pageStart`: `next` itself, or an earlier line of its
-// block so that neither page holds fewer than KeptTogether of the block's
-// lines. Never the page's own first line: then the break stays at `next`.
-template <class Blank>
-qsizetype pageBreakBefore(qsizetype next, qsizetype pageStart, qsizetype count, const Blank& blank)
+// block [first, end) so that neither page holds fewer than KeptTogether of the
+// block's lines. Never the page's own first line: then the break stays at `next`.
+qsizetype pageBreakBefore(qsizetype next, qsizetype pageStart, qsizetype first, qsizetype end)
 {
-    if (blank(next) || blank(next - 1))
+    if (first == next) // a blank line, or the first of its block
         return next;
-    qsizetype first = next;
-    while (first > 0 && !blank(first - 1))
-        --first;
-    qsizetype end = next;
-    while (end < count && !blank(end))
-        ++end;
     qsizetype at = next;
     if (end - at < KeptTogether)
         at = std::max(first, end - KeptTogether);
     if (at - first < KeptTogether)
         at = first;
     return at > pageStart ? at : next;
+}
+
+// Where the block of each line begins and ends; a blank line is a block of
+// its own. Found once: a report is nearly one block, and looking for its ends
+// at every page break made long reports take minutes.
+struct Blocks {
+    std::vector<qsizetype> first;
+    std::vector<qsizetype> end;
+};
+
+Blocks blocksOf(const QStringList& lines, qsizetype count)
+{
+    Blocks blocks{std::vector<qsizetype>(static_cast<std::size_t>(count)),
+                  std::vector<qsizetype>(static_cast<std::size_t>(count))};
+    std::vector<char> blank(static_cast<std::size_t>(count));
+    for (qsizetype i = 0; i < count; ++i)
+        blank[i] = isBlank(lines[i]) ? 1 : 0;
+    for (qsizetype i = 0; i < count; ++i)
+        blocks.first[i] = !blank[i] && i > 0 && !blank[i - 1] ? blocks.first[i - 1] : i;
+    for (qsizetype i = count - 1; i >= 0; --i)
+        blocks.end[i] = !blank[i] && i + 1 < count && !blank[i + 1] ? blocks.end[i + 1] : i + 1;
+    return blocks;
 }
 
 } // namespace
@@ -118,20 +134,16 @@ QList<QStringList> paginate(const QStringList& lines, int columns, int rowsPerPa
     while (count > 0 && isBlank(lines[count - 1]))
         --count;
 
-    QList<QStringList> rowsOf;
-    rowsOf.reserve(count);
-    for (qsizetype i = 0; i < count; ++i)
-        rowsOf.append(wrapLine(printableText(lines[i]), columns));
-    const auto blank = [&](qsizetype i) { return rowsOf[i].size() == 1 && rowsOf[i].constFirst().isEmpty(); };
+    const Blocks blocks = blocksOf(lines, count);
 
     QList<QStringList> pages;
     QStringList page;
     qsizetype pageStart = 0;     // the first line on the page
     QList<qsizetype> rowOfLine;  // where each line of the page starts on it, from pageStart on
     for (qsizetype i = 0; i < count; ++i) {
-        QStringList rows = rowsOf[i];
+        QStringList rows = wrapLine(printableText(lines[i]), columns);
         if (!page.isEmpty() && page.size() + rows.size() > rowsPerPage) {
-            const qsizetype keep = pageBreakBefore(i, pageStart, count, blank);
+            const qsizetype keep = pageBreakBefore(i, pageStart, blocks.first[i], blocks.end[i]);
             // Lines carried over must leave room for this one on the next page.
             const qsizetype carried = page.size() - rowOfLine.value(keep - pageStart, page.size());
             const qsizetype at = carried + rows.size() <= rowsPerPage ? keep : i;
