@@ -13,6 +13,7 @@
 #include "gui/Unit3.h"
 #include "gui/durationquestion.h"
 #include "gui/errordisplay.h"
+#include "gui/givenormade.h"
 #include "gui/lineupdialog.h"
 #include "gui/opendialog.h"
 #include "gui/printdialog.h"
@@ -90,16 +91,6 @@ constexpr double ReplanSeconds = 3.0;
 bool hasReport(const SearchResult& result)
 {
     return !result.failure && (!result.stopped || result.gridsMade > 0);
-}
-
-// The service handed in, or else one of type Made kept in `own`.
-template <class Made, class Service, class... Args>
-Service* givenOrMade(Service* given, std::unique_ptr<Service>& own, Args... args)
-{
-    if (given)
-        return given;
-    own = std::make_unique<Made>(args...);
-    return own.get();
 }
 
 } // namespace

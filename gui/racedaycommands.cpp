@@ -4,8 +4,8 @@
 #include "base/participantnames.h"
 #include "engine/order.h"
 #include "engine/search.h"
-#include "gui/csvsavedialog.h"
 #include "gui/errordisplay.h"
+#include "gui/givenormade.h"
 #include "gui/participantsdialog.h"
 #include "gui/printdialog.h"
 #include "gui/savedialog.h"
@@ -32,22 +32,11 @@ RaceDayCommands::RaceDayCommands(GridEngine& engine, Window window, QMenu& menu,
       exportCsv_(addCommand(menu, before, QStringLiteral("Экспорт в &CSV..."), "exportCsv")),
       startChart_(addCommand(menu, before, QStringLiteral("&Таблица заездов..."), "startChart"))
 {
-    if (!services_.chartPrintDialog) {
-        ownChartPrintDialog_ = std::make_unique<QtPrintDialog>();
-        services_.chartPrintDialog = ownChartPrintDialog_.get();
-    }
-    if (!services_.chartPdfDialog) {
-        ownChartPdfDialog_ = std::make_unique<QtSaveDialog>(QtSaveDialog::Kind::Pdf);
-        services_.chartPdfDialog = ownChartPdfDialog_.get();
-    }
-    if (!services_.namesEditor) {
-        ownNamesEditor_ = std::make_unique<QtNamesEditor>();
-        services_.namesEditor = ownNamesEditor_.get();
-    }
-    if (!services_.csvDialog) {
-        ownCsvDialog_ = std::make_unique<CsvSaveDialog>();
-        services_.csvDialog = ownCsvDialog_.get();
-    }
+    services_.chartPrintDialog = givenOrMade<QtPrintDialog>(services_.chartPrintDialog, ownChartPrintDialog_);
+    services_.chartPdfDialog =
+        givenOrMade<QtSaveDialog>(services_.chartPdfDialog, ownChartPdfDialog_, QtSaveDialog::Kind::Pdf);
+    services_.namesEditor = givenOrMade<QtNamesEditor>(services_.namesEditor, ownNamesEditor_);
+    services_.csvDialog = givenOrMade<QtSaveDialog>(services_.csvDialog, ownCsvDialog_, QtSaveDialog::Kind::Csv);
     if (!services_.openSettings) {
         services_.openSettings = [] {
             return std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Tarvelon"),

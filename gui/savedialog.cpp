@@ -16,9 +16,10 @@ std::optional<QString> QtSaveDialog::ask(QWidget* parent, const QString& preset)
         dialog.setOption(QFileDialog::HideNameFilterDetails);
         dialog.setNameFilter(QStringLiteral("*.txt (*)"));
     } else {
-        dialog.setNameFilter(QStringLiteral("PDF (*.pdf)"));
+        const bool pdf = kind_ == Kind::Pdf;
+        dialog.setNameFilter(pdf ? QStringLiteral("PDF (*.pdf)") : QStringLiteral("CSV (*.csv)"));
         // Added before the dialog looks for a file to replace, so that it asks about the right one.
-        dialog.setDefaultSuffix(QStringLiteral("pdf"));
+        dialog.setDefaultSuffix(pdf ? QStringLiteral("pdf") : QStringLiteral("csv"));
     }
     dialog.setWindowModality(Qt::ApplicationModal);
     dialog.selectFile(preset);

@@ -27,6 +27,8 @@ public:
         // The printed report: PDF files only, and replacing one is confirmed
         // as the desktop's other programs do.
         Pdf,
+        // The grid for a spreadsheet: CSV files only, replacing confirmed as for PDF.
+        Csv,
     };
 
     explicit QtSaveDialog(Kind kind = Kind::Text) : kind_(kind) {}

@@ -51,6 +51,7 @@ void SaveDialogTest::qtDialogAcceptsAPathInAFolderThatDoesNotExist_data()
     QTest::addColumn<QStringList>("filters");
     QTest::newRow("text") << QtSaveDialog::Kind::Text << "grid.txt" << false << QStringList{"*.txt (*)"};
     QTest::newRow("pdf") << QtSaveDialog::Kind::Pdf << "grid.pdf" << true << QStringList{"PDF (*.pdf)"};
+    QTest::newRow("csv") << QtSaveDialog::Kind::Csv << "grid.csv" << true << QStringList{"CSV (*.csv)"};
 }
 
 void SaveDialogTest::qtDialogAcceptsAPathInAFolderThatDoesNotExist()
