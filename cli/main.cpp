@@ -1,6 +1,7 @@
 #include "base/exceptionmessage.h"
 #include "base/reportfile.h"
 #include "base/uierror.h"
+#include "cli/clicommon.h"
 #include "cli/options.h"
 #include "cli/pdfreport.h"
 #include "cli/racedayfiles.h"
@@ -29,13 +30,6 @@ std::atomic<bool> interrupted{false};
 extern "C" void onInterrupt(int)
 {
     interrupted = true;
-}
-
-enum ExitCode { Written = 0, NotWritten = 1, BadInput = 2, InterruptedButWritten = 130 };
-
-void printError(const QString& message)
-{
-    std::fprintf(stderr, "tarvelon-cli: %s\n", message.toUtf8().constData());
 }
 
 QStringList toQStrings(const std::vector<std::string>& lines)

@@ -3,6 +3,7 @@
 #include "base/numbertexts.h"
 #include "base/reportfile.h"
 #include "base/reportreading.h"
+#include "cli/clicommon.h"
 #include "cli/reportoutput.h"
 #include "engine/replan.h"
 #include "engine/report.h"
@@ -19,8 +20,6 @@ using namespace tarvelon;
 
 namespace {
 
-enum ExitCode { Written = 0, NotWritten = 1, BadInput = 2, InterruptedButWritten = 130 };
-
 // Option values are plain decimal: scripts should not depend on the locale.
 constexpr QChar ScriptDecimalPoint = u'.';
 
@@ -36,11 +35,6 @@ struct ReplanRequest {
 };
 
 using ParsedRequest = std::variant<ReplanRequest, QString>;
-
-void printError(const QString& message)
-{
-    std::fprintf(stderr, "tarvelon-cli: %s\n", message.toUtf8().constData());
-}
 
 std::optional<std::int32_t> wholeNumber(const QString& text, QString& failure)
 {
