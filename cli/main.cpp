@@ -101,14 +101,12 @@ int run(const CliOptions& options)
             return NotWritten;
         }
     }
-    if (options.outputPath.isEmpty()) {
-        if (options.pdfPath.isEmpty() && !writeReport(stdout, lines)) {
-            printError(QStringLiteral("не удалось записать отчет в стандартный вывод"));
+    // A PDF asked for without -o is the only copy: standard output stays empty.
+    if (!options.outputPath.isEmpty() || options.pdfPath.isEmpty()) {
+        if (const auto failure = deliverReport(options.outputPath, lines)) {
+            printError(*failure);
             return NotWritten;
         }
-    } else if (const auto failure = saveReportFile(options.outputPath, lines)) {
-        printError(failure->message());
-        return NotWritten;
     }
     if (result.stopped || interrupted) {
         std::fprintf(stderr, "tarvelon-cli: остановлено, записана лучшая из %.0f таблиц\n", result.gridsMade);

@@ -166,13 +166,8 @@ int runReplanCommand(const QStringList& arguments, const std::atomic<bool>& inte
     QStringList lines;
     for (const std::string& line : buildReport(result.params, engine.grid()))
         lines << QString::fromStdString(line);
-    if (request.outputPath.isEmpty()) {
-        if (!writeReport(stdout, lines)) {
-            printError(QStringLiteral("не удалось записать отчет в стандартный вывод"));
-            return NotWritten;
-        }
-    } else if (const auto failure = saveReportFile(request.outputPath, lines)) {
-        printError(failure->message());
+    if (const auto failure = deliverReport(request.outputPath, lines)) {
+        printError(*failure);
         return NotWritten;
     }
     if (result.carExcess > 0)
