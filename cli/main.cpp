@@ -10,7 +10,6 @@
 #include "cli/terminalprogress.h"
 #include "engine/improve.h"
 #include "engine/order.h"
-#include "engine/report.h"
 #include "engine/search.h"
 
 #include <QCoreApplication>
@@ -30,15 +29,6 @@ std::atomic<bool> interrupted{false};
 extern "C" void onInterrupt(int)
 {
     interrupted = true;
-}
-
-QStringList toQStrings(const std::vector<std::string>& lines)
-{
-    QStringList result;
-    result.reserve(static_cast<qsizetype>(lines.size()));
-    for (const auto& line : lines)
-        result.push_back(QString::fromStdString(line));
-    return result;
 }
 
 int run(const CliOptions& options)
@@ -94,7 +84,7 @@ int run(const CliOptions& options)
         return NotWritten;
     }
 
-    const QStringList lines = toQStrings(tarvelon::buildReport(options.params, engine.grid()));
+    const QStringList lines = reportLinesOf(options.params, engine.grid());
     if (!options.pdfPath.isEmpty()) {
         if (const auto failure = writePdfReport(options.pdfPath, lines, options.params)) {
             printError(failure->message());

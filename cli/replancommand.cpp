@@ -6,7 +6,6 @@
 #include "cli/clicommon.h"
 #include "cli/reportoutput.h"
 #include "engine/replan.h"
-#include "engine/report.h"
 #include "engine/search.h"
 
 #include <algorithm>
@@ -163,9 +162,7 @@ int runReplanCommand(const QStringList& arguments, const std::atomic<bool>& inte
         return result.failure->kind == Failure::Kind::Refused ? BadInput : NotWritten;
     }
 
-    QStringList lines;
-    for (const std::string& line : buildReport(result.params, engine.grid()))
-        lines << QString::fromStdString(line);
+    const QStringList lines = reportLinesOf(result.params, engine.grid());
     if (const auto failure = deliverReport(request.outputPath, lines)) {
         printError(*failure);
         return NotWritten;
