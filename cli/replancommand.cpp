@@ -180,7 +180,7 @@ int runReplanCommand(const QStringList& arguments, const std::atomic<bool>& inte
     if (request.joining > 0)
         summary += QStringLiteral("; новые участники проедут заездов: %1").arg(drivesText(result));
     if (!result.everyoneReaches)
-        summary += QStringLiteral("; не все проедут по %1 заездов").arg(replanChoices(report.params, *report.grid, change).seatsEach);
+        summary += QStringLiteral("; не все проедут по %1 заездов").arg(result.seatsEach);
     printError(summary);
     return result.stopped ? InterruptedButWritten : Written;
 }
