@@ -138,10 +138,6 @@ int runReplanCommand(const QStringList& arguments, const std::atomic<bool>& inte
     }
     const ReadReport& report = std::get<ReadReport>(reading);
     const LineupChange change{*request.done, request.leaving, request.joining};
-    if (const auto refusal = checkLineupChange(report.params, *report.grid, change)) {
-        printError(QString::fromStdString(refusal->message));
-        return BadInput;
-    }
 
     GridEngine engine;
     if (request.seed)
@@ -158,6 +154,7 @@ int runReplanCommand(const QStringList& arguments, const std::atomic<bool>& inte
     }
     const ReplanResult result = engine.replan(change, options, &interrupted);
     if (result.failure) {
+        // A change the report cannot take is refused before any planning: bad input.
         printError(QString::fromStdString(result.failure->message));
         return result.failure->kind == Failure::Kind::Refused ? BadInput : NotWritten;
     }
