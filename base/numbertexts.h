@@ -11,7 +11,7 @@
 
 namespace tarvelon {
 
-// A converted number, or the error that stands in its place.
+// A converted number (or other value read from text), or the error that stands in its place.
 template <class T>
 class Converted {
 public:

@@ -3,6 +3,7 @@
 
 #include "base/atomicwrite.h"
 #include "base/cp1251.h"
+#include "engine/report.h"
 
 
 namespace tarvelon {
@@ -25,6 +26,16 @@ private:
 std::unique_ptr<ReportTarget> atomicFileTarget(const QString& path)
 {
     return std::make_unique<AtomicFileTarget>(path);
+}
+
+QStringList reportLinesOf(const GridParams& params, const HeatTable& grid)
+{
+    const std::vector<std::string> built = buildReport(params, grid);
+    QStringList lines;
+    lines.reserve(static_cast<qsizetype>(built.size()));
+    for (const std::string& line : built)
+        lines.push_back(QString::fromStdString(line));
+    return lines;
 }
 
 QByteArray reportFileBytes(const QStringList& lines)

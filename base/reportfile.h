@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/uierror.h"
+#include "engine/grid.h"
 
 #include <QByteArray>
 #include <QString>
@@ -29,6 +30,11 @@ using ReportTargetFactory = std::function<std::unique_ptr<ReportTarget>(const QS
 // The default target: a temporary file beside the real one, renamed over it
 // on commit, so a failed save never leaves a cut-off report behind.
 std::unique_ptr<ReportTarget> atomicFileTarget(const QString& path);
+
+// The report of `grid`, line by line, for the box, a file or a stream. A
+// meeting of a thousand participants has some 480 000 lines: the window
+// builds them on its worker.
+QStringList reportLinesOf(const GridParams& params, const HeatTable& grid);
 
 // Each line as Windows-1251 followed by CR LF, the last one too; no byte-order mark.
 QByteArray reportFileBytes(const QStringList& lines);

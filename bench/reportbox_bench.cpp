@@ -1,3 +1,4 @@
+#include "base/reportfile.h"
 #include "engine/grid.h"
 #include "engine/report.h"
 #include "gui/reportfiller.h"

@@ -1,6 +1,7 @@
 #include "base/exceptionmessage.h"
 #include "base/reportfile.h"
 #include "base/uierror.h"
+#include "cli/clicommon.h"
 #include "cli/options.h"
 #include "cli/pdfreport.h"
 #include "cli/racedayfiles.h"
@@ -9,7 +10,6 @@
 #include "cli/terminalprogress.h"
 #include "engine/improve.h"
 #include "engine/order.h"
-#include "engine/report.h"
 #include "engine/search.h"
 
 #include <QCoreApplication>
@@ -29,22 +29,6 @@ std::atomic<bool> interrupted{false};
 extern "C" void onInterrupt(int)
 {
     interrupted = true;
-}
-
-enum ExitCode { Written = 0, NotWritten = 1, BadInput = 2, InterruptedButWritten = 130 };
-
-void printError(const QString& message)
-{
-    std::fprintf(stderr, "tarvelon-cli: %s\n", message.toUtf8().constData());
-}
-
-QStringList toQStrings(const std::vector<std::string>& lines)
-{
-    QStringList result;
-    result.reserve(static_cast<qsizetype>(lines.size()));
-    for (const auto& line : lines)
-        result.push_back(QString::fromStdString(line));
-    return result;
 }
 
 int run(const CliOptions& options)
@@ -100,21 +84,19 @@ int run(const CliOptions& options)
         return NotWritten;
     }
 
-    const QStringList lines = toQStrings(tarvelon::buildReport(options.params, engine.grid()));
+    const QStringList lines = reportLinesOf(options.params, engine.grid());
     if (!options.pdfPath.isEmpty()) {
         if (const auto failure = writePdfReport(options.pdfPath, lines, options.params)) {
             printError(failure->message());
             return NotWritten;
         }
     }
-    if (options.outputPath.isEmpty()) {
-        if (options.pdfPath.isEmpty() && !writeReport(stdout, lines)) {
-            printError(QStringLiteral("не удалось записать отчет в стандартный вывод"));
+    // A PDF asked for without -o is the only copy: standard output stays empty.
+    if (!options.outputPath.isEmpty() || options.pdfPath.isEmpty()) {
+        if (const auto failure = deliverReport(options.outputPath, lines)) {
+            printError(*failure);
             return NotWritten;
         }
-    } else if (const auto failure = saveReportFile(options.outputPath, lines)) {
-        printError(failure->message());
-        return NotWritten;
     }
     if (result.stopped || interrupted) {
         std::fprintf(stderr, "tarvelon-cli: остановлено, записана лучшая из %.0f таблиц\n", result.gridsMade);

@@ -2,22 +2,9 @@
 
 #include "base/numbertexts.h"
 #include "base/uierror.h"
+#include "cli/clicommon.h"
 
 using namespace tarvelon;
-
-namespace {
-
-// Option values are plain decimal: scripts should not depend on the locale.
-constexpr QChar ScriptDecimalPoint = u'.';
-
-std::optional<QString> takeValue(const QStringList& args, qsizetype& i)
-{
-    if (i + 1 >= args.size())
-        return std::nullopt;
-    return args[++i];
-}
-
-} // namespace
 
 QString cliUsage()
 {
@@ -69,37 +56,34 @@ CliRequest parseCommandLine(const QStringList& arguments)
             return CliVersion{};
         if (arg == "-o" || arg == "--output" || arg == "--pdf" || arg == "--threads" || arg == "--seed"
             || arg == "--improve") {
-            const auto value = takeValue(arguments, i);
-            if (!value)
-                return CliError{QStringLiteral("после %1 нужно значение").arg(arg)};
+            const Converted<QString> value = takeValue(arguments, i);
+            if (value.failure())
+                return CliError{value.failure()->message()};
             if (arg == "--threads") {
-                const Converted<std::int32_t> converted = toInteger(*value);
-                if (converted.failure())
-                    return CliError{converted.failure()->message()};
-                const std::int32_t threads = *converted.value();
-                if (threads < 1 || threads > 256)
+                const Converted<std::int32_t> threads = toInteger(*value.value());
+                if (threads.failure())
+                    return CliError{threads.failure()->message()};
+                if (*threads.value() < 1 || *threads.value() > 256)
                     return CliError{QStringLiteral("число потоков должно быть от 1 до 256")};
-                options.threads = threads;
+                options.threads = *threads.value();
             } else if (arg == "--seed") {
-                bool ok = false;
-                const qulonglong seed = value->toULongLong(&ok);
-                if (!ok)
-                    return CliError{QStringLiteral("'%1' не годится как начальное число").arg(*value)};
-                options.seed = seed;
+                const Converted<std::uint64_t> seed = parseSeed(*value.value());
+                if (seed.failure())
+                    return CliError{seed.failure()->message()};
+                options.seed = *seed.value();
             } else if (arg == "--improve") {
-                const Converted<double> converted = toFloat(*value, ScriptDecimalPoint);
-                if (converted.failure())
-                    return CliError{converted.failure()->message()};
-                const double seconds = *converted.value();
-                if (!(seconds >= 0 && seconds <= 86400))
-                    return CliError{QStringLiteral("время улучшения должно быть от 0 до 86400 секунд")};
+                const Converted<double> seconds =
+                    parseSeconds(*value.value(), QStringLiteral("время улучшения должно быть от 0 до 86400 секунд"));
+                if (seconds.failure())
+                    return CliError{seconds.failure()->message()};
                 // 0 asks for no improvement, as leaving the option out does.
-                if (seconds > 0)
-                    options.improveSeconds = seconds;
+                if (*seconds.value() > 0)
+                    options.improveSeconds = *seconds.value();
             } else {
-                if (value->isEmpty())
-                    return CliError{QStringLiteral("пустое имя файла")};
-                (arg == "--pdf" ? options.pdfPath : options.outputPath) = *value;
+                const Converted<QString> path = parseFileName(*value.value());
+                if (path.failure())
+                    return CliError{path.failure()->message()};
+                (arg == "--pdf" ? options.pdfPath : options.outputPath) = *path.value();
             }
             continue;
         }

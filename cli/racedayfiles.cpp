@@ -2,11 +2,10 @@
 
 #include "base/csvfile.h"
 #include "base/participantnames.h"
+#include "cli/clicommon.h"
 #include "print/startchart.h"
 
 #include <QDate>
-
-#include <cstdio>
 
 using namespace tarvelon;
 
@@ -21,7 +20,7 @@ std::optional<QString> writeRaceDayFiles(const RaceDayOptions& options, const Gr
         for (const auto& [number, name] : file.read->names)
             names.setName(number, name);
         if (const QString notice = namesNotice(*file.read); !notice.isEmpty())
-            std::fprintf(stderr, "tarvelon-cli: %s\n", notice.toUtf8().constData());
+            printError(notice);
     }
     if (!options.csvPath.isEmpty()) {
         if (const auto failure = saveCsvFile(options.csvPath, gridCsvBytes(params, grid, names)))

@@ -1,5 +1,7 @@
 #include "cli/racedayoptions.h"
 
+#include "cli/clicommon.h"
+
 RaceDayOptionTaken takeRaceDayOption(const QStringList& args, qsizetype& i, RaceDayOptions& into)
 {
     const QString& arg = args[i];
@@ -13,11 +15,13 @@ RaceDayOptionTaken takeRaceDayOption(const QStringList& args, qsizetype& i, Race
                                      : nullptr;
     if (!path)
         return {};
-    if (i + 1 >= args.size())
-        return {true, QStringLiteral("после %1 нужно значение").arg(arg)};
-    *path = args[++i];
-    if (path->isEmpty())
-        return {true, QStringLiteral("пустое имя файла")};
+    const tarvelon::Converted<QString> value = takeValue(args, i);
+    if (value.failure())
+        return {true, value.failure()->message()};
+    const tarvelon::Converted<QString> name = parseFileName(*value.value());
+    if (name.failure())
+        return {true, name.failure()->message()};
+    *path = *name.value();
     return {true, {}};
 }
 

@@ -3,9 +3,9 @@
 #include "base/numbertexts.h"
 #include "base/reportfile.h"
 #include "base/reportreading.h"
+#include "cli/clicommon.h"
 #include "cli/reportoutput.h"
 #include "engine/replan.h"
-#include "engine/report.h"
 #include "engine/search.h"
 
 #include <algorithm>
@@ -18,11 +18,6 @@
 using namespace tarvelon;
 
 namespace {
-
-enum ExitCode { Written = 0, NotWritten = 1, BadInput = 2, InterruptedButWritten = 130 };
-
-// Option values are plain decimal: scripts should not depend on the locale.
-constexpr QChar ScriptDecimalPoint = u'.';
 
 struct ReplanRequest {
     QString reportPath;
@@ -37,71 +32,56 @@ struct ReplanRequest {
 
 using ParsedRequest = std::variant<ReplanRequest, QString>;
 
-void printError(const QString& message)
-{
-    std::fprintf(stderr, "tarvelon-cli: %s\n", message.toUtf8().constData());
-}
-
-std::optional<std::int32_t> wholeNumber(const QString& text, QString& failure)
-{
-    const Converted<std::int32_t> converted = toInteger(text);
-    if (converted.failure()) {
-        failure = converted.failure()->message();
-        return std::nullopt;
-    }
-    return *converted.value();
-}
-
 ParsedRequest parseReplan(const QStringList& args)
 {
     ReplanRequest request;
-    QString failure;
     for (qsizetype i = 1; i < args.size(); ++i) {
         const QString& arg = args[i];
         static const QStringList WithValue = {"--replan", "--done", "--leave", "--join", "--heats",
                                                "--improve", "--seed", "-o", "--output"};
         if (!WithValue.contains(arg))
             return QStringLiteral("с --replan неизвестен параметр %1").arg(arg);
-        if (i + 1 >= args.size())
-            return QStringLiteral("после %1 нужно значение").arg(arg);
-        const QString value = args[++i];
+        const Converted<QString> taken = takeValue(args, i);
+        if (taken.failure())
+            return taken.failure()->message();
+        const QString& value = *taken.value();
         if (arg == "--replan") {
             request.reportPath = value;
         } else if (arg == "--done" || arg == "--join" || arg == "--heats") {
-            const std::optional<std::int32_t> number = wholeNumber(value, failure);
-            if (!number)
-                return failure;
+            const Converted<std::int32_t> number = toInteger(value);
+            if (number.failure())
+                return number.failure()->message();
             if (arg == "--done")
-                request.done = *number;
-            else if (*number < 0)
+                request.done = *number.value();
+            else if (*number.value() < 0)
                 return QStringLiteral("%1 не может быть отрицательным").arg(arg);
             else if (arg == "--join")
-                request.joining = *number;
+                request.joining = *number.value();
             else
-                request.newHeats = *number;
+                request.newHeats = *number.value();
         } else if (arg == "--leave") {
             for (const QString& part : value.split(u',', Qt::SkipEmptyParts)) {
-                const std::optional<std::int32_t> number = wholeNumber(part.trimmed(), failure);
-                if (!number)
-                    return failure;
-                request.leaving.push_back(*number);
+                const Converted<std::int32_t> number = toInteger(part.trimmed());
+                if (number.failure())
+                    return number.failure()->message();
+                request.leaving.push_back(*number.value());
             }
         } else if (arg == "--improve") {
-            const Converted<double> converted = toFloat(value, ScriptDecimalPoint);
-            if (converted.failure())
-                return converted.failure()->message();
-            if (!(*converted.value() >= 0 && *converted.value() <= 86400))
-                return QStringLiteral("время поиска должно быть от 0 до 86400 секунд");
-            request.seconds = *converted.value();
+            const Converted<double> seconds =
+                parseSeconds(value, QStringLiteral("время поиска должно быть от 0 до 86400 секунд"));
+            if (seconds.failure())
+                return seconds.failure()->message();
+            request.seconds = *seconds.value();
         } else if (arg == "--seed") {
-            bool ok = false;
-            request.seed = value.toULongLong(&ok);
-            if (!ok)
-                return QStringLiteral("'%1' не годится как начальное число").arg(value);
+            const Converted<std::uint64_t> seed = parseSeed(value);
+            if (seed.failure())
+                return seed.failure()->message();
+            request.seed = *seed.value();
         } else {
-            if (value.isEmpty())
-                return QStringLiteral("пустое имя файла");
-            request.outputPath = value;
+            const Converted<QString> path = parseFileName(value);
+            if (path.failure())
+                return path.failure()->message();
+            request.outputPath = *path.value();
         }
     }
     if (request.reportPath.isEmpty())
@@ -158,10 +138,6 @@ int runReplanCommand(const QStringList& arguments, const std::atomic<bool>& inte
     }
     const ReadReport& report = std::get<ReadReport>(reading);
     const LineupChange change{*request.done, request.leaving, request.joining};
-    if (const auto refusal = checkLineupChange(report.params, *report.grid, change)) {
-        printError(QString::fromStdString(refusal->message));
-        return BadInput;
-    }
 
     GridEngine engine;
     if (request.seed)
@@ -178,20 +154,14 @@ int runReplanCommand(const QStringList& arguments, const std::atomic<bool>& inte
     }
     const ReplanResult result = engine.replan(change, options, &interrupted);
     if (result.failure) {
+        // A change the report cannot take is refused before any planning: bad input.
         printError(QString::fromStdString(result.failure->message));
         return result.failure->kind == Failure::Kind::Refused ? BadInput : NotWritten;
     }
 
-    QStringList lines;
-    for (const std::string& line : buildReport(result.params, engine.grid()))
-        lines << QString::fromStdString(line);
-    if (request.outputPath.isEmpty()) {
-        if (!writeReport(stdout, lines)) {
-            printError(QStringLiteral("не удалось записать отчет в стандартный вывод"));
-            return NotWritten;
-        }
-    } else if (const auto failure = saveReportFile(request.outputPath, lines)) {
-        printError(failure->message());
+    const QStringList lines = reportLinesOf(result.params, engine.grid());
+    if (const auto failure = deliverReport(request.outputPath, lines)) {
+        printError(*failure);
         return NotWritten;
     }
     if (result.carExcess > 0)
@@ -207,7 +177,7 @@ int runReplanCommand(const QStringList& arguments, const std::atomic<bool>& inte
     if (request.joining > 0)
         summary += QStringLiteral("; новые участники проедут заездов: %1").arg(drivesText(result));
     if (!result.everyoneReaches)
-        summary += QStringLiteral("; не все проедут по %1 заездов").arg(replanChoices(report.params, *report.grid, change).seatsEach);
+        summary += QStringLiteral("; не все проедут по %1 заездов").arg(result.seatsEach);
     printError(summary);
     return result.stopped ? InterruptedButWritten : Written;
 }

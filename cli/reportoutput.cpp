@@ -26,3 +26,15 @@ bool writeReport(std::FILE* stream, const QStringList& lines)
     const auto size = static_cast<std::size_t>(bytes.size());
     return std::fwrite(bytes.constData(), 1, size, stream) == size && std::fflush(stream) == 0;
 }
+
+std::optional<QString> deliverReport(const QString& outputPath, const QStringList& lines)
+{
+    if (outputPath.isEmpty()) {
+        if (!writeReport(stdout, lines))
+            return QStringLiteral("не удалось записать отчет в стандартный вывод");
+        return std::nullopt;
+    }
+    if (const auto failure = tarvelon::saveReportFile(outputPath, lines))
+        return failure->message();
+    return std::nullopt;
+}

@@ -1,9 +1,11 @@
 #pragma once
 
 #include <QByteArray>
+#include <QString>
 #include <QStringList>
 
 #include <cstdio>
+#include <optional>
 
 // How the report reaches standard output: a terminal shows it as text in its
 // own encoding, while a file or a pipe gets the bytes of a saved report.
@@ -16,3 +18,7 @@ QByteArray reportOutputBytes(const QStringList& lines, OutputKind kind);
 
 // Writes and flushes the whole report; false when the stream took less.
 bool writeReport(std::FILE* stream, const QStringList& lines);
+
+// Standard output gets the report when `outputPath` is empty, else the file
+// is replaced as the window saves it. Returns the message of a failure.
+std::optional<QString> deliverReport(const QString& outputPath, const QStringList& lines);

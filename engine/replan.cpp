@@ -230,6 +230,7 @@ ReplanResult replanGrid(const GridParams& params, HeatTable& grid, const LineupC
     }
     result.params = makeParams(lineup.peoples, params.cars, change.heatsRun + newHeats, params.tries);
     result.newHeats = newHeats;
+    result.seatsEach = choices.seatsEach;
     result.lateDrivesFewest = allocation->lateFewest;
     result.lateDrivesMost = allocation->lateMost;
     result.everyoneReaches = allocation->everyoneReaches;

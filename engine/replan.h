@@ -63,9 +63,10 @@ struct ReplanOptions {
 struct ReplanResult {
     GridParams params;                // the meeting after the change: N + joining, h + new heats
     std::int32_t newHeats = 0;
+    std::int32_t seatsEach = 0;       // R: the meeting's number of drives
     std::int32_t lateDrivesFewest = 0;
     std::int32_t lateDrivesMost = 0;
-    bool everyoneReaches = false;
+    bool everyoneReaches = false;     // every participant present reaches R
     std::int64_t bestScore = 0;       // of the whole meeting, raced heats included
     std::int64_t lowerBound = 0;      // no plan of these new heats scores lower
     bool reachedBound = false;

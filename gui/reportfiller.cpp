@@ -1,7 +1,5 @@
 #include "gui/reportfiller.h"
 
-#include "engine/report.h"
-
 #include <QPlainTextEdit>
 #include <QScopedValueRollback>
 #include <QTextCursor>
@@ -10,16 +8,6 @@
 #include <algorithm>
 
 namespace tarvelon {
-
-QStringList reportLinesOf(const GridParams& params, const HeatTable& grid)
-{
-    const std::vector<std::string> built = buildReport(params, grid);
-    QStringList lines;
-    lines.reserve(static_cast<qsizetype>(built.size()));
-    for (const std::string& line : built)
-        lines.push_back(QString::fromStdString(line));
-    return lines;
-}
 
 ReportFiller::ReportFiller(QPlainTextEdit& box, std::chrono::milliseconds sliceTime)
     : QObject(&box),

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "engine/grid.h"
-
 #include <QElapsedTimer>
 #include <QObject>
 #include <QStringList>
@@ -12,10 +10,6 @@
 class QPlainTextEdit;
 
 namespace tarvelon {
-
-// The report of `grid` as the box's lines; built on the worker, since a
-// meeting of a thousand participants has some 480 000 of them.
-QStringList reportLinesOf(const GridParams& params, const HeatTable& grid);
 
 // Puts a report into the report box a slice at a time, so that a long one
 // does not hold the event loop: each slice stops once its time is used up.

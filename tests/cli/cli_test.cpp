@@ -1,3 +1,5 @@
+#include "tests/cli/cliprocess.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -23,23 +25,13 @@
 #include <cctype>
 #include <sstream>
 
-extern char** environ;
-
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Outcome {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-std::string slurp(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using tarvelon::testing::CliProcessTest;
+using tarvelon::testing::Outcome;
+using tarvelon::testing::slurp;
 
 // The saved report's bytes as a terminal shows them: CR LF as LF, and the
 // Windows-1251 letters А..я, all the report uses, as UTF-8.
@@ -63,49 +55,9 @@ std::string utf8WithLineFeeds(const std::string& windows1251)
     return text;
 }
 
-class CliTest : public ::testing::Test {
+class CliTest : public CliProcessTest {
 protected:
-    void SetUp() override
-    {
-        dir_ = fs::temp_directory_path() / ("tarvelon-cli-test-" + std::to_string(getpid()));
-        fs::create_directories(dir_);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-
-    // Starts the runner with standard output and error sent to files; returns its pid.
-    pid_t start(const std::vector<std::string>& args)
-    {
-        std::vector<std::string> all{TARVELON_CLI};
-        all.insert(all.end(), args.begin(), args.end());
-        std::vector<char*> argv;
-        for (auto& a : all)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, (dir_ / "stdout").c_str(),
-                                         O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, (dir_ / "stderr").c_str(),
-                                         O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        pid_t pid = -1;
-        EXPECT_EQ(posix_spawn(&pid, TARVELON_CLI, &actions, nullptr, argv.data(), environ), 0);
-        posix_spawn_file_actions_destroy(&actions);
-        return pid;
-    }
-
-    Outcome finish(pid_t pid)
-    {
-        Outcome run;
-        int status = 0;
-        waitpid(pid, &status, 0);
-        run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        run.out = slurp(dir_ / "stdout");
-        run.err = slurp(dir_ / "stderr");
-        return run;
-    }
-
-    Outcome run(const std::vector<std::string>& args) { return finish(start(args)); }
+    CliTest() : CliProcessTest("tarvelon-cli-test-") {}
 
     // As run, with no file of the runner allowed to grow past `bytes`: the
     // write fails (EFBIG) instead of raising the signal, as on a full disk.
@@ -179,20 +131,6 @@ protected:
         return out;
     }
 
-    static std::vector<std::string> argvOf(const std::vector<std::string>& args)
-    {
-        std::vector<std::string> all{TARVELON_CLI};
-        all.insert(all.end(), args.begin(), args.end());
-        return all;
-    }
-    static std::vector<char*> pointersTo(std::vector<std::string>& all)
-    {
-        std::vector<char*> argv;
-        for (auto& a : all)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        return argv;
-    }
     // Reads until the writer is gone; a pseudo-terminal says so with EIO.
     static std::string drain(int fd)
     {
@@ -209,8 +147,6 @@ protected:
         }
         return bytes;
     }
-
-    fs::path dir_;
 };
 
 // "Стартовые позиции по заездам:" and "Очки за гонку:" as Windows-1251 bytes.

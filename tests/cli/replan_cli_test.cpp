@@ -1,26 +1,19 @@
+#include "tests/cli/cliprocess.h"
+
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
-#include <spawn.h>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
-
-extern char** environ;
 
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string slurp(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using tarvelon::testing::CliProcessTest;
+using tarvelon::testing::Outcome;
+using tarvelon::testing::slurp;
 
 void writeFile(const fs::path& path, const std::string& bytes)
 {
@@ -36,46 +29,9 @@ std::vector<std::string> linesOf(const std::string& text)
     return lines;
 }
 
-struct Outcome {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-class ReplanCliTest : public ::testing::Test {
+class ReplanCliTest : public CliProcessTest {
 protected:
-    void SetUp() override
-    {
-        dir_ = fs::temp_directory_path() / ("tarvelon-replan-test-" + std::to_string(getpid()));
-        fs::create_directories(dir_);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-
-    Outcome run(const std::vector<std::string>& args)
-    {
-        std::vector<std::string> all{TARVELON_CLI};
-        all.insert(all.end(), args.begin(), args.end());
-        std::vector<char*> argv;
-        for (auto& a : all)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, (dir_ / "stdout").c_str(),
-                                         O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, (dir_ / "stderr").c_str(),
-                                         O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        pid_t pid = -1;
-        EXPECT_EQ(posix_spawn(&pid, TARVELON_CLI, &actions, nullptr, argv.data(), environ), 0);
-        posix_spawn_file_actions_destroy(&actions);
-        Outcome outcome;
-        int status = 0;
-        waitpid(pid, &status, 0);
-        outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        outcome.out = slurp(dir_ / "stdout");
-        outcome.err = slurp(dir_ / "stderr");
-        return outcome;
-    }
+    ReplanCliTest() : CliProcessTest("tarvelon-replan-test-") {}
 
     // A saved report of 16 participants, 4 cars, 16 heats.
     fs::path savedReport()
@@ -85,8 +41,6 @@ protected:
         EXPECT_EQ(made.status, 0) << made.err;
         return report;
     }
-
-    fs::path dir_;
 };
 
 TEST_F(ReplanCliTest, KeepsTheRacedHeatsAndWritesTheWholeMeeting)

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "base/numbertexts.h"
+
+#include <QChar>
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+
+// The exit statuses every command of tarvelon-cli answers with.
+enum ExitCode { Written = 0, NotWritten = 1, BadInput = 2, InterruptedButWritten = 130 };
+
+// "tarvelon-cli: <message>" and a line end on standard error.
+void printError(const QString& message);
+
+// Option values are plain decimal: scripts should not depend on the locale.
+inline constexpr QChar ScriptDecimalPoint = u'.';
+
+// The value after the option at args[i], with i moved onto it; fails with
+// "после <option> нужно значение" at the end of the line.
+tarvelon::Converted<QString> takeValue(const QStringList& args, qsizetype& i);
+
+// Any unsigned 64-bit number.
+tarvelon::Converted<std::uint64_t> parseSeed(const QString& value);
+
+// Seconds from 0 to 86400, decimals after a point; fails with `rangeMessage`
+// outside that range.
+tarvelon::Converted<double> parseSeconds(const QString& value, const QString& rangeMessage);
+
+// A file name, which must not be empty.
+tarvelon::Converted<QString> parseFileName(const QString& value);

@@ -1,0 +1,97 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <utility>
+#include <vector>
+
+extern char** environ;
+
+namespace tarvelon::testing {
+
+struct Outcome {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+inline std::string slurp(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Runs the command line program as a script would, in a temporary folder of
+// the test's own that holds what it wrote to standard output and error.
+class CliProcessTest : public ::testing::Test {
+protected:
+    explicit CliProcessTest(std::string folderPrefix) : folderPrefix_(std::move(folderPrefix)) {}
+
+    void SetUp() override
+    {
+        dir_ = std::filesystem::temp_directory_path() / (folderPrefix_ + std::to_string(getpid()));
+        std::filesystem::create_directories(dir_);
+    }
+    void TearDown() override { std::filesystem::remove_all(dir_); }
+
+    // Starts the runner with standard output and error sent to files; returns its pid.
+    pid_t start(const std::vector<std::string>& args)
+    {
+        std::vector<std::string> all = argvOf(args);
+        std::vector<char*> argv = pointersTo(all);
+
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, (dir_ / "stdout").c_str(),
+                                         O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, (dir_ / "stderr").c_str(),
+                                         O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        pid_t pid = -1;
+        EXPECT_EQ(posix_spawn(&pid, TARVELON_CLI, &actions, nullptr, argv.data(), environ), 0);
+        posix_spawn_file_actions_destroy(&actions);
+        return pid;
+    }
+
+    Outcome finish(pid_t pid)
+    {
+        Outcome run;
+        int status = 0;
+        waitpid(pid, &status, 0);
+        run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        run.out = slurp(dir_ / "stdout");
+        run.err = slurp(dir_ / "stderr");
+        return run;
+    }
+
+    Outcome run(const std::vector<std::string>& args) { return finish(start(args)); }
+
+    static std::vector<std::string> argvOf(const std::vector<std::string>& args)
+    {
+        std::vector<std::string> all{TARVELON_CLI};
+        all.insert(all.end(), args.begin(), args.end());
+        return all;
+    }
+    static std::vector<char*> pointersTo(std::vector<std::string>& all)
+    {
+        std::vector<char*> argv;
+        for (auto& a : all)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        return argv;
+    }
+
+    std::filesystem::path dir_;
+
+private:
+    std::string folderPrefix_;
+};
+
+} // namespace tarvelon::testing
