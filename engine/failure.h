@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 
 namespace tarvelon {
 
@@ -21,5 +22,16 @@ struct Failure {
 
     friend bool operator==(const Failure&, const Failure&) = default;
 };
+
+inline Failure refusal(std::string message)
+{
+    return Failure{Failure::Kind::Refused, std::move(message)};
+}
+
+// Whatever went wrong in an improvement, the user learns the same: the grid is as it was.
+inline Failure improveFailure(Failure::Kind kind)
+{
+    return Failure{kind, "Расстановку не удалось улучшить: она осталась прежней."};
+}
 
 } // namespace tarvelon

@@ -38,11 +38,6 @@ namespace {
 
 const char* const UnevenSeats = "Участники не могут проехать поровну: K × M должно делиться на N!";
 
-Failure refusal(std::string message)
-{
-    return Failure{Failure::Kind::Refused, std::move(message)};
-}
-
 std::int64_t lastOfferedHeatCount(std::int32_t peoples)
 {
     return std::min<std::int64_t>(2 * std::int64_t{peoples}, MaxHeats);

@@ -36,12 +36,6 @@ std::int64_t boundFor(std::int64_t meetings, std::int64_t pairs)
     return scoreFromMeetings(meetings, pairs, std::min(pairs, meetings));
 }
 
-// Whatever went wrong, the user learns the same: the grid is as it was.
-Failure improveFailure(Failure::Kind kind)
-{
-    return Failure{kind, "Расстановку не удалось улучшить: она осталась прежней."};
-}
-
 std::int64_t fullScore(const GridParams& params, const HeatTable& grid)
 {
     const double reads = static_cast<double>(pairsAmong(params.peoples)) * usedHeats(params) * 2.0 * usedCars(params);

@@ -22,11 +22,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-Failure refusal(std::string message)
-{
-    return Failure{Failure::Kind::Refused, std::move(message)};
-}
-
 Heats heatsOfRows(const HeatTable& grid, int firstRow, int lastRow, int cars)
 {
     Heats heats;
@@ -259,8 +254,7 @@ ImproveResult improveAfterFixedHeats(const GridParams& params, HeatTable& grid, 
     for (const auto& heat : current) {
         for (const int p : heat) {
             if (p < 1 || p > peoples) {
-                result.failure = Failure{Failure::Kind::BrokenEntry,
-                                         "Расстановку не удалось улучшить: она осталась прежней."};
+                result.failure = improveFailure(Failure::Kind::BrokenEntry);
                 return result;
             }
         }
@@ -283,8 +277,7 @@ ImproveResult improveAfterFixedHeats(const GridParams& params, HeatTable& grid, 
     result.stopped = planned.stopped;
     result.moves = planned.moves;
     if (!planned.seated) {
-        result.failure = Failure{Failure::Kind::FailedFinalCheck,
-                                 "Расстановку не удалось улучшить: она осталась прежней."};
+        result.failure = improveFailure(Failure::Kind::FailedFinalCheck);
     } else if (planned.bestScore < result.startScore) {
         // Never a worse grid, nor one with cars shared less fairly than before.
         if (replan::carShareExcess(peoples, cars, heats, *trial) <= replan::carShareExcess(peoples, cars, heats, grid)) {

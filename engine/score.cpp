@@ -21,12 +21,12 @@ std::int64_t scoreGrid(const GridParams& params, const HeatTable& grid, std::int
     std::int64_t score = 0;
     for (std::int32_t p1 = 1; p1 < params.peoples; ++p1) {
         for (std::int32_t p2 = p1 + 1; p2 <= params.peoples; ++p2) {
-            std::int64_t meetings = 0;
+            int meetings = 0;
             for (int h = 1; h <= heats; ++h) {
                 if (drivesInHeat(grid, h, cars, p1) && drivesInHeat(grid, h, cars, p2))
                     ++meetings;
             }
-            score += meetings == 0 ? MissPenalty : meetings - 1;
+            score += pairScore(meetings);
             if (score >= limit)
                 return score;
         }

@@ -16,6 +16,21 @@ constexpr std::int64_t pairsAmong(std::int64_t peoples)
     return peoples > 1 ? peoples * (peoples - 1) / 2 : 0;
 }
 
+// What one pair that meets k times adds to the score, and how that changes
+// when it meets once more, or once less (k >= 1).
+constexpr std::int64_t pairScore(int k)
+{
+    return k == 0 ? MissPenalty : k - 1;
+}
+constexpr std::int64_t joinScoreChange(int k)
+{
+    return k == 0 ? -MissPenalty : 1;
+}
+constexpr std::int64_t leaveScoreChange(int k)
+{
+    return k == 1 ? MissPenalty : -1;
+}
+
 // The score of a grid from its totals: `meetings` meetings of pairs in all,
 // bringing together `metPairs` of the `pairs` pairs. A met pair's meetings
 // beyond its first cost 1 each, a pair that never meets MissPenalty.

@@ -126,7 +126,7 @@ CyclicSearch::CyclicSearch(const CyclicShape& shape, Random& random)
     }
     if (shape_.fixedPoint) {
         const int meetings = shape_.withFixedPoint * (shape_.cars - 1) + (shape_.shortHasFixedPoint ? 1 : 0);
-        fixedPointCost_ = std::int64_t{n} * MeetingState::pairCost(meetings);
+        fixedPointCost_ = std::int64_t{n} * pairScore(meetings);
     }
     recount();
     bestScore_ = score_;

@@ -71,7 +71,7 @@ private:
     };
     int classOf(int a, int b) const;
     int stepOf(int cls) const { return halfClass_[cls] ? 2 : 1; }
-    std::int64_t classCost(int cls, int meetings) const { return weight_[cls] * MeetingState::pairCost(meetings); }
+    std::int64_t classCost(int cls, int meetings) const { return weight_[cls] * pairScore(meetings); }
     void changeMember(int heat, int index, int incoming, int sign);
     std::int64_t deltaOf(const Move& move);
     void apply(const Move& move);

@@ -82,7 +82,7 @@ MeetingState::MeetingState(int peoples, const std::vector<std::vector<int>>& hea
     for (int p = 0; p < peoples_; ++p) {
         for (int q = p + 1; q < peoples_; ++q) {
             const int k2 = meetings(p, q);
-            score_ += pairCost(k2);
+            score_ += pairScore(k2);
             unevenness_ += unevennessOf(k2);
             if (isBad(k2)) {
                 ++badPartners_[p];
@@ -197,7 +197,7 @@ void MeetingState::changeMeetings(int p, int q, int by, int skipHeat1, int skipH
     const int after = before + by;
     meet_[p * peoples_ + q] = after;
     meet_[q * peoples_ + p] = after;
-    score_ += pairCost(after) - pairCost(before);
+    score_ += pairScore(after) - pairScore(before);
     unevenness_ += unevennessOf(after) - unevennessOf(before);
     if (isBad(before) != isBad(after)) {
         const int change = isBad(after) ? 1 : -1;

@@ -107,10 +107,7 @@ public:
     // true when every count agrees (a debugging aid, O(N * K * M + N * N)).
     bool matchesRecount() const;
 
-    // Score terms of a pair that meets k times, and how they change by one meeting.
-    static std::int64_t pairCost(int k) { return k == 0 ? MissPenalty : k - 1; }
-    static std::int64_t joinCost(int k) { return k == 0 ? -MissPenalty : 1; }
-    static std::int64_t leaveCost(int k) { return k == 1 ? MissPenalty : -1; }
+    // What a pair that meets k times adds to the unevenness.
     static std::int64_t unevennessOf(int k) { return std::int64_t{k} * (k - 1) / 2; }
 
     // Weight of one point of score against unevenness under the Spread focus:
@@ -134,7 +131,7 @@ private:
     // regained in the other, which the gains count apart: this takes the
     // difference of the two counts back out (6 for a pair met once under the score alone).
     std::int64_t sharedCorrection(int participant, const std::vector<int>& shared) const;
-    std::int64_t objectiveOf(int k) const { return pairCost(k) * scale_ + evenWeight_ * unevennessOf(k); }
+    std::int64_t objectiveOf(int k) const { return pairScore(k) * scale_ + evenWeight_ * unevennessOf(k); }
     // k >= 1 only.
     std::int64_t leaveObjective(int k) const { return leaveTable_[static_cast<std::size_t>(k)]; }
 

@@ -27,10 +27,9 @@ constexpr std::int64_t EvaluationBudget = 300000;
 
 } // namespace
 
-TabuSearch::TabuSearch(MeetingState& state, Random& random, int fixedHeats)
+TabuSearch::TabuSearch(MeetingState& state, Random& random)
     : state_(state)
     , random_(random)
-    , fixedHeats_(std::clamp(fixedHeats, 0, state.heatCount()))
     , tabuUntil_(static_cast<std::size_t>(state.peoples()) * static_cast<std::size_t>(state.heatCount()), 0)
     , bestObjective_(state.objective())
     , bestScore_(state.score())
@@ -68,8 +67,7 @@ std::optional<HeatSwap> TabuSearch::bestSwap()
     if (state_.conflicted().empty())
         return std::nullopt;
     const int heatCount = state_.heatCount();
-    const int freeHeats = heatCount - fixedHeats_;
-    if (freeHeats < 2)
+    if (heatCount < 2)
         return std::nullopt;
     const std::int64_t objective = state_.objective();
     const bool toMissedPartner = state_.focus() == MeetingState::Focus::Misses;
@@ -83,9 +81,9 @@ std::optional<HeatSwap> TabuSearch::bestSwap()
     // about the time asked for whatever the focus and size: mover checks under
     // Repeats and partner checks under Misses cost a pass over a heat each.
     std::int64_t work = 0;
-    const int start = static_cast<int>(random_.below(static_cast<std::uint32_t>(freeHeats)));
-    for (int n = 0; n < freeHeats && evaluations < EvaluationBudget; ++n) {
-        const int from = fixedHeats_ + (start + n) % freeHeats;
+    const int start = static_cast<int>(random_.below(static_cast<std::uint32_t>(heatCount)));
+    for (int n = 0; n < heatCount && evaluations < EvaluationBudget; ++n) {
+        const int from = (start + n) % heatCount;
         // A swap that lowers the objective takes somebody away from a partner
         // met too often, or to a missed one; only swaps that do are weighed.
         movers_.clear();
@@ -98,7 +96,7 @@ std::optional<HeatSwap> TabuSearch::bestSwap()
         work += std::int64_t{state_.heatSize(from)} * (moverCheckPassesHeat ? state_.heatSize(from) : 1);
         if (movers_.empty())
             continue;
-        for (int to = fixedHeats_; to < heatCount && evaluations < EvaluationBudget; ++to) {
+        for (int to = 0; to < heatCount && evaluations < EvaluationBudget; ++to) {
             if (to == from)
                 continue;
             bool othersReady = false;
@@ -145,10 +143,9 @@ std::optional<HeatSwap> TabuSearch::bestSwap()
 std::optional<HeatSwap> TabuSearch::firstSwapFrom(int heat) const
 {
     const int heatCount = state_.heatCount();
-    const int freeHeats = heatCount - fixedHeats_;
-    for (int n = 0; n < freeHeats; ++n) {
-        const int from = fixedHeats_ + (heat - fixedHeats_ + n) % freeHeats;
-        for (int to = fixedHeats_; to < heatCount; ++to) {
+    for (int n = 0; n < heatCount; ++n) {
+        const int from = (heat + n) % heatCount;
+        for (int to = 0; to < heatCount; ++to) {
             if (to == from)
                 continue;
             for (int i = 0; i < state_.heatSize(from); ++i) {
@@ -173,12 +170,12 @@ int TabuSearch::randomMember(int heat)
 
 std::optional<HeatSwap> TabuSearch::randomSwap()
 {
-    const auto freeHeats = static_cast<std::uint32_t>(state_.heatCount() - fixedHeats_);
-    if (state_.heatCount() - fixedHeats_ < 2)
+    const auto heats = static_cast<std::uint32_t>(state_.heatCount());
+    if (state_.heatCount() < 2)
         return std::nullopt;
     for (int attempt = 0; attempt < 1000; ++attempt) {
-        const int from = fixedHeats_ + static_cast<int>(random_.below(freeHeats));
-        const int to = fixedHeats_ + static_cast<int>(random_.below(freeHeats));
+        const int from = static_cast<int>(random_.below(heats));
+        const int to = static_cast<int>(random_.below(heats));
         if (from == to || state_.heatSize(from) == 0 || state_.heatSize(to) == 0)
             continue;
         const HeatSwap swap{randomMember(from), from, randomMember(to), to};
@@ -186,7 +183,7 @@ std::optional<HeatSwap> TabuSearch::randomSwap()
             return swap;
     }
     // Legal swaps are rare (nearly everybody in every heat): look for one in order.
-    return firstSwapFrom(fixedHeats_ + static_cast<int>(random_.below(freeHeats)));
+    return firstSwapFrom(static_cast<int>(random_.below(heats)));
 }
 
 bool TabuSearch::step()

@@ -16,12 +16,11 @@ namespace tarvelon {
 // more of them after every shake that found nothing better, so that a longer
 // run keeps looking further away instead of circling the same valley.
 //
-// Reusable by any search over heat memberships: heats below `fixedHeats`
-// are never touched (heats already driven stay as they are), and the work
-// count lets a caller stop after a repeatable amount of work instead of on the clock.
+// The work count lets a caller stop after a repeatable amount of work
+// instead of on the clock.
 class TabuSearch {
 public:
-    TabuSearch(MeetingState& state, Random& random, int fixedHeats = 0);
+    TabuSearch(MeetingState& state, Random& random);
 
     // One swap, by the rules above. False when the grid allows no swap at all.
     bool step();
@@ -46,7 +45,6 @@ private:
 
     MeetingState& state_;
     Random& random_;
-    int fixedHeats_;
     std::vector<std::uint64_t> tabuUntil_; // per participant and heat: the step until which it may not enter
     std::vector<int> shared_;
     // Scratch of bestSwap: who may leave the heat being looked at, and the

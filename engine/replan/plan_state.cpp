@@ -9,20 +9,6 @@ namespace tarvelon::replan {
 
 namespace {
 
-std::int64_t pairCost(int meetings)
-{
-    return meetings == 0 ? MissPenalty : meetings - 1;
-}
-// Score change when a pair that meets k times meets once more, or once less.
-std::int64_t joinDelta(int k)
-{
-    return k == 0 ? -MissPenalty : 1;
-}
-std::int64_t leaveDelta(int k)
-{
-    return k == 1 ? MissPenalty : -1;
-}
-
 void countMeetings(const Heats& heats, std::vector<int>& meet, std::size_t stride)
 {
     for (const auto& heat : heats) {
@@ -40,13 +26,10 @@ std::int64_t scoreOfMeetings(int peoples, const std::vector<int>& meet, std::siz
     std::int64_t score = 0;
     for (int p = 1; p < peoples; ++p) {
         for (int q = p + 1; q <= peoples; ++q)
-            score += pairCost(meet[static_cast<std::size_t>(p) * stride + q]);
+            score += pairScore(meet[static_cast<std::size_t>(p) * stride + q]);
     }
     return score;
 }
-
-// A typical exchange moves the score by several points (a first meeting is
-// worth 6); warmer starts only wander, colder ends only stall.
 } // namespace
 
 PlanState::PlanState(int peoples, const Heats& fixedHeats, const Heats& newHeats)
@@ -88,13 +71,13 @@ std::int64_t PlanState::deltaOf(int a, int i, int b, int j) const
         const int x = member(i, k);
         if (x == a || sitsIn(x, j))
             continue;
-        delta += leaveDelta(meetings(a, x)) + joinDelta(meetings(b, x));
+        delta += leaveScoreChange(meetings(a, x)) + joinScoreChange(meetings(b, x));
     }
     for (int k = 0; k < size_[j]; ++k) {
         const int y = member(j, k);
         if (y == b || sitsIn(y, i))
             continue;
-        delta += leaveDelta(meetings(b, y)) + joinDelta(meetings(a, y));
+        delta += leaveScoreChange(meetings(b, y)) + joinScoreChange(meetings(a, y));
     }
     return delta;
 }
@@ -102,7 +85,7 @@ std::int64_t PlanState::deltaOf(int a, int i, int b, int j) const
 void PlanState::changeMeetings(int p, int q, int by)
 {
     int& pq = meetings(p, q);
-    score_ += pairCost(pq + by) - pairCost(pq);
+    score_ += pairScore(pq + by) - pairScore(pq);
     pq += by;
     meetings(q, p) = pq;
 }
@@ -131,21 +114,6 @@ void PlanState::apply(int a, int i, int b, int j)
     slot_[at(b, j)] = -1;
     slot_[at(b, i)] = slotA;
     slot_[at(a, j)] = slotB;
-}
-
-Heats PlanState::heats() const
-{
-    return heatsFromSlots(members_);
-}
-
-Heats PlanState::heatsFromSlots(const std::vector<int>& slots) const
-{
-    Heats lists(static_cast<std::size_t>(heatCount_));
-    for (int h = 0; h < heatCount_; ++h) {
-        const auto first = slots.begin() + static_cast<std::ptrdiff_t>(static_cast<std::size_t>(h) * width_);
-        lists[h].assign(first, first + size_[h]);
-    }
-    return lists;
 }
 
 std::int64_t planLowerBound(int peoples, const Heats& fixedHeats, const std::vector<int>& drives,

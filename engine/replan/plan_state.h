@@ -20,7 +20,6 @@ public:
 
     std::int64_t score() const { return score_; }
     int heatCount() const { return heatCount_; }
-    int heatSize(int heat) const { return size_[heat]; }
     int member(int heat, int index) const { return members_[static_cast<std::size_t>(heat) * width_ + index]; }
     bool sitsIn(int participant, int heat) const { return slot_[at(participant, heat)] >= 0; }
     // Meetings of p and q over the whole meeting, raced heats included.
@@ -30,10 +29,6 @@ public:
     // a must sit in i only, b in j only.
     std::int64_t deltaOf(int a, int i, int b, int j) const;
     void apply(int a, int i, int b, int j);
-
-    Heats heats() const;
-    const std::vector<int>& slots() const { return members_; }
-    Heats heatsFromSlots(const std::vector<int>& slots) const;
 
     // The score of the meeting: every pair of the `peoples` participants.
     static std::int64_t scoreOf(int peoples, const Heats& fixedHeats, const Heats& newHeats);

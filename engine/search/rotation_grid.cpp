@@ -10,8 +10,8 @@ namespace tarvelon {
 
 bool buildRotationGrid(const GridParams& params, HeatTable& grid)
 {
-    if (checkParams(params) || params.heats < 1 || params.peoples < 1 ||
-        std::int64_t{params.heats} * params.cars % params.peoples != 0)
+    // checkParams also refuses fewer than one participant and seats that do not share out evenly.
+    if (checkParams(params) || params.heats < 1)
         return false;
     std::vector<std::vector<int>> heats(static_cast<std::size_t>(params.heats));
     std::int64_t next = 0;
