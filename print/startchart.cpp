@@ -1,12 +1,8 @@
 #include "print/startchart.h"
 
-#include "base/atomicwrite.h"
-#include "base/nativepath.h"
-
 #include "engine/chartdata.h"
+#include "print/pageoutput.h"
 
-#include <QDir>
-#include <QFileInfo>
 #include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QPageLayout>
@@ -22,10 +18,8 @@ namespace tarvelon {
 
 namespace {
 
-const QString ProgramName = QStringLiteral("Tarvelon");
 const QString ChartTitle = QStringLiteral("Таблица заездов");
 
-constexpr qreal HeadingPointSize = 8.0;
 constexpr qreal LargestPointSize = 10.0;
 // Smaller than this is hard to read at a track side.
 constexpr qreal SmallestPointSize = 5.5;
@@ -35,23 +29,15 @@ constexpr int PortraitCars = 6;
 // One page's worth of drawing, run once to count pages and again to paint.
 using PagePainter = std::function<void(QPainter&)>;
 
-struct Frame {
-    qreal width = 0;
-    qreal height = 0;
-    QFont heading;
-    qreal headingHeight = 0;
+struct Frame : PageArea {
+    explicit Frame(const PageArea& area) : PageArea(area) {}
     qreal top = 0;    // where the body starts
     qreal bottom = 0; // where it ends
 };
 
 Frame frameFor(QPaintDevice& device)
 {
-    Frame frame;
-    frame.width = device.width();
-    frame.height = device.height();
-    frame.heading = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
-    frame.heading.setPointSizeF(HeadingPointSize);
-    frame.headingHeight = QFontMetricsF(frame.heading, &device).height();
+    Frame frame(pageAreaOf(device));
     frame.top = frame.headingHeight * 2.5;
     frame.bottom = frame.height - frame.headingHeight * 2.5;
     return frame;
@@ -63,22 +49,6 @@ QFont bodyFont(qreal pointSize, bool bold = false)
     font.setPointSizeF(pointSize);
     font.setBold(bold);
     return font;
-}
-
-void paintFrame(QPainter& painter, const Frame& frame, const StartChart& chart, int number, int count)
-{
-    painter.setFont(frame.heading);
-    const QRectF top(0, 0, frame.width, frame.headingHeight);
-    painter.drawText(top, Qt::AlignLeft | Qt::AlignTop, ProgramName + QStringLiteral(" — ") + ChartTitle);
-    painter.drawText(top, Qt::AlignHCenter | Qt::AlignTop,
-                     QStringLiteral("Участников %1, машин %2, заездов %3")
-                         .arg(chart.params.peoples)
-                         .arg(chart.params.cars)
-                         .arg(chart.params.heats));
-    painter.drawText(top, Qt::AlignRight | Qt::AlignTop, chart.date.toString(QStringLiteral("dd.MM.yyyy")));
-    const QRectF bottom(0, frame.height - frame.headingHeight, frame.width, frame.headingHeight);
-    painter.drawText(bottom, Qt::AlignHCenter | Qt::AlignBottom,
-                     QStringLiteral("Страница %1 из %2").arg(number).arg(count));
 }
 
 // The table's columns: heat, cars, result; widths in device pixels.
@@ -246,34 +216,24 @@ std::vector<PagePainter> chartPages(QPaintDevice& device, const Frame& frame, co
 }
 
 std::optional<UiError> paintChart(QPagedPaintDevice& device, const StartChart& chart, const QPageRanges& selected,
-                                  const QString& startFailure, const QString& finishFailure)
+                                  const DeviceFailures& failures)
 {
     if (!chart.grid)
         return UiError(QStringLiteral("Нет расстановки: печатать нечего."));
     const Frame frame = frameFor(device);
     const std::vector<PagePainter> pages = chartPages(device, frame, chart);
     const int count = static_cast<int>(pages.size());
-    QList<int> chosen;
-    for (int number = 1; number <= count; ++number)
-        if (selected.isEmpty() || selected.contains(number))
-            chosen.append(number);
-    if (chosen.isEmpty())
-        return UiError(QStringLiteral("В таблице заездов %1 стр.: выбранных для печати страниц в ней нет.").arg(count));
-    QPainter painter;
-    if (!painter.begin(&device))
-        return UiError(startFailure);
-    QPen pen = painter.pen();
-    pen.setWidthF(device.logicalDpiY() / 144.0);
-    for (const int number : chosen) {
-        if (number != chosen.first())
-            device.newPage();
-        painter.setPen(pen);
-        paintFrame(painter, frame, chart, number, count);
-        pages[number - 1](painter);
-    }
-    if (!painter.end())
-        return UiError(finishFailure);
-    return std::nullopt;
+    const PageHeader header{programName() + QStringLiteral(" — ") + ChartTitle,
+                            countsText(chart.params.peoples, chart.params.cars, chart.params.heats), chart.date};
+    const QPen pen = hairline(device);
+    return paintChosenPages(
+        device, count, selected,
+        QStringLiteral("В таблице заездов %1 стр.: выбранных для печати страниц в ней нет.").arg(count), failures,
+        [&](QPainter& painter, int number) {
+            painter.setPen(pen);
+            paintPageHeader(painter, frame, header, number, count);
+            pages[number - 1](painter);
+        });
 }
 
 } // namespace
@@ -293,44 +253,29 @@ void useChartPage(QPagedPaintDevice& device, int cars)
 std::optional<UiError> paintStartChart(QPagedPaintDevice& device, const StartChart& chart, const QPageRanges& selected)
 {
     const QString failure = QStringLiteral("Не удалось нарисовать таблицу заездов.");
-    return paintChart(device, chart, selected, failure, failure);
+    return paintChart(device, chart, selected, {failure, failure});
 }
 
 std::optional<UiError> printStartChart(QPrinter& printer, const StartChart& chart)
 {
     if (printer.docName().isEmpty())
         printer.setDocName(ChartTitle);
-    const bool toFile = printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty();
-    const QString where = toFile ? nativeFullPath(printer.outputFileName()) : printer.printerName();
-    const QString start = toFile ? QStringLiteral("Не удалось создать файл «%1».").arg(where)
-                                 : QStringLiteral("Не удалось начать печать на принтере «%1».").arg(where);
-    const QString finish = toFile ? QStringLiteral("Не удалось записать файл «%1».").arg(where)
-                                  : QStringLiteral("Печать на принтере «%1» не удалась.").arg(where);
-    if (auto failure = paintChart(printer, chart, printer.pageRanges(), start, finish))
+    const DeviceFailures failures = printerFailures(
+        printer, QStringLiteral("Принтер не найден. Подключите принтер или сохраните таблицу заездов в PDF "
+                                "командой «Таблица заездов...»."));
+    if (auto failure = paintChart(printer, chart, printer.pageRanges(), failures))
         return failure;
     if (printer.printerState() == QPrinter::Error)
-        return UiError(finish);
+        return UiError(failures.finish);
     return std::nullopt;
 }
 
 std::optional<UiError> exportStartChartPdf(const QString& path, const StartChart& chart)
 {
-    AtomicWrite file(path);
-    if (const auto failure = file.open())
-        return UiError(QStringLiteral("Не удалось создать файл «%1»: %2.").arg(nativeFullPath(path), failure->reason));
-    {
-        QPdfWriter writer(&file.device());
-        writer.setTitle(ChartTitle);
-        writer.setCreator(ProgramName);
+    return writePdfAtomically(path, ChartTitle, [&](QPdfWriter& writer, const DeviceFailures& failures) {
         useChartPage(writer, chart.params.cars);
-        const QString failure = QStringLiteral("Не удалось записать PDF в файл «%1».").arg(nativeFullPath(path));
-        if (auto problem = paintChart(writer, chart, {}, failure, failure))
-            return problem;
-    }
-    if (const auto failure = file.commit())
-        return UiError(QStringLiteral("Не удалось записать файл «%1»: %2. Прежний файл, если он был, не изменен.")
-                           .arg(nativeFullPath(path), failure->reason));
-    return std::nullopt;
+        return paintChart(writer, chart, {}, failures);
+    });
 }
 
 } // namespace tarvelon
