@@ -9,6 +9,7 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QFile>
+#include <QPrinter>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -53,6 +54,7 @@ private slots:
     void chartReadBackFromItsPdf();
     void unwritableTargetKeepsTheEarlierFile();
     void fullDiskKeepsTheEarlierChart();
+    void noPrinterSaysSo();
 };
 
 void StartChartTest::cardsListEveryDriveOnce()
@@ -164,6 +166,8 @@ void StartChartTest::unwritableTargetKeepsTheEarlierFile()
         exportStartChartPdf(dir.filePath(QStringLiteral("нет/chart.pdf")), {params, &grid, {}, QDate(2026, 1, 1)});
     QVERIFY(failure);
     QVERIFY(failure->message().startsWith(QStringLiteral("Не удалось создать файл")));
+    QCOMPARE(failure->message(), QStringLiteral("Не удалось создать файл «%1/нет/chart.pdf»: папки «%1/нет» нет.")
+                                     .arg(dir.path()));
 }
 
 void StartChartTest::fullDiskKeepsTheEarlierChart()
@@ -193,6 +197,25 @@ void StartChartTest::fullDiskKeepsTheEarlierChart()
     QVERIFY(written.open(QIODevice::ReadOnly));
     QCOMPARE(written.readAll(), good);
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("chart.pdf")});
+}
+
+void StartChartTest::noPrinterSaysSo()
+{
+    // A PDF printer of no name and no file: how Qt sets up a printer when the
+    // system has none. No file is set, so nothing can reach a real printer.
+    QPrinter printer;
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    QCOMPARE(printer.printerName(), QString());
+    const GridParams params = makeParams(2, 1, 2, 1);
+    HeatTable grid;
+    grid.at(1, 1) = 1;
+    grid.at(2, 1) = 2;
+
+    QTest::ignoreMessage(QtWarningMsg, "QPainter::begin(): Returned false");
+    const auto failure = printStartChart(printer, {params, &grid, {}, QDate(2026, 1, 1)});
+    QVERIFY(failure);
+    QCOMPARE(failure->message(), QStringLiteral("Принтер не найден. Подключите принтер или сохраните таблицу заездов в PDF "
+                                                "командой «Таблица заездов...»."));
 }
 
 QTEST_MAIN(StartChartTest)
