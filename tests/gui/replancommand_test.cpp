@@ -1,6 +1,5 @@
 #include "base/participantnames.h"
 #include "base/reportfile.h"
-#include "engine/report.h"
 #include "engine/search.h"
 #include "gui/Unit1.h"
 #include "gui/Unit3.h"
@@ -62,14 +61,6 @@ public:
     std::optional<double> ask(QWidget*, double) override { return 0.3; }
 };
 
-QStringList reportOf(const GridParams& params, const HeatTable& grid)
-{
-    QStringList lines;
-    for (const std::string& line : buildReport(params, grid))
-        lines << QString::fromStdString(line);
-    return lines;
-}
-
 // A saved report of 16 participants, 4 cars and 16 heats; its lines in `lines`.
 QString writeReport(const QTemporaryDir& dir, QStringList& lines)
 {
@@ -78,7 +69,7 @@ QString writeReport(const QTemporaryDir& dir, QStringList& lines)
     NullProgress progress;
     const GridParams params = makeParams(16, 4, 16, 50);
     engine.findBestGrid(params, progress);
-    lines = reportOf(params, engine.grid());
+    lines = reportLinesOf(params, engine.grid());
     const QString path = dir.filePath(QStringLiteral("Стартовая решетка.txt"));
     if (saveReportFile(path, lines))
         return {};
@@ -255,7 +246,7 @@ void ReplanCommandTest::replanKeepsTheRacedHeatsAndShowsTheWholeMeeting()
     QCOMPARE(ui_.Peoples->text(), QString("17"));
     QCOMPARE(ui_.ComboBox1->currentText(), QString::number(heats));
     QCOMPARE(engine_->fixedHeats(), 8);
-    QCOMPARE(reportOf(*engine_->lastRun(), engine_->grid()), lines);
+    QCOMPARE(reportLinesOf(*engine_->lastRun(), engine_->grid()), lines);
 
     // Improving the re-planned meeting leaves its raced heats alone.
     QVERIFY(trigger(ui_.N7));
