@@ -2,6 +2,7 @@
 
 #include "gui/errordisplay.h"
 #include "gui/linkopener.h"
+#include "gui/opendialog.h"
 #include "gui/printdialog.h"
 #include "gui/savedialog.h"
 
@@ -36,8 +37,9 @@ public:
     Answer answer = Answer::Ok;
 };
 
-// Answers the save dialog with `answer` (nothing: cancelled) and records the presets.
-class ScriptedSaveDialog final : public SaveDialog {
+// Answers a file dialog with `answer` (nothing: cancelled) and records the presets.
+template <class Dialog>
+class ScriptedFileDialog final : public Dialog {
 public:
     std::optional<QString> ask(QWidget*, const QString& preset) override
     {
@@ -48,6 +50,9 @@ public:
     std::optional<QString> answer;
     QStringList presets;
 };
+
+using ScriptedSaveDialog = ScriptedFileDialog<SaveDialog>;
+using ScriptedOpenDialog = ScriptedFileDialog<OpenDialog>;
 
 // Prints at once instead of showing a preview: onto the PDF file `outputFile`
 // when one is set, as the system dialog's "print to file" does. Records the

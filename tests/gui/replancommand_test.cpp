@@ -5,7 +5,6 @@
 #include "gui/Unit3.h"
 #include "gui/durationquestion.h"
 #include "gui/lineupdialog.h"
-#include "gui/opendialog.h"
 #include "tests/gui/fakes.h"
 #include "tests/gui/formcontrols.h"
 
@@ -26,17 +25,6 @@ using namespace tarvelon;
 using namespace tarvelon::testing;
 
 namespace {
-
-class ScriptedOpenDialog final : public OpenDialog {
-public:
-    std::optional<QString> ask(QWidget*, const QString& preset) override
-    {
-        presets.append(preset);
-        return answer;
-    }
-    std::optional<QString> answer;
-    QStringList presets;
-};
 
 class ScriptedLineup final : public LineupQuestion {
 public:
