@@ -1,5 +1,6 @@
 #pragma once
 
+#include "gui/durationquestion.h"
 #include "gui/errordisplay.h"
 #include "gui/linkopener.h"
 #include "gui/opendialog.h"
@@ -53,6 +54,20 @@ public:
 
 using ScriptedSaveDialog = ScriptedFileDialog<SaveDialog>;
 using ScriptedOpenDialog = ScriptedFileDialog<OpenDialog>;
+
+// Answers how long to improve with `answer` seconds (nothing: cancelled) and
+// records the durations offered.
+class ScriptedDuration final : public DurationQuestion {
+public:
+    std::optional<double> ask(QWidget*, double preset) override
+    {
+        presets.append(preset);
+        return answer;
+    }
+
+    std::optional<double> answer = 30.0;
+    QList<double> presets;
+};
 
 // Prints at once instead of showing a preview: onto the PDF file `outputFile`
 // when one is set, as the system dialog's "print to file" does. Records the

@@ -3,7 +3,6 @@
 #include "engine/search.h"
 #include "gui/Unit1.h"
 #include "gui/Unit3.h"
-#include "gui/durationquestion.h"
 #include "gui/lineupdialog.h"
 #include "tests/gui/fakes.h"
 #include "tests/gui/formcontrols.h"
@@ -42,11 +41,6 @@ public:
     std::function<void(TLineupDialog&)> viaDialog;
     std::optional<LineupAnswer> answer;
     QList<GridParams> asked;
-};
-
-class ScriptedDuration final : public DurationQuestion {
-public:
-    std::optional<double> ask(QWidget*, double) override { return 0.3; }
 };
 
 // A saved report of 16 participants, 4 cars and 16 heats; its lines in `lines`.
@@ -120,6 +114,9 @@ void ReplanCommandTest::init()
     save_ = ScriptedSaveDialog();
     open_ = ScriptedOpenDialog();
     lineup_ = ScriptedLineup();
+    // Improvements kept short: a third of a second.
+    duration_ = ScriptedDuration();
+    duration_.answer = 0.3;
     Form1Services services;
     services.saveDialog = &save_;
     services.openDialog = &open_;

@@ -1,7 +1,6 @@
 #include "engine/search.h"
 #include "gui/Unit1.h"
 #include "gui/Unit3.h"
-#include "gui/durationquestion.h"
 #include "tests/gui/fakes.h"
 #include "tests/gui/formcontrols.h"
 
@@ -44,17 +43,6 @@ int scoreOf(const QStringList& lines)
 {
     return totalOf(lines, QString::fromUtf8("Повторов - ")) + 5 * totalOf(lines, QString::fromUtf8("Пропусков - "));
 }
-
-class ScriptedDuration final : public DurationQuestion {
-public:
-    std::optional<double> ask(QWidget*, double preset) override
-    {
-        presets.append(preset);
-        return answer;
-    }
-    std::optional<double> answer = 30.0;
-    QList<double> presets;
-};
 
 } // namespace
 
