@@ -4,6 +4,7 @@
 #include "gui/Unit1.h"
 #include "gui/Unit3.h"
 #include "gui/lineupdialog.h"
+#include "tests/base/filecontent.h"
 #include "tests/gui/fakes.h"
 #include "tests/gui/formcontrols.h"
 
@@ -56,12 +57,6 @@ QString writeReport(const QTemporaryDir& dir, QStringList& lines)
     if (saveReportFile(path, lines))
         return {};
     return path;
-}
-
-QByteArray contentOf(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
 }
 
 } // namespace
