@@ -130,7 +130,7 @@ void RaceDayTest::runSearch()
 {
     ui_.ComboBox2->setCurrentText("1000");
     QTest::mouseClick(ui_.Button1, Qt::LeftButton);
-    QVERIFY(QTest::qWaitFor([this] { return !form_->isRunning() && ui_.Button1->isEnabled(); }, 20000));
+    QVERIFY(waitUntilIdle(*form_, ui_));
 }
 
 void RaceDayTest::orderingNeedsAGrid()

@@ -76,10 +76,6 @@ private slots:
     void theDialogShowsNamesAndKeepsThoseOfNewcomers();
 
 private:
-    bool waitUntilIdle(int milliseconds = 20000)
-    {
-        return QTest::qWaitFor([this] { return !form_->isRunning() && ui_.Button1->isEnabled(); }, milliseconds);
-    }
     void openReport();
     QString settingsPath() const { return dir_.filePath(QStringLiteral("settings.ini")); }
 
@@ -171,7 +167,7 @@ void ReplanCommandTest::openingAReportMakesItsGridCurrent()
 
     // The grid read is the one the improvement works on.
     QVERIFY(trigger(ui_.N7));
-    QVERIFY(waitUntilIdle());
+    QVERIFY(waitUntilIdle(*form_, ui_));
     QVERIFY(boxes_->shown.isEmpty());
     QCOMPARE(boxLines(*ui_.Memo1).mid(0, 2), saved_.mid(0, 2));
     QCOMPARE(boxLines(*ui_.Memo1).last(), QString("16. 1"));
@@ -214,7 +210,7 @@ void ReplanCommandTest::replanKeepsTheRacedHeatsAndShowsTheWholeMeeting()
     QVERIFY(trigger(N21));
     QCOMPARE(lineup_.asked.size(), 1);
     QCOMPARE(lineup_.asked.last().heats, 16);
-    QVERIFY(waitUntilIdle());
+    QVERIFY(waitUntilIdle(*form_, ui_));
     QVERIFY(boxes_->shown.isEmpty());
     QVERIFY(!progress_->isVisible());
 
@@ -230,7 +226,7 @@ void ReplanCommandTest::replanKeepsTheRacedHeatsAndShowsTheWholeMeeting()
 
     // Improving the re-planned meeting leaves its raced heats alone.
     QVERIFY(trigger(ui_.N7));
-    QVERIFY(waitUntilIdle());
+    QVERIFY(waitUntilIdle(*form_, ui_));
     QVERIFY(boxes_->shown.isEmpty());
     QCOMPARE(boxLines(*ui_.Memo1).mid(0, 10), saved_.mid(0, 10));
     QCOMPARE(boxLines(*ui_.Memo1).last(), QString("17. 1"));
@@ -252,7 +248,7 @@ void ReplanCommandTest::escapeStopsAReplanWithTheBestSoFar()
     ui_.ComboBox1->setCurrentText("40");
     ui_.ComboBox2->setCurrentText("5");
     QTest::mouseClick(ui_.Button1, Qt::LeftButton);
-    QVERIFY(waitUntilIdle());
+    QVERIFY(waitUntilIdle(*form_, ui_));
     const QStringList before = boxLines(*ui_.Memo1);
     LineupAnswer answer;
     answer.change = {20, {}, 3};
@@ -262,7 +258,7 @@ void ReplanCommandTest::escapeStopsAReplanWithTheBestSoFar()
     QVERIFY(progress_->isVisible());
     QTest::qWait(200);
     QTest::keyClick(progress_.get(), Qt::Key_Escape);
-    QVERIFY(waitUntilIdle(2000));
+    QVERIFY(waitUntilIdle(*form_, ui_, 2000));
     QVERIFY(!progress_->isVisible());
     QVERIFY(boxes_->shown.isEmpty());
     const QStringList lines = boxLines(*ui_.Memo1);
@@ -276,12 +272,12 @@ void ReplanCommandTest::changingTheLineupNeedsAGrid()
     QVERIFY(!trigger(N21));
     ui_.ComboBox2->setCurrentText("10");
     QTest::mouseClick(ui_.Button1, Qt::LeftButton);
-    QVERIFY(waitUntilIdle());
+    QVERIFY(waitUntilIdle(*form_, ui_));
     QVERIFY(N21->isEnabled());
     // A run without tries shows the same grid again for the same counts: it stays changeable.
     ui_.ComboBox2->setCurrentText("0");
     QTest::mouseClick(ui_.Button1, Qt::LeftButton);
-    QVERIFY(waitUntilIdle());
+    QVERIFY(waitUntilIdle(*form_, ui_));
     QVERIFY(N21->isEnabled());
 }
 
@@ -355,7 +351,7 @@ void ReplanCommandTest::theDialogShowsNamesAndKeepsThoseOfNewcomers()
     QVERIFY(trigger(N21));
     QCOMPARE(shown.size(), 16);
     QCOMPARE(shown.mid(0, 4), QStringList({QString::fromUtf8("1. Анна"), "2", QString::fromUtf8("3. Борис"), "4"}));
-    QVERIFY(waitUntilIdle());
+    QVERIFY(waitUntilIdle(*form_, ui_));
     QVERIFY(boxes_->shown.isEmpty());
     QCOMPARE(ui_.Peoples->text(), QString("19"));
 
