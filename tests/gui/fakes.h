@@ -10,10 +10,13 @@
 #include <QList>
 #include <QPageLayout>
 #include <QPrinter>
+#include <QSettings>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
 
+#include <functional>
+#include <memory>
 #include <optional>
 
 namespace tarvelon::testing {
@@ -97,5 +100,11 @@ public:
 
     QList<QUrl> opened;
 };
+
+// Opens the settings kept in the INI file `path`, never the user's own.
+inline std::function<std::unique_ptr<QSettings>()> settingsIn(const QString& path)
+{
+    return [path] { return std::make_unique<QSettings>(path, QSettings::IniFormat); };
+}
 
 } // namespace tarvelon::testing

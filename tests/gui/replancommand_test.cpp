@@ -116,9 +116,7 @@ void ReplanCommandTest::init()
     services.messageBoxes = boxes_.get();
     // Never the user's own settings.
     QFile::remove(settingsPath());
-    services.raceDay.openSettings = [path = settingsPath()] {
-        return std::make_unique<QSettings>(path, QSettings::IniFormat);
-    };
+    services.raceDay.openSettings = settingsIn(settingsPath());
     form_ = std::make_unique<TForm1>(*engine_, services);
     ui_ = Form1Controls(*form_);
     N20 = child<QAction>(*form_, "N20");
