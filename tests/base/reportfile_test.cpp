@@ -1,5 +1,6 @@
 #include "base/reportfile.h"
 #include "base/uierror.h"
+#include "tests/base/filecontent.h"
 #include "tests/base/savefaults.h"
 
 #include <QDir>
@@ -8,25 +9,12 @@
 #include <QTest>
 
 using namespace tarvelon;
+using tarvelon::testing::contentOf;
 using tarvelon::testing::FaultyTarget;
 using tarvelon::testing::FileSizeLimit;
+using tarvelon::testing::writeFile;
 
 namespace {
-
-QByteArray contentOf(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return "<unreadable>";
-    return file.readAll();
-}
-
-void writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    QCOMPARE(file.write(bytes), bytes.size());
-}
 
 QString messageOfSave(const QString& path, const QStringList& lines,
                       const ReportTargetFactory& makeTarget = atomicFileTarget)

@@ -1,17 +1,22 @@
 #pragma once
 
+#include "gui/durationquestion.h"
 #include "gui/errordisplay.h"
 #include "gui/linkopener.h"
+#include "gui/opendialog.h"
 #include "gui/printdialog.h"
 #include "gui/savedialog.h"
 
 #include <QList>
 #include <QPageLayout>
 #include <QPrinter>
+#include <QSettings>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
 
+#include <functional>
+#include <memory>
 #include <optional>
 
 namespace tarvelon::testing {
@@ -36,8 +41,9 @@ public:
     Answer answer = Answer::Ok;
 };
 
-// Answers the save dialog with `answer` (nothing: cancelled) and records the presets.
-class ScriptedSaveDialog final : public SaveDialog {
+// Answers a file dialog with `answer` (nothing: cancelled) and records the presets.
+template <class Dialog>
+class ScriptedFileDialog final : public Dialog {
 public:
     std::optional<QString> ask(QWidget*, const QString& preset) override
     {
@@ -47,6 +53,23 @@ public:
 
     std::optional<QString> answer;
     QStringList presets;
+};
+
+using ScriptedSaveDialog = ScriptedFileDialog<SaveDialog>;
+using ScriptedOpenDialog = ScriptedFileDialog<OpenDialog>;
+
+// Answers how long to improve with `answer` seconds (nothing: cancelled) and
+// records the durations offered.
+class ScriptedDuration final : public DurationQuestion {
+public:
+    std::optional<double> ask(QWidget*, double preset) override
+    {
+        presets.append(preset);
+        return answer;
+    }
+
+    std::optional<double> answer = 30.0;
+    QList<double> presets;
 };
 
 // Prints at once instead of showing a preview: onto the PDF file `outputFile`
@@ -77,5 +100,11 @@ public:
 
     QList<QUrl> opened;
 };
+
+// Opens the settings kept in the INI file `path`, never the user's own.
+inline std::function<std::unique_ptr<QSettings>()> settingsIn(const QString& path)
+{
+    return [path] { return std::make_unique<QSettings>(path, QSettings::IniFormat); };
+}
 
 } // namespace tarvelon::testing

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "gui/Unit1.h"
+
 #include <QAction>
 #include <QComboBox>
 #include <QLabel>
@@ -86,5 +88,12 @@ struct Form1Controls {
     QAction* N3 = nullptr;
     QAction* N1 = nullptr;
 };
+
+// Waits, keeping events going, until the window has no run going and takes a
+// new one; false when it is still busy after `milliseconds`.
+[[nodiscard]] inline bool waitUntilIdle(const TForm1& form, const Form1Controls& ui, int milliseconds = 20000)
+{
+    return QTest::qWaitFor([&] { return !form.isRunning() && ui.Button1->isEnabled(); }, milliseconds);
+}
 
 } // namespace tarvelon::testing

@@ -1,5 +1,6 @@
 #include "engine/search.h"
 #include "gui/Unit1.h"
+#include "tests/base/filecontent.h"
 #include "tests/base/savefaults.h"
 #include "tests/gui/fakes.h"
 #include "tests/gui/formcontrols.h"
@@ -70,21 +71,6 @@ void retype(QLineEdit* field, const QString& text)
 QString withoutMnemonic(QString text)
 {
     return text.remove(u'&');
-}
-
-QByteArray contentOf(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return "<missing>";
-    return file.readAll();
-}
-
-void writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    QCOMPARE(file.write(bytes), bytes.size());
 }
 
 enum class SaveFailure {

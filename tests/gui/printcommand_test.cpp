@@ -141,7 +141,7 @@ void PrintCommandTest::runGrid(const QString& peoples, const QString& cars)
     ui_.Cars->setText(cars);
     ui_.ComboBox2->setCurrentText(QStringLiteral("10"));
     QTest::mouseClick(ui_.Button1, Qt::LeftButton);
-    QVERIFY(QTest::qWaitFor([this] { return !form_->isRunning() && ui_.Button1->isEnabled(); }, 20000));
+    QVERIFY(waitUntilIdle(*form_, ui_));
     QVERIFY(boxes_->shown.isEmpty());
 }
 

@@ -106,8 +106,7 @@ void RaceDayTest::init()
     services.raceDay.chartPrintDialog = &chartPrint_;
     services.raceDay.chartPdfDialog = &chartPdf_;
     // Never the user's own settings.
-    const QString ini = dir_->filePath(QStringLiteral("settings.ini"));
-    services.raceDay.openSettings = [ini] { return std::make_unique<QSettings>(ini, QSettings::IniFormat); };
+    services.raceDay.openSettings = settingsIn(dir_->filePath(QStringLiteral("settings.ini")));
     form_ = std::make_unique<TForm1>(*engine_, services);
     ui_ = Form1Controls(*form_);
     progress_ = std::make_unique<TForm3>(form_.get());
@@ -130,7 +129,7 @@ void RaceDayTest::runSearch()
 {
     ui_.ComboBox2->setCurrentText("1000");
     QTest::mouseClick(ui_.Button1, Qt::LeftButton);
-    QVERIFY(QTest::qWaitFor([this] { return !form_->isRunning() && ui_.Button1->isEnabled(); }, 20000));
+    QVERIFY(waitUntilIdle(*form_, ui_));
 }
 
 void RaceDayTest::orderingNeedsAGrid()

@@ -1,12 +1,10 @@
 #include "base/participantnames.h"
 #include "base/reportfile.h"
-#include "engine/report.h"
 #include "engine/search.h"
 #include "gui/Unit1.h"
 #include "gui/Unit3.h"
-#include "gui/durationquestion.h"
 #include "gui/lineupdialog.h"
-#include "gui/opendialog.h"
+#include "tests/base/filecontent.h"
 #include "tests/gui/fakes.h"
 #include "tests/gui/formcontrols.h"
 
@@ -28,17 +26,6 @@ using namespace tarvelon::testing;
 
 namespace {
 
-class ScriptedOpenDialog final : public OpenDialog {
-public:
-    std::optional<QString> ask(QWidget*, const QString& preset) override
-    {
-        presets.append(preset);
-        return answer;
-    }
-    std::optional<QString> answer;
-    QStringList presets;
-};
-
 class ScriptedLineup final : public LineupQuestion {
 public:
     std::optional<LineupAnswer> ask(QWidget*, const GridParams& params, const HeatTable& grid,
@@ -57,19 +44,6 @@ public:
     QList<GridParams> asked;
 };
 
-class ScriptedDuration final : public DurationQuestion {
-public:
-    std::optional<double> ask(QWidget*, double) override { return 0.3; }
-};
-
-QStringList reportOf(const GridParams& params, const HeatTable& grid)
-{
-    QStringList lines;
-    for (const std::string& line : buildReport(params, grid))
-        lines << QString::fromStdString(line);
-    return lines;
-}
-
 // A saved report of 16 participants, 4 cars and 16 heats; its lines in `lines`.
 QString writeReport(const QTemporaryDir& dir, QStringList& lines)
 {
@@ -78,17 +52,11 @@ QString writeReport(const QTemporaryDir& dir, QStringList& lines)
     NullProgress progress;
     const GridParams params = makeParams(16, 4, 16, 50);
     engine.findBestGrid(params, progress);
-    lines = reportOf(params, engine.grid());
+    lines = reportLinesOf(params, engine.grid());
     const QString path = dir.filePath(QStringLiteral("Стартовая решетка.txt"));
     if (saveReportFile(path, lines))
         return {};
     return path;
-}
-
-QByteArray contentOf(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
 }
 
 } // namespace
@@ -108,10 +76,6 @@ private slots:
     void theDialogShowsNamesAndKeepsThoseOfNewcomers();
 
 private:
-    bool waitUntilIdle(int milliseconds = 20000)
-    {
-        return QTest::qWaitFor([this] { return !form_->isRunning() && ui_.Button1->isEnabled(); }, milliseconds);
-    }
     void openReport();
     QString settingsPath() const { return dir_.filePath(QStringLiteral("settings.ini")); }
 
@@ -141,6 +105,9 @@ void ReplanCommandTest::init()
     save_ = ScriptedSaveDialog();
     open_ = ScriptedOpenDialog();
     lineup_ = ScriptedLineup();
+    // Improvements kept short: a third of a second.
+    duration_ = ScriptedDuration();
+    duration_.answer = 0.3;
     Form1Services services;
     services.saveDialog = &save_;
     services.openDialog = &open_;
@@ -149,9 +116,7 @@ void ReplanCommandTest::init()
     services.messageBoxes = boxes_.get();
     // Never the user's own settings.
     QFile::remove(settingsPath());
-    services.raceDay.openSettings = [path = settingsPath()] {
-        return std::make_unique<QSettings>(path, QSettings::IniFormat);
-    };
+    services.raceDay.openSettings = settingsIn(settingsPath());
     form_ = std::make_unique<TForm1>(*engine_, services);
     ui_ = Form1Controls(*form_);
     N20 = child<QAction>(*form_, "N20");
@@ -200,7 +165,7 @@ void ReplanCommandTest::openingAReportMakesItsGridCurrent()
 
     // The grid read is the one the improvement works on.
     QVERIFY(trigger(ui_.N7));
-    QVERIFY(waitUntilIdle());
+    QVERIFY(waitUntilIdle(*form_, ui_));
     QVERIFY(boxes_->shown.isEmpty());
     QCOMPARE(boxLines(*ui_.Memo1).mid(0, 2), saved_.mid(0, 2));
     QCOMPARE(boxLines(*ui_.Memo1).last(), QString("16. 1"));
@@ -243,7 +208,7 @@ void ReplanCommandTest::replanKeepsTheRacedHeatsAndShowsTheWholeMeeting()
     QVERIFY(trigger(N21));
     QCOMPARE(lineup_.asked.size(), 1);
     QCOMPARE(lineup_.asked.last().heats, 16);
-    QVERIFY(waitUntilIdle());
+    QVERIFY(waitUntilIdle(*form_, ui_));
     QVERIFY(boxes_->shown.isEmpty());
     QVERIFY(!progress_->isVisible());
 
@@ -255,11 +220,11 @@ void ReplanCommandTest::replanKeepsTheRacedHeatsAndShowsTheWholeMeeting()
     QCOMPARE(ui_.Peoples->text(), QString("17"));
     QCOMPARE(ui_.ComboBox1->currentText(), QString::number(heats));
     QCOMPARE(engine_->fixedHeats(), 8);
-    QCOMPARE(reportOf(*engine_->lastRun(), engine_->grid()), lines);
+    QCOMPARE(reportLinesOf(*engine_->lastRun(), engine_->grid()), lines);
 
     // Improving the re-planned meeting leaves its raced heats alone.
     QVERIFY(trigger(ui_.N7));
-    QVERIFY(waitUntilIdle());
+    QVERIFY(waitUntilIdle(*form_, ui_));
     QVERIFY(boxes_->shown.isEmpty());
     QCOMPARE(boxLines(*ui_.Memo1).mid(0, 10), saved_.mid(0, 10));
     QCOMPARE(boxLines(*ui_.Memo1).last(), QString("17. 1"));
@@ -281,7 +246,7 @@ void ReplanCommandTest::escapeStopsAReplanWithTheBestSoFar()
     ui_.ComboBox1->setCurrentText("40");
     ui_.ComboBox2->setCurrentText("5");
     QTest::mouseClick(ui_.Button1, Qt::LeftButton);
-    QVERIFY(waitUntilIdle());
+    QVERIFY(waitUntilIdle(*form_, ui_));
     const QStringList before = boxLines(*ui_.Memo1);
     LineupAnswer answer;
     answer.change = {20, {}, 3};
@@ -291,7 +256,7 @@ void ReplanCommandTest::escapeStopsAReplanWithTheBestSoFar()
     QVERIFY(progress_->isVisible());
     QTest::qWait(200);
     QTest::keyClick(progress_.get(), Qt::Key_Escape);
-    QVERIFY(waitUntilIdle(2000));
+    QVERIFY(waitUntilIdle(*form_, ui_, 2000));
     QVERIFY(!progress_->isVisible());
     QVERIFY(boxes_->shown.isEmpty());
     const QStringList lines = boxLines(*ui_.Memo1);
@@ -305,12 +270,12 @@ void ReplanCommandTest::changingTheLineupNeedsAGrid()
     QVERIFY(!trigger(N21));
     ui_.ComboBox2->setCurrentText("10");
     QTest::mouseClick(ui_.Button1, Qt::LeftButton);
-    QVERIFY(waitUntilIdle());
+    QVERIFY(waitUntilIdle(*form_, ui_));
     QVERIFY(N21->isEnabled());
     // A run without tries shows the same grid again for the same counts: it stays changeable.
     ui_.ComboBox2->setCurrentText("0");
     QTest::mouseClick(ui_.Button1, Qt::LeftButton);
-    QVERIFY(waitUntilIdle());
+    QVERIFY(waitUntilIdle(*form_, ui_));
     QVERIFY(N21->isEnabled());
 }
 
@@ -384,7 +349,7 @@ void ReplanCommandTest::theDialogShowsNamesAndKeepsThoseOfNewcomers()
     QVERIFY(trigger(N21));
     QCOMPARE(shown.size(), 16);
     QCOMPARE(shown.mid(0, 4), QStringList({QString::fromUtf8("1. Анна"), "2", QString::fromUtf8("3. Борис"), "4"}));
-    QVERIFY(waitUntilIdle());
+    QVERIFY(waitUntilIdle(*form_, ui_));
     QVERIFY(boxes_->shown.isEmpty());
     QCOMPARE(ui_.Peoples->text(), QString("19"));
 

@@ -4,6 +4,7 @@
 #include "gui/Unit3.h"
 #include "gui/reportfiller.h"
 #include "gui/searchrunner.h"
+#include "tests/base/filecontent.h"
 #include "tests/gui/fakes.h"
 #include "tests/gui/formcontrols.h"
 
@@ -30,12 +31,6 @@ QStringList numberedLines(int count)
     for (int i = 1; i <= count; ++i)
         lines << QStringLiteral("line %1").arg(i);
     return lines;
-}
-
-QByteArray contentOf(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
 }
 
 } // namespace

@@ -1,7 +1,6 @@
 #include "engine/search.h"
 #include "gui/Unit1.h"
 #include "gui/Unit3.h"
-#include "gui/durationquestion.h"
 #include "tests/gui/fakes.h"
 #include "tests/gui/formcontrols.h"
 
@@ -45,17 +44,6 @@ int scoreOf(const QStringList& lines)
     return totalOf(lines, QString::fromUtf8("Повторов - ")) + 5 * totalOf(lines, QString::fromUtf8("Пропусков - "));
 }
 
-class ScriptedDuration final : public DurationQuestion {
-public:
-    std::optional<double> ask(QWidget*, double preset) override
-    {
-        presets.append(preset);
-        return answer;
-    }
-    std::optional<double> answer = 30.0;
-    QList<double> presets;
-};
-
 } // namespace
 
 class RunCommandTest : public QObject {
@@ -86,7 +74,6 @@ private slots:
 
 private:
     void click();
-    bool waitUntilIdle(int milliseconds = 20000);
     void expectIdle();
     // As a click on the main window does, whichever window was active before.
     void activateForm();
@@ -135,11 +122,6 @@ void RunCommandTest::click()
     QTest::mouseClick(ui_.Button1, Qt::LeftButton);
 }
 
-bool RunCommandTest::waitUntilIdle(int milliseconds)
-{
-    return QTest::qWaitFor([this] { return !form_->isRunning() && ui_.Button1->isEnabled(); }, milliseconds);
-}
-
 void RunCommandTest::activateForm()
 {
     QApplication::setActiveWindow(form_.get());
@@ -166,7 +148,7 @@ void RunCommandTest::printsTheReportOfTheInitialInputs()
     QVERIFY(!ui_.Peoples->isEnabled());
     QVERIFY(!form_->menuBar()->isEnabled());
     QVERIFY(ui_.Memo1->isReadOnly());
-    QVERIFY(waitUntilIdle());
+    QVERIFY(waitUntilIdle(*form_, ui_));
     expectIdle();
     QVERIFY(ui_.Peoples->isEnabled());
     QVERIFY(form_->menuBar()->isEnabled());
@@ -257,7 +239,7 @@ void RunCommandTest::conversionFailuresReturnToIdle()
     ui_.Memo1->setPlainText("earlier report");
     ui_.ComboBox2->setCurrentText(tries);
     click();
-    QVERIFY(waitUntilIdle());
+    QVERIFY(waitUntilIdle(*form_, ui_));
     expectIdle();
     QCOMPARE(boxes_->shown.size(), 1);
     QCOMPARE(boxes_->shown.first().text, message);
@@ -271,7 +253,7 @@ void RunCommandTest::noTriesShowTheBestGridOnlyForItsOwnCounts()
         boxes_->shown.clear();
         ui_.ComboBox2->setCurrentText(tries);
         click();
-        QVERIFY(waitUntilIdle());
+        QVERIFY(waitUntilIdle(*form_, ui_));
         expectIdle();
         QCOMPARE(boxes_->shown.size(), 1);
         const ShownBox& box = boxes_->shown.first();
@@ -287,14 +269,14 @@ void RunCommandTest::noTriesShowTheBestGridOnlyForItsOwnCounts()
     boxes_->shown.clear();
     ui_.ComboBox2->setCurrentText("20");
     click();
-    QVERIFY(waitUntilIdle());
+    QVERIFY(waitUntilIdle(*form_, ui_));
     const QStringList report = boxLines(*ui_.Memo1);
 
     // The same counts: the best grid again, and improving it still works.
     ui_.Memo1->clear();
     ui_.ComboBox2->setCurrentText("0");
     click();
-    QVERIFY(waitUntilIdle());
+    QVERIFY(waitUntilIdle(*form_, ui_));
     QVERIFY(boxes_->shown.isEmpty());
     QCOMPARE(boxLines(*ui_.Memo1), report);
     QVERIFY(statusOf(*form_).startsWith(QString::fromUtf8("Оценка %1:").arg(scoreOf(report))));
@@ -322,7 +304,7 @@ void RunCommandTest::escapeStopsARunThatCannotFinish()
     QTest::qWait(200);
     QVERIFY(form_->isRunning());
     QTest::keyClick(progress_.get(), Qt::Key_Escape);
-    QVERIFY(waitUntilIdle(1000));
+    QVERIFY(waitUntilIdle(*form_, ui_, 1000));
     expectIdle();
     QVERIFY(boxes_->shown.isEmpty());
     QCOMPARE(ui_.Memo1->toPlainText(), QString("earlier report"));
@@ -335,7 +317,7 @@ void RunCommandTest::aSetWhoseFillNeverCompletesGetsABuiltGrid()
     QCOMPARE(ui_.ComboBox1->currentText(), QString("32"));
     ui_.ComboBox2->setCurrentText("1000");
     click();
-    QVERIFY(waitUntilIdle(60000));
+    QVERIFY(waitUntilIdle(*form_, ui_, 60000));
     expectIdle();
     QVERIFY(boxes_->shown.isEmpty());
     const QStringList lines = boxLines(*ui_.Memo1);
@@ -353,7 +335,7 @@ void RunCommandTest::stoppedRunReportsTheBestSoFar()
     click();
     QTest::qWait(300);
     progress_->close();
-    QVERIFY(waitUntilIdle(1000));
+    QVERIFY(waitUntilIdle(*form_, ui_, 1000));
     expectIdle();
     const QStringList lines = boxLines(*ui_.Memo1);
     QCOMPARE(lines.value(1), QString::fromUtf8("Стартовые позиции по заездам:"));
@@ -383,7 +365,7 @@ void RunCommandTest::escapeInTheMainWindowStopsTheRun()
     // The user clicks the main window, and presses Esc there.
     activateForm();
     QTest::keyClick(form_.get(), Qt::Key_Escape);
-    QVERIFY(waitUntilIdle(1000));
+    QVERIFY(waitUntilIdle(*form_, ui_, 1000));
     expectIdle();
     QVERIFY(statusOf(*form_).startsWith(QString::fromUtf8("Остановлено: лучшая из ")));
 }
@@ -393,7 +375,7 @@ void RunCommandTest::statusBarTellsWhatTheRunCameTo()
     // 16 participants, 4 cars, 16 heats: no grid scores below 120, and a few random ones stay above.
     ui_.ComboBox2->setCurrentText("1000");
     click();
-    QVERIFY(waitUntilIdle());
+    QVERIFY(waitUntilIdle(*form_, ui_));
     const QStringList lines = boxLines(*ui_.Memo1);
     const int repeats = totalOf(lines, QString::fromUtf8("Повторов - "));
     const int misses = totalOf(lines, QString::fromUtf8("Пропусков - "));
@@ -409,7 +391,7 @@ void RunCommandTest::statusBarTellsWhatTheRunCameTo()
     activateForm();
     QTest::keyClick(form_.get(), Qt::Key_U, Qt::ControlModifier);
     QCOMPARE(duration_.presets, QList<double>{10.0});
-    QVERIFY(waitUntilIdle(60000));
+    QVERIFY(waitUntilIdle(*form_, ui_, 60000));
     QCOMPARE(statusOf(*form_), QString::fromUtf8("Улучшено с %1 до 120. Лучшая возможная оценка достигнута.")
                                    .arg(repeats + 5 * misses));
 
@@ -418,7 +400,7 @@ void RunCommandTest::statusBarTellsWhatTheRunCameTo()
     click();
     QTest::qWait(100);
     QTest::keyClick(progress_.get(), Qt::Key_Escape);
-    QVERIFY(waitUntilIdle(1000));
+    QVERIFY(waitUntilIdle(*form_, ui_, 1000));
     QCOMPARE(statusOf(*form_), QString::fromUtf8("Остановлено до первой готовой таблицы: отчет прежний."));
 }
 
@@ -432,7 +414,7 @@ void RunCommandTest::progressBarShowsItsShareAndHowToStop()
     QVERIFY(bar->accessibleDescription().contains("Esc"));
     ui_.ComboBox2->setCurrentText("1000");
     click();
-    QVERIFY(waitUntilIdle());
+    QVERIFY(waitUntilIdle(*form_, ui_));
     QCOMPARE(bar->text(), QString("100%"));
 }
 
@@ -468,7 +450,7 @@ void RunCommandTest::enterInAnInputRuns()
     QTest::keyClick(widget, Qt::Key(key), modifiers);
 
     QCOMPARE(!ui_.Button1->isEnabled(), runs);
-    QVERIFY(waitUntilIdle());
+    QVERIFY(waitUntilIdle(*form_, ui_));
     expectIdle();
     QVERIFY(boxes_->shown.isEmpty());
     if (runs) {
@@ -490,7 +472,7 @@ void RunCommandTest::enterDuringARunStartsNoOther()
     QTest::keyClick(ui_.Peoples, Qt::Key_Return);
     QTest::keyClick(progress_.get(), Qt::Key_Escape);
 
-    QVERIFY(waitUntilIdle(1000));
+    QVERIFY(waitUntilIdle(*form_, ui_, 1000));
     expectIdle();
     QVERIFY(boxes_->shown.isEmpty());
 }
@@ -504,7 +486,7 @@ void RunCommandTest::improvingNeedsAGridOfTheSameInputs()
     click();
     QTest::qWait(100);
     QTest::keyClick(progress_.get(), Qt::Key_Escape);
-    QVERIFY(waitUntilIdle(1000));
+    QVERIFY(waitUntilIdle(*form_, ui_, 1000));
     QVERIFY(!trigger(ui_.N7));
     QVERIFY(boxes_->shown.isEmpty());
 
@@ -512,7 +494,7 @@ void RunCommandTest::improvingNeedsAGridOfTheSameInputs()
     ui_.ComboBox1->setCurrentText("16");
     ui_.ComboBox2->setCurrentText("10");
     click();
-    QVERIFY(waitUntilIdle());
+    QVERIFY(waitUntilIdle(*form_, ui_));
     ui_.Peoples->setText("8");
     QVERIFY(trigger(ui_.N7));
     QCOMPARE(boxes_->shown.size(), 1);
@@ -534,14 +516,14 @@ void RunCommandTest::improvingLowersTheScoreToTheBound()
 {
     ui_.ComboBox2->setCurrentText("20");
     click();
-    QVERIFY(waitUntilIdle());
+    QVERIFY(waitUntilIdle(*form_, ui_));
     const int before = scoreOf(boxLines(*ui_.Memo1));
     QVERIFY(before > 120);
 
     QVERIFY(trigger(ui_.N7));
     QVERIFY(progress_->isVisible());
     // 16 participants, 4 cars, 16 heats: no grid scores below 120, and the search stops there.
-    QVERIFY(waitUntilIdle(60000));
+    QVERIFY(waitUntilIdle(*form_, ui_, 60000));
     expectIdle();
     QVERIFY(boxes_->shown.isEmpty());
     const QStringList lines = boxLines(*ui_.Memo1);
@@ -552,7 +534,7 @@ void RunCommandTest::improvingLowersTheScoreToTheBound()
     // The improved grid is now the best table: a run without tries shows it again.
     ui_.ComboBox2->setCurrentText("0");
     click();
-    QVERIFY(waitUntilIdle());
+    QVERIFY(waitUntilIdle(*form_, ui_));
     QCOMPARE(boxLines(*ui_.Memo1), lines);
 }
 
