@@ -1,10 +1,13 @@
 #include "engine/improve.h"
+#include "engine/random.h"
 #include "engine/replan.h"
 #include "engine/search.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -72,5 +75,37 @@ void BM_ReplanUnchangedSecondHalf(benchmark::State& state)
     replanAfterChange(state, 24, 6, 24, {12, {}, 0});
 }
 BENCHMARK(BM_ReplanUnchangedSecondHalf)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The counts the lineup dialog offers, worked out again on every change of
+// its fields: 1000/40/1000 after 500 heats, two leaving and three newcomers.
+// The grid seats heat h with the next M participants round the list, each
+// heat's cars shuffled, the heats shuffled; no search is needed for this.
+void BM_ReplanChoicesLargest(benchmark::State& state)
+{
+    const GridParams params = makeParams(1000, 40, 1000, 1);
+    auto grid = std::make_unique<HeatTable>();
+    Random random(1);
+    std::vector<int> rows(static_cast<std::size_t>(params.heats));
+    for (int i = 0; i < params.heats; ++i)
+        rows[i] = i;
+    for (int i = params.heats - 1; i > 0; --i)
+        std::swap(rows[i], rows[random.below(static_cast<std::uint32_t>(i + 1))]);
+    for (int h = 1; h <= params.heats; ++h) {
+        std::int32_t* row = grid->row(h);
+        for (int c = 1; c <= params.cars; ++c)
+            row[c] = (rows[h - 1] * params.cars + c - 1) % params.peoples + 1;
+        for (int c = params.cars; c > 1; --c)
+            std::swap(row[c], row[1 + random.below(static_cast<std::uint32_t>(c))]);
+    }
+    const LineupChange change{500, {7, 400}, 3};
+    std::size_t offered = 0;
+    for (auto _ : state) {
+        const ReplanChoices choices = replanChoices(params, *grid, change);
+        offered = choices.counts.size();
+        benchmark::DoNotOptimize(offered);
+    }
+    state.counters["offered"] = static_cast<double>(offered);
+}
+BENCHMARK(BM_ReplanChoicesLargest)->Unit(benchmark::kMillisecond);
 
 } // namespace

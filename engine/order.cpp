@@ -204,6 +204,10 @@ public:
             for (int i = fixed_ + 1; i <= heats_ && budget > 0; ++i) {
                 if (next(i - 1, i) == 0 && next(i, i + 1) == 0)
                     continue;
+                // What taking the heat at i out saves; the order changes only when the j loop ends.
+                const int h = at_[i];
+                const int removed = next(i - 1, i) + next(i, i + 1) -
+                                    (i - 1 >= 1 && i + 1 <= heats_ ? overlaps_(at_[i - 1], at_[i + 1]) : 0);
                 for (int j = fixed_ + 1; j <= heats_ && budget > 0; ++j) {
                     if (j == i)
                         continue;
@@ -220,9 +224,6 @@ public:
                         break;
                     }
                     // Move the heat at i to just before j (or after, at the end).
-                    const int h = at_[i];
-                    const int removed = next(i - 1, i) + next(i, i + 1) -
-                                        (i - 1 >= 1 && i + 1 <= heats_ ? overlaps_(at_[i - 1], at_[i + 1]) : 0);
                     const int left = i < j ? j : j - 1; // the heat that ends up before h
                     const int right = i < j ? j + 1 : j;
                     const int added = (left >= 1 ? overlaps_(at_[left], h) : 0) +
@@ -263,13 +264,17 @@ public:
                 if (b == a)
                     continue;
                 budget -= perSwap;
-                swapDelta(a, b, delta);
+                // The levels past the focus matter only to a swap that is kept.
+                for (int d = 1; d <= focus; ++d)
+                    delta[d] = levelChange(a, b, d);
                 const int change = firstChange(delta, focus);
                 if (change > 0) {
                     ++idle;
                     continue;
                 }
                 idle = change < 0 ? 0 : idle + 1;
+                for (int d = focus + 1; d <= window_; ++d)
+                    delta[d] = levelChange(a, b, d);
                 std::swap(at_[a], at_[b]);
                 for (int d = 1; d <= window_; ++d)
                     current[d] += delta[d];
@@ -282,7 +287,6 @@ public:
     void improveBySwaps(std::int64_t& budget)
     {
         const std::int64_t perSwap = 4 * window_ + 4;
-        Levels delta{};
         for (int focus = 1; focus <= window_ && budget > 0; ++focus) {
             bool improved = true;
             while (improved && budget > 0) {
@@ -294,8 +298,11 @@ public:
                         if (b == a)
                             continue;
                         budget -= perSwap;
-                        swapDelta(a, b, delta);
-                        if (firstChange(delta, window_) < 0) {
+                        // Only the closest level the swap changes decides.
+                        std::int64_t change = 0;
+                        for (int d = 1; d <= window_ && change == 0; ++d)
+                            change = levelChange(a, b, d);
+                        if (change < 0) {
                             std::swap(at_[a], at_[b]);
                             improved = true;
                         }
@@ -329,24 +336,20 @@ private:
         return false;
     }
 
-    // The change of every level if positions a and b swapped their heats.
+    // The change of level d if positions a and b swapped their heats.
     // The pair (a, b) itself keeps its overlap, so it needs no exception.
-    void swapDelta(int a, int b, Levels& delta) const
+    std::int64_t levelChange(int a, int b, int d) const
     {
-        std::fill(delta.begin(), delta.end(), 0);
-        const int ha = at_[a];
-        const int hb = at_[b];
-        auto heatAt = [&](int p) { return p == a ? hb : p == b ? ha : at_[p]; };
+        std::int64_t change = 0;
         for (const int p : {a, b}) {
             const int was = at_[p];
-            const int now = heatAt(p);
-            for (int d = 1; d <= window_; ++d) {
-                if (p - d >= 1 && p - d != a && p - d != b && p > fixed_)
-                    delta[d] += overlaps_(now, at_[p - d]) - overlaps_(was, at_[p - d]);
-                if (p + d <= heats_ && p + d != a && p + d != b)
-                    delta[d] += overlaps_(now, at_[p + d]) - overlaps_(was, at_[p + d]);
-            }
+            const int now = p == a ? at_[b] : at_[a];
+            if (p - d >= 1 && p - d != a && p - d != b && p > fixed_)
+                change += overlaps_(now, at_[p - d]) - overlaps_(was, at_[p - d]);
+            if (p + d <= heats_ && p + d != a && p + d != b)
+                change += overlaps_(now, at_[p + d]) - overlaps_(was, at_[p + d]);
         }
+        return change;
     }
 
     static int firstChange(const Levels& delta, int upTo)

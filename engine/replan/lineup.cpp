@@ -31,6 +31,13 @@ Lineup makeLineup(const GridParams& params, const HeatTable& grid, const LineupC
             }
         }
     }
+    lineup.leastCarUse.assign(slots, 0);
+    if (lineup.cars > 0) {
+        for (std::size_t p = 1; p < slots; ++p) {
+            const auto first = lineup.carUse.begin() + static_cast<std::ptrdiff_t>(p * carStride + 1);
+            lineup.leastCarUse[p] = *std::min_element(first, first + lineup.cars);
+        }
+    }
     lineup.seatsEach = *std::max_element(total.begin(), total.end());
     std::vector<bool> leaving(slots, false);
     for (const std::int32_t p : change.leaving)
@@ -102,6 +109,10 @@ bool carsFit(const Lineup& lineup, const std::vector<int>& drives, int newHeats)
         if (drives[p] == 0)
             continue;
         const int share = (lineup.done[p] + drives[p] + cars - 1) / cars;
+        // No car has room past share - leastCarUse, and all of them together at
+        // least share * cars - done: drives within the gap force nothing anywhere.
+        if (drives[p] <= share * cars - lineup.done[p] - share + lineup.leastCarUse[p])
+            continue;
         int roomInAll = 0;
         for (int c = 1; c <= cars; ++c) {
             room[c] = std::max(0, share - lineup.carUse[static_cast<std::size_t>(p) * stride + c]);

@@ -20,6 +20,7 @@ struct Lineup {
     std::vector<int> need; // drives still to reach R; 0 for those who left
     std::vector<bool> late;
     std::vector<int> carUse; // (peoples + 1) x (cars + 1): drives in each car in heats 1..h
+    std::vector<int> leastCarUse; // the fewest drives in any one car in heats 1..h
 };
 
 Lineup makeLineup(const GridParams& params, const HeatTable& grid, const LineupChange& change);
