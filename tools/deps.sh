@@ -9,14 +9,14 @@ fail() {
 
 # Packages for building, running (Qt's own texts in Russian, which the tests
 # read too), the tests (offscreen Qt, PDF text, desktop entry, the manual
-# page's formatter), benchmarks, the .deb (dpkg-shlibdeps).
+# page's formatter), benchmarks, the .deb (dpkg-shlibdeps) and its check (lintian).
 TARVELON_PACKAGES=(
     build-essential cmake pkg-config
     qt6-base-dev qt6-base-dev-tools libgl-dev qt6-translations-l10n
     libgtest-dev libgmock-dev googletest libbenchmark-dev
     poppler-utils desktop-file-utils groff-base
     fonts-dejavu-core
-    dpkg-dev
+    dpkg-dev lintian
 )
 
 install_missing() {
