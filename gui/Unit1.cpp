@@ -413,7 +413,11 @@ void TForm1::N1Click()
 
 void TForm1::FormShow()
 {
-    guarded([this] { ComboBox1->setCurrentIndex(3); });
+    guarded([this] {
+        ComboBox1->setCurrentIndex(3);
+        // The first thing typed is the participant count, and Enter there runs.
+        Peoples->setFocus();
+    });
 }
 
 void TForm1::Memo1Change()

@@ -178,9 +178,11 @@ void TLineupDialog::refreshSummary()
     if (count.newHeats == 0)
         lines << QStringLiteral("Новых заездов не будет: соревнование закончится после проведенных.");
     if (joining_->value() > 0) {
-        lines << QStringLiteral("Новые участники проедут %1 (положено %2).")
-                     .arg(drivesText(count.lateDrivesFewest, count.lateDrivesMost))
-                     .arg(r);
+        const QString drives = QStringLiteral("%1 (положено %2).")
+                                   .arg(drivesText(count.lateDrivesFewest, count.lateDrivesMost))
+                                   .arg(r);
+        lines << (joining_->value() == 1 ? QStringLiteral("Новый участник проедет ")
+                                         : QStringLiteral("Новые участники проедут ")) + drives;
     }
     if (count.everyoneReaches)
         lines << QStringLiteral("Каждый участник проедет %1 %2.").arg(r).arg(heatsWord(r));

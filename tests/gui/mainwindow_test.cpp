@@ -172,6 +172,9 @@ void MainWindowTest::startUpInputs()
     QCOMPARE(ui_.ComboBox1->currentIndex(), 3);
     QCOMPARE(ui_.ComboBox1->currentText(), QString("16"));
     QVERIFY(form.windowState() & Qt::WindowMaximized);
+    // The keyboard starts in the participant count, where Enter runs.
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(ui_.Peoples));
     QVERIFY(boxes_->shown.isEmpty());
 }
 

@@ -296,18 +296,21 @@ void ReplanCommandTest::theDialogSaysWhatNewcomersGet()
     joining->setValue(1);
     QCOMPARE(newHeats->count(), 1);
     QCOMPARE(newHeats->currentText(), QString("0"));
-    QVERIFY(summary->text().contains(QString::fromUtf8("Новые участники проедут 0 заездов (положено 4).")));
+    QVERIFY(summary->text().contains(QString::fromUtf8("Новый участник проедет 0 заездов (положено 4).")));
 
     // One heat before the end the four of heat 16 race the newcomer in four heats.
     heatsRun->setValue(15);
     QCOMPARE(newHeats->currentText(), QString("4"));
-    QVERIFY(summary->text().contains(QString::fromUtf8("Новые участники проедут 4 заезда (положено 4).")));
+    QVERIFY(summary->text().contains(QString::fromUtf8("Новый участник проедет 4 заезда (положено 4).")));
     QVERIFY(summary->text().contains(QString::fromUtf8("Каждый участник проедет 4 заезда.")));
     // In two heats those of heat 16 drive first, the newcomer in both.
     newHeats->setCurrentIndex(1);
     QCOMPARE(newHeats->currentText(), QString("2"));
-    QVERIFY(summary->text().contains(QString::fromUtf8("Новые участники проедут 2 заезда (положено 4).")));
+    QVERIFY(summary->text().contains(QString::fromUtf8("Новый участник проедет 2 заезда (положено 4).")));
     QVERIFY(summary->text().contains(QString::fromUtf8("Не все участники успеют проехать 4 заезда.")));
+    joining->setValue(2);
+    QVERIFY(summary->text().contains(QString::fromUtf8("Новые участники проедут")));
+    joining->setValue(1);
 
     heatsRun->setValue(8);
     leaving->item(2)->setCheckState(Qt::Checked);
