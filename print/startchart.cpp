@@ -1,6 +1,7 @@
 #include "print/startchart.h"
 
 #include "engine/chartdata.h"
+#include "print/celltext.h"
 #include "print/pageoutput.h"
 
 #include <QFontDatabase>
@@ -21,6 +22,8 @@ namespace {
 const QString ChartTitle = QStringLiteral("Таблица заездов");
 
 constexpr qreal LargestPointSize = 10.0;
+// Names are wrapped rather than set smaller than this.
+constexpr qreal ReadablePointSize = 8.0;
 // Smaller than this is hard to read at a track side.
 constexpr qreal SmallestPointSize = 5.5;
 // Up to this many cars a portrait page keeps the cells wide enough for names.
@@ -51,40 +54,91 @@ QFont bodyFont(qreal pointSize, bool bold = false)
     return font;
 }
 
-// The table's columns: heat, cars, result; widths in device pixels.
+// What a driver's cell and a card's title say: the number always, first, so
+// that namesakes are told apart and a cut name never hides whose it is.
+QString driverText(const ParticipantNames& names, std::int32_t participant)
+{
+    const QString name = names.nameOf(participant).simplified();
+    return name.isEmpty() ? QString::number(participant) : QStringLiteral("%1 %2").arg(participant).arg(name);
+}
+
+QString cardTitle(const ParticipantNames& names, std::int32_t participant)
+{
+    return names.nameOf(participant).simplified().isEmpty() ? QStringLiteral("Участник %1").arg(participant)
+                                                            : driverText(names, participant);
+}
+
+// The table's columns: heat, then per car the driver and a box for the place
+// the judges write in; widths in device pixels.
 struct TableLayout {
     QFont font;
     QFont bold;
+    QFont small;
     qreal heatWidth = 0;
-    qreal carWidth = 0;
-    qreal resultWidth = 0;
+    qreal carWidth = 0;   // the driver and the place box together
+    qreal placeWidth = 0;
     qreal rowHeight = 0;
     qreal headerHeight = 0;
+    int lines = 1;        // lines of text a driver's cell holds
     bool verticalHeaders = false;
 };
 
-TableLayout tableLayout(QPaintDevice& device, const Frame& frame, int cars)
+// The lines the widest of `texts` needs in a driver's cell, or maxLines + 1
+// when one does not fit in maxLines (or, `wholeWords`, only with a word split).
+int linesNeeded(const QStringList& texts, const QFontMetricsF& metrics, qreal width, int maxLines,
+                bool wholeWords = false)
 {
+    int most = 1;
+    for (const QString& text : texts) {
+        const CellText cell = fitCellText(text, metrics, width, maxLines);
+        if (cell.cut || (wholeWords && cell.wordBroken))
+            return maxLines + 1;
+        most = std::max(most, static_cast<int>(cell.lines.size()));
+    }
+    return most;
+}
+
+TableLayout tableLayout(QPaintDevice& device, const Frame& frame, int cars, const QStringList& texts)
+{
+    // Names wrap to a second line, whole words, before the type gets small;
+    // then to a third, splitting words, before it gets smaller still; at the
+    // floor what does not fit is cut.
+    struct Try {
+        int lines;
+        qreal smallest;
+        bool wholeWords;
+    };
+    constexpr Try tries[] = {{2, ReadablePointSize, true}, {3, SmallestPointSize, false}};
     TableLayout table;
-    // The largest size at which a car's cell holds the widest number and a few letters of a name.
-    for (qreal size = LargestPointSize; size >= SmallestPointSize; size -= 0.5) {
-        table.font = bodyFont(size);
-        const QFontMetricsF metrics(table.font, &device);
-        table.heatWidth = metrics.horizontalAdvance(QStringLiteral("Заезд")) + metrics.averageCharWidth() * 2;
-        table.resultWidth = std::max(metrics.horizontalAdvance(QStringLiteral("Результат")) * 1.3, frame.width * 0.1);
-        table.carWidth = (frame.width - table.heatWidth - table.resultWidth) / std::max(cars, 1);
-        if (table.carWidth >= metrics.horizontalAdvance(QStringLiteral("00000000")))
+    bool fits = false;
+    for (const Try& attempt : tries) {
+        for (qreal size = LargestPointSize; size >= attempt.smallest && !fits; size -= 0.5) {
+            table.font = bodyFont(size);
+            const QFontMetricsF metrics(table.font, &device);
+            table.small = bodyFont(std::max(SmallestPointSize, size * 0.7));
+            const QFontMetricsF smallMetrics(table.small, &device);
+            table.heatWidth = metrics.horizontalAdvance(QStringLiteral("Заезд")) + metrics.averageCharWidth() * 2;
+            table.placeWidth = std::max(metrics.horizontalAdvance(QStringLiteral("000")),
+                                        smallMetrics.horizontalAdvance(QStringLiteral("место")) * 1.2);
+            table.carWidth = (frame.width - table.heatWidth) / std::max(cars, 1);
+            const qreal textWidth = table.carWidth - table.placeWidth - metrics.averageCharWidth() * 0.8;
+            if (textWidth < metrics.horizontalAdvance(QStringLiteral("0000 Ааааа")))
+                continue;
+            table.lines = linesNeeded(texts, metrics, textWidth, attempt.lines, attempt.wholeWords);
+            fits = table.lines <= attempt.lines;
+        }
+        if (fits)
             break;
     }
+    table.lines = std::min(table.lines, tries[std::size(tries) - 1].lines);
     table.bold = table.font;
     table.bold.setBold(true);
     const QFontMetricsF metrics(table.bold, &device);
-    table.rowHeight = metrics.height() * 1.8;
+    table.rowHeight = metrics.height() * (table.lines + 0.8);
     // Column titles that do not fit across a narrow column stand upright.
-    table.verticalHeaders = metrics.horizontalAdvance(QStringLiteral("Машина %1").arg(cars)) > table.carWidth * 0.95;
-    table.headerHeight = table.verticalHeaders
-                             ? metrics.horizontalAdvance(QStringLiteral("Машина %1").arg(cars)) + metrics.height()
-                             : table.rowHeight;
+    const qreal titleWidth = metrics.horizontalAdvance(QStringLiteral("Машина %1").arg(cars));
+    table.verticalHeaders = titleWidth > (table.carWidth - table.placeWidth) * 0.95;
+    table.headerHeight = table.verticalHeaders ? titleWidth + metrics.height() : metrics.height() * 1.8;
     return table;
 }
 
@@ -108,13 +162,32 @@ void drawCell(QPainter& painter, const QRectF& cell, const QString& text, const 
                      metrics.elidedText(text, Qt::ElideRight, inner.width()));
 }
 
+// A driver's cell: their number and name on up to `lines` lines, and at its
+// right the box for the place.
+void drawDriverCell(QPainter& painter, const QRectF& cell, const QString& text, const TableLayout& table)
+{
+    painter.drawRect(cell);
+    painter.drawRect(QRectF(cell.right() - table.placeWidth, cell.top(), table.placeWidth, cell.height()));
+    if (text.isEmpty())
+        return;
+    painter.setFont(table.font);
+    const QFontMetricsF metrics(table.font, painter.device());
+    const qreal pad = metrics.averageCharWidth() * 0.4;
+    const QRectF inner = cell.adjusted(pad, 0, -table.placeWidth - pad, 0);
+    const CellText fitted = fitCellText(text, metrics, inner.width(), table.lines);
+    painter.drawText(inner, Qt::AlignLeft | Qt::AlignVCenter, fitted.lines.join(u'\n'));
+}
+
 // Builds the pages of the chart as painters of their bodies.
 std::vector<PagePainter> chartPages(QPaintDevice& device, const Frame& frame, const StartChart& chart)
 {
     std::vector<PagePainter> pages;
     const int heats = usedHeats(chart.params);
     const int cars = usedCars(chart.params);
-    const TableLayout table = tableLayout(device, frame, cars);
+    QStringList texts;
+    for (std::int32_t p = 1; p <= chart.params.peoples; ++p)
+        texts << driverText(chart.names, p);
+    const TableLayout table = tableLayout(device, frame, cars, texts);
 
     // The table, its header row again on every page.
     const int rowsPerPage =
@@ -126,11 +199,12 @@ std::vector<PagePainter> chartPages(QPaintDevice& device, const Frame& frame, co
             qreal x = 0;
             drawCell(painter, QRectF(x, y, table.heatWidth, table.headerHeight), QStringLiteral("Заезд"), table.bold);
             x += table.heatWidth;
-            for (int c = 1; c <= cars; ++c, x += table.carWidth)
-                drawCell(painter, QRectF(x, y, table.carWidth, table.headerHeight),
+            for (int c = 1; c <= cars; ++c, x += table.carWidth) {
+                drawCell(painter, QRectF(x, y, table.carWidth - table.placeWidth, table.headerHeight),
                          QStringLiteral("Машина %1").arg(c), table.bold, table.verticalHeaders);
-            drawCell(painter, QRectF(x, y, table.resultWidth, table.headerHeight), QStringLiteral("Результат"),
-                     table.bold);
+                drawCell(painter, QRectF(x + table.carWidth - table.placeWidth, y, table.placeWidth, table.headerHeight),
+                         QStringLiteral("место"), table.small, table.verticalHeaders);
+            }
             y += table.headerHeight;
             for (int h = first; h <= last; ++h, y += table.rowHeight) {
                 x = 0;
@@ -138,10 +212,9 @@ std::vector<PagePainter> chartPages(QPaintDevice& device, const Frame& frame, co
                 x += table.heatWidth;
                 for (int c = 1; c <= cars; ++c, x += table.carWidth) {
                     const std::int32_t p = chart.grid->at(h, c);
-                    drawCell(painter, QRectF(x, y, table.carWidth, table.rowHeight),
-                             p == 0 ? QString() : chart.names.shownAs(p), table.font);
+                    drawDriverCell(painter, QRectF(x, y, table.carWidth, table.rowHeight),
+                                   p == 0 ? QString() : driverText(chart.names, p), table);
                 }
-                drawCell(painter, QRectF(x, y, table.resultWidth, table.rowHeight), QString(), table.font);
             }
         });
     }
@@ -149,11 +222,17 @@ std::vector<PagePainter> chartPages(QPaintDevice& device, const Frame& frame, co
     // The cards, in columns, none split while it fits on a page.
     const QFont title = bodyFont(10, true);
     const QFont line = bodyFont(9);
-    const qreal titleHeight = QFontMetricsF(title, &device).height() * 1.4;
-    const qreal lineHeight = QFontMetricsF(line, &device).height() * 1.15;
     const int columns = frame.width > frame.height ? 4 : 3;
     const qreal gap = frame.headingHeight;
     const qreal cardWidth = (frame.width - gap * (columns - 1)) / columns;
+    const qreal titleWidth = cardWidth - 2 * gap * 0.4;
+    QStringList titles;
+    for (std::int32_t p = 1; p <= chart.params.peoples; ++p)
+        titles << cardTitle(chart.names, p);
+    const QFontMetricsF titleMetrics(title, &device);
+    const int titleLines = std::min(2, linesNeeded(titles, titleMetrics, titleWidth, 2));
+    const qreal titleHeight = titleMetrics.height() * (titleLines + 0.4);
+    const qreal lineHeight = QFontMetricsF(line, &device).height() * 1.15;
     const int linesPerCard = std::max(1, static_cast<int>((frame.bottom - frame.top - titleHeight - gap) / lineHeight));
 
     struct Placed {
@@ -188,19 +267,18 @@ std::vector<PagePainter> chartPages(QPaintDevice& device, const Frame& frame, co
     for (const auto& placed : cardPages) {
         if (placed.empty())
             continue;
-        pages.push_back([&chart, placed, title, line, titleHeight, lineHeight, cardWidth, gap](QPainter& painter) {
+        pages.push_back([&chart, placed, title, line, titleHeight, titleLines, lineHeight, cardWidth,
+                         gap](QPainter& painter) {
             for (const Placed& card : placed) {
                 const qreal height = titleHeight + lineHeight * static_cast<qreal>(card.drives.size()) + gap * 0.25;
                 painter.drawRect(QRectF(card.x, card.y, cardWidth, height));
                 const qreal pad = gap * 0.4;
-                const QString name = chart.names.nameOf(card.participant);
-                const QString heading = name.isEmpty() ? QStringLiteral("Участник %1").arg(card.participant)
-                                                       : QStringLiteral("%1 (№ %2)").arg(name).arg(card.participant);
                 painter.setFont(title);
-                const QFontMetricsF titleMetrics(title, painter.device());
+                const QFontMetricsF metrics(title, painter.device());
+                const CellText heading =
+                    fitCellText(cardTitle(chart.names, card.participant), metrics, cardWidth - 2 * pad, titleLines);
                 painter.drawText(QRectF(card.x + pad, card.y, cardWidth - 2 * pad, titleHeight),
-                                 Qt::AlignLeft | Qt::AlignVCenter,
-                                 titleMetrics.elidedText(heading, Qt::ElideRight, cardWidth - 2 * pad));
+                                 Qt::AlignLeft | Qt::AlignVCenter, heading.lines.join(u'\n'));
                 painter.setFont(line);
                 qreal y = card.y + titleHeight;
                 for (const Drive& drive : card.drives) {

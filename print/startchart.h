@@ -31,7 +31,7 @@ QString defaultChartFileName();
 void useChartPage(QPagedPaintDevice& device, int cars);
 
 // Paints the chart: a table of one row per heat (heat number, one column per
-// car with the name or number of its driver, an empty "Результат" column),
+// car with the number and name of its driver and a box for their place),
 // its header row on every page and no row split between pages; then one card
 // per participant with their heats and cars in order. A header with N, M, K
 // and the date, and numbered pages. Keeps to `selected` when it names pages.

@@ -3,6 +3,7 @@
 #include "engine/chartdata.h"
 #include "engine/order.h"
 #include "engine/search/fill.h"
+#include "print/celltext.h"
 #include "tests/base/savefaults.h"
 
 #include <QProcess>
@@ -36,6 +37,29 @@ QString pageText(const QString& pdf, int page, bool layout, qreal left = 0, qrea
     return QString::fromUtf8(process.readAllStandardOutput());
 }
 
+// The words of one page with where they start, as pdftotext -bbox gives them.
+struct Word {
+    QString text;
+    qreal x = 0;
+    qreal y = 0;
+};
+
+QList<Word> pageWords(const QString& pdf, int page)
+{
+    QProcess process;
+    process.start(QStringLiteral("pdftotext"), {QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"),
+                                                QString::number(page), QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
+    process.waitForFinished(30000);
+    static const QRegularExpression word(
+        QStringLiteral(R"re(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="[\d.]+" yMax="[\d.]+">([^<]*)</word>)re"));
+    QList<Word> words;
+    for (auto it = word.globalMatch(QString::fromUtf8(process.readAllStandardOutput())); it.hasNext();) {
+        const auto match = it.next();
+        words.append({match.captured(3), match.captured(1).toDouble(), match.captured(2).toDouble()});
+    }
+    return words;
+}
+
 int pageCount(const QString& pdf)
 {
     int pages = 0;
@@ -52,6 +76,9 @@ private slots:
     void cardsListEveryDriveOnce();
     void chartReadBackFromItsPdf_data();
     void chartReadBackFromItsPdf();
+    void longNamesReadBackWholeBesideTheirNumbers();
+    void cellTextWrapsThenCuts_data();
+    void cellTextWrapsThenCuts();
     void unwritableTargetKeepsTheEarlierFile();
     void fullDiskKeepsTheEarlierChart();
     void noPrinterSaysSo();
@@ -118,11 +145,15 @@ void StartChartTest::chartReadBackFromItsPdf()
             const QStringList fields = line.simplified().split(u' ');
             bool isHeat = false;
             const int h = fields.value(0).toInt(&isHeat);
-            if (!isHeat || h < 1 || h > heats || fields.size() != cars + 1)
+            if (!isHeat || h < 1 || h > heats)
                 continue;
+            // Each driver by number, then the name where there is one.
             QStringList expected{QString::number(h)};
-            for (int c = 1; c <= cars; ++c)
-                expected << names.shownAs(grid->at(h, c));
+            for (int c = 1; c <= cars; ++c) {
+                expected << QString::number(grid->at(h, c));
+                if (!names.nameOf(grid->at(h, c)).isEmpty())
+                    expected << names.nameOf(grid->at(h, c));
+            }
             if (fields == expected)
                 ++rowsFound[h];
         }
@@ -132,14 +163,14 @@ void StartChartTest::chartReadBackFromItsPdf()
         const int columns = landscape ? 4 : 3;
         const qreal margin = 12 / 25.4 * 72;
         const qreal usable = (landscape ? 842 : 595) - 2 * margin;
-        static const QRegularExpression title(QStringLiteral(R"(^(?:N(\d+)x \(№ (\d+)\)|Участник (\d+))$)"));
+        static const QRegularExpression title(QStringLiteral(R"(^(?:(\d+) N(\d+)x|Участник (\d+))$)"));
         static const QRegularExpression drive(QStringLiteral(R"(^Заезд \d+ — машина \d+$)"));
         for (int column = 0; column < columns; ++column) {
             const QString strip = pageText(pdf, page, false, margin + column * usable / columns, usable / columns);
             for (const QString& raw : strip.split(u'\n')) {
                 const QString line = raw.trimmed();
                 if (const auto match = title.match(line); match.hasMatch())
-                    cardOwner = (match.captured(2).isEmpty() ? match.captured(3) : match.captured(2)).toInt();
+                    cardOwner = (match.captured(1).isEmpty() ? match.captured(3) : match.captured(1)).toInt();
                 else if (drive.match(line).hasMatch() && cardOwner > 0)
                     cards[cardOwner] << line;
             }
@@ -152,6 +183,109 @@ void StartChartTest::chartReadBackFromItsPdf()
         for (const Drive& d : card.drives)
             expected << QStringLiteral("Заезд %1 — машина %2").arg(d.heat).arg(d.car);
         QCOMPARE(cards.value(card.participant), expected);
+    }
+}
+
+// An 8-car day with names of 40 letters and namesakes: read column by
+// column, the first page's table holds each driver's number and whole name,
+// in heat order, under a box for the place.
+void StartChartTest::longNamesReadBackWholeBesideTheirNumbers()
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        QSKIP("pdftotext is not installed");
+    const GridParams params = makeParams(40, 8, 40, 1);
+    auto grid = std::make_unique<HeatTable>();
+    Random random(11);
+    QVERIFY(fillRandom(params, *grid, random));
+    ParticipantNames names;
+    for (int p = 1; p <= 40; ++p)
+        names.setName(p, p % 2 ? QStringLiteral("Алексей Смирнов")
+                               : QStringLiteral("Александра Константиновна Преображенская"));
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("chart.pdf"));
+    QVERIFY(!exportStartChartPdf(pdf, {params, grid.get(), names, QDate(2026, 5, 9)}));
+
+    const QList<Word> words = pageWords(pdf, 1);
+    QList<qreal> columnStarts;
+    qreal tableTop = 0;
+    qreal footer = 1e9;
+    for (const Word& word : words) {
+        if (word.text == QStringLiteral("Машина")) {
+            columnStarts << word.x - 1;
+            tableTop = word.y;
+        } else if (word.text == QStringLiteral("Страница")) {
+            footer = word.y;
+        }
+    }
+    QCOMPARE(columnStarts.size(), 8);
+    std::sort(columnStarts.begin(), columnStarts.end());
+    // The heats on this page, from the first column.
+    QList<int> heats;
+    for (const Word& word : words)
+        if (word.x < columnStarts.first() && word.y > tableTop + 1 && word.text.toInt() > 0)
+            heats << word.text.toInt();
+    QVERIFY(!heats.isEmpty());
+    for (int c = 1; c <= 8; ++c) {
+        const qreal from = columnStarts[c - 1];
+        const qreal to = c < 8 ? columnStarts[c] : 1e9;
+        QList<Word> column;
+        for (const Word& word : words)
+            if (word.x >= from && word.x < to && word.y >= tableTop - 1 && word.y < footer - 1)
+                column << word;
+        std::stable_sort(column.begin(), column.end(), [](const Word& a, const Word& b) {
+            return a.y < b.y - 0.5 || (std::abs(a.y - b.y) <= 0.5 && a.x < b.x);
+        });
+        QStringList read;
+        for (const Word& word : column)
+            read << word.text;
+        QStringList expected{QStringLiteral("Машина"), QString::number(c), QStringLiteral("место")};
+        for (int h : heats)
+            expected << QStringLiteral("%1 %2").arg(grid->at(h, c)).arg(names.nameOf(grid->at(h, c)));
+        QCOMPARE(read.join(u' '), expected.join(u' '));
+    }
+}
+
+void StartChartTest::cellTextWrapsThenCuts_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("widthOf"); // the line is as wide as this text
+    QTest::addColumn<int>("maxLines");
+    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<bool>("cut");
+    QTest::newRow("fits") << "17 Анна" << "17 Анна" << 2 << QStringList{"17 Анна"} << false;
+    QTest::newRow("wraps at a space")
+        << "17 Наталья Волкова" << "17 Наталья" << 2 << QStringList{"17 Наталья", "Волкова"} << false;
+    QTest::newRow("a long word breaks between letters")
+        << "ааааааааааааааа" << "ааааааа" << 3 << QStringList{"ааааааа", "ааааааа", "а"} << false;
+    QTest::newRow("a double name breaks after its hyphen")
+        << "3 Сидоренко-Безухова" << "3 Сидоренко-Без" << 2 << QStringList{"3 Сидоренко-", "Безухова"} << false;
+    QTest::newRow("cut on the last line")
+        << "17 Наталья Волкова" << "17 Натальяxx" << 1 << QStringList{} << true;
+    QTest::newRow("nothing to say") << "" << "17" << 2 << QStringList{""} << false;
+}
+
+void StartChartTest::cellTextWrapsThenCuts()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, widthOf);
+    QFETCH(int, maxLines);
+    QFETCH(QStringList, lines);
+    QFETCH(bool, cut);
+    QFont font;
+    font.setPointSize(10);
+    const QFontMetricsF metrics(font);
+    const qreal width = metrics.horizontalAdvance(widthOf);
+    const CellText cell = fitCellText(text, metrics, width, maxLines);
+    QCOMPARE(cell.cut, cut);
+    QVERIFY(cell.lines.size() <= maxLines);
+    for (const QString& line : cell.lines)
+        QVERIFY(metrics.horizontalAdvance(line) <= width + 0.01);
+    if (cut) {
+        // The number stays; the cut shows.
+        QVERIFY(cell.lines.constFirst().startsWith(QStringLiteral("17 ")));
+        QVERIFY(cell.lines.constLast().endsWith(QStringLiteral("…")));
+    } else {
+        QCOMPARE(cell.lines, lines);
     }
 }
 
