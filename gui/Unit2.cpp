@@ -1,5 +1,6 @@
 #include "gui/Unit2.h"
 
+#include "base/uierror.h"
 #include "gui/appicon.h"
 #include "gui/embossedlogo.h"
 #include "gui/errordisplay.h"
@@ -19,8 +20,6 @@
 namespace tarvelon {
 namespace {
 
-const QString SiteText = QStringLiteral("tarvelon.example");
-
 QFont boldFont(QFont font)
 {
     font.setBold(true);
@@ -29,10 +28,7 @@ QFont boldFont(QFont font)
 
 } // namespace
 
-// A reserved name until the maker's own site is settled; shown and opened from here only.
-const QString TForm2::SiteAddress = QStringLiteral("https://tarvelon.example/");
-
-TForm2::TForm2(LinkOpener& linkOpener, QWidget* parent)
+TForm2::TForm2(LinkOpener& linkOpener, QWidget* parent, const QString& manualPath)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
       Image1(new QLabel(this)),
       Logo(new EmbossedLogo(QStringLiteral("TRV"), this)),
@@ -42,7 +38,8 @@ TForm2::TForm2(LinkOpener& linkOpener, QWidget* parent)
       Note(new QPlainTextEdit(this)),
       Label7(new LinkLabel(this)),
       Ok(new QPushButton(QStringLiteral("Ok"), this)),
-      linkOpener_(linkOpener)
+      linkOpener_(linkOpener),
+      manualPath_(manualPath)
 {
     setObjectName(QStringLiteral("Form2"));
     setWindowTitle(QStringLiteral("Сведения о программе"));
@@ -85,7 +82,7 @@ void TForm2::setUpControls()
     Note->setPlainText(QStringLiteral(
         "Программа бесплатна и распространяется «как есть», без каких-либо гарантий. "
         "Копируйте и передавайте её свободно.\n"
-        "Вопросы и пожелания — на сайте:"));
+        "Как пользоваться программой — в руководстве:"));
     // As drawn, or taller where the desktop's font is larger: room for one
     // line more than the note takes at the usual sizes, so it does not scroll.
     const int noteLines = 5;
@@ -94,9 +91,9 @@ void TForm2::setUpControls()
     Note->setFixedHeight(std::max(79, noteHeight));
 
     Label7->setObjectName(QStringLiteral("Label7"));
-    Label7->setText(SiteText);
+    Label7->setText(QStringLiteral("Руководство пользователя"));
     Label7->setToolTip(QStringLiteral("Показать..."));
-    Label7->setAccessibleName(QStringLiteral("Сайт разработчиков"));
+    Label7->setAccessibleName(QStringLiteral("Руководство пользователя"));
     QFont linkFont = boldFont(font());
     linkFont.setPixelSize(24);
     Label7->setFont(linkFont);
@@ -139,7 +136,12 @@ void TForm2::setUpLayout()
 
 void TForm2::Label7Click()
 {
-    guarded([this] { linkOpener_.open(QUrl(SiteAddress)); });
+    guarded([this] {
+        if (manualPath_.isEmpty())
+            throw UiError(QStringLiteral("Руководство пользователя не найдено: программа установлена не полностью. "
+                                           "Установите её заново."));
+        linkOpener_.open(QUrl::fromLocalFile(manualPath_));
+    });
 }
 
 void TForm2::showEvent(QShowEvent* event)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "gui/usermanual.h"
+
 #include <QDialog>
 
 class QLabel;
@@ -13,13 +15,12 @@ class LinkLabel;
 class LinkOpener;
 
 // The about window: program, version, the maker's notice and a link to the
-// maker's site. Closed with its button only.
+// user manual installed with the program. Closed with its button only.
 class TForm2 : public QDialog {
     Q_OBJECT
 public:
-    explicit TForm2(LinkOpener& linkOpener, QWidget* parent = nullptr);
-
-    static const QString SiteAddress;
+    // `manualPath`: the manual's file; empty when it could not be found.
+    TForm2(LinkOpener& linkOpener, QWidget* parent = nullptr, const QString& manualPath = userManualPath());
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -40,6 +41,7 @@ private:
     LinkLabel* const Label7;
     QPushButton* const Ok;
     LinkOpener& linkOpener_;
+    const QString manualPath_;
 };
 
 } // namespace tarvelon

@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -22,7 +23,8 @@ class AboutWindowTest : public QObject {
 private slots:
     void contents();
     void opensModallyAndOkClosesIt();
-    void linkHandsTheAddressToTheOpenerAndStaysOpen();
+    void linkOpensTheManualAndStaysOpen();
+    void aMissingManualIsSaid();
 };
 
 void AboutWindowTest::contents()
@@ -88,19 +90,36 @@ void AboutWindowTest::opensModallyAndOkClosesIt()
     QCOMPARE(Form2.result(), int(QDialog::Accepted));
 }
 
-void AboutWindowTest::linkHandsTheAddressToTheOpenerAndStaysOpen()
+void AboutWindowTest::linkOpensTheManualAndStaysOpen()
 {
+    QTemporaryDir dir;
+    const QString manual = dir.filePath(QStringLiteral("manual.html"));
     RecordingLinkOpener opener;
-    TForm2 form(opener);
+    TForm2 form(opener, nullptr, manual);
     auto* link = child<LinkLabel>(form, "Label7");
     QVERIFY(link);
+    QCOMPARE(link->text(), QString::fromUtf8("Руководство пользователя"));
     form.show();
 
     QTest::mouseClick(link, Qt::LeftButton);
 
-    QCOMPARE(opener.opened, QList<QUrl>{QUrl(TForm2::SiteAddress)});
-    QCOMPARE(opener.opened.constFirst().toString(), link->text().prepend("https://").append("/"));
+    QCOMPARE(opener.opened, QList<QUrl>{QUrl::fromLocalFile(manual)});
     QVERIFY(form.isVisible());
+}
+
+void AboutWindowTest::aMissingManualIsSaid()
+{
+    RecordingMessageBoxes boxes;
+    ScopedMessageBoxes useBoxes(boxes);
+    RecordingLinkOpener opener;
+    TForm2 form(opener, nullptr, QString());
+    form.show();
+
+    QTest::mouseClick(child<LinkLabel>(form, "Label7"), Qt::LeftButton);
+
+    QVERIFY(opener.opened.isEmpty());
+    QCOMPARE(boxes.shown.size(), 1);
+    QVERIFY(boxes.shown.constFirst().text.startsWith(QString::fromUtf8("Руководство пользователя не найдено")));
 }
 
 QTEST_MAIN(AboutWindowTest)
