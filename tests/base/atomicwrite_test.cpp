@@ -10,7 +10,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <atomic>
 #include <cerrno>
 #include <functional>
 #include <thread>
@@ -25,43 +24,45 @@ using tarvelon::testing::writeFile;
 
 namespace {
 
-// Reads a FIFO on a thread of its own until its writer closes it; a reader
-// still waiting for a writer is let go when the test asks for the bytes.
+// Reads a FIFO on a thread of its own. It holds a write end of its own until
+// finish(), so that it reads to the end of what was written, and ends even
+// when nothing was.
 class FifoReader {
 public:
-    explicit FifoReader(const QString& path) : path_(QFile::encodeName(path))
+    explicit FifoReader(const QString& path)
+        : in_(::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK))
+        , keeper_(::open(QFile::encodeName(path).constData(), O_WRONLY | O_NONBLOCK))
     {
+        fcntl(in_, F_SETFL, fcntl(in_, F_GETFL) & ~O_NONBLOCK);
         thread_ = std::thread([this] {
-            const int fd = ::open(path_.constData(), O_RDONLY);
             char buffer[65536];
-            for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) != 0;) {
+            for (ssize_t n; (n = ::read(in_, buffer, sizeof buffer)) != 0;) {
                 if (n > 0)
                     bytes_.append(buffer, n);
                 else if (errno != EINTR)
                     break;
             }
-            ::close(fd);
-            done_ = true;
         });
     }
     ~FifoReader() { finish(); }
+    // What came through, once the writer is done.
     QByteArray finish()
     {
-        while (!done_) {
-            const int fd = ::open(path_.constData(), O_WRONLY | O_NONBLOCK);
-            if (fd >= 0)
-                ::close(fd);
-            std::this_thread::yield();
-        }
+        if (keeper_ >= 0)
+            ::close(keeper_);
+        keeper_ = -1;
         if (thread_.joinable())
             thread_.join();
+        if (in_ >= 0)
+            ::close(in_);
+        in_ = -1;
         return bytes_;
     }
 
 private:
-    QByteArray path_;
+    int in_;
+    int keeper_;
     QByteArray bytes_;
-    std::atomic<bool> done_{false};
     std::thread thread_;
 };
 
