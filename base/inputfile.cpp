@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
+
 namespace tarvelon {
 
 std::optional<UiError> checkInputFile(const QString& path)

@@ -199,6 +199,7 @@ TEST_F(CliTest, InterruptWritesTheBestGridSoFar)
 {
     const fs::path file = dir_ / "stopped.txt";
     const pid_t endless = start({"16", "4", "16", "1e15", "-o", file.string()});
+    ASSERT_TRUE(waitForInterruptHandler(endless));
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     kill(endless, SIGINT);
     const Outcome stopped = finish(endless);
@@ -208,6 +209,7 @@ TEST_F(CliTest, InterruptWritesTheBestGridSoFar)
     // No fill ever completes here, and the grid built instead takes seconds: nothing to write.
     const fs::path none = dir_ / "none.txt";
     const pid_t hopeless = start({"40", "40", "80", "10", "-o", none.string()});
+    ASSERT_TRUE(waitForInterruptHandler(hopeless));
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     kill(hopeless, SIGINT);
     const Outcome nothing = finish(hopeless);

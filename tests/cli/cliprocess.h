@@ -9,6 +9,7 @@
 #include <iterator>
 #include <spawn.h>
 #include <string>
+#include <thread>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -75,6 +76,30 @@ protected:
     }
 
     Outcome run(const std::vector<std::string>& args) { return finish(start(args)); }
+
+    // Waits until the runner catches SIGINT (its handler is in place), so
+    // that a Ctrl-C sent then stops the search instead of ending the
+    // process; false when the runner ended first.
+    static bool waitForInterruptHandler(pid_t pid)
+    {
+        const std::string status = "/proc/" + std::to_string(pid) + "/status";
+        for (;;) {
+            std::ifstream in(status);
+            if (!in)
+                return false;
+            std::string line;
+            bool zombie = false;
+            while (std::getline(in, line)) {
+                if (line.rfind("State:", 0) == 0 && line.find('Z') != std::string::npos)
+                    zombie = true;
+                if (line.rfind("SigCgt:", 0) == 0 && (std::stoull(line.substr(7), nullptr, 16) & (1ull << (SIGINT - 1))))
+                    return true;
+            }
+            if (zombie)
+                return false;
+            std::this_thread::yield();
+        }
+    }
 
     // As run, with no file of the runner allowed to grow past `bytes` and the
     // signal that announces it left as a shell leaves it: it would end the
