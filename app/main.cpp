@@ -8,8 +8,15 @@
 
 #include <QApplication>
 
+#include <csignal>
+
 int main(int argc, char* argv[])
 {
+#ifdef SIGXFSZ
+    // Past a file size limit a save then fails with a message instead of
+    // the signal ending the program.
+    std::signal(SIGXFSZ, SIG_IGN);
+#endif
     QApplication app(argc, argv);
     QApplication::setWindowIcon(tarvelon::applicationIcon());
     // Ties the windows to the installed desktop entry: its name and icon in the task switcher.

@@ -1,33 +1,82 @@
 #include "base/atomicwrite.h"
 
+#include "base/filefailure.h"
+
+#include <cerrno>
+
 namespace tarvelon {
 
-AtomicWrite::AtomicWrite(const QString& path) : file_(path) {}
+AtomicWrite::AtomicWrite(const QString& path) : path_(path)
+{
+    if (isStreamFile(path))
+        inPlace_ = std::make_unique<QFile>(path);
+    else
+        replacing_ = std::make_unique<QSaveFile>(path);
+}
+
+QIODevice& AtomicWrite::device()
+{
+    if (inPlace_)
+        return *inPlace_;
+    return *replacing_;
+}
 
 std::optional<WriteFailure> AtomicWrite::open()
 {
-    if (!file_.open(QIODevice::WriteOnly))
-        return WriteFailure{file_.errorString()};
+    if (inPlace_) {
+        // A device or a FIFO ignores the truncation this asks for; opening
+        // a FIFO waits for its reader, as any program writing to one does.
+        if (!inPlace_->open(QIODevice::WriteOnly))
+            return WriteFailure{systemReasonText(inPlace_->errorString()), false};
+        return std::nullopt;
+    }
+    if (!replacing_->open(QIODevice::WriteOnly)) {
+        const QString why = whyNoFileAt(path_);
+        return WriteFailure{why.isEmpty() ? systemReasonText(replacing_->errorString()) : why};
+    }
     return std::nullopt;
 }
 
 std::optional<WriteFailure> AtomicWrite::cancel()
 {
-    const QString reason = file_.errorString();
-    file_.cancelWriting();
+    const int lastErrno = errno;
+    const QString reason = systemReasonText(replacing_->errorString(), lastErrno);
+    replacing_->cancelWriting();
     // Closing removes the temporary file; nothing else is renamed.
-    file_.commit();
+    replacing_->commit();
     return WriteFailure{reason};
 }
 
 std::optional<WriteFailure> AtomicWrite::commit()
 {
+    if (inPlace_) {
+        if (inPlace_->error() != QFileDevice::NoError || !inPlace_->flush())
+            return WriteFailure{systemReasonText(inPlace_->errorString(), errno), false};
+        inPlace_->close();
+        return std::nullopt;
+    }
     // An earlier write may have failed without its writer noticing (a PDF
     // writer does not check), so the device's own state counts too.
-    if (file_.error() != QFileDevice::NoError || !file_.flush())
+    if (replacing_->error() != QFileDevice::NoError || !replacing_->flush())
         return cancel();
-    if (!file_.commit())
-        return WriteFailure{file_.errorString()};
+    if (!replacing_->commit())
+        return WriteFailure{systemReasonText(replacing_->errorString())};
+    return std::nullopt;
+}
+
+std::optional<UiError> writeFileWhole(const QString& path, const QByteArray& bytes)
+{
+    AtomicWrite file(path);
+    if (const auto failure = file.open())
+        return cannotCreateFile(path, failure->reason);
+    // A short write shows in the device's error, which commit checks.
+    // A write that falls short leaves the rest to commit, whose flush then
+    // fails with the system's reason.
+    const qint64 taken = file.device().write(bytes);
+    if (taken >= 0 && taken < bytes.size())
+        file.device().write(bytes.mid(taken));
+    if (const auto failure = file.commit())
+        return cannotWriteFile(path, failure->reason, failure->earlierKept);
     return std::nullopt;
 }
 

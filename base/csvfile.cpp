@@ -4,10 +4,24 @@ namespace tarvelon {
 
 namespace {
 
+// A spreadsheet takes a cell that begins with one of these for a formula.
+bool readAsFormula(const QString& text)
+{
+    static const QString Starts = QStringLiteral("=+-@\t\r");
+    return !text.isEmpty() && Starts.contains(text.front());
+}
+
 QByteArray csvField(const QString& text)
 {
     QByteArray bytes = text.toUtf8();
-    if (bytes.contains(',') || bytes.contains('"') || bytes.contains('\n') || bytes.contains('\r')) {
+    // The common guard against formula injection: a single quote before the
+    // text, inside quotes, makes the spreadsheet show the cell as text. A
+    // name that itself begins with a quote gets one more, so that dropping
+    // the first quote always gives the name back.
+    const bool guarded = readAsFormula(text) || text.startsWith(u'\'');
+    if (guarded)
+        bytes.prepend('\'');
+    if (guarded || bytes.contains(',') || bytes.contains('"') || bytes.contains('\n') || bytes.contains('\r')) {
         bytes.replace("\"", "\"\"");
         bytes = '"' + bytes + '"';
     }

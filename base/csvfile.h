@@ -14,6 +14,10 @@ namespace tarvelon {
 // The grid as a spreadsheet reads it: UTF-8 with a byte-order mark, header
 // "heat,car,number,name", one row per seat in heat order (an empty seat has
 // number 0 and no name), fields quoted as RFC 4180 says, lines ended by CR LF.
+// A name that a spreadsheet would take for a formula (it begins with =, +,
+// -, @, a tab or CR) or that begins with a single quote is written quoted
+// with a single quote before it ("'=СУММ(A1)"), so it shows as text; drop
+// that first quote to get the name back.
 QByteArray gridCsvBytes(const GridParams& params, const HeatTable& grid, const ParticipantNames& names);
 
 // Writes the bytes to `path` atomically, with the save command's failures (saveFileBytes).

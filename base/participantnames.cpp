@@ -1,9 +1,7 @@
 #include "base/participantnames.h"
+#include "base/inputfile.h"
 #include "base/nativepath.h"
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QSettings>
 
 namespace tarvelon {
@@ -100,16 +98,18 @@ QString namesNotice(const NamesText& read)
 
 NamesFile readNamesFile(const QString& path, int peoples)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        const QString fullPath = nativeFullPath(path);
-        return {std::nullopt, UiError(QStringLiteral("Cannot open file %1").arg(fullPath))};
-    }
-    QByteArray bytes = file.readAll();
-    if (bytes.startsWith("\xEF\xBB\xBF"))
-        bytes.remove(0, 3);
+    // A thousand names of a hundred characters take well under a megabyte.
+    constexpr qint64 LargestNamesFile = qint64{16} * 1024 * 1024;
+    InputReading bytes = readInputFile(
+        path, LargestNamesFile,
+        QStringLiteral("Файл имен %1 слишком велик: это не список участников.").arg(nativeFullPath(path)));
+    if (auto* failure = std::get_if<UiError>(&bytes))
+        return {std::nullopt, std::move(*failure)};
     // Line i is participant i whatever it holds: no "number<Tab>" lines here.
-    QStringList lines = QString::fromUtf8(bytes).replace(QStringLiteral("\r\n"), QStringLiteral("\n")).split(u'\n');
+    // Old editors end lines with CR alone, Windows with CR LF.
+    QString text = decodedText(std::get<QByteArray>(bytes));
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
+    QStringList lines = text.split(u'\n');
     if (!lines.isEmpty() && lines.constLast().isEmpty())
         lines.removeLast();
     NamesText read;

@@ -52,7 +52,8 @@ NamesText readNamesText(const QString& text, int peoples, int firstNumber = 1);
 // empty when it was.
 QString namesNotice(const NamesText& read);
 
-// The names in a UTF-8 file, line i for participant i; a failure to read it.
+// The names in a file, line i for participant i: UTF-8 or Windows-1251 as
+// decodedText tells, lines ended by CR LF, LF or CR; a failure to read it.
 struct NamesFile {
     std::optional<NamesText> read;
     std::optional<UiError> failure;

@@ -1,11 +1,8 @@
 #include "base/reportreading.h"
 #include "base/nativepath.h"
 
-#include "base/cp1251.h"
+#include "base/inputfile.h"
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QStringView>
 
 #include <vector>
@@ -26,19 +23,6 @@ const QString RepeatPrefix = QStringLiteral("Повтор - ");
 const QString RepeatsTotal = QStringLiteral("Повторов - ");
 const QString MissPrefix = QStringLiteral("Пропуск - ");
 const QString MissesTotal = QStringLiteral("Пропусков - ");
-
-QString decoded(const QByteArray& bytes)
-{
-    QByteArrayView view(bytes);
-    if (view.startsWith("\xEF\xBB\xBF"))
-        view = view.sliced(3);
-    // Cyrillic in Windows-1251 is practically never valid UTF-8: a letter
-    // byte (0xC0..0xFF) is followed by another letter or a space, never by a
-    // continuation byte.
-    if (view.isValidUtf8())
-        return QString::fromUtf8(view);
-    return fromWindows1251(view);
-}
 
 std::vector<QStringView> splitLines(const QString& text)
 {
@@ -158,8 +142,19 @@ HeatLine parseHeatLine(QStringView line)
 
 QString quoted(QStringView line)
 {
-    const QString text = line.size() > QuoteLength ? line.first(QuoteLength).toString() + QStringLiteral("…")
-                                                    : line.toString();
+    QString text;
+    for (const QChar c : line.first(std::min(line.size(), QuoteLength))) {
+        // A NUL would end the message wherever it becomes a C string, and
+        // other control characters show as nothing: both are written out.
+        if (c == QChar(0))
+            text += QStringLiteral("\\0");
+        else if (c.unicode() < 0x20 || c.unicode() == 0x7F)
+            text += QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QChar(u'0'));
+        else
+            text += c;
+    }
+    if (line.size() > QuoteLength)
+        text += QStringLiteral("…");
     return QStringLiteral("«%1»").arg(text);
 }
 
@@ -184,7 +179,7 @@ UiError atLine(qsizetype lineIndex, const QString& problem)
 
 ReportReading readReport(const QByteArray& bytes)
 {
-    const QString text = decoded(bytes);
+    const QString text = decodedText(bytes);
     const std::vector<QStringView> lines = splitLines(text);
     const auto count = static_cast<qsizetype>(lines.size());
     qsizetype at = 0;
@@ -303,21 +298,90 @@ ReportReading readReport(const QByteArray& bytes)
             grid->at(heat, car) = number;
         }
     }
+    report.warnings = seatingRuleBreaks(report.params, *grid);
     report.grid = std::move(grid);
     return report;
 }
 
+QString openedReportWarning(const QStringList& warnings)
+{
+    constexpr qsizetype Shown = 10;
+    QString text = QStringLiteral("Отчет открыт, но расстановка в нем нарушает правила:");
+    for (qsizetype i = 0; i < std::min(Shown, warnings.size()); ++i)
+        text += QStringLiteral("\n- ") + warnings[i] + u';';
+    if (warnings.size() > Shown)
+        text += QStringLiteral("\n- и еще нарушений: %1.").arg(warnings.size() - Shown);
+    else
+        text.back() = u'.';
+    return text;
+}
+
+QStringList seatingRuleBreaks(const GridParams& params, const HeatTable& grid)
+{
+    const int heats = usedHeats(params);
+    const int cars = usedCars(params);
+    const int peoples = params.peoples;
+    if (peoples < 1 || cars < 1)
+        return {};
+    QStringList breaks;
+    std::vector<int> drives(static_cast<std::size_t>(peoples) + 1, 0);
+    // Drives by participant and car, row p * cars + car - 1.
+    std::vector<int> onCar(static_cast<std::size_t>(peoples + 1) * static_cast<std::size_t>(cars), 0);
+    bool everySeatTaken = true;
+    for (int h = 1; h <= heats; ++h) {
+        int inHeat = 0;
+        int alone = 0;
+        for (int c = 1; c <= cars; ++c) {
+            const int p = grid.at(h, c);
+            if (p < 1 || p > peoples) {
+                everySeatTaken = false;
+                continue;
+            }
+            ++inHeat;
+            alone = p;
+            ++drives[p];
+            ++onCar[static_cast<std::size_t>(p) * cars + c - 1];
+        }
+        if (inHeat == 0)
+            breaks << QStringLiteral("заезд %1: никто не едет").arg(h);
+        else if (inHeat == 1 && cars > 1)
+            breaks << QStringLiteral("заезд %1: едет один участник, %2").arg(h).arg(alone);
+    }
+    const std::int64_t seats = std::int64_t{heats} * cars;
+    if (everySeatTaken && seats % peoples == 0) {
+        const auto each = static_cast<int>(seats / peoples);
+        for (int p = 1; p <= peoples; ++p) {
+            if (drives[p] != each)
+                breaks << QStringLiteral("участник %1: заездов %2, а у каждого должно быть %3")
+                              .arg(p)
+                              .arg(drives[p])
+                              .arg(each);
+        }
+    }
+    for (int p = 1; p <= peoples; ++p) {
+        const int share = (drives[p] + cars - 1) / cars;
+        for (int c = 1; c <= cars; ++c) {
+            const int times = onCar[static_cast<std::size_t>(p) * cars + c - 1];
+            if (times > share)
+                breaks << QStringLiteral("участник %1, машина %2: заездов на ней %3 из %4, а поровну — не больше %5")
+                              .arg(p)
+                              .arg(c)
+                              .arg(times)
+                              .arg(drives[p])
+                              .arg(share);
+        }
+    }
+    return breaks;
+}
+
 ReportReading readReportFile(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return UiError(QStringLiteral("Не удалось открыть файл %1.")
-                           .arg(nativeFullPath(path)));
     // The largest report the program writes is a few dozen megabytes; anything far beyond is no report.
     constexpr qint64 LargestReport = qint64{256} * 1024 * 1024;
-    if (file.size() > LargestReport)
-        return UiError(QStringLiteral("Это не отчет Tarvelon: файл слишком велик."));
-    return readReport(file.readAll());
+    InputReading read = readInputFile(path, LargestReport, QStringLiteral("Это не отчет Tarvelon: файл слишком велик."));
+    if (auto* failure = std::get_if<UiError>(&read))
+        return std::move(*failure);
+    return readReport(std::get<QByteArray>(read));
 }
 
 } // namespace tarvelon

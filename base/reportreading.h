@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 #include <variant>
@@ -16,7 +17,23 @@ namespace tarvelon {
 struct ReadReport {
     GridParams params;
     std::shared_ptr<const HeatTable> grid;
+    // The seating rules the grid breaks (seatingRuleBreaks): it opens all
+    // the same, since a hand edit may be what the organiser wants.
+    QStringList warnings;
 };
+
+// Where a grid breaks the rules the program seats by, one line each, in
+// heat, then participant order: a heat of one participant (with more than
+// one car) or of none; on a grid whose every seat is taken and whose counts
+// give everyone the same number of drives, a participant who drives more or
+// fewer times than that; a participant who drives one car more often than
+// their fair share, ceil(drives / cars). A re-planned meeting, where those
+// who left or joined drive fewer times, breaks none of these by itself.
+QStringList seatingRuleBreaks(const GridParams& params, const HeatTable& grid);
+
+// What the user reads after opening a report that breaks the rules: the
+// first breaks, one a line, and how many more there are.
+QString openedReportWarning(const QStringList& warnings);
 
 using ReportReading = std::variant<ReadReport, UiError>;
 

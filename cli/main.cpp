@@ -2,6 +2,7 @@
 #include "base/reportfile.h"
 #include "base/uierror.h"
 #include "cli/clicommon.h"
+#include "cli/filechecks.h"
 #include "cli/options.h"
 #include "cli/pdfreport.h"
 #include "cli/racedayfiles.h"
@@ -36,6 +37,21 @@ int run(const CliOptions& options)
     tarvelon::GridEngine engine;
     if (const auto refusal = engine.checkRun(options.params)) {
         printError(QString::fromStdString(refusal->message));
+        return BadInput;
+    }
+    // Every file is checked before the search, so that a bad one costs no
+    // waiting and leaves no output half made.
+    if (const auto refusal = checkRunFiles({{QStringLiteral("--names"), options.raceDay.namesPath}},
+                                           {{QStringLiteral("--csv"), options.raceDay.csvPath},
+                                            {QStringLiteral("--chart"), options.raceDay.chartPath},
+                                            {QStringLiteral("--pdf"), options.pdfPath},
+                                            {QStringLiteral("-o"), options.outputPath}})) {
+        printError(*refusal);
+        return BadInput;
+    }
+    auto names = readRaceDayNames(options.raceDay, options.params.peoples);
+    if (const auto* failure = std::get_if<QString>(&names)) {
+        printError(*failure);
         return BadInput;
     }
     if (options.seed)
@@ -79,7 +95,8 @@ int run(const CliOptions& options)
 
     if (options.raceDay.order && !interrupted)
         tarvelon::orderLastGrid(engine);
-    if (const auto failure = writeRaceDayFiles(options.raceDay, options.params, engine.grid())) {
+    if (const auto failure = writeRaceDayFiles(options.raceDay, options.params, engine.grid(),
+                                                 std::get<ParticipantNames>(names))) {
         printError(*failure);
         return NotWritten;
     }
@@ -109,6 +126,10 @@ int run(const CliOptions& options)
 
 int main(int argc, char** argv)
 {
+    // Past a file size limit a write then fails with EFBIG, which the
+    // atomic write reports (exit 1, the earlier file kept), instead of the
+    // signal ending the program without a word.
+    std::signal(SIGXFSZ, SIG_IGN);
     const std::unique_ptr<QCoreApplication> app = makeApplication(argc, argv);
     if (isReplanCommand(QCoreApplication::arguments())) {
         std::signal(SIGINT, onInterrupt);

@@ -1,7 +1,7 @@
 #include "cli/racedayfiles.h"
 
+#include "base/atomicwrite.h"
 #include "base/csvfile.h"
-#include "base/participantnames.h"
 #include "cli/clicommon.h"
 #include "print/startchart.h"
 
@@ -9,21 +9,27 @@
 
 using namespace tarvelon;
 
-std::optional<QString> writeRaceDayFiles(const RaceDayOptions& options, const GridParams& params, const HeatTable& grid)
+std::variant<ParticipantNames, QString> readRaceDayNames(const RaceDayOptions& options, int peoples)
 {
     // Scripts get the names they hand in, never those remembered by the window.
     ParticipantNames names;
-    if (!options.namesPath.isEmpty()) {
-        const NamesFile file = readNamesFile(options.namesPath, params.peoples);
-        if (file.failure)
-            return file.failure->message();
-        for (const auto& [number, name] : file.read->names)
-            names.setName(number, name);
-        if (const QString notice = namesNotice(*file.read); !notice.isEmpty())
-            printError(notice);
-    }
+    if (options.namesPath.isEmpty())
+        return names;
+    const NamesFile file = readNamesFile(options.namesPath, peoples);
+    if (file.failure)
+        return file.failure->message();
+    for (const auto& [number, name] : file.read->names)
+        names.setName(number, name);
+    if (const QString notice = namesNotice(*file.read); !notice.isEmpty())
+        printError(notice);
+    return names;
+}
+
+std::optional<QString> writeRaceDayFiles(const RaceDayOptions& options, const GridParams& params, const HeatTable& grid,
+                                         const ParticipantNames& names)
+{
     if (!options.csvPath.isEmpty()) {
-        if (const auto failure = saveCsvFile(options.csvPath, gridCsvBytes(params, grid, names)))
+        if (const auto failure = writeFileWhole(options.csvPath, gridCsvBytes(params, grid, names)))
             return failure->message();
     }
     if (!options.chartPath.isEmpty()) {

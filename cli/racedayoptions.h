@@ -7,7 +7,7 @@
 // files organisers work from.
 struct RaceDayOptions {
     bool order = false;
-    QString namesPath; // UTF-8, line i the name of participant i
+    QString namesPath; // UTF-8 or Windows-1251, line i the name of participant i
     QString csvPath;
     QString chartPath;
 };

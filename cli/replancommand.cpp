@@ -4,6 +4,7 @@
 #include "base/reportfile.h"
 #include "base/reportreading.h"
 #include "cli/clicommon.h"
+#include "cli/filechecks.h"
 #include "cli/reportoutput.h"
 #include "engine/replan.h"
 #include "engine/search.h"
@@ -98,6 +99,26 @@ QString drivesText(const ReplanResult& result)
     return QStringLiteral("%1–%2").arg(result.lateDrivesFewest).arg(result.lateDrivesMost);
 }
 
+// The count of new heats asked for, when it is out of every range: too few
+// for the heats still needed, or past the table. A count inside the range
+// that the lineup cannot take is left to the engine's own refusal.
+std::optional<QString> heatCountRefusal(const ReadReport& report, const LineupChange& change, std::int32_t newHeats)
+{
+    if (newHeats < 0 || checkLineupChange(report.params, *report.grid, change))
+        return std::nullopt;
+    if (std::int64_t{change.heatsRun} + newHeats > MaxHeats)
+        return QStringLiteral("Новых заездов не может быть %1: заездов в таблице не больше %2, а проведено %3.")
+            .arg(newHeats)
+            .arg(MaxHeats)
+            .arg(change.heatsRun);
+    const ReplanChoices choices = replanChoices(report.params, *report.grid, change);
+    if (!choices.counts.empty() && newHeats < choices.counts.front().newHeats)
+        return QStringLiteral("Новых заездов не может быть %1: нужно не меньше %2.")
+            .arg(newHeats)
+            .arg(choices.counts.front().newHeats);
+    return std::nullopt;
+}
+
 } // namespace
 
 bool isReplanCommand(const QStringList& arguments)
@@ -131,13 +152,25 @@ int runReplanCommand(const QStringList& arguments, const std::atomic<bool>& inte
     }
     const auto& request = std::get<ReplanRequest>(parsed);
 
+    if (const auto refusal = checkRunFiles({{QStringLiteral("--replan"), request.reportPath}},
+                                           {{QStringLiteral("-o"), request.outputPath}})) {
+        printError(*refusal);
+        return BadInput;
+    }
     const ReportReading reading = readReportFile(request.reportPath);
     if (const auto* failure = std::get_if<UiError>(&reading)) {
         printError(failure->message());
         return BadInput;
     }
     const ReadReport& report = std::get<ReadReport>(reading);
+    // A hand-edited report is planned on as it is; the organiser hears what it breaks.
+    for (const QString& warning : report.warnings)
+        printError(QStringLiteral("внимание: отчет нарушает правила расстановки: %1").arg(warning));
     const LineupChange change{*request.done, request.leaving, request.joining};
+    if (const auto refusal = heatCountRefusal(report, change, request.newHeats)) {
+        printError(*refusal);
+        return BadInput;
+    }
 
     GridEngine engine;
     if (request.seed)

@@ -1,5 +1,6 @@
 #include "cli/reportoutput.h"
 
+#include "base/atomicwrite.h"
 #include "base/reportfile.h"
 
 #include <unistd.h>
@@ -34,7 +35,7 @@ std::optional<QString> deliverReport(const QString& outputPath, const QStringLis
             return QStringLiteral("не удалось записать отчет в стандартный вывод");
         return std::nullopt;
     }
-    if (const auto failure = tarvelon::saveReportFile(outputPath, lines))
+    if (const auto failure = tarvelon::writeFileWhole(outputPath, tarvelon::reportFileBytes(lines)))
         return failure->message();
     return std::nullopt;
 }

@@ -20,5 +20,6 @@ QByteArray reportOutputBytes(const QStringList& lines, OutputKind kind);
 bool writeReport(std::FILE* stream, const QStringList& lines);
 
 // Standard output gets the report when `outputPath` is empty, else the file
-// is replaced as the window saves it. Returns the message of a failure.
+// is replaced whole (a device or a FIFO written in place). Returns the
+// message of a failure, naming the file and its cause.
 std::optional<QString> deliverReport(const QString& outputPath, const QStringList& lines);

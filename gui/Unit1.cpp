@@ -710,6 +710,9 @@ void TForm1::openReport()
     showReport(report.params);
     showStatus({});
     updateImproveItem();
+    // A hand-edited report opens all the same; the organiser hears what it breaks.
+    if (!report.warnings.isEmpty())
+        showInformation(openedReportWarning(report.warnings), boxes());
 }
 
 void TForm1::showCounts(const GridParams& params)

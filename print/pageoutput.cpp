@@ -1,6 +1,7 @@
 #include "print/pageoutput.h"
 
 #include "base/atomicwrite.h"
+#include "base/filefailure.h"
 #include "base/nativepath.h"
 
 #include <QFileInfo>
@@ -16,23 +17,6 @@ namespace tarvelon {
 namespace {
 
 constexpr qreal HeadingPointSize = 8.0;
-
-QString whyNotCreated(const QString& path, const QString& systemReason)
-{
-    const QFileInfo target(path);
-    const QFileInfo folder(target.absolutePath());
-    if (target.isDir())
-        return QStringLiteral("по этому пути находится папка");
-    if (!folder.exists())
-        return QStringLiteral("папки «%1» нет").arg(nativeFullPath(folder.filePath()));
-    if (!folder.isDir())
-        return QStringLiteral("«%1» - это файл, а не папка").arg(nativeFullPath(folder.filePath()));
-    if (!folder.isWritable())
-        return QStringLiteral("нет права записи в папку «%1»").arg(nativeFullPath(folder.filePath()));
-    if (target.exists() && !target.isWritable())
-        return QStringLiteral("файл защищен от записи");
-    return systemReason;
-}
 
 } // namespace
 
@@ -119,8 +103,7 @@ std::optional<UiError> writePdfAtomically(const QString& path, const QString& ti
 {
     AtomicWrite file(path);
     if (const auto failure = file.open())
-        return UiError(QStringLiteral("Не удалось создать файл «%1»: %2.")
-                           .arg(nativeFullPath(path), whyNotCreated(path, failure->reason)));
+        return cannotCreateFile(path, failure->reason);
     {
         QPdfWriter writer(&file.device());
         writer.setTitle(title);
@@ -129,10 +112,8 @@ std::optional<UiError> writePdfAtomically(const QString& path, const QString& ti
         if (auto problem = paint(writer, {failure, failure}))
             return problem;
     }
-    if (const auto failure = file.commit()) {
-        return UiError(QStringLiteral("Не удалось записать файл «%1»: %2. Прежний файл, если он был, не изменен.")
-                           .arg(nativeFullPath(path), failure->reason));
-    }
+    if (const auto failure = file.commit())
+        return cannotWriteFile(path, failure->reason, failure->earlierKept);
     return std::nullopt;
 }
 

@@ -11,6 +11,8 @@ class CsvFileTest : public QObject {
     Q_OBJECT
 private slots:
     void bytesOfASmallGridWithAwkwardNames();
+    void namesThatLookLikeFormulasStayText_data();
+    void namesThatLookLikeFormulasStayText();
     void savesAtomically();
     void failuresLeaveTheEarlierFile_data();
     void failuresLeaveTheEarlierFile();
@@ -39,6 +41,36 @@ void CsvFileTest::bytesOfASmallGridWithAwkwardNames()
                                   "3,1,5,plain\r\n"
                                   "3,2,0,\r\n";
     QCOMPARE(gridCsvBytes(params, grid, names), expected);
+}
+
+void CsvFileTest::namesThatLookLikeFormulasStayText_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("field");
+    QTest::newRow("=") << QStringLiteral("=СУММ(A1)") << QStringLiteral("\"'=СУММ(A1)\"").toUtf8();
+    QTest::newRow("-") << QStringLiteral("-=Ace=-") << QByteArray("\"'-=Ace=-\"");
+    QTest::newRow("+") << QStringLiteral("+79001234567") << QByteArray("\"'+79001234567\"");
+    QTest::newRow("@") << QStringLiteral("@home") << QByteArray("\"'@home\"");
+    QTest::newRow("= and a quote") << QStringLiteral("=\"x\",1") << QByteArray("\"'=\"\"x\"\",1\"");
+    QTest::newRow("a quote first") << QStringLiteral("'=x") << QByteArray("\"''=x\"");
+    QTest::newRow("inside only") << QStringLiteral("Ann-Marie =1") << QByteArray("Ann-Marie =1");
+}
+
+// The common guard against formula injection: such a name is quoted with a
+// single quote before it, so a spreadsheet shows it as text; dropping that
+// quote gives the name back. The program's own numbers stay plain.
+void CsvFileTest::namesThatLookLikeFormulasStayText()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, field);
+    const GridParams params = makeParams(2, 2, 1, 1);
+    HeatTable grid;
+    grid.at(1, 1) = 1;
+    grid.at(1, 2) = 2;
+    ParticipantNames names;
+    names.setName(2, name);
+    QCOMPARE(gridCsvBytes(params, grid, names),
+             QByteArray("\xEF\xBB\xBFheat,car,number,name\r\n1,1,1,\r\n1,2,2,") + field + "\r\n");
 }
 
 void CsvFileTest::savesAtomically()

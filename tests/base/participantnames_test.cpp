@@ -5,6 +5,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/stat.h>
+
 using namespace tarvelon;
 
 class ParticipantNamesTest : public QObject {
@@ -14,6 +16,7 @@ private slots:
     void cleaning();
     void pastedText();
     void namesFile();
+    void namesFileInAnyEncodingAndLineEnds();
     void rememberedAndFollowingN();
 };
 
@@ -74,7 +77,32 @@ void ParticipantNamesTest::namesFile()
 
     const NamesFile missing = readNamesFile(dir.filePath(QStringLiteral("none.txt")), 3);
     QVERIFY(missing.failure);
-    QVERIFY(missing.failure->message().startsWith(QStringLiteral("Cannot open file ")));
+    QCOMPARE(missing.failure->message(), QStringLiteral("Не удалось открыть файл %1: такого файла нет.")
+                                             .arg(dir.filePath(QStringLiteral("none.txt"))));
+}
+
+// Names as other editors save them: Windows-1251 from a Windows editor,
+// CR alone from an old Mac one, line ends mixed; and never a device.
+void ParticipantNamesTest::namesFileInAnyEncodingAndLineEnds()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("names.txt"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("\xC0\xED\xFF\r\xC1\xEE\xF0\xE8\xF1\r\n\xC2\xE5\xF0\xE0\n\xD1\xB8\xEC\xE0\r"); // Аня Борис Вера Сёма
+    file.close();
+    const NamesFile read = readNamesFile(path, 5);
+    QVERIFY(!read.failure);
+    QCOMPARE(read.read->names, (QList<std::pair<int, QString>>{{1, QStringLiteral("Аня")},
+                                                               {2, QStringLiteral("Борис")},
+                                                               {3, QStringLiteral("Вера")},
+                                                               {4, QStringLiteral("Сёма")}}));
+
+    const QString fifo = dir.filePath(QStringLiteral("fifo"));
+    QCOMPARE(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const NamesFile device = readNamesFile(fifo, 5);
+    QVERIFY(device.failure);
+    QVERIFY(device.failure->message().endsWith(QStringLiteral("это не обычный файл, а устройство или канал.")));
 }
 
 void ParticipantNamesTest::rememberedAndFollowingN()

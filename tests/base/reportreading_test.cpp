@@ -5,10 +5,16 @@
 #include "engine/report.h"
 #include "engine/search.h"
 
+#include "base/inputfile.h"
+
+#include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
+
+#include <sys/stat.h>
 
 using namespace tarvelon;
 
@@ -89,6 +95,11 @@ private slots:
     void brokenFilesAreRefusedNamingTheLine_data();
     void brokenFilesAreRefusedNamingTheLine();
     void aFileThatCannotBeOpenedIsNamed();
+    void aFifoIsRefusedUnread();
+    void theSizeLimitCountsTheBytesRead();
+    void aGridThatBreaksTheSeatingRulesOpensWithWarnings_data();
+    void aGridThatBreaksTheSeatingRulesOpensWithWarnings();
+    void theWarningShowsTheFirstBreaksAndCountsTheRest();
 };
 
 void ReportReadingTest::everySavedReportReadsBackToItsGrid_data()
@@ -141,6 +152,9 @@ void ReportReadingTest::everySavedReportReadsBackToItsGrid()
     }
     // The grid read back gives the very same report.
     QCOMPARE(reportFileBytes(linesOf(report.params, *report.grid)), savedReport(peoples, cars, heats));
+    // A run's grid keeps every rule (the larger sets are filled in turn, which need not).
+    if (peoples <= 16)
+        QCOMPARE(report.warnings, QStringList());
 }
 
 void ReportReadingTest::aReplannedMeetingWithEmptySeatsReadsBack()
@@ -167,6 +181,9 @@ void ReportReadingTest::aReplannedMeetingWithEmptySeatsReadsBack()
     const ReadReport& report = std::get<ReadReport>(reading);
     QCOMPARE(report.params.peoples, 17);
     QCOMPARE(report.params.heats, result.params.heats);
+    // Who left or joined drives fewer times, and that breaks no rule.
+    if (result.carExcess == 0)
+        QCOMPARE(report.warnings, QStringList());
     QCOMPARE(reportFileBytes(linesOf(report.params, *report.grid)), bytes);
 }
 
@@ -220,6 +237,9 @@ void ReportReadingTest::brokenFilesAreRefusedNamingTheLine_data()
     QTest::newRow("cut off before the points") << broken("\nОчки за гонку:\n1. 100\n2. 67\n3. 34\n4. 1\n", "")
                                                << QStringLiteral("Это не отчет Tarvelon: файл кончился, а "
                                                                  "ожидалось: пустая строка.");
+    QTest::newRow("NUL in a line") << good.toUtf8().replace("2.   3   4", QByteArray("2.   3\0  4", 10))
+                                   << QStringLiteral("Это не отчет Tarvelon: в строке 4 стоит «2.   3\\0  4   », "
+                                                     "а ожидалось: номер участника у машины 1.");
     QTest::newRow("text after the report") << broken("4. 1\n", "4. 1\n\nЗаметки\n")
                                            << QStringLiteral("Это не отчет Tarvelon: в строке 18 стоит «Заметки», "
                                                              "а ожидалось: конец отчета.");
@@ -236,7 +256,95 @@ void ReportReadingTest::aFileThatCannotBeOpenedIsNamed()
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("нет.txt"));
-    QCOMPARE(failureOf(readReportFile(path)), QStringLiteral("Не удалось открыть файл %1.").arg(path));
+    QCOMPARE(failureOf(readReportFile(path)), QStringLiteral("Не удалось открыть файл %1: такого файла нет.").arg(path));
+    QCOMPARE(failureOf(readReportFile(dir.path())), QStringLiteral("Не удалось открыть файл %1: это папка.").arg(dir.path()));
+}
+
+// A FIFO would keep the reader waiting for a writer and a device would never
+// end: both are refused by what they are, before they are opened.
+void ReportReadingTest::aFifoIsRefusedUnread()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("fifo"));
+    QCOMPARE(mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    QCOMPARE(failureOf(readReportFile(path)),
+             QStringLiteral("Не удалось открыть файл %1: это не обычный файл, а устройство или канал.").arg(path));
+}
+
+// The limit counts the bytes read, not the size the file reports: files of
+// /proc report 0 and still hold bytes.
+void ReportReadingTest::theSizeLimitCountsTheBytesRead()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("big.txt"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(100, 'x'));
+    file.close();
+    const auto read = [](const QString& from, qint64 max) {
+        const InputReading got = readInputFile(from, max, QStringLiteral("too large"));
+        const auto* failure = std::get_if<UiError>(&got);
+        return failure ? failure->message() : QString::number(std::get<QByteArray>(got).size());
+    };
+    QCOMPARE(read(path, 100), QStringLiteral("100"));
+    QCOMPARE(read(path, 99), QStringLiteral("too large"));
+    const QString reportsNoSize = QStringLiteral("/proc/self/status");
+    if (!QFileInfo(reportsNoSize).isFile() || QFileInfo(reportsNoSize).size() != 0)
+        QSKIP("no file here that reports a size of 0 while it holds bytes");
+    QCOMPARE(read(reportsNoSize, 10), QStringLiteral("too large"));
+}
+
+namespace {
+
+// A report of `heatLines` ("1.   1   2   " ...) with four participants.
+QByteArray reportOf(const QStringList& heatLines)
+{
+    return (QStringLiteral("\nСтартовые позиции по заездам:\n") + heatLines.join(u'\n') +
+            QStringLiteral("\nПовторов - 0.\nПропусков - 0.\n\nОчки за гонку:\n1. 100\n2. 67\n3. 34\n4. 1\n"))
+        .toUtf8();
+}
+
+} // namespace
+
+void ReportReadingTest::aGridThatBreaksTheSeatingRulesOpensWithWarnings_data()
+{
+    QTest::addColumn<QStringList>("heats");
+    QTest::addColumn<QStringList>("warnings");
+    QTest::newRow("as planned") << QStringList{"1.   1   2", "2.   3   4", "3.   2   1", "4.   4   3"} << QStringList{};
+    QTest::newRow("two drivers of one car swap heats")
+        << QStringList{"1.   3   2", "2.   1   4", "3.   2   1", "4.   4   3"} << QStringList{};
+    QTest::newRow("a digit changed")
+        << QStringList{"1.   1   2", "2.   3   1", "3.   2   1", "4.   4   3"}
+        << QStringList{"участник 1: заездов 3, а у каждого должно быть 2",
+                       "участник 4: заездов 1, а у каждого должно быть 2"};
+    QTest::newRow("a car over the fair share")
+        << QStringList{"1.   1   2", "2.   3   4", "3.   1   3", "4.   2   4"}
+        << QStringList{"участник 1, машина 1: заездов на ней 2 из 2, а поровну — не больше 1",
+                       "участник 4, машина 2: заездов на ней 2 из 2, а поровну — не больше 1"};
+    QTest::newRow("a heat of one and an empty heat")
+        << QStringList{"1.   1   2", "2.   3   0", "3.   0   0", "4.   4   3"}
+        << QStringList{"заезд 2: едет один участник, 3", "заезд 3: никто не едет"};
+}
+
+void ReportReadingTest::aGridThatBreaksTheSeatingRulesOpensWithWarnings()
+{
+    QFETCH(QStringList, heats);
+    QFETCH(QStringList, warnings);
+    const ReportReading reading = readReport(reportOf(heats));
+    QCOMPARE(failureOf(reading), QStringLiteral("<read>"));
+    QCOMPARE(std::get<ReadReport>(reading).warnings, warnings);
+}
+
+void ReportReadingTest::theWarningShowsTheFirstBreaksAndCountsTheRest()
+{
+    QCOMPARE(openedReportWarning({"заезд 2: никто не едет"}),
+             QStringLiteral("Отчет открыт, но расстановка в нем нарушает правила:\n- заезд 2: никто не едет."));
+    QStringList many;
+    for (int h = 1; h <= 12; ++h)
+        many << QStringLiteral("заезд %1: никто не едет").arg(h);
+    const QString text = openedReportWarning(many);
+    QVERIFY(text.contains(QStringLiteral("\n- заезд 10: никто не едет;\n- и еще нарушений: 2.")));
+    QVERIFY(!text.contains(QStringLiteral("заезд 11")));
 }
 
 QTEST_MAIN(ReportReadingTest)

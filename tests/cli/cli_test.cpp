@@ -59,29 +59,6 @@ class CliTest : public CliProcessTest {
 protected:
     CliTest() : CliProcessTest("tarvelon-cli-test-") {}
 
-    // As run, with no file of the runner allowed to grow past `bytes`: the
-    // write fails (EFBIG) instead of raising the signal, as on a full disk.
-    Outcome runWithFileSizeLimit(const std::vector<std::string>& args, rlim_t bytes)
-    {
-        std::vector<std::string> all = argvOf(args);
-        std::vector<char*> argv = pointersTo(all);
-        const std::string out = (dir_ / "stdout").string();
-        const std::string err = (dir_ / "stderr").string();
-        const pid_t pid = fork();
-        if (pid == 0) {
-            dup2(open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), STDOUT_FILENO);
-            dup2(open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), STDERR_FILENO);
-            std::signal(SIGXFSZ, SIG_IGN);
-            rlimit limit{};
-            getrlimit(RLIMIT_FSIZE, &limit);
-            limit.rlim_cur = bytes;
-            setrlimit(RLIMIT_FSIZE, &limit);
-            execve(TARVELON_CLI, argv.data(), environ);
-            _exit(127);
-        }
-        return finish(pid);
-    }
-
     // Runs with standard output into a pipe; gives what came through it.
     std::string runIntoPipe(const std::vector<std::string>& args)
     {
@@ -222,6 +199,7 @@ TEST_F(CliTest, InterruptWritesTheBestGridSoFar)
 {
     const fs::path file = dir_ / "stopped.txt";
     const pid_t endless = start({"16", "4", "16", "1e15", "-o", file.string()});
+    ASSERT_TRUE(waitForInterruptHandler(endless));
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     kill(endless, SIGINT);
     const Outcome stopped = finish(endless);
@@ -231,6 +209,7 @@ TEST_F(CliTest, InterruptWritesTheBestGridSoFar)
     // No fill ever completes here, and the grid built instead takes seconds: nothing to write.
     const fs::path none = dir_ / "none.txt";
     const pid_t hopeless = start({"40", "40", "80", "10", "-o", none.string()});
+    ASSERT_TRUE(waitForInterruptHandler(hopeless));
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     kill(hopeless, SIGINT);
     const Outcome nothing = finish(hopeless);
@@ -267,7 +246,10 @@ TEST_F(CliTest, WritesThePdfWholeOrKeepsTheEarlierOne)
     // Room for all but the end of the same PDF: the last flush fails.
     const Outcome cut = runWithFileSizeLimit(args, good.size() - 100);
     EXPECT_EQ(cut.status, 1) << cut.err;
-    EXPECT_NE(cut.err.find("Не удалось записать файл «" + pdf.string() + "»"), std::string::npos) << cut.err;
+    EXPECT_NE(cut.err.find("Не удалось записать файл «" + pdf.string() +
+                           "»: файл превысил допустимый размер. Прежний файл, если он был, не изменен."),
+              std::string::npos)
+        << cut.err;
     EXPECT_TRUE(slurp(pdf) == good) << "the earlier PDF was changed";
     std::vector<std::string> left;
     for (const auto& entry : fs::directory_iterator(dir_))
@@ -449,10 +431,13 @@ TEST_F(CliTest, WritesTheGridAsCsvWithTheNamesOfAFile)
     EXPECT_NE(written.err.find("1"), std::string::npos) << "the extra line is reported";
 
     const Outcome missing = run({"4", "2", "4", "10", "--names", (dir_ / "none.txt").string()});
-    EXPECT_EQ(missing.status, 1);
+    EXPECT_EQ(missing.status, 2);
     const Outcome unwritable = run({"4", "2", "4", "10", "--csv", (dir_ / "no" / "such.csv").string()});
-    EXPECT_EQ(unwritable.status, 1);
-    EXPECT_NE(unwritable.err.find("Cannot create file"), std::string::npos);
+    EXPECT_EQ(unwritable.status, 2);
+    EXPECT_NE(unwritable.err.find("Не удалось создать файл «" + (dir_ / "no" / "such.csv").string() + "»: папки «" +
+                                  (dir_ / "no").string() + "» нет."),
+              std::string::npos)
+        << unwritable.err;
 }
 
 } // namespace

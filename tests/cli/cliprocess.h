@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <spawn.h>
 #include <string>
+#include <thread>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <utility>
@@ -65,13 +68,62 @@ protected:
         Outcome run;
         int status = 0;
         waitpid(pid, &status, 0);
-        run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        // A signal shows as the shell shows it, 128 + its number.
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : WIFSIGNALED(status) ? 128 + WTERMSIG(status) : -1;
         run.out = slurp(dir_ / "stdout");
         run.err = slurp(dir_ / "stderr");
         return run;
     }
 
     Outcome run(const std::vector<std::string>& args) { return finish(start(args)); }
+
+    // Waits until the runner catches SIGINT (its handler is in place), so
+    // that a Ctrl-C sent then stops the search instead of ending the
+    // process; false when the runner ended first.
+    static bool waitForInterruptHandler(pid_t pid)
+    {
+        const std::string status = "/proc/" + std::to_string(pid) + "/status";
+        for (;;) {
+            std::ifstream in(status);
+            if (!in)
+                return false;
+            std::string line;
+            bool zombie = false;
+            while (std::getline(in, line)) {
+                if (line.rfind("State:", 0) == 0 && line.find('Z') != std::string::npos)
+                    zombie = true;
+                if (line.rfind("SigCgt:", 0) == 0 && (std::stoull(line.substr(7), nullptr, 16) & (1ull << (SIGINT - 1))))
+                    return true;
+            }
+            if (zombie)
+                return false;
+            std::this_thread::yield();
+        }
+    }
+
+    // As run, with no file of the runner allowed to grow past `bytes` and the
+    // signal that announces it left as a shell leaves it: it would end the
+    // runner unless the runner itself turns it off.
+    Outcome runWithFileSizeLimit(const std::vector<std::string>& args, rlim_t bytes)
+    {
+        std::vector<std::string> all = argvOf(args);
+        std::vector<char*> argv = pointersTo(all);
+        const std::string out = (dir_ / "stdout").string();
+        const std::string err = (dir_ / "stderr").string();
+        const pid_t pid = fork();
+        if (pid == 0) {
+            dup2(open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), STDOUT_FILENO);
+            dup2(open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), STDERR_FILENO);
+            std::signal(SIGXFSZ, SIG_DFL);
+            rlimit limit{};
+            getrlimit(RLIMIT_FSIZE, &limit);
+            limit.rlim_cur = bytes;
+            setrlimit(RLIMIT_FSIZE, &limit);
+            execve(TARVELON_CLI, argv.data(), environ);
+            _exit(127);
+        }
+        return finish(pid);
+    }
 
     static std::vector<std::string> argvOf(const std::vector<std::string>& args)
     {

@@ -21,6 +21,8 @@
 #include <functional>
 #include <memory>
 
+#include <sys/stat.h>
+
 using namespace tarvelon;
 using namespace tarvelon::testing;
 
@@ -74,6 +76,7 @@ private slots:
     void changingTheLineupNeedsAGrid();
     void theDialogSaysWhatNewcomersGet();
     void theDialogShowsNamesAndKeepsThoseOfNewcomers();
+    void aReportThatBreaksTheRulesOpensWithAWarning();
 
 private:
     void openReport();
@@ -365,6 +368,56 @@ void ReplanCommandTest::theDialogShowsNamesAndKeepsThoseOfNewcomers()
     QCOMPARE(kept.nameOf(18), QString::fromUtf8("Прежний"));
     QCOMPARE(kept.nameOf(19), QString::fromUtf8("Глеб"));
     QCOMPARE(kept.nameOf(20), QString());
+}
+
+// A hand-edited report opens; a changed number is named in a notice after
+// it, while two drivers of one car trading heats is no break. A FIFO is
+// refused at once instead of freezing the window.
+void ReplanCommandTest::aReportThatBreaksTheRulesOpensWithAWarning()
+{
+    // Heat h's numbers, from its report line "h.   a   b   c   d   ".
+    const auto heat = [&](int h) { return saved_[h + 1].mid(5).split(u' ', Qt::SkipEmptyParts); };
+    const auto withFirst = [&](int h, const QString& number) {
+        return saved_[h + 1].left(5) + number.leftJustified(4) + saved_[h + 1].mid(9);
+    };
+    const auto opened = [&](const QStringList& lines) {
+        const QString path = dir_.filePath(QStringLiteral("edited.txt"));
+        QVERIFY(!saveReportFile(path, lines));
+        open_.answer = path;
+        QVERIFY(trigger(N20));
+        // The heat lines as given; the totals below them are worked out anew.
+        QCOMPARE(boxLines(*ui_.Memo1).mid(0, 18), lines.mid(0, 18));
+    };
+
+    int other = 1;
+    while (heat(1).contains(QString::number(other)))
+        ++other;
+    QStringList edited = saved_;
+    edited[2] = withFirst(1, QString::number(other));
+    opened(edited);
+    QCOMPARE(boxes_->shown.size(), 1);
+    QCOMPARE(boxes_->shown.last().icon, MessageBoxes::Icon::Information);
+    QVERIFY(boxes_->shown.last().text.startsWith(
+        QStringLiteral("Отчет открыт, но расстановка в нем нарушает правила:\n- ")));
+    QVERIFY(boxes_->shown.last().text.contains(
+        QStringLiteral("участник %1: заездов 5, а у каждого должно быть 4").arg(other)));
+
+    int h = 2;
+    while (heat(h).contains(heat(1)[0]) || heat(1).contains(heat(h)[0]))
+        ++h;
+    QStringList swapped = saved_;
+    swapped[2] = withFirst(1, heat(h)[0]);
+    swapped[h + 1] = withFirst(h, heat(1)[0]);
+    opened(swapped);
+    QCOMPARE(boxes_->shown.size(), 1);
+
+    const QString fifo = dir_.filePath(QStringLiteral("fifo"));
+    QCOMPARE(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    open_.answer = fifo;
+    QVERIFY(trigger(N20));
+    QCOMPARE(boxes_->shown.size(), 2);
+    QVERIFY(boxes_->shown.last().text.contains(QStringLiteral("это не обычный файл, а устройство или канал")));
+    QCOMPARE(boxLines(*ui_.Memo1).mid(0, 18), swapped.mid(0, 18));
 }
 
 QTEST_MAIN(ReplanCommandTest)
