@@ -229,6 +229,22 @@ void ReplanCommandTest::replanKeepsTheRacedHeatsAndShowsTheWholeMeeting()
     QCOMPARE(boxLines(*ui_.Memo1).mid(0, 10), saved_.mid(0, 10));
     QCOMPARE(boxLines(*ui_.Memo1).last(), QString("17. 1"));
 
+    // Ordering the heats moves none that was raced: the leaver stays out of
+    // the new heats and the newcomer out of the raced ones.
+    QVERIFY(trigger(child<QAction>(*form_, "orderHeats")));
+    QVERIFY(boxes_->shown.isEmpty());
+    const QStringList ordered = boxLines(*ui_.Memo1);
+    QCOMPARE(ordered.mid(0, 10), saved_.mid(0, 10));
+    QCOMPARE(ordered.last(), QString("17. 1"));
+    const GridParams after = *engine_->lastRun();
+    for (int heat = 1; heat <= after.heats; ++heat) {
+        for (int car = 1; car <= after.cars; ++car) {
+            const int p = engine_->grid().at(heat, car);
+            QVERIFY2(heat <= 8 || p != 3, qPrintable(QString("heat %1").arg(heat)));
+            QVERIFY2(heat > 8 || p != 17, qPrintable(QString("heat %1").arg(heat)));
+        }
+    }
+
     // Cancelled, the dialog changes nothing.
     const QString box = ui_.Memo1->toPlainText();
     lineup_.answer.reset();
