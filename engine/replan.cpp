@@ -236,7 +236,7 @@ ReplanResult replanGrid(const GridParams& params, HeatTable& grid, const LineupC
             result.failure = lostPlan();
             return result;
         }
-        seats = replan::seatInCars(lineup.peoples, cars, change.heatsRun, startHeats, grid);
+        seats = replan::seatInCars(lineup.peoples, cars, change.heatsRun, startHeats, grid, stop);
     }
     const PlannedHeats planned = planNewHeats(lineup.peoples, cars, change.heatsRun, std::move(*seats), grid,
                                               {options.seconds, options.maxMoves}, random.next() | 1, stop, progress);

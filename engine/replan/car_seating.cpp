@@ -143,7 +143,8 @@ SeatPlan emptyPlan(int peoples, int cars, int fixedHeats, int newHeatCount, cons
 
 } // namespace
 
-SeatPlan seatInCars(int peoples, int cars, int fixedHeats, const Heats& newHeats, const HeatTable& grid)
+SeatPlan seatInCars(int peoples, int cars, int fixedHeats, const Heats& newHeats, const HeatTable& grid,
+                    const std::atomic<bool>* stop)
 {
     std::vector<int> drives(static_cast<std::size_t>(peoples) + 1, 0);
     for (const auto& heat : newHeats) {
@@ -169,7 +170,11 @@ SeatPlan seatInCars(int peoples, int cars, int fixedHeats, const Heats& newHeats
                 cost[static_cast<std::size_t>(r) * cars + (c - 1)] = left > 0 ? -left : Full - left;
             }
         }
-        const std::vector<int> carOf = cheapestAssignment(cost, members, cars);
+        // After a stop the rest keep their order; the search mends what it can.
+        std::vector<int> carOf(static_cast<std::size_t>(members));
+        std::iota(carOf.begin(), carOf.end(), 1);
+        if (!stopRequested(stop))
+            carOf = cheapestAssignment(cost, members, cars);
         for (int r = 0; r < members; ++r) {
             plan.seats[static_cast<std::size_t>(h) * cars + (carOf[r] - 1)] = heat[r];
             ++plan.use[static_cast<std::size_t>(heat[r]) * stride + carOf[r]];
@@ -547,17 +552,18 @@ public:
     {
     }
 
-    long long run(const std::atomic<bool>* stop)
+    long long run(const std::function<bool()>& giveUp)
     {
+        const auto stop = [&] { return giveUp && giveUp(); };
         bool moved = true;
-        while (moved && !stopRequested(stop)) {
+        while (moved && !stop()) {
             moved = false;
             for (int p = 1; p <= peoples_; ++p) {
                 for (int a = 1; a <= cars_; ++a) {
                     while (over(p, a) > 0 && shed(p, a))
                         moved = true;
                 }
-                if (stopRequested(stop))
+                if (stop())
                     break;
             }
         }
@@ -662,11 +668,11 @@ private:
 
 } // namespace
 
-long long balanceCars(SeatPlan& plan, const std::atomic<bool>* stop)
+long long balanceCars(SeatPlan& plan, const std::function<bool()>& giveUp)
 {
     if (plan.cars < 2 || plan.seats.empty())
         return 0;
-    return CarChains(plan).run(stop);
+    return CarChains(plan).run(giveUp);
 }
 
 SeatPlan seatsOfRows(int peoples, int cars, int fixedHeats, int heats, const HeatTable& grid)

@@ -5,6 +5,7 @@
 #include "engine/replan/plan_search.h"
 
 #include <atomic>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -13,8 +14,10 @@ namespace tarvelon::replan {
 // The seat plan of the new heats with their cars: heat by heat, an
 // assignment that gives each member one of their least used cars, counting
 // the cars each participant drove in rows 1..fixedHeats of `grid`. The
-// search then removes what is left past the caps.
-SeatPlan seatInCars(int peoples, int cars, int fixedHeats, const Heats& newHeats, const HeatTable& grid);
+// search then removes what is left past the caps. After a stop the heats
+// left keep their members' order.
+SeatPlan seatInCars(int peoples, int cars, int fixedHeats, const Heats& newHeats, const HeatTable& grid,
+                    const std::atomic<bool>* stop = nullptr);
 
 // A seat plan of new heats of these sizes (full ones first) whose cars keep
 // every cap, when one is found: who drives which car how often is a flow
@@ -33,8 +36,9 @@ std::optional<SeatPlan> fairSeating(int peoples, int cars, int fixedHeats, const
 // for b in one heat, whoever held b there takes a and gives up an a in
 // another heat, and so on until a heat with b free or a participant with
 // room on a; a breadth-first search finds such a chain whenever the two
-// cars' flow has one. Returns the excess left; ends early on the stop.
-long long balanceCars(SeatPlan& plan, const std::atomic<bool>* stop = nullptr);
+// cars' flow has one. Returns the excess left; ends early once `giveUp`
+// says so.
+long long balanceCars(SeatPlan& plan, const std::function<bool()>& giveUp = {});
 
 // The seat plan of rows fixedHeats + 1..heats of `grid` as they stand.
 SeatPlan seatsOfRows(int peoples, int cars, int fixedHeats, int heats, const HeatTable& grid);

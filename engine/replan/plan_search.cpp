@@ -30,7 +30,7 @@ constexpr std::uint32_t TargetOdds = 2;
 constexpr std::uint64_t ClockEvery = 1024;
 // How long the search for a fair plan goes on after a stop: enough for a
 // small meeting to end fair, short enough for the stop to feel prompt.
-constexpr auto StopGrace = std::chrono::milliseconds(150);
+constexpr auto StopGrace = std::chrono::milliseconds(100);
 constexpr auto ProgressInterval = std::chrono::milliseconds(40);
 // Draws without a legal exchange after which the plan is taken as fixed
 // (everybody present in nearly every heat).
@@ -112,7 +112,7 @@ public:
     {
         stop_ = stop;
         if (canMove_)
-            repairCars(nullptr);
+            repairCars();
         outcome_.startScore = state_.score();
         outcome_.bestScore = state_.score();
         outcome_.bestExcess = excess_;
@@ -256,7 +256,7 @@ private:
         if (!canMove_)
             return;
         if (excess_ > 0)
-            repairCars(stop_);
+            repairCars();
         const double kept = temperature_;
         for (int half = 0; half < 2 && excess_ > 0; ++half) {
             setTemperature(FairnessTemperature * (half + 1));
@@ -282,10 +282,10 @@ private:
 
     // Exchanges of cars within heats never change the score: chains of
     // them that take every drive past a cap to a car with room.
-    void repairCars(const std::atomic<bool>* stop)
+    void repairCars()
     {
         if (excess_ > 0)
-            excess_ = balanceCars(plan_, stop);
+            excess_ = balanceCars(plan_, [this] { return pastStopGrace(); });
     }
 
     // Back to the best plan, its cars walked to fairness if need be and its
@@ -300,9 +300,9 @@ private:
                 ++plan_.use[load_.index(plan_.seats[at], carOf(at))];
         }
         excess_ = load_.total(peoples_);
-        // Quick even after a stop: it only changes cars within heats.
+        // After a stop, only as long as the grace allows.
         if (canMove_ && excess_ > 0) {
-            repairCars(nullptr);
+            repairCars();
             outcome_.bestExcess = std::min<long long>(outcome_.bestExcess, excess_);
         }
         for (int h = 0; h < heatCount_; ++h) {
