@@ -72,6 +72,7 @@ private slots:
     void replanKeepsTheRacedHeatsAndShowsTheWholeMeeting();
     void escapeStopsAReplanWithTheBestSoFar();
     void changingTheLineupNeedsAGrid();
+    void aChangeThatLeavesNobodyToRaceIsRefused();
     void theDialogSaysWhatNewcomersGet();
     void theDialogShowsNamesAndKeepsThoseOfNewcomers();
 
@@ -293,6 +294,23 @@ void ReplanCommandTest::changingTheLineupNeedsAGrid()
     QTest::mouseClick(ui_.Button1, Qt::LeftButton);
     QVERIFY(waitUntilIdle(*form_, ui_));
     QVERIFY(N21->isEnabled());
+}
+
+void ReplanCommandTest::aChangeThatLeavesNobodyToRaceIsRefused()
+{
+    openReport();
+    const QString box = ui_.Memo1->toPlainText();
+    LineupAnswer answer;
+    for (int p = 1; p <= 16; ++p)
+        answer.change.leaving.push_back(p);
+    lineup_.answer = answer;
+    QVERIFY(trigger(N21));
+    QVERIFY(waitUntilIdle(*form_, ui_));
+    QCOMPARE(boxes_->shown.size(), 1);
+    QCOMPARE(boxes_->shown.last().text,
+             QString::fromUtf8("Уходят все участники, а заездов еще не было: расставлять некого."));
+    QCOMPARE(ui_.Memo1->toPlainText(), box);
+    QCOMPARE(engine_->lastRun()->heats, 16);
 }
 
 void ReplanCommandTest::theDialogSaysWhatNewcomersGet()
