@@ -28,8 +28,9 @@ constexpr double FairnessTemperature = 2.0;
 // One exchange in TargetOdds takes a participant to a heat of somebody it has not met.
 constexpr std::uint32_t TargetOdds = 2;
 constexpr std::uint64_t ClockEvery = 1024;
-// How long the search for a fair plan goes on after a stop: enough for a
-// small meeting to end fair, short enough for the stop to feel prompt.
+// How long mending the cars (chains, then exchanges) goes on after a stop:
+// enough for a small meeting to end fair, short enough for the stop to feel
+// prompt at the largest.
 constexpr auto StopGrace = std::chrono::milliseconds(100);
 constexpr auto ProgressInterval = std::chrono::milliseconds(40);
 // Draws without a legal exchange after which the plan is taken as fixed
@@ -288,7 +289,7 @@ private:
             excess_ = balanceCars(plan_, [this] { return pastStopGrace(); });
     }
 
-    // Back to the best plan, its cars walked to fairness if need be and its
+    // Back to the best plan, its cars mended by chains if need be and its
     // empty seats moved to the last cars where the caps allow, so that a
     // short heat reads "5   9   0   0".
     void finishBest()
