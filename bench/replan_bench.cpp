@@ -6,7 +6,10 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <memory>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -107,5 +110,109 @@ void BM_ReplanChoicesLargest(benchmark::State& state)
     state.counters["offered"] = static_cast<double>(offered);
 }
 BENCHMARK(BM_ReplanChoicesLargest)->Unit(benchmark::kMillisecond);
+
+// A grid as `tarvelon-cli N M K 10 --seed 1` makes it: ten random grids, the best kept.
+std::unique_ptr<GridEngine> searchedGrid(int peoples, int cars, int heats)
+{
+    auto engine = std::make_unique<GridEngine>();
+    engine->useFixedSeed(1);
+    NullProgress progress;
+    SearchOptions search;
+    search.threads = 1;
+    engine->findBestGrid(makeParams(peoples, cars, heats, 10), progress, nullptr, search);
+    return engine;
+}
+
+// The fair car share after a re-plan with nobody leaving or joining, whose
+// heats to come could all be driven fairly: `excess` is the drives past a
+// car's fair share left (0 wanted), `seconds` the time of the re-plan, with
+// a fixed seed and 5 million exchanges (a second of --improve).
+void replanFairness(benchmark::State& state, int peoples, int cars, int heats, int done)
+{
+    const auto engine = searchedGrid(peoples, cars, heats);
+    const GridParams params = *engine->lastRun();
+    auto grid = std::make_unique<HeatTable>();
+    ReplanOptions options;
+    options.seconds = 0;
+    options.maxMoves = static_cast<std::uint64_t>(ReplanMovesPerSecond);
+    std::uint64_t seed = 0;
+    double excess = 0;
+    double worst = 0;
+    for (auto _ : state) {
+        grid->copyFrom(engine->bestGrid(), heats, cars);
+        options.seed = ++seed;
+        const ReplanResult result = replanGrid(params, *grid, {done, {}, 0}, options);
+        if (result.failure) {
+            state.SkipWithError(result.failure->message.c_str());
+            return;
+        }
+        state.SetIterationTime(result.seconds);
+        excess += static_cast<double>(result.carExcess);
+        worst = std::max(worst, static_cast<double>(result.carExcess));
+    }
+    state.counters["excess"] = excess / static_cast<double>(state.iterations());
+    state.counters["worst_excess"] = worst;
+}
+
+void BM_ReplanFairCars200AfterHalf(benchmark::State& state)
+{
+    replanFairness(state, 200, 40, 200, 100);
+}
+BENCHMARK(BM_ReplanFairCars200AfterHalf)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_ReplanFairCars1000AfterTen(benchmark::State& state)
+{
+    replanFairness(state, 1000, 40, 1000, 10);
+}
+BENCHMARK(BM_ReplanFairCars1000AfterTen)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// How long a re-plan of the largest meeting (1000/40/1000 after 10 heats,
+// two leaving) runs on after the stop is asked for, the
+// stop coming the given milliseconds after the start: early stops land in
+// the seating, later ones in the search and its end. The re-plan is given a
+// minute, so that only the stop ends it.
+void BM_ReplanStopLatency(benchmark::State& state)
+{
+    const auto engine = searchedGrid(1000, 40, 1000);
+    const GridParams params = *engine->lastRun();
+    auto grid = std::make_unique<HeatTable>();
+    ReplanOptions options;
+    options.seconds = 60;
+    options.seed = 1;
+    const auto delay = std::chrono::milliseconds(state.range(0));
+    double slowest = 0;
+    for (auto _ : state) {
+        grid->copyFrom(engine->bestGrid(), params.heats, params.cars);
+        std::atomic<bool> stop{false};
+        std::chrono::steady_clock::time_point asked;
+        std::thread stopper([&] {
+            std::this_thread::sleep_for(delay);
+            asked = std::chrono::steady_clock::now();
+            stop = true;
+        });
+        const ReplanResult result = replanGrid(params, *grid, {10, {7, 400}, 0}, options, &stop);
+        const auto ended = std::chrono::steady_clock::now();
+        stopper.join();
+        if (result.failure) {
+            state.SkipWithError(result.failure->message.c_str());
+            return;
+        }
+        const double latency = std::max(0.0, std::chrono::duration<double>(ended - asked).count());
+        state.SetIterationTime(latency);
+        slowest = std::max(slowest, latency);
+        state.counters["stopped"] = result.stopped ? 1 : 0;
+        state.counters["excess"] = static_cast<double>(result.carExcess);
+    }
+    state.counters["slowest_ms"] = slowest * 1000;
+}
+BENCHMARK(BM_ReplanStopLatency)
+    ->Arg(0)
+    ->Arg(30)
+    ->Arg(150)
+    ->Arg(600)
+    ->Arg(2000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2);
 
 } // namespace

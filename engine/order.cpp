@@ -501,7 +501,17 @@ std::optional<HeatOrderQuality> orderLastGrid(GridEngine& engine)
     const std::optional<GridParams>& params = engine.lastRun();
     if (!params)
         return std::nullopt;
-    const HeatOrderQuality quality = orderHeats(*params, engine.bestGrid());
+    // Heats already raced (a re-planned meeting's) keep their places, and so
+    // do the short heats a re-plan puts last, where the empty seats go.
+    const int cars = usedCars(*params);
+    const HeatTable& best = engine.bestGrid();
+    int lastFull = engine.fixedHeats();
+    while (lastFull < usedHeats(*params) &&
+           std::count(best.row(lastFull + 1) + 1, best.row(lastFull + 1) + 1 + cars, 0) == 0)
+        ++lastFull;
+    GridParams span = *params;
+    span.heats = lastFull;
+    const HeatOrderQuality quality = orderHeats(span, engine.bestGrid(), engine.fixedHeats());
     engine.grid().copyFrom(engine.bestGrid(), usedHeats(*params), usedCars(*params));
     return quality;
 }

@@ -33,8 +33,9 @@ HeatOrderQuality orderHeats(const GridParams& params, HeatTable& grid, int fixed
 // The same measures for the order as it stands, over all K heats.
 HeatOrderQuality measureHeatOrder(const GridParams& params, const HeatTable& grid);
 
-// Orders the heats of the engine's last grid, in its best table and its
-// current one alike; nothing when there is no grid.
+// Orders the heats of the engine's last grid after its fixed (raced) ones
+// and before any short heats at the end, in its best table and its current
+// one alike; nothing when there is no grid.
 std::optional<HeatOrderQuality> orderLastGrid(GridEngine& engine);
 
 } // namespace tarvelon

@@ -155,7 +155,6 @@ Failure lostPlan()
 
 std::optional<Failure> checkLineupChange(const GridParams& params, const HeatTable& grid, const LineupChange& change)
 {
-    (void)grid;
     if (params.peoples < 1 || params.peoples > MaxPeoples || params.cars < 0 || params.cars > MaxCars ||
         params.heats < 0 || params.heats > MaxHeats)
         return refusal("Нет расстановки, которую можно изменить.");
@@ -171,6 +170,20 @@ std::optional<Failure> checkLineupChange(const GridParams& params, const HeatTab
         return refusal("Число новых участников не может быть отрицательным.");
     if (std::int64_t{params.peoples} + change.joining > MaxPeoples)
         return refusal("Участников не может быть больше " + std::to_string(MaxPeoples) + ".");
+    // Before the first heat a change that leaves no heat to plan would leave
+    // a meeting of no heats at all; after raced heats it ends the meeting there.
+    if (change.heatsRun == 0 && !replan::allocate(replan::makeLineup(params, grid, change), 1)) {
+        std::vector<bool> leaves(static_cast<std::size_t>(params.peoples) + 1, false);
+        for (const std::int32_t p : change.leaving)
+            leaves[p] = true;
+        const auto present = static_cast<int>(std::count(leaves.begin() + 1, leaves.end(), false)) + change.joining;
+        if (present == 0)
+            return refusal("Уходят все участники, а заездов еще не было: расставлять некого.");
+        if (present >= replan::leastHeatSize(params.cars))
+            return refusal("Нет расстановки, которую можно изменить.");
+        return refusal("Остается участников: " + std::to_string(present) +
+                       " — этого мало для заезда: в каждом должно быть не меньше двух участников.");
+    }
     return std::nullopt;
 }
 
@@ -197,8 +210,11 @@ ReplanResult replanGrid(const GridParams& params, HeatTable& grid, const LineupC
         const bool offered = std::any_of(choices.counts.begin(), choices.counts.end(),
                                          [&](const ReplanCount& count) { return count.newHeats == newHeats; });
         if (!offered) {
-            result.failure = refusal("Новых заездов не может быть " + std::to_string(newHeats) +
-                                     ": в каждом должно быть не меньше двух участников.");
+            const std::string count = "Новых заездов не может быть " + std::to_string(newHeats);
+            // One car races one participant a heat: only the drives still due limit the count.
+            result.failure = refusal(lineup.cars == 1 ? count + ": с одной машиной их не больше " +
+                                                            std::to_string(choices.counts.back().newHeats) + "."
+                                                      : count + ": в каждом должно быть не меньше двух участников.");
             return result;
         }
     }
@@ -210,14 +226,19 @@ ReplanResult replanGrid(const GridParams& params, HeatTable& grid, const LineupC
     const int cars = usedCars(params);
     const std::uint64_t seed = options.seed ? *options.seed : freshSeed();
     Random random(seed);
-    const Heats startHeats = replan::initialPlan(allocation->drives, allocation->heatSizes, random);
-    if (startHeats.size() != allocation->heatSizes.size()) {
-        result.failure = lostPlan();
-        return result;
+    // Heats that can be driven with every car's fair share when there are
+    // such; otherwise heats of the drives, seated as fairly as they allow.
+    std::optional<replan::SeatPlan> seats = replan::fairSeating(
+        lineup.peoples, cars, change.heatsRun, allocation->drives, allocation->heatSizes, grid, random);
+    if (!seats) {
+        const Heats startHeats = replan::initialPlan(allocation->drives, allocation->heatSizes, random);
+        if (startHeats.size() != allocation->heatSizes.size()) {
+            result.failure = lostPlan();
+            return result;
+        }
+        seats = replan::seatInCars(lineup.peoples, cars, change.heatsRun, startHeats, grid, stop);
     }
-    const PlannedHeats planned = planNewHeats(lineup.peoples, cars, change.heatsRun,
-                                              replan::seatInCars(lineup.peoples, cars, change.heatsRun, startHeats, grid),
-                                              grid,
+    const PlannedHeats planned = planNewHeats(lineup.peoples, cars, change.heatsRun, std::move(*seats), grid,
                                               {options.seconds, options.maxMoves}, random.next() | 1, stop, progress);
     if (!planned.seated) {
         result.failure = lostPlan();

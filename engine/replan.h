@@ -42,11 +42,11 @@ struct ReplanChoices {
 
 // Why the change cannot be planned on this grid (heats run outside 0..K, a
 // leaver who is no participant, more participants or heats than the table
-// holds), or nothing.
+// holds, too few left before the first heat for any heat), or nothing.
 std::optional<Failure> checkLineupChange(const GridParams& params, const HeatTable& grid, const LineupChange& change);
 
 // The counts of new heats that can be laid out: every heat with at least two
-// participants, full heats first. The change must pass checkLineupChange.
+// participants (one with a single car), full heats first. The change must pass checkLineupChange.
 ReplanChoices replanChoices(const GridParams& params, const HeatTable& grid, const LineupChange& change);
 
 // Exchanges a re-plan tries per second asked for when a seed makes it end on
@@ -83,7 +83,7 @@ struct ReplanResult {
 // byte for byte. In the new heats nobody sits twice in a heat, nobody who
 // left drives, everyone present gets up to the meeting's number of drives
 // (newcomers as many as the heats allow), heats are full but for the last
-// ones, none holds a single participant, and nobody drives one car more
+// ones, none holds a single participant unless there is one car, and nobody drives one car more
 // than ceil(drives / M) times over the whole meeting where the raced heats
 // allow it. The memberships are chosen by local search for the lowest score
 // of the whole meeting until the time, the moves, the bound or the stop.

@@ -155,7 +155,7 @@ std::optional<Allocation> allocate(const Lineup& lineup, int newHeats)
             anyLate = true;
         }
     }
-    if (allocation.seats < 2 * newHeats)
+    if (allocation.seats < static_cast<long long>(leastHeatSize(lineup.cars)) * newHeats)
         return std::nullopt;
     allocation.fairCars = carsFit(lineup, allocation.drives, newHeats);
     return allocation;
@@ -210,8 +210,9 @@ void layOutHeats(const Lineup& lineup, Allocation& allocation, int newHeats)
             sizes.push_back(left);
             break;
         }
-        const int largest = std::min(lineup.cars, left - 2 * heatsAfter);
-        const int smallest = std::max(2, left - lineup.cars * heatsAfter);
+        const int least = leastHeatSize(lineup.cars);
+        const int largest = std::min(lineup.cars, left - least * heatsAfter);
+        const int smallest = std::max(least, left - lineup.cars * heatsAfter);
         int chosen = smallest;
         // The largest size that leaves the rest a layout; an even spread of
         // the rest fits whenever any layout of it does.
@@ -236,8 +237,9 @@ ReplanChoices choicesFor(const Lineup& lineup)
     long long needed = 0;
     for (int p = 1; p <= lineup.peoples; ++p)
         needed += lineup.need[p];
-    // Past half the seats needed some heat would hold fewer than two.
-    const int last = static_cast<int>(std::min<long long>(MaxHeats - lineup.heatsRun, needed / 2));
+    // Past that some heat would hold fewer than the least a heat holds.
+    const int last = static_cast<int>(
+        std::min<long long>(MaxHeats - lineup.heatsRun, needed / std::max(1, leastHeatSize(lineup.cars))));
     std::optional<std::size_t> firstFair;
     std::optional<std::size_t> firstEveryone;
     std::size_t bestForNewcomers = 0;

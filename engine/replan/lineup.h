@@ -38,14 +38,21 @@ struct Allocation {
     bool fairCars = false;
 };
 
+// The fewest participants a new heat holds: two, so that they race each
+// other, but one where a single car races alone.
+inline int leastHeatSize(int cars)
+{
+    return cars >= 2 ? 2 : 1;
+}
+
 // The drives for `newHeats` heats: each participant at most once a heat and
 // never past R; when the seats run short, those who were there from the
 // start come first, and within each group the one with fewest drives so far.
-// None when the heats cannot all hold two participants.
+// None when the heats cannot all hold leastHeatSize participants.
 std::optional<Allocation> allocate(const Lineup& lineup, int newHeats);
 
 // Fills in heatSizes: full heats first, the empty seats in the last heats,
-// each heat at least two, and a size vector that a seating by these drives fits.
+// each heat at least leastHeatSize, and a size vector that a seating by these drives fits.
 void layOutHeats(const Lineup& lineup, Allocation& allocation, int newHeats);
 
 ReplanChoices choicesFor(const Lineup& lineup);

@@ -1,9 +1,12 @@
 #include "engine/replan/plan_search.h"
 
+#include "engine/replan/car_seating.h"
+
 #include <algorithm>
 #include <array>
 #include <chrono>
 #include <cmath>
+#include <optional>
 
 namespace tarvelon::replan {
 
@@ -25,12 +28,14 @@ constexpr double FairnessTemperature = 2.0;
 // One exchange in TargetOdds takes a participant to a heat of somebody it has not met.
 constexpr std::uint32_t TargetOdds = 2;
 constexpr std::uint64_t ClockEvery = 1024;
+// How long mending the cars (chains, then exchanges) goes on after a stop:
+// enough for a small meeting to end fair, short enough for the stop to feel
+// prompt at the largest.
+constexpr auto StopGrace = std::chrono::milliseconds(100);
 constexpr auto ProgressInterval = std::chrono::milliseconds(40);
 // Draws without a legal exchange after which the plan is taken as fixed
 // (everybody present in nearly every heat).
 constexpr std::uint64_t FruitlessDraws = 200000;
-// Least steps of the walk that removes drives past a car's cap.
-constexpr std::uint64_t RepairSteps = 200000;
 
 // How often each participant drives each car against its cap.
 class CarLoad {
@@ -106,6 +111,7 @@ public:
     PlanOutcome run(std::int64_t bound, const PlanBudget& budget, const std::atomic<bool>* stop,
                     ProgressSink* progress)
     {
+        stop_ = stop;
         if (canMove_)
             repairCars();
         outcome_.startScore = state_.score();
@@ -120,9 +126,7 @@ public:
         seekFairness();
         while (canMove_ && (outcome_.bestScore > bound || outcome_.bestExcess > 0)) {
             if (draws_ % ClockEvery == 0) {
-                // A plan that drives a car past its fair share is no plan to
-                // hand back: the stop waits for a fair one (or the budget's end).
-                if (stopRequested(stop) && outcome_.bestExcess == 0) {
+                if (stopRequested(stop)) {
                     outcome_.stopped = true;
                     break;
                 }
@@ -242,18 +246,24 @@ private:
         return true;
     }
 
-    // With passing a cap priced out, until the plan at hand is fair: a fair
-    // plan it reaches is kept when it beats the best fair plan so far. Warm
-    // enough to give up some score on the way, warmer in a second half for
-    // plans the first cannot mend. A bounded amount of work, stop or not.
+    // Where the cars of the heats as they are cannot be made fair: with
+    // passing a cap priced out, exchanges between heats until the plan at
+    // hand is fair; a fair plan it reaches is kept when it beats the best
+    // fair plan so far. Warm enough to give up some score on the way, warmer
+    // in a second half for plans the first cannot mend. A bounded amount of
+    // work that ends early on the stop.
     void seekFairness()
     {
         if (!canMove_)
             return;
+        if (excess_ > 0)
+            repairCars();
         const double kept = temperature_;
         for (int half = 0; half < 2 && excess_ > 0; ++half) {
             setTemperature(FairnessTemperature * (half + 1));
             for (std::uint64_t n = 0; n < FairnessDraws / 2 && excess_ > 0; ++n) {
+                if (n % ClockEvery == 0 && pastStopGrace())
+                    break;
                 if (!tryMove(FairnessPrice))
                     break;
             }
@@ -261,34 +271,25 @@ private:
         setTemperature(kept);
     }
 
-    // Exchanges of cars within a heat never change the score: walks them,
-    // never raising the excess, until every cap holds.
-    void repairCars()
+    bool pastStopGrace()
     {
-        const std::uint64_t walk = std::max<std::uint64_t>(RepairSteps, plan_.seats.size() * 64);
-        for (std::uint64_t step = 0; step < walk && excess_ > 0; ++step) {
-            const int i = randomHeat();
-            int c1 = randomCar();
-            // Mostly start from a seat past its cap.
-            for (int look = 0; look < cars_ && load_.excessAt(seat(i, c1), c1, 0) == 0; ++look)
-                c1 = c1 % cars_ + 1;
-            const int c2 = randomCar();
-            const int a = seat(i, c1);
-            const int b = seat(i, c2);
-            if (c1 == c2 || (a == 0 && b == 0))
-                continue;
-            const std::int64_t change = load_.deltaOf(a, c1, c2) + load_.deltaOf(b, c2, c1);
-            if (change > 0)
-                continue;
-            load_.move(a, c1, c2);
-            load_.move(b, c2, c1);
-            seat(i, c1) = b;
-            seat(i, c2) = a;
-            excess_ += change;
-        }
+        if (!stopRequested(stop_))
+            return false;
+        const Clock::time_point now = Clock::now();
+        if (!stopSeen_)
+            stopSeen_ = now;
+        return now - *stopSeen_ >= StopGrace;
     }
 
-    // Back to the best plan, its cars walked to fairness if need be and its
+    // Exchanges of cars within heats never change the score: chains of
+    // them that take every drive past a cap to a car with room.
+    void repairCars()
+    {
+        if (excess_ > 0)
+            excess_ = balanceCars(plan_, [this] { return pastStopGrace(); });
+    }
+
+    // Back to the best plan, its cars mended by chains if need be and its
     // empty seats moved to the last cars where the caps allow, so that a
     // short heat reads "5   9   0   0".
     void finishBest()
@@ -300,6 +301,7 @@ private:
                 ++plan_.use[load_.index(plan_.seats[at], carOf(at))];
         }
         excess_ = load_.total(peoples_);
+        // After a stop, only as long as the grace allows.
         if (canMove_ && excess_ > 0) {
             repairCars();
             outcome_.bestExcess = std::min<long long>(outcome_.bestExcess, excess_);
@@ -330,6 +332,8 @@ private:
     const int cars_;
     const int peoples_;
     const bool canMove_;
+    const std::atomic<bool>* stop_ = nullptr;
+    std::optional<Clock::time_point> stopSeen_;
     long long excess_ = 0;
     std::vector<int> fixedUse_; // what the raced heats put into `use`
     std::vector<int> drivers_;  // everybody with a seat in the new heats

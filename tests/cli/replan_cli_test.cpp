@@ -98,6 +98,9 @@ TEST_F(ReplanCliTest, RefusesWhatItCannotPlanWithStatusTwoAndWritesNothing)
         {{"--replan", report.string()}, "--done H"},
         {{"--replan", report.string(), "--done", "4", "--heats", "99"}, "Новых заездов не может быть 99"},
         {{"--replan", report.string(), "--done", "4", "--threads", "2"}, "неизвестен параметр --threads"},
+        // Everyone leaving before the first heat would leave a report of no heats.
+        {{"--replan", report.string(), "--done", "0", "--leave", "1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16"},
+         "Уходят все участники, а заездов еще не было: расставлять некого."},
     };
     for (const auto& c : cases) {
         auto args = c.args;
@@ -108,6 +111,31 @@ TEST_F(ReplanCliTest, RefusesWhatItCannotPlanWithStatusTwoAndWritesNothing)
         EXPECT_EQ(r.out, "");
         EXPECT_EQ(slurp(out), "earlier") << c.message;
     }
+}
+
+// One car races one participant a heat: the rest of the meeting is planned
+// in heats of one, everybody's drives in full.
+TEST_F(ReplanCliTest, AOneCarMeetingKeepsEveryonesDrives)
+{
+    const fs::path report = dir_ / "one.txt";
+    const Outcome made = run({"6", "1", "12", "100", "--seed", "1", "-o", report.string()});
+    ASSERT_EQ(made.status, 0) << made.err;
+    const fs::path replanned = dir_ / "new.txt";
+    const Outcome outcome = run({"--replan", report.string(), "--done", "6", "--heats", "6", "--seed", "2",
+                                 "--improve", "0.05", "-o", replanned.string()});
+    ASSERT_EQ(outcome.status, 0) << outcome.err;
+    const std::vector<std::string> before = linesOf(slurp(report));
+    const std::vector<std::string> after = linesOf(slurp(replanned));
+    // Same length: 12 heats again, the first 6 byte for byte, and the totals as before.
+    ASSERT_EQ(after.size(), before.size());
+    for (std::size_t line = 0; line < 8; ++line)
+        EXPECT_EQ(after[line], before[line]) << line;
+    EXPECT_EQ(after.back(), before.back());
+
+    const Outcome tooMany = run({"--replan", report.string(), "--done", "6", "--heats", "7"});
+    EXPECT_EQ(tooMany.status, 2);
+    EXPECT_NE(tooMany.err.find("Новых заездов не может быть 7: с одной машиной их не больше 6."), std::string::npos)
+        << tooMany.err;
 }
 
 TEST_F(ReplanCliTest, HelpDescribesTheReplan)

@@ -1,4 +1,7 @@
+#include "engine/order.h"
 #include "engine/replan.h"
+#include "engine/replan/car_seating.h"
+#include "engine/replan/lineup.h"
 #include "engine/score.h"
 #include "engine/search.h"
 #include "tests/engine/table_helpers.h"
@@ -85,7 +88,7 @@ std::string brokenPromise(const ReplanCase& c, const GridParams& before, const H
                 return "participant twice in heat " + std::to_string(row);
         }
         const int size = static_cast<int>(seen.size());
-        if (size < 2)
+        if (size < std::min(2, m))
             return "heat " + std::to_string(row) + " holds fewer than two";
         if (size > previousSize)
             return "empty seats before a fuller heat at " + std::to_string(row);
@@ -139,6 +142,12 @@ TEST_P(ReplanPromises, KeepsRacedHeatsAndEveryRule)
     EXPECT_EQ(engine->lastRun()->heats, result.params.heats);
     EXPECT_EQ(engine->fixedHeats(), c.heatsRun);
     EXPECT_TRUE(sameRectangle(engine->grid(), engine->bestGrid(), result.params.heats, c.cars));
+
+    // Ordering the heats afterwards keeps every promise: the raced heats stay
+    // where they are, the short heats last.
+    ASSERT_TRUE(orderLastGrid(*engine));
+    EXPECT_EQ(brokenPromise(c, before, *old, result, engine->grid()), "");
+    EXPECT_TRUE(sameRectangle(engine->grid(), engine->bestGrid(), result.params.heats, c.cars));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -155,7 +164,9 @@ INSTANTIATE_TEST_SUITE_P(
                       ReplanCase{"EveryoneButTwoLeaving", 8, 4, 8, 3, {1, 2, 3, 4, 5, 6}, 0},
                       ReplanCase{"ThreeLateOneLeaving", 24, 6, 24, 12, {9}, 3},
                       ReplanCase{"TwiceInOneCarAllowed", 16, 4, 20, 10, {1}, 1},
-                      ReplanCase{"NothingChanges", 10, 5, 10, 4, {}, 0}),
+                      ReplanCase{"NothingChanges", 10, 5, 10, 4, {}, 0},
+                      ReplanCase{"OneCarHalfway", 6, 1, 12, 6, {}, 0},
+                      ReplanCase{"OneCarOneLateOneLeaving", 6, 1, 12, 3, {2}, 1}),
     [](const ::testing::TestParamInfo<ReplanCase>& param) { return std::string(param.param.name); });
 
 // Participants who drive in heat h and again in heat h + 1, for h from `fromHeat` on.
@@ -177,7 +188,7 @@ TEST(ReplanOrder, NewHeatsGiveRestBetweenDrives)
     // Half a meeting raced, nobody changes: the new heats need no drive straight after another.
     auto engine = engineWithGrid(16, 4, 16);
     ReplanOptions options;
-    options.seed = 5;
+    options.seed = 2;
     options.maxMoves = 300000;
     const ReplanResult result = engine->replan({8, {}, 0}, options);
     ASSERT_FALSE(result.failure) << result.failure->message;
@@ -279,6 +290,10 @@ TEST(ReplanGrid, RefusesAChangeItCannotPlanAndLeavesTheGrid)
 {
     auto engine = engineWithGrid(16, 4, 16);
     const GridParams params = *engine->lastRun();
+    std::vector<std::int32_t> everyone;
+    for (int p = 1; p <= 16; ++p)
+        everyone.push_back(p);
+    const std::vector<std::int32_t> allButOne(everyone.begin() + 1, everyone.end());
     const struct {
         LineupChange change;
         std::int32_t newHeats;
@@ -290,6 +305,10 @@ TEST(ReplanGrid, RefusesAChangeItCannotPlanAndLeavesTheGrid)
         {{8, {0}, 0}, -1, "Участника 0 нет: номера от 1 до 16."},
         {{8, {}, 985}, -1, "Участников не может быть больше 1000."},
         {{8, {}, 1}, 40, "Новых заездов не может быть 40: в каждом должно быть не меньше двух участников."},
+        // Before the first heat, a change that leaves no heat to race.
+        {{0, everyone, 0}, -1, "Уходят все участники, а заездов еще не было: расставлять некого."},
+        {{0, allButOne, 0}, -1,
+         "Остается участников: 1 — этого мало для заезда: в каждом должно быть не меньше двух участников."},
     };
     for (const auto& refusal : refusals) {
         auto copy = std::make_unique<HeatTable>(engine->grid());
@@ -302,6 +321,44 @@ TEST(ReplanGrid, RefusesAChangeItCannotPlanAndLeavesTheGrid)
     }
     GridEngine fresh;
     EXPECT_EQ(fresh.replan({0, {}, 1}, quickOptions()).failure->kind, Failure::Kind::NoGrid);
+
+    // After raced heats everyone may leave: the meeting ends with them.
+    auto copy = std::make_unique<HeatTable>(engine->grid());
+    const ReplanResult ended = replanGrid(params, *copy, {8, everyone, 0}, quickOptions());
+    ASSERT_FALSE(ended.failure);
+    EXPECT_EQ(ended.params.heats, 8);
+    // Everyone leaving but a newcomer joining still has nobody to race.
+    EXPECT_TRUE(checkLineupChange(params, engine->grid(), {0, everyone, 1}));
+    EXPECT_FALSE(checkLineupChange(params, engine->grid(), {0, everyone, 2}));
+}
+
+// With one car a heat holds one participant: the re-plan gives everybody
+// their drives, and its counts are refused past what is due.
+TEST(ReplanGrid, OneCarRacesOneAHeat)
+{
+    auto engine = engineWithGrid(6, 1, 12);
+    const GridParams params = *engine->lastRun();
+    const LineupChange change{6, {}, 0};
+    const ReplanChoices choices = replanChoices(params, engine->grid(), change);
+    EXPECT_EQ(choices.counts.back().newHeats, 6);
+    EXPECT_EQ(choices.counts[choices.preselected].newHeats, 6);
+    EXPECT_TRUE(checkLineupChange(params, engine->grid(), {0, {1, 2, 3, 4, 5, 6}, 0}));
+    EXPECT_FALSE(checkLineupChange(params, engine->grid(), {0, {1, 2, 3, 4, 5}, 0}));
+
+    auto copy = std::make_unique<HeatTable>(engine->grid());
+    ReplanOptions options = quickOptions();
+    options.newHeats = 7;
+    const ReplanResult refused = replanGrid(params, *copy, change, options);
+    ASSERT_TRUE(refused.failure);
+    EXPECT_EQ(refused.failure->message, "Новых заездов не может быть 7: с одной машиной их не больше 6.");
+
+    options.newHeats = 6;
+    const ReplanResult result = replanGrid(params, *copy, change, options);
+    ASSERT_FALSE(result.failure);
+    EXPECT_EQ(result.params.heats, 12);
+    EXPECT_TRUE(result.everyoneReaches);
+    for (int p = 1; p <= 6; ++p)
+        EXPECT_EQ(drivesOf(*copy, 1, 12, 1, p), 2) << p;
 }
 
 TEST(ReplanGrid, AStopBeforeTheSearchStillGivesAPlanThatKeepsTheRules)
@@ -374,4 +431,81 @@ TEST(AdoptGrid, MakesAGridMadeElsewhereTheOneToImprove)
     const ImproveResult improved = engine.improve(options);
     ASSERT_FALSE(improved.failure);
     EXPECT_EQ(improved.bestScore, 120);
+}
+
+// The seating of new heats is a flow of drives to cars and an edge colouring
+// of it into heats: it keeps every cap whenever the drives allow, short
+// heats included.
+TEST(FairSeating, KeepsEveryCarCapWithTheHeatSizesAndDrivesAsked)
+{
+    const ReplanCase cases[] = {{"ShortLastHeat", 16, 4, 16, 8, {5}, 1},
+                                {"ThreeLate", 24, 6, 24, 12, {9}, 3},
+                                {"LeavingAndLate", 12, 3, 12, 6, {2, 7, 11}, 2},
+                                {"BeforeAnyHeat", 12, 3, 12, 0, {4}, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto engine = engineWithGrid(c.peoples, c.cars, c.heats);
+        const replan::Lineup lineup = replan::makeLineup(*engine->lastRun(), engine->grid(), {c.heatsRun, c.leaving, c.joining});
+        const ReplanChoices choices = replan::choicesFor(lineup);
+        const int newHeats = choices.counts[choices.preselected].newHeats;
+        std::optional<replan::Allocation> allocation = replan::allocate(lineup, newHeats);
+        ASSERT_TRUE(allocation);
+        replan::layOutHeats(lineup, *allocation, newHeats);
+        Random random(1);
+        const auto plan = replan::fairSeating(lineup.peoples, c.cars, c.heatsRun, allocation->drives,
+                                              allocation->heatSizes, engine->grid(), random);
+        ASSERT_TRUE(plan);
+        std::vector<int> drives(static_cast<std::size_t>(lineup.peoples) + 1, 0);
+        std::vector<int> use(plan->use.size(), 0);
+        for (int h = 1; h <= c.heatsRun; ++h) {
+            for (int car = 1; car <= c.cars; ++car)
+                ++use[static_cast<std::size_t>(engine->grid().at(h, car)) * (c.cars + 1) + car];
+        }
+        for (int h = 0; h < newHeats; ++h) {
+            std::set<int> members;
+            for (int car = 1; car <= c.cars; ++car) {
+                const int p = plan->seats[static_cast<std::size_t>(h) * c.cars + (car - 1)];
+                if (p == 0)
+                    continue;
+                EXPECT_TRUE(members.insert(p).second) << "twice in heat " << h;
+                ++drives[p];
+                ++use[static_cast<std::size_t>(p) * (c.cars + 1) + car];
+            }
+            EXPECT_EQ(static_cast<int>(members.size()), allocation->heatSizes[h]) << h;
+        }
+        EXPECT_EQ(drives, allocation->drives);
+        EXPECT_EQ(use, plan->use);
+        for (std::size_t at = 0; at < use.size(); ++at)
+            EXPECT_LE(plan->use[at], plan->cap[at]) << at;
+    }
+}
+
+// Every participant drives every car once over the meeting, so the heats to
+// come must give each exactly the cars they have not driven yet: a search
+// that seats cars heat by heat and mends them by exchanges left drives past
+// the fair share at large meetings although a fair plan exists.
+TEST(ReplanGrid, GivesEveryCarItsFairShareWhenTheHeatsToComeCanHaveIt)
+{
+    const struct {
+        int peoples, cars, heatsRun;
+    } cases[] = {{120, 40, 60}, {200, 40, 100}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.peoples);
+        const GridParams params = makeParams(c.peoples, c.cars, c.peoples, 1);
+        auto grid = std::make_unique<HeatTable>();
+        // Heat h seats h, h + 3, h + 6, ... round the list: everybody once in each car.
+        for (int h = 1; h <= c.peoples; ++h) {
+            for (int car = 1; car <= c.cars; ++car)
+                grid->at(h, car) = (h - 1 + (car - 1) * 3) % c.peoples + 1;
+        }
+        GridEngine engine;
+        engine.adoptGrid(params, *grid);
+        ReplanOptions options = quickOptions();
+        options.maxMoves = 1000000;
+        const ReplanResult result = engine.replan({c.heatsRun, {}, 0}, options);
+        ASSERT_FALSE(result.failure);
+        EXPECT_EQ(result.carExcess, 0);
+        const ReplanCase asCase{"", c.peoples, c.cars, c.peoples, c.heatsRun, {}, 0};
+        EXPECT_EQ(brokenPromise(asCase, params, *grid, result, engine.grid()), "");
+    }
 }

@@ -74,6 +74,7 @@ private slots:
     void replanKeepsTheRacedHeatsAndShowsTheWholeMeeting();
     void escapeStopsAReplanWithTheBestSoFar();
     void changingTheLineupNeedsAGrid();
+    void aChangeThatLeavesNobodyToRaceIsRefused();
     void theDialogSaysWhatNewcomersGet();
     void theDialogShowsNamesAndKeepsThoseOfNewcomers();
     void aReportThatBreaksTheRulesOpensWithAWarning();
@@ -232,6 +233,22 @@ void ReplanCommandTest::replanKeepsTheRacedHeatsAndShowsTheWholeMeeting()
     QCOMPARE(boxLines(*ui_.Memo1).mid(0, 10), saved_.mid(0, 10));
     QCOMPARE(boxLines(*ui_.Memo1).last(), QString("17. 1"));
 
+    // Ordering the heats moves none that was raced: the leaver stays out of
+    // the new heats and the newcomer out of the raced ones.
+    QVERIFY(trigger(child<QAction>(*form_, "orderHeats")));
+    QVERIFY(boxes_->shown.isEmpty());
+    const QStringList ordered = boxLines(*ui_.Memo1);
+    QCOMPARE(ordered.mid(0, 10), saved_.mid(0, 10));
+    QCOMPARE(ordered.last(), QString("17. 1"));
+    const GridParams after = *engine_->lastRun();
+    for (int heat = 1; heat <= after.heats; ++heat) {
+        for (int car = 1; car <= after.cars; ++car) {
+            const int p = engine_->grid().at(heat, car);
+            QVERIFY2(heat <= 8 || p != 3, qPrintable(QString("heat %1").arg(heat)));
+            QVERIFY2(heat > 8 || p != 17, qPrintable(QString("heat %1").arg(heat)));
+        }
+    }
+
     // Cancelled, the dialog changes nothing.
     const QString box = ui_.Memo1->toPlainText();
     lineup_.answer.reset();
@@ -280,6 +297,23 @@ void ReplanCommandTest::changingTheLineupNeedsAGrid()
     QTest::mouseClick(ui_.Button1, Qt::LeftButton);
     QVERIFY(waitUntilIdle(*form_, ui_));
     QVERIFY(N21->isEnabled());
+}
+
+void ReplanCommandTest::aChangeThatLeavesNobodyToRaceIsRefused()
+{
+    openReport();
+    const QString box = ui_.Memo1->toPlainText();
+    LineupAnswer answer;
+    for (int p = 1; p <= 16; ++p)
+        answer.change.leaving.push_back(p);
+    lineup_.answer = answer;
+    QVERIFY(trigger(N21));
+    QVERIFY(waitUntilIdle(*form_, ui_));
+    QCOMPARE(boxes_->shown.size(), 1);
+    QCOMPARE(boxes_->shown.last().text,
+             QString::fromUtf8("Уходят все участники, а заездов еще не было: расставлять некого."));
+    QCOMPARE(ui_.Memo1->toPlainText(), box);
+    QCOMPARE(engine_->lastRun()->heats, 16);
 }
 
 void ReplanCommandTest::theDialogSaysWhatNewcomersGet()
