@@ -156,7 +156,8 @@ void RaceDayCommands::startChartClick()
 void RaceDayCommands::showStartChart()
 {
     const GridParams params = *engine_.lastRun();
-    const StartChart chart{params, &engine_.grid(), loadNames(*settings()), QDate::currentDate()};
+    const StartChart chart{params, &engine_.grid(), loadNames(*settings()), QDate::currentDate(),
+                           engine_.fixedHeats()};
     // Without a printer the chart still goes to a PDF file; with one, the
     // preview and the print dialog offer both.
     if (!services_.chartPrintDialog->hasPrinter()) {

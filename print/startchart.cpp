@@ -12,6 +12,7 @@
 #include <QPrinter>
 
 #include <algorithm>
+#include <set>
 #include <functional>
 #include <vector>
 
@@ -117,7 +118,9 @@ TableLayout tableLayout(QPaintDevice& device, const Frame& frame, int cars, cons
             const QFontMetricsF metrics(table.font, &device);
             table.small = bodyFont(std::max(SmallestPointSize, size * 0.7));
             const QFontMetricsF smallMetrics(table.small, &device);
-            table.heatWidth = metrics.horizontalAdvance(QStringLiteral("Заезд")) + metrics.averageCharWidth() * 2;
+            table.heatWidth = std::max(metrics.horizontalAdvance(QStringLiteral("Заезд")),
+                                       metrics.horizontalAdvance(QStringLiteral("000 ✓")))
+                              + metrics.averageCharWidth() * 2;
             table.placeWidth = std::max(metrics.horizontalAdvance(QStringLiteral("000")),
                                         smallMetrics.horizontalAdvance(QStringLiteral("место")) * 1.2);
             table.carWidth = (frame.width - table.heatWidth) / std::max(cars, 1);
@@ -208,7 +211,11 @@ std::vector<PagePainter> chartPages(QPaintDevice& device, const Frame& frame, co
             y += table.headerHeight;
             for (int h = first; h <= last; ++h, y += table.rowHeight) {
                 x = 0;
-                drawCell(painter, QRectF(x, y, table.heatWidth, table.rowHeight), QString::number(h), table.bold);
+                const bool raced = h <= chart.racedHeats;
+                if (raced) // shaded, so the judges see at a glance where the day stands
+                    painter.fillRect(QRectF(0, y, frame.width, table.rowHeight), QColor(225, 225, 225));
+                drawCell(painter, QRectF(x, y, table.heatWidth, table.rowHeight),
+                         raced ? QStringLiteral("%1 ✓").arg(h) : QString::number(h), table.bold);
                 x += table.heatWidth;
                 for (int c = 1; c <= cars; ++c, x += table.carWidth) {
                     const std::int32_t p = chart.grid->at(h, c);
@@ -293,6 +300,23 @@ std::vector<PagePainter> chartPages(QPaintDevice& device, const Frame& frame, co
     return pages;
 }
 
+// The participants still in the meeting are those who drive in a heat not
+// yet run; those who left drive in none.
+QString headerCounts(const StartChart& chart)
+{
+    const int heats = usedHeats(chart.params);
+    const int raced = std::clamp(chart.racedHeats, 0, heats);
+    if (raced == 0 || raced == heats)
+        return countsText(chart.params.peoples, chart.params.cars, chart.params.heats);
+    std::set<std::int32_t> present;
+    for (int h = raced + 1; h <= heats; ++h)
+        for (int c = 1; c <= usedCars(chart.params); ++c)
+            if (chart.grid->at(h, c) != 0)
+                present.insert(chart.grid->at(h, c));
+    return countsText(static_cast<int>(present.size()), chart.params.cars, chart.params.heats)
+           + QStringLiteral(", проведено %1").arg(raced);
+}
+
 std::optional<UiError> paintChart(QPagedPaintDevice& device, const StartChart& chart, const QPageRanges& selected,
                                   const DeviceFailures& failures)
 {
@@ -301,8 +325,7 @@ std::optional<UiError> paintChart(QPagedPaintDevice& device, const StartChart& c
     const Frame frame = frameFor(device);
     const std::vector<PagePainter> pages = chartPages(device, frame, chart);
     const int count = static_cast<int>(pages.size());
-    const PageHeader header{programName() + QStringLiteral(" — ") + ChartTitle,
-                            countsText(chart.params.peoples, chart.params.cars, chart.params.heats), chart.date};
+    const PageHeader header{programName() + QStringLiteral(" — ") + ChartTitle, headerCounts(chart), chart.date};
     const QPen pen = hairline(device);
     return paintChosenPages(
         device, count, selected,

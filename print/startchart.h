@@ -21,6 +21,9 @@ struct StartChart {
     const HeatTable* grid = nullptr;
     ParticipantNames names;
     QDate date;
+    // Heats 1..racedHeats have been run (after a lineup change): they are
+    // marked, and the header counts only those who still drive.
+    std::int32_t racedHeats = 0;
 };
 
 // The file name the chart's PDF dialog starts with.
@@ -35,6 +38,8 @@ void useChartPage(QPagedPaintDevice& device, int cars);
 // its header row on every page and no row split between pages; then one card
 // per participant with their heats and cars in order. A header with N, M, K
 // and the date, and numbered pages. Keeps to `selected` when it names pages.
+// After a lineup change the header counts the participants who drive in the
+// heats still to come, and says how many heats have been run.
 [[nodiscard]] std::optional<UiError> paintStartChart(QPagedPaintDevice& device, const StartChart& chart,
                                                      const QPageRanges& selected = {});
 

@@ -77,6 +77,7 @@ private slots:
     void chartReadBackFromItsPdf_data();
     void chartReadBackFromItsPdf();
     void longNamesReadBackWholeBesideTheirNumbers();
+    void afterALineupChangeTheHeaderCountsWhoStaysAndMarksRacedHeats();
     void cellTextWrapsThenCuts_data();
     void cellTextWrapsThenCuts();
     void unwritableTargetKeepsTheEarlierFile();
@@ -243,6 +244,39 @@ void StartChartTest::longNamesReadBackWholeBesideTheirNumbers()
             expected << QStringLiteral("%1 %2").arg(grid->at(h, c)).arg(names.nameOf(grid->at(h, c)));
         QCOMPARE(read.join(u' '), expected.join(u' '));
     }
+}
+
+void StartChartTest::afterALineupChangeTheHeaderCountsWhoStaysAndMarksRacedHeats()
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        QSKIP("pdftotext is not installed");
+    // Participant 4 left after heat 2; the other four drive on.
+    const GridParams params = makeParams(5, 2, 4, 1);
+    HeatTable grid;
+    const int rows[4][2] = {{1, 2}, {3, 4}, {5, 1}, {3, 2}};
+    for (int h = 0; h < 4; ++h)
+        for (int c = 0; c < 2; ++c)
+            grid.at(h + 1, c + 1) = rows[h][c];
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("chart.pdf"));
+    StartChart chart{params, &grid, ParticipantNames(), QDate(2026, 5, 9)};
+    chart.racedHeats = 2;
+    QVERIFY(!exportStartChartPdf(pdf, chart));
+
+    const QString layout = pageText(pdf, 1, true);
+    QVERIFY2(layout.contains(QStringLiteral("Участников 4, машин 2, заездов 4, проведено 2")), qPrintable(layout));
+    QStringList heatCells;
+    static const QRegularExpression heatRow(QStringLiteral(R"(^(\d+) ?(✓)? \d+ \d+$)"));
+    for (const QString& line : layout.split(u'\n')) {
+        if (const auto match = heatRow.match(line.simplified()); match.hasMatch())
+            heatCells << match.captured(1) + match.captured(2);
+    }
+    QCOMPARE(heatCells, (QStringList{"1✓", "2✓", "3", "4"}));
+
+    // Before the first heat, and once all are run, the header counts everyone.
+    chart.racedHeats = 0;
+    QVERIFY(!exportStartChartPdf(pdf, chart));
+    QVERIFY(pageText(pdf, 1, true).contains(QStringLiteral("Участников 5, машин 2, заездов 4 ")));
 }
 
 void StartChartTest::cellTextWrapsThenCuts_data()
