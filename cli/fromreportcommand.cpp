@@ -64,7 +64,7 @@ QString fromReportUsage()
         "\n"
         "Делает таблицу заездов, CSV или PDF из сохраненного отчета, без нового перебора:\n"
         "читает отчет, как «Открыть...» в окне программы, и записывает заказанные файлы;\n"
-        "отчет — в ФАЙЛ -o или, без -o и --pdf, в стандартный вывод.\n"
+        "отчет — в ФАЙЛ -o или, когда других файлов не заказано, в стандартный вывод.\n"
         "  --order             упорядочить все заезды отчета\n");
 }
 
@@ -99,8 +99,11 @@ int runFromReportCommand(const QStringList& arguments)
     grid->copyFrom(*report.grid, usedHeats(report.params), usedCars(report.params));
     if (request.raceDay.order)
         orderHeats(report.params, *grid);
-    if (const auto failure = writeGridFiles(request.raceDay, request.pdfPath, request.outputPath, report.params, *grid,
-                                            std::get<ParticipantNames>(names))) {
+    // The report exists already: standard output gets it only when no other file is asked for.
+    const bool toStandardOutput =
+        request.pdfPath.isEmpty() && request.raceDay.csvPath.isEmpty() && request.raceDay.chartPath.isEmpty();
+    if (const auto failure = writeGridFiles(request.raceDay, request.pdfPath, request.outputPath, toStandardOutput,
+                                            report.params, *grid, std::get<ParticipantNames>(names))) {
         printError(*failure);
         return NotWritten;
     }

@@ -92,8 +92,10 @@ int run(const CliOptions& options)
 
     if (options.raceDay.order && !interrupted)
         tarvelon::orderLastGrid(engine);
-    if (const auto failure = writeGridFiles(options.raceDay, options.pdfPath, options.outputPath, options.params,
-                                            engine.grid(), std::get<ParticipantNames>(names))) {
+    // A PDF asked for without -o is the only copy: standard output stays empty.
+    if (const auto failure = writeGridFiles(options.raceDay, options.pdfPath, options.outputPath,
+                                            options.pdfPath.isEmpty(), options.params, engine.grid(),
+                                            std::get<ParticipantNames>(names))) {
         printError(*failure);
         return NotWritten;
     }

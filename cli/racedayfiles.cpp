@@ -55,7 +55,8 @@ std::optional<QString> checkGridFiles(std::vector<NamedFile> inputs, const RaceD
 }
 
 std::optional<QString> writeGridFiles(const RaceDayOptions& options, const QString& pdfPath, const QString& outputPath,
-                                      const GridParams& params, const HeatTable& grid, const ParticipantNames& names)
+                                      bool toStandardOutput, const GridParams& params, const HeatTable& grid,
+                                      const ParticipantNames& names)
 {
     if (auto failure = writeRaceDayFiles(options, params, grid, names))
         return failure;
@@ -64,8 +65,7 @@ std::optional<QString> writeGridFiles(const RaceDayOptions& options, const QStri
         if (const auto failure = writePdfReport(pdfPath, lines, params))
             return failure->message();
     }
-    // A PDF asked for without -o is the only copy: standard output stays empty.
-    if (!outputPath.isEmpty() || pdfPath.isEmpty())
+    if (!outputPath.isEmpty() || toStandardOutput)
         return deliverReport(outputPath, lines);
     return std::nullopt;
 }

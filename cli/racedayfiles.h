@@ -25,8 +25,8 @@ std::optional<QString> checkGridFiles(std::vector<NamedFile> inputs, const RaceD
 
 // Writes what a command asks for from the grid: the race-day files, the
 // report as PDF, and the report as text to `outputPath`, or to standard
-// output when neither that nor a PDF is asked for. The message of the first
-// failure, or nothing.
+// output when that is empty and `toStandardOutput`. The message of the
+// first failure, or nothing.
 std::optional<QString> writeGridFiles(const RaceDayOptions& options, const QString& pdfPath, const QString& outputPath,
-                                      const tarvelon::GridParams& params, const tarvelon::HeatTable& grid,
-                                      const tarvelon::ParticipantNames& names);
+                                      bool toStandardOutput, const tarvelon::GridParams& params,
+                                      const tarvelon::HeatTable& grid, const tarvelon::ParticipantNames& names);

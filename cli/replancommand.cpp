@@ -217,7 +217,9 @@ int runReplanCommand(const QStringList& arguments, const std::atomic<bool>& inte
     // The raced heats stay where they were run; only the new ones are ordered.
     if (request.raceDay.order && !interrupted)
         orderHeats(result.params, *grid, change.heatsRun);
-    if (const auto failure = writeGridFiles(request.raceDay, request.pdfPath, request.outputPath, result.params, *grid,
+    // A PDF asked for without -o is the only copy, as for a run.
+    if (const auto failure = writeGridFiles(request.raceDay, request.pdfPath, request.outputPath,
+                                            request.pdfPath.isEmpty(), result.params, *grid,
                                             std::get<ParticipantNames>(names))) {
         printError(*failure);
         return NotWritten;

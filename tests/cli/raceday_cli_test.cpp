@@ -226,7 +226,10 @@ TEST_F(RaceDayCliTest, FilesAreMadeFromASavedReport)
     EXPECT_EQ(slurp(dir_ / "day.pdf").rfind("%PDF-", 0), 0u);
     EXPECT_EQ(slurp(dir_ / "report.pdf").rfind("%PDF-", 0), 0u);
 
-    // Without -o and --pdf the report goes to standard output, ordered when asked.
+    // Standard output gets the report only when no file is asked for; ordered when asked.
+    const Outcome chartOnly = run({"--from-report", report.string(), "--chart", (dir_ / "day.pdf").string()});
+    ASSERT_EQ(chartOnly.status, 0) << chartOnly.err;
+    EXPECT_EQ(chartOnly.out, "");
     const Outcome ordered = run({"--from-report", report.string(), "--order"});
     ASSERT_EQ(ordered.status, 0) << ordered.err;
     const Heats before = heatsOfReport(slurp(report));
