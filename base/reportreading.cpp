@@ -26,21 +26,27 @@ const QString RepeatsTotal = QStringLiteral("Повторов - ");
 const QString MissPrefix = QStringLiteral("Пропуск - ");
 const QString MissesTotal = QStringLiteral("Пропусков - ");
 
-std::vector<QStringView> splitLines(const QString& text)
+QStringView trimmedRight(QStringView text);
+
+// The lines of `text` that hold more than spaces, without their trailing
+// spaces, each with its index among all lines.
+void splitFilledLines(const QString& text, std::vector<QStringView>& lines, std::vector<qsizetype>& indices)
 {
-    std::vector<QStringView> lines;
+    const qsizetype expected = text.count(u'\n') + 1;
+    lines.reserve(static_cast<std::size_t>(expected));
+    indices.reserve(static_cast<std::size_t>(expected));
     QStringView rest(text);
-    while (!rest.isEmpty()) {
+    for (qsizetype index = 0; !rest.isEmpty(); ++index) {
         const qsizetype end = rest.indexOf(u'\n');
-        QStringView line = end < 0 ? rest : rest.first(end);
-        if (line.endsWith(u'\r'))
-            line.chop(1);
-        lines.push_back(line);
+        const QStringView line = trimmedRight(end < 0 ? rest : rest.first(end));
+        if (!line.isEmpty()) {
+            lines.push_back(line);
+            indices.push_back(index);
+        }
         if (end < 0)
             break;
         rest = rest.sliced(end + 1);
     }
-    return lines;
 }
 
 bool isDigit(QChar c)
@@ -228,16 +234,7 @@ ReportReading readReport(const QByteArray& bytes)
     // its place in the file for the messages.
     std::vector<QStringView> lines;
     std::vector<qsizetype> lineNumbers;
-    {
-        const std::vector<QStringView> all = splitLines(text);
-        for (qsizetype i = 0; i < static_cast<qsizetype>(all.size()); ++i) {
-            const QStringView line = trimmedRight(all[static_cast<std::size_t>(i)]);
-            if (line.isEmpty())
-                continue;
-            lines.push_back(line);
-            lineNumbers.push_back(i);
-        }
-    }
+    splitFilledLines(text, lines, lineNumbers);
     const auto count = static_cast<qsizetype>(lines.size());
     const auto fileLine = [&](qsizetype at) { return lineNumbers[static_cast<std::size_t>(at)]; };
     const auto notAReportAt = [&](qsizetype at, const QString& expected) {
