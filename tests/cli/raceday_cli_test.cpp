@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -81,6 +82,19 @@ Heats heatsOfCsv(const std::string& csv, char separator, std::vector<std::string
         }
     }
     return heats;
+}
+
+// The text of a PDF as pdftotext reads it.
+std::string pdfText(const fs::path& pdf)
+{
+    std::string text;
+    if (FILE* pipe = popen(("pdftotext '" + pdf.string() + "' -").c_str(), "r")) {
+        char buffer[4096];
+        for (std::size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+            text.append(buffer, n);
+        pclose(pipe);
+    }
+    return text;
 }
 
 Heats sorted(Heats heats)
@@ -168,7 +182,8 @@ TEST_F(RaceDayCliTest, AChangedDayIsPrintedWithTheRacedHeatsInPlace)
     EXPECT_EQ(heatsOfCsv(csv, ',', &csvNames), orderedHeats);
     ASSERT_EQ(csvNames.size(), 19u);
     EXPECT_EQ(csvNames[18], "Участник 18");
-    EXPECT_EQ(slurp(dir_ / "day.pdf").rfind("%PDF-", 0), 0u);
+    // The chart is of the changed day: a newcomer's number beside their name.
+    EXPECT_NE(pdfText(dir_ / "day.pdf").find("18 Участник 18"), std::string::npos);
     EXPECT_EQ(slurp(dir_ / "report.pdf").rfind("%PDF-", 0), 0u);
 }
 
