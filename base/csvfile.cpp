@@ -11,7 +11,7 @@ bool readAsFormula(const QString& text)
     return !text.isEmpty() && Starts.contains(text.front());
 }
 
-QByteArray csvField(const QString& text)
+QByteArray csvField(const QString& text, char separator)
 {
     QByteArray bytes = text.toUtf8();
     // The common guard against formula injection: a single quote before the
@@ -21,7 +21,7 @@ QByteArray csvField(const QString& text)
     const bool guarded = readAsFormula(text) || text.startsWith(u'\'');
     if (guarded)
         bytes.prepend('\'');
-    if (guarded || bytes.contains(',') || bytes.contains('"') || bytes.contains('\n') || bytes.contains('\r')) {
+    if (guarded || bytes.contains(separator) || bytes.contains('"') || bytes.contains('\n') || bytes.contains('\r')) {
         bytes.replace("\"", "\"\"");
         bytes = '"' + bytes + '"';
     }
@@ -30,16 +30,18 @@ QByteArray csvField(const QString& text)
 
 } // namespace
 
-QByteArray gridCsvBytes(const GridParams& params, const HeatTable& grid, const ParticipantNames& names)
+QByteArray gridCsvBytes(const GridParams& params, const HeatTable& grid, const ParticipantNames& names,
+                        char separator)
 {
-    QByteArray bytes("\xEF\xBB\xBF" "heat,car,number,name\r\n");
+    QByteArray bytes("\xEF\xBB\xBF");
+    bytes += QByteArray("heat,car,number,name").replace(',', separator) + "\r\n";
     const int heats = usedHeats(params);
     const int cars = usedCars(params);
     for (int h = 1; h <= heats; ++h) {
         for (int c = 1; c <= cars; ++c) {
             const std::int32_t number = grid.at(h, c);
-            bytes += QByteArray::number(h) + ',' + QByteArray::number(c) + ',' + QByteArray::number(number) + ',' +
-                     csvField(number == 0 ? QString() : names.nameOf(number)) + "\r\n";
+            bytes += QByteArray::number(h) + separator + QByteArray::number(c) + separator + QByteArray::number(number) +
+                     separator + csvField(number == 0 ? QString() : names.nameOf(number), separator) + "\r\n";
         }
     }
     return bytes;

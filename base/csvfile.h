@@ -18,7 +18,10 @@ namespace tarvelon {
 // -, @, a tab or CR) or that begins with a single quote is written quoted
 // with a single quote before it ("'=СУММ(A1)"), so it shows as text; drop
 // that first quote to get the name back.
-QByteArray gridCsvBytes(const GridParams& params, const HeatTable& grid, const ParticipantNames& names);
+// A spreadsheet set to Russian splits a double-clicked file at semicolons,
+// not commas: `separator` is either, and the header uses it too.
+QByteArray gridCsvBytes(const GridParams& params, const HeatTable& grid, const ParticipantNames& names,
+                        char separator = ',');
 
 // Writes the bytes to `path` atomically, with the save command's failures (saveFileBytes).
 [[nodiscard]] std::optional<UiError> saveCsvFile(const QString& path, const QByteArray& bytes,

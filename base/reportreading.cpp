@@ -5,6 +5,8 @@
 
 #include <QStringView>
 
+#include <optional>
+
 #include <vector>
 
 namespace tarvelon {
@@ -24,21 +26,27 @@ const QString RepeatsTotal = QStringLiteral("Повторов - ");
 const QString MissPrefix = QStringLiteral("Пропуск - ");
 const QString MissesTotal = QStringLiteral("Пропусков - ");
 
-std::vector<QStringView> splitLines(const QString& text)
+QStringView trimmedRight(QStringView text);
+
+// The lines of `text` that hold more than spaces, without their trailing
+// spaces, each with its index among all lines.
+void splitFilledLines(const QString& text, std::vector<QStringView>& lines, std::vector<qsizetype>& indices)
 {
-    std::vector<QStringView> lines;
+    const qsizetype expected = text.count(u'\n') + 1;
+    lines.reserve(static_cast<std::size_t>(expected));
+    indices.reserve(static_cast<std::size_t>(expected));
     QStringView rest(text);
-    while (!rest.isEmpty()) {
+    for (qsizetype index = 0; !rest.isEmpty(); ++index) {
         const qsizetype end = rest.indexOf(u'\n');
-        QStringView line = end < 0 ? rest : rest.first(end);
-        if (line.endsWith(u'\r'))
-            line.chop(1);
-        lines.push_back(line);
+        const QStringView line = trimmedRight(end < 0 ? rest : rest.first(end));
+        if (!line.isEmpty()) {
+            lines.push_back(line);
+            indices.push_back(index);
+        }
         if (end < 0)
             break;
         rest = rest.sliced(end + 1);
     }
-    return lines;
 }
 
 bool isDigit(QChar c)
@@ -158,6 +166,45 @@ QString quoted(QStringView line)
     return QStringLiteral("«%1»").arg(text);
 }
 
+// What to open instead of a file of another kind.
+const QString OpenTheReport = QStringLiteral("Откройте отчет, сохраненный командой «Сохранить результаты...».");
+
+// Whether a PDF's document information holds `title`: Qt writes it there
+// uncompressed, as UTF-16BE.
+bool pdfTitled(const QByteArray& bytes, const QString& title)
+{
+    QByteArray utf16;
+    for (const QChar c : title) {
+        utf16 += static_cast<char>(c.unicode() >> 8);
+        utf16 += static_cast<char>(c.unicode() & 0xFF);
+    }
+    return bytes.contains(utf16) || bytes.contains(utf16.toHex().toUpper()) || bytes.contains(utf16.toHex());
+}
+
+// The files this program writes that are easily opened in place of a
+// report: the failure that says which one it is, or nothing.
+std::optional<UiError> anotherOfOurFiles(const QByteArray& bytes)
+{
+    if (bytes.startsWith("%PDF")) {
+        if (pdfTitled(bytes, QStringLiteral("Таблица заездов")))
+            return UiError(QStringLiteral("Это таблица заездов в PDF для печати, а не отчет. ") + OpenTheReport);
+        if (pdfTitled(bytes, QStringLiteral("Стартовая решетка")))
+            return UiError(QStringLiteral("Это отчет, экспортированный в PDF: из PDF таблицу не прочитать. ")
+                           + OpenTheReport);
+        return UiError(QStringLiteral("Это файл PDF, а не отчет. ") + OpenTheReport);
+    }
+    QByteArray head = bytes.left(64);
+    if (head.startsWith("\xEF\xBB\xBF"))
+        head.remove(0, 3);
+    const qsizetype end = head.indexOf('\n');
+    QByteArray first = end < 0 ? head : head.left(end);
+    if (first.endsWith('\r'))
+        first.chop(1);
+    if (first == "heat,car,number,name" || first == "heat;car;number;name")
+        return UiError(QStringLiteral("Это таблица заездов в CSV, а не отчет. ") + OpenTheReport);
+    return std::nullopt;
+}
+
 UiError notAReport(qsizetype lineIndex, QStringView line, const QString& expected)
 {
     return UiError(QStringLiteral("Это не отчет Tarvelon: в строке %1 стоит %2, а ожидалось: %3.")
@@ -179,19 +226,28 @@ UiError atLine(qsizetype lineIndex, const QString& problem)
 
 ReportReading readReport(const QByteArray& bytes)
 {
+    if (auto other = anotherOfOurFiles(bytes))
+        return std::move(*other);
     const QString text = decodedText(bytes);
-    const std::vector<QStringView> lines = splitLines(text);
+    // Editors add or drop blank lines and trailing spaces, neither of which
+    // carries anything: the lines are read without them, each remembered by
+    // its place in the file for the messages.
+    std::vector<QStringView> lines;
+    std::vector<qsizetype> lineNumbers;
+    splitFilledLines(text, lines, lineNumbers);
     const auto count = static_cast<qsizetype>(lines.size());
+    const auto fileLine = [&](qsizetype at) { return lineNumbers[static_cast<std::size_t>(at)]; };
+    const auto notAReportAt = [&](qsizetype at, const QString& expected) {
+        return notAReport(fileLine(at), lines[static_cast<std::size_t>(at)], expected);
+    };
     qsizetype at = 0;
 
     const QString gridTitle = QStringLiteral("«%1»").arg(GridTitle);
-    if (count > 0 && !trimmedRight(lines[0]).isEmpty())
-        return notAReport(0, lines[0], QStringLiteral("пустая строка"));
-    if (count < 2)
+    if (count < 1)
         return endedEarly(gridTitle);
-    if (trimmedRight(lines[1]) != GridTitle)
-        return notAReport(1, lines[1], gridTitle);
-    at = 2;
+    if (lines[0] != GridTitle)
+        return notAReportAt(0, gridTitle);
+    at = 1;
 
     const qsizetype firstHeatLine = at;
     std::vector<HeatLine> heats;
@@ -199,91 +255,86 @@ ReportReading readReport(const QByteArray& bytes)
         HeatLine heat = parseHeatLine(lines[at]);
         const int expected = static_cast<int>(heats.size()) + 1;
         if (heat.heat < 0)
-            return notAReport(at, lines[at], QStringLiteral("заезд %1: номер, точка и номера участников").arg(expected));
+            return notAReportAt(at, QStringLiteral("заезд %1: номер, точка и номера участников").arg(expected));
         if (heat.heat != expected)
-            return atLine(at, QStringLiteral("заезд %1 стоит на месте заезда %2.").arg(heat.heat).arg(expected));
+            return atLine(fileLine(at), QStringLiteral("заезд %1 стоит на месте заезда %2.").arg(heat.heat).arg(expected));
         if (expected > MaxHeats)
-            return atLine(at, QStringLiteral("заездов больше %1.").arg(MaxHeats));
+            return atLine(fileLine(at), QStringLiteral("заездов больше %1.").arg(MaxHeats));
         if (!heats.empty() && heat.seats.size() != heats.front().seats.size())
-            return atLine(at, QStringLiteral("в заезде %1 машин: %2, а в заезде 1: %3.")
+            return atLine(fileLine(at), QStringLiteral("в заезде %1 машин: %2, а в заезде 1: %3.")
                                   .arg(expected)
                                   .arg(heat.seats.size())
                                   .arg(heats.front().seats.size()));
         for (std::size_t car = 0; car < heat.seats.size(); ++car) {
             if (heat.seats[car] < 0)
-                return notAReport(at, lines[at], QStringLiteral("номер участника у машины %1").arg(car + 1));
+                return notAReportAt(at, QStringLiteral("номер участника у машины %1").arg(car + 1));
         }
         heats.push_back(std::move(heat));
         ++at;
     }
     if (heats.empty())
-        return at < count ? notAReport(at, lines[at], QStringLiteral("строки заездов"))
+        return at < count ? notAReportAt(at, QStringLiteral("строки заездов"))
                           : endedEarly(QStringLiteral("строки заездов"));
 
     const QString repeatsTotal = QStringLiteral("«%1…»").arg(RepeatsTotal);
     while (at < count && lines[at].startsWith(RepeatPrefix)) {
         if (!isRepeatLine(lines[at]))
-            return notAReport(at, lines[at], QStringLiteral("«Повтор - заезд+заезд заезды номер+номер номера»"));
+            return notAReportAt(at, QStringLiteral("«Повтор - заезд+заезд заезды номер+номер номера»"));
         ++at;
     }
     if (at == count)
         return endedEarly(repeatsTotal);
     if (!isTotalLine(lines[at], RepeatsTotal))
-        return notAReport(at, lines[at], repeatsTotal);
+        return notAReportAt(at, repeatsTotal);
     ++at;
     const QString missesTotal = QStringLiteral("«%1…»").arg(MissesTotal);
     while (at < count && lines[at].startsWith(MissPrefix)) {
         if (!isMissLine(lines[at]))
-            return notAReport(at, lines[at], QStringLiteral("«Пропуск - номер+номер номера»"));
+            return notAReportAt(at, QStringLiteral("«Пропуск - номер+номер номера»"));
         ++at;
     }
     if (at == count)
         return endedEarly(missesTotal);
     if (!isTotalLine(lines[at], MissesTotal))
-        return notAReport(at, lines[at], missesTotal);
-    ++at;
-    if (at == count)
-        return endedEarly(QStringLiteral("пустая строка"));
-    if (!trimmedRight(lines[at]).isEmpty())
-        return notAReport(at, lines[at], QStringLiteral("пустая строка"));
+        return notAReportAt(at, missesTotal);
     ++at;
     const QString pointsTitle = QStringLiteral("«%1»").arg(PointsTitle);
     if (at == count)
         return endedEarly(pointsTitle);
-    if (trimmedRight(lines[at]) != PointsTitle)
-        return notAReport(at, lines[at], pointsTitle);
+    if (lines[at] != PointsTitle)
+        return notAReportAt(at, pointsTitle);
     ++at;
 
     int peoples = 0;
-    while (at < count && !trimmedRight(lines[at]).isEmpty()) {
-        const int place = placeOfPointsLine(trimmedRight(lines[at]));
-        if (place != peoples + 1)
-            return notAReport(at, lines[at], QStringLiteral("«%1. очки»").arg(peoples + 1));
-        ++peoples;
-        ++at;
+    for (; at < count; ++at) {
+        const int place = placeOfPointsLine(lines[at]);
+        if (place == peoples + 1) {
+            ++peoples;
+            continue;
+        }
+        // Past a blank line the points have ended: what follows is no part of the report.
+        if (peoples > 0 && fileLine(at) > fileLine(at - 1) + 1)
+            return notAReportAt(at, QStringLiteral("конец отчета"));
+        return notAReportAt(at, QStringLiteral("«%1. очки»").arg(peoples + 1));
     }
     const qsizetype pointsEnd = at;
-    for (; at < count; ++at) {
-        if (!trimmedRight(lines[at]).isEmpty())
-            return notAReport(at, lines[at], QStringLiteral("конец отчета"));
-    }
     if (peoples == 0)
         return endedEarly(QStringLiteral("«1. 100»"));
     if (peoples > MaxPeoples)
-        return atLine(pointsEnd - 1, QStringLiteral("участников больше %1.").arg(MaxPeoples));
+        return atLine(fileLine(pointsEnd - 1), QStringLiteral("участников больше %1.").arg(MaxPeoples));
 
     const auto cars = static_cast<std::int32_t>(heats.front().seats.size());
     if (cars > MaxCars)
-        return atLine(firstHeatLine, QStringLiteral("машин больше %1.").arg(MaxCars));
+        return atLine(fileLine(firstHeatLine), QStringLiteral("машин больше %1.").arg(MaxCars));
     if (cars > peoples)
-        return atLine(firstHeatLine, QStringLiteral("машин (%1) больше, чем участников (%2).").arg(cars).arg(peoples));
+        return atLine(fileLine(firstHeatLine), QStringLiteral("машин (%1) больше, чем участников (%2).").arg(cars).arg(peoples));
 
     ReadReport report;
     report.params = makeParams(peoples, cars, static_cast<std::int32_t>(heats.size()), 0.0);
     auto grid = std::make_shared<HeatTable>();
     std::vector<int> seenInHeat(static_cast<std::size_t>(peoples) + 1, 0);
     for (std::size_t h = 0; h < heats.size(); ++h) {
-        const qsizetype lineIndex = firstHeatLine + static_cast<qsizetype>(h);
+        const qsizetype lineIndex = fileLine(firstHeatLine + static_cast<qsizetype>(h));
         const int heat = static_cast<int>(h) + 1;
         for (int car = 1; car <= cars; ++car) {
             const int number = heats[h].seats[car - 1];

@@ -3,6 +3,7 @@
 #include "base/uierror.h"
 #include "cli/clicommon.h"
 #include "cli/filechecks.h"
+#include "cli/fromreportcommand.h"
 #include "cli/options.h"
 #include "cli/pdfreport.h"
 #include "cli/racedayfiles.h"
@@ -41,11 +42,7 @@ int run(const CliOptions& options)
     }
     // Every file is checked before the search, so that a bad one costs no
     // waiting and leaves no output half made.
-    if (const auto refusal = checkRunFiles({{QStringLiteral("--names"), options.raceDay.namesPath}},
-                                           {{QStringLiteral("--csv"), options.raceDay.csvPath},
-                                            {QStringLiteral("--chart"), options.raceDay.chartPath},
-                                            {QStringLiteral("--pdf"), options.pdfPath},
-                                            {QStringLiteral("-o"), options.outputPath}})) {
+    if (const auto refusal = checkGridFiles({}, options.raceDay, options.pdfPath, options.outputPath)) {
         printError(*refusal);
         return BadInput;
     }
@@ -95,25 +92,12 @@ int run(const CliOptions& options)
 
     if (options.raceDay.order && !interrupted)
         tarvelon::orderLastGrid(engine);
-    if (const auto failure = writeRaceDayFiles(options.raceDay, options.params, engine.grid(),
-                                                 std::get<ParticipantNames>(names))) {
+    // A PDF asked for without -o is the only copy: standard output stays empty.
+    if (const auto failure = writeGridFiles(options.raceDay, options.pdfPath, options.outputPath,
+                                            options.pdfPath.isEmpty(), options.params, engine.grid(),
+                                            std::get<ParticipantNames>(names))) {
         printError(*failure);
         return NotWritten;
-    }
-
-    const QStringList lines = reportLinesOf(options.params, engine.grid());
-    if (!options.pdfPath.isEmpty()) {
-        if (const auto failure = writePdfReport(options.pdfPath, lines, options.params)) {
-            printError(failure->message());
-            return NotWritten;
-        }
-    }
-    // A PDF asked for without -o is the only copy: standard output stays empty.
-    if (!options.outputPath.isEmpty() || options.pdfPath.isEmpty()) {
-        if (const auto failure = deliverReport(options.outputPath, lines)) {
-            printError(*failure);
-            return NotWritten;
-        }
     }
     if (result.stopped || interrupted) {
         std::fprintf(stderr, "tarvelon-cli: остановлено, записана лучшая из %.0f таблиц\n", result.gridsMade);
@@ -140,9 +124,17 @@ int main(int argc, char** argv)
             return NotWritten;
         }
     }
+    if (isFromReportCommand(QCoreApplication::arguments())) {
+        try {
+            return runFromReportCommand(QCoreApplication::arguments());
+        } catch (...) {
+            printError(messageOf(std::current_exception()));
+            return NotWritten;
+        }
+    }
     const CliRequest request = parseCommandLine(QCoreApplication::arguments());
     if (std::holds_alternative<CliHelp>(request)) {
-        std::fputs((cliUsage() + replanUsage()).toUtf8().constData(), stdout);
+        std::fputs((cliUsage() + replanUsage() + fromReportUsage()).toUtf8().constData(), stdout);
         return Written;
     }
     if (std::holds_alternative<CliVersion>(request)) {

@@ -3,6 +3,9 @@
 #include "base/atomicwrite.h"
 #include "base/csvfile.h"
 #include "cli/clicommon.h"
+#include "cli/pdfreport.h"
+#include "cli/reportoutput.h"
+#include "base/reportfile.h"
 #include "print/startchart.h"
 
 #include <QDate>
@@ -29,7 +32,7 @@ std::optional<QString> writeRaceDayFiles(const RaceDayOptions& options, const Gr
                                          const ParticipantNames& names)
 {
     if (!options.csvPath.isEmpty()) {
-        if (const auto failure = writeFileWhole(options.csvPath, gridCsvBytes(params, grid, names)))
+        if (const auto failure = writeFileWhole(options.csvPath, gridCsvBytes(params, grid, names, options.csvSeparator)))
             return failure->message();
     }
     if (!options.chartPath.isEmpty()) {
@@ -37,5 +40,32 @@ std::optional<QString> writeRaceDayFiles(const RaceDayOptions& options, const Gr
         if (const auto failure = exportStartChartPdf(options.chartPath, chart))
             return failure->message();
     }
+    return std::nullopt;
+}
+
+std::optional<QString> checkGridFiles(std::vector<NamedFile> inputs, const RaceDayOptions& options,
+                                      const QString& pdfPath, const QString& outputPath)
+{
+    for (NamedFile& input : raceDayInputs(options))
+        inputs.push_back(std::move(input));
+    std::vector<NamedFile> outputs = raceDayOutputs(options);
+    outputs.push_back({QStringLiteral("--pdf"), pdfPath});
+    outputs.push_back({QStringLiteral("-o"), outputPath});
+    return checkRunFiles(inputs, outputs);
+}
+
+std::optional<QString> writeGridFiles(const RaceDayOptions& options, const QString& pdfPath, const QString& outputPath,
+                                      bool toStandardOutput, const GridParams& params, const HeatTable& grid,
+                                      const ParticipantNames& names)
+{
+    if (auto failure = writeRaceDayFiles(options, params, grid, names))
+        return failure;
+    const QStringList lines = reportLinesOf(params, grid);
+    if (!pdfPath.isEmpty()) {
+        if (const auto failure = writePdfReport(pdfPath, lines, params))
+            return failure->message();
+    }
+    if (!outputPath.isEmpty() || toStandardOutput)
+        return deliverReport(outputPath, lines);
     return std::nullopt;
 }

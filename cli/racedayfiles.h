@@ -16,3 +16,17 @@ std::variant<tarvelon::ParticipantNames, QString> readRaceDayNames(const RaceDay
 // message of the first failure, or nothing.
 std::optional<QString> writeRaceDayFiles(const RaceDayOptions& options, const tarvelon::GridParams& params,
                                          const tarvelon::HeatTable& grid, const tarvelon::ParticipantNames& names);
+
+// Checks every file before any work (checkRunFiles): `inputs` that the
+// command reads itself, the names file, then the race-day files, the PDF
+// and the report it writes. The message of the first refusal.
+std::optional<QString> checkGridFiles(std::vector<NamedFile> inputs, const RaceDayOptions& options,
+                                      const QString& pdfPath, const QString& outputPath);
+
+// Writes what a command asks for from the grid: the race-day files, the
+// report as PDF, and the report as text to `outputPath`, or to standard
+// output when that is empty and `toStandardOutput`. The message of the
+// first failure, or nothing.
+std::optional<QString> writeGridFiles(const RaceDayOptions& options, const QString& pdfPath, const QString& outputPath,
+                                      bool toStandardOutput, const tarvelon::GridParams& params,
+                                      const tarvelon::HeatTable& grid, const tarvelon::ParticipantNames& names);

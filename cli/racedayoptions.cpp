@@ -9,6 +9,15 @@ RaceDayOptionTaken takeRaceDayOption(const QStringList& args, qsizetype& i, Race
         into.order = true;
         return {true, {}};
     }
+    if (arg == "--csv-separator") {
+        const tarvelon::Converted<QString> value = takeValue(args, i);
+        if (value.failure())
+            return {true, value.failure()->message()};
+        if (*value.value() != QStringLiteral(",") && *value.value() != QStringLiteral(";"))
+            return {true, QStringLiteral("разделитель --csv-separator может быть только ',' или ';'")};
+        into.csvSeparator = value.value()->front().toLatin1();
+        return {true, {}};
+    }
     QString* path = arg == "--names" ? &into.namesPath
                   : arg == "--csv"   ? &into.csvPath
                   : arg == "--chart" ? &into.chartPath
@@ -32,5 +41,17 @@ QString raceDayUsage()
         "  --names ФАЙЛ        имена участников: UTF-8 или Windows-1251, строка i — участник i\n"
         "  --csv ФАЙЛ          записать таблицу заездов в CSV (UTF-8; имя, похожее на формулу,\n"
         "                      пишется как текст: '=...)\n"
+        "  --csv-separator ';' разделять поля CSV точкой с запятой: так файл открывается\n"
+        "                      по столбцам в таблицах, настроенных на русский язык\n"
         "  --chart ФАЙЛ.pdf    записать таблицу заездов и карточки участников в PDF\n");
+}
+
+std::vector<NamedFile> raceDayInputs(const RaceDayOptions& options)
+{
+    return {{QStringLiteral("--names"), options.namesPath}};
+}
+
+std::vector<NamedFile> raceDayOutputs(const RaceDayOptions& options)
+{
+    return {{QStringLiteral("--csv"), options.csvPath}, {QStringLiteral("--chart"), options.chartPath}};
 }

@@ -1,7 +1,11 @@
 #pragma once
 
+#include "cli/filechecks.h"
+
 #include <QString>
 #include <QStringList>
+
+#include <vector>
 
 // The options for running a meeting from the grid: the heat order and the
 // files organisers work from.
@@ -9,6 +13,7 @@ struct RaceDayOptions {
     bool order = false;
     QString namesPath; // UTF-8 or Windows-1251, line i the name of participant i
     QString csvPath;
+    char csvSeparator = ','; // ';' for spreadsheets set to Russian
     QString chartPath;
 };
 
@@ -22,3 +27,7 @@ RaceDayOptionTaken takeRaceDayOption(const QStringList& args, qsizetype& i, Race
 
 // The lines of the usage text that describe these options.
 QString raceDayUsage();
+
+// Every file the options read and write, named by option, for checkRunFiles.
+std::vector<NamedFile> raceDayInputs(const RaceDayOptions& options);
+std::vector<NamedFile> raceDayOutputs(const RaceDayOptions& options);

@@ -4,13 +4,15 @@
 #include "base/reportfile.h"
 #include "base/reportreading.h"
 #include "cli/clicommon.h"
-#include "cli/filechecks.h"
-#include "cli/reportoutput.h"
+#include "cli/racedayfiles.h"
+#include "cli/racedayoptions.h"
+#include "engine/order.h"
 #include "engine/replan.h"
 #include "engine/search.h"
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <unistd.h>
 #include <optional>
 #include <variant>
@@ -28,7 +30,9 @@ struct ReplanRequest {
     std::int32_t newHeats = -1;
     double seconds = 1.0;
     std::optional<std::uint64_t> seed;
-    QString outputPath; // empty: standard output
+    QString outputPath; // empty: standard output, unless a PDF is asked for
+    QString pdfPath;
+    RaceDayOptions raceDay; // --order orders the new heats only
 };
 
 using ParsedRequest = std::variant<ReplanRequest, QString>;
@@ -38,8 +42,13 @@ ParsedRequest parseReplan(const QStringList& args)
     ReplanRequest request;
     for (qsizetype i = 1; i < args.size(); ++i) {
         const QString& arg = args[i];
+        if (const RaceDayOptionTaken raceDay = takeRaceDayOption(args, i, request.raceDay); raceDay.taken) {
+            if (!raceDay.error.isEmpty())
+                return raceDay.error;
+            continue;
+        }
         static const QStringList WithValue = {"--replan", "--done", "--leave", "--join", "--heats",
-                                               "--improve", "--seed", "-o", "--output"};
+                                               "--improve", "--seed", "-o", "--output", "--pdf"};
         if (!WithValue.contains(arg))
             return QStringLiteral("с --replan неизвестен параметр %1").arg(arg);
         const Converted<QString> taken = takeValue(args, i);
@@ -82,7 +91,7 @@ ParsedRequest parseReplan(const QStringList& args)
             const Converted<QString> path = parseFileName(value);
             if (path.failure())
                 return path.failure()->message();
-            request.outputPath = *path.value();
+            (arg == "--pdf" ? request.pdfPath : request.outputPath) = *path.value();
         }
     }
     if (request.reportPath.isEmpty())
@@ -131,7 +140,8 @@ QString replanUsage()
     return QStringLiteral(
         "\n"
         "Или:           tarvelon-cli --replan ОТЧЕТ --done H [--leave 3,7] [--join J] [--heats X]\n"
-        "                            [--improve СЕКУНДЫ] [--seed S] [-o ФАЙЛ]\n"
+        "                            [--improve СЕКУНДЫ] [--seed S] [-o ФАЙЛ] [--pdf ФАЙЛ]\n"
+        "                            [--order] [--names ФАЙЛ] [--csv ФАЙЛ] [--chart ФАЙЛ.pdf]\n"
         "\n"
         "Изменяет состав после H проведенных заездов: читает сохраненный отчет, оставляет\n"
         "заезды 1..H как были и расставляет остальные заново.\n"
@@ -139,7 +149,9 @@ QString replanUsage()
         "  --join J            сколько участников приходит (получат номера N + 1, ...)\n"
         "  --heats X           сколько новых заездов (по умолчанию наименьшее, при котором\n"
         "                      все проедут положенное число заездов)\n"
-        "  --improve СЕКУНДЫ   сколько искать лучшую расстановку новых заездов (по умолчанию 1)\n");
+        "  --improve СЕКУНДЫ   сколько искать лучшую расстановку новых заездов (по умолчанию 1)\n"
+        "  --order             упорядочить новые заезды; проведенные остаются на местах\n"
+        "  -o, --pdf, --names, --csv, --csv-separator, --chart — как при составлении решетки.\n");
 }
 
 int runReplanCommand(const QStringList& arguments, const std::atomic<bool>& interrupted)
@@ -152,8 +164,8 @@ int runReplanCommand(const QStringList& arguments, const std::atomic<bool>& inte
     }
     const auto& request = std::get<ReplanRequest>(parsed);
 
-    if (const auto refusal = checkRunFiles({{QStringLiteral("--replan"), request.reportPath}},
-                                           {{QStringLiteral("-o"), request.outputPath}})) {
+    if (const auto refusal = checkGridFiles({{QStringLiteral("--replan"), request.reportPath}}, request.raceDay,
+                                            request.pdfPath, request.outputPath)) {
         printError(*refusal);
         return BadInput;
     }
@@ -169,6 +181,14 @@ int runReplanCommand(const QStringList& arguments, const std::atomic<bool>& inte
     const LineupChange change{*request.done, request.leaving, request.joining};
     if (const auto refusal = heatCountRefusal(report, change, request.newHeats)) {
         printError(*refusal);
+        return BadInput;
+    }
+    // Newcomers take the numbers after the report's; a count past the table is the engine's to refuse.
+    const auto names =
+        readRaceDayNames(request.raceDay, static_cast<int>(std::min<std::int64_t>(
+                                              std::int64_t{report.params.peoples} + request.joining, MaxPeoples)));
+    if (const auto* failure = std::get_if<QString>(&names)) {
+        printError(*failure);
         return BadInput;
     }
 
@@ -192,8 +212,15 @@ int runReplanCommand(const QStringList& arguments, const std::atomic<bool>& inte
         return result.failure->kind == Failure::Kind::Refused ? BadInput : NotWritten;
     }
 
-    const QStringList lines = reportLinesOf(result.params, engine.grid());
-    if (const auto failure = deliverReport(request.outputPath, lines)) {
+    const auto grid = std::make_unique<HeatTable>();
+    grid->copyFrom(engine.grid(), usedHeats(result.params), usedCars(result.params));
+    // The raced heats stay where they were run; only the new ones are ordered.
+    if (request.raceDay.order && !interrupted)
+        orderHeats(result.params, *grid, change.heatsRun);
+    // A PDF asked for without -o is the only copy, as for a run.
+    if (const auto failure = writeGridFiles(request.raceDay, request.pdfPath, request.outputPath,
+                                            request.pdfPath.isEmpty(), result.params, *grid,
+                                            std::get<ParticipantNames>(names))) {
         printError(*failure);
         return NotWritten;
     }

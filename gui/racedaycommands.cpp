@@ -135,13 +135,19 @@ void RaceDayCommands::editNames()
 
 void RaceDayCommands::exportCsv()
 {
+    // The form chosen last time is offered first: commas, or semicolons for Excel set to Russian.
+    static const QString SemicolonKey = QStringLiteral("csvSemicolons");
+    const std::unique_ptr<QSettings> store = settings();
+    services_.csvDialog->selectForm(store->value(SemicolonKey, false).toBool() ? 1 : 0);
     const std::optional<QString> chosen = services_.csvDialog->ask(window_.widget, csvPath_);
     if (!chosen)
         return;
+    const bool semicolons = services_.csvDialog->selectedForm() == 1;
+    store->setValue(SemicolonKey, semicolons);
     csvPath_ = withDefaultExtension(*chosen, QStringLiteral("csv"));
     const GridParams& params = *engine_.lastRun();
-    const ParticipantNames names = loadNames(*settings());
-    if (auto failure = saveCsvFile(csvPath_, gridCsvBytes(params, engine_.grid(), names)))
+    const ParticipantNames names = loadNames(*store);
+    if (auto failure = saveCsvFile(csvPath_, gridCsvBytes(params, engine_.grid(), names, semicolons ? ';' : ',')))
         throw *failure;
 }
 

@@ -3,6 +3,8 @@
 #include <QFileDialog>
 #include <QFileInfo>
 
+#include <algorithm>
+
 namespace tarvelon {
 
 std::optional<QString> QtSaveDialog::ask(QWidget* parent, const QString& preset)
@@ -17,7 +19,12 @@ std::optional<QString> QtSaveDialog::ask(QWidget* parent, const QString& preset)
         dialog.setNameFilter(QStringLiteral("*.txt (*)"));
     } else {
         const bool pdf = kind_ == Kind::Pdf;
-        dialog.setNameFilter(pdf ? QStringLiteral("PDF (*.pdf)") : QStringLiteral("CSV (*.csv)"));
+        // A spreadsheet set to Russian opens only the semicolon form in columns by a double click.
+        const QStringList filters = pdf ? QStringList{QStringLiteral("PDF (*.pdf)")}
+                                        : QStringList{QStringLiteral("CSV (*.csv)"),
+                                                      QStringLiteral("CSV для Excel (;) (*.csv)")};
+        dialog.setNameFilters(filters);
+        dialog.selectNameFilter(filters.value(form_, filters.front()));
         // Added before the dialog looks for a file to replace, so that it asks about the right one.
         dialog.setDefaultSuffix(pdf ? QStringLiteral("pdf") : QStringLiteral("csv"));
     }
@@ -25,6 +32,8 @@ std::optional<QString> QtSaveDialog::ask(QWidget* parent, const QString& preset)
     dialog.selectFile(preset);
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
+    if (kind_ == Kind::Csv)
+        form_ = std::max<int>(0, dialog.nameFilters().indexOf(dialog.selectedNameFilter()));
     const QStringList chosen = dialog.selectedFiles();
     if (chosen.isEmpty())
         return std::nullopt;

@@ -11,6 +11,7 @@ class CsvFileTest : public QObject {
     Q_OBJECT
 private slots:
     void bytesOfASmallGridWithAwkwardNames();
+    void theSemicolonFormForSpreadsheetsSetToRussian();
     void namesThatLookLikeFormulasStayText_data();
     void namesThatLookLikeFormulasStayText();
     void savesAtomically();
@@ -41,6 +42,30 @@ void CsvFileTest::bytesOfASmallGridWithAwkwardNames()
                                   "3,1,5,plain\r\n"
                                   "3,2,0,\r\n";
     QCOMPARE(gridCsvBytes(params, grid, names), expected);
+}
+
+// Fields are quoted for the separator in use: a comma in a name is plain
+// text in the semicolon form, a semicolon is not; the formula guard holds.
+void CsvFileTest::theSemicolonFormForSpreadsheetsSetToRussian()
+{
+    const GridParams params = makeParams(4, 2, 2, 1);
+    HeatTable grid;
+    const int rows[2][2] = {{1, 2}, {3, 0}};
+    for (int h = 0; h < 2; ++h)
+        for (int c = 0; c < 2; ++c)
+            grid.at(h + 1, c + 1) = rows[h][c];
+    ParticipantNames names;
+    names.setName(1, QString::fromUtf8("Иванов, Пётр"));
+    names.setName(2, QStringLiteral("A;B"));
+    names.setName(3, QStringLiteral("=1;2"));
+
+    const QByteArray expected = QByteArray("\xEF\xBB\xBF")
+                                + "heat;car;number;name\r\n"
+                                  "1;1;1;" + QString::fromUtf8("Иванов, Пётр").toUtf8() + "\r\n"
+                                  "1;2;2;\"A;B\"\r\n"
+                                  "2;1;3;\"'=1;2\"\r\n"
+                                  "2;2;0;\r\n";
+    QCOMPARE(gridCsvBytes(params, grid, names, ';'), expected);
 }
 
 void CsvFileTest::namesThatLookLikeFormulasStayText_data()

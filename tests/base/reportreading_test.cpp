@@ -80,6 +80,29 @@ QByteArray withoutTrailingSpaces(const QByteArray& saved)
     return lines.join('\n');
 }
 
+// The report as an editor may leave it: every blank line dropped, then
+// blank lines put between the sections and at the end.
+QByteArray withBlankLinesMoved(const QByteArray& saved)
+{
+    QList<QByteArray> lines = saved.split('\n');
+    QList<QByteArray> moved;
+    for (const QByteArray& line : lines) {
+        if (line.trimmed().isEmpty())
+            continue;
+        // "Повторов - " and "Очки за гонку:" in Windows-1251.
+        if (line.startsWith("\xCF\xEE\xE2\xF2\xEE\xF0\xEE\xE2 - ") || line.startsWith("\xCE\xF7\xEA\xE8 "))
+            moved << "\r" << "\r";
+        moved << line;
+    }
+    moved << "\r" << "\r" << "";
+    return moved.join('\n');
+}
+
+QByteArray withTrailingSpacesAdded(const QByteArray& saved)
+{
+    return QByteArray(saved).replace("\r\n", "  \t \r\n");
+}
+
 const QByteArray Small = "\r\n"
                          "\xD1\xF2\xE0\xF0\xF2\xEE\xE2\xFB\xE5 \xEF\xEE\xE7\xE8\xF6\xE8\xE8 \xEF\xEE "
                          "\xE7\xE0\xE5\xE7\xE4\xE0\xEC:\r\n"; // "Стартовые позиции по заездам:"
@@ -94,6 +117,8 @@ private slots:
     void aReplannedMeetingWithEmptySeatsReadsBack();
     void brokenFilesAreRefusedNamingTheLine_data();
     void brokenFilesAreRefusedNamingTheLine();
+    void ourOtherFilesAreNamedWithWhatToOpen_data();
+    void ourOtherFilesAreNamedWithWhatToOpen();
     void aFileThatCannotBeOpenedIsNamed();
     void aFifoIsRefusedUnread();
     void theSizeLimitCountsTheBytesRead();
@@ -107,7 +132,9 @@ void ReportReadingTest::everySavedReportReadsBackToItsGrid_data()
     QTest::addColumn<int>("peoples");
     QTest::addColumn<int>("cars");
     QTest::addColumn<int>("heats");
-    QTest::addColumn<int>("variant"); // 0 as saved, 1 UTF-8 with LF, 2 trailing spaces stripped
+    // 0 as saved, 1 UTF-8 with LF, 2 trailing spaces stripped, 3 blank lines
+    // moved, 4 trailing spaces added.
+    QTest::addColumn<int>("variant");
     const struct {
         const char* name;
         int peoples, cars, heats;
@@ -118,8 +145,8 @@ void ReportReadingTest::everySavedReportReadsBackToItsGrid_data()
     };
     for (const auto& set : sets) {
         // The largest set only as saved: its half a million miss lines take a while.
-        for (int variant = 0; variant < (set.peoples > 400 ? 1 : 3); ++variant) {
-            static const char* const names[] = {"saved", "UTF-8 LF", "stripped"};
+        for (int variant = 0; variant < (set.peoples > 400 ? 1 : 5); ++variant) {
+            static const char* const names[] = {"saved", "UTF-8 LF", "stripped", "blank lines moved", "spaces added"};
             QTest::addRow("%s %s", set.name, names[variant]) << set.peoples << set.cars << set.heats << variant;
         }
     }
@@ -138,6 +165,10 @@ void ReportReadingTest::everySavedReportReadsBackToItsGrid()
         bytes = asUtf8WithLf(bytes);
     if (variant == 2)
         bytes = withoutTrailingSpaces(bytes);
+    if (variant == 3)
+        bytes = withBlankLinesMoved(bytes);
+    if (variant == 4)
+        bytes = withTrailingSpacesAdded(bytes);
 
     const ReportReading reading = readReport(bytes);
     QCOMPARE(failureOf(reading), QStringLiteral("<read>"));
@@ -206,12 +237,12 @@ void ReportReadingTest::brokenFilesAreRefusedNamingTheLine_data()
                                                   "«Стартовые позиции по заездам:».");
     QTest::newRow("some other text") << QByteArray("hello\nworld\n")
                                      << QStringLiteral("Это не отчет Tarvelon: в строке 1 стоит «hello», а ожидалось: "
-                                                       "пустая строка.");
+                                                       "«Стартовые позиции по заездам:».");
     QTest::newRow("binary") << QByteArray("\n\x89PNG\r\n\x1a\n", 8)
                             << QStringLiteral("Это не отчет Tarvelon: в строке 2 стоит «‰PNG», а ожидалось: "
                                               "«Стартовые позиции по заездам:».");
     QTest::newRow("letter in a seat") << broken("2.   3   4", "2.   3   x")
-                                      << QStringLiteral("Это не отчет Tarvelon: в строке 4 стоит «2.   3   x   », "
+                                      << QStringLiteral("Это не отчет Tarvelon: в строке 4 стоит «2.   3   x», "
                                                         "а ожидалось: номер участника у машины 2.");
     QTest::newRow("participant out of range") << broken("2.   3   4", "2.   3   5")
                                               << QStringLiteral("Строка 4: номер участника 5 вне пределов 0..4 "
@@ -236,9 +267,9 @@ void ReportReadingTest::brokenFilesAreRefusedNamingTheLine_data()
                                                                      "а ожидалось: «3. очки».");
     QTest::newRow("cut off before the points") << broken("\nОчки за гонку:\n1. 100\n2. 67\n3. 34\n4. 1\n", "")
                                                << QStringLiteral("Это не отчет Tarvelon: файл кончился, а "
-                                                                 "ожидалось: пустая строка.");
+                                                                 "ожидалось: «Очки за гонку:».");
     QTest::newRow("NUL in a line") << good.toUtf8().replace("2.   3   4", QByteArray("2.   3\0  4", 10))
-                                   << QStringLiteral("Это не отчет Tarvelon: в строке 4 стоит «2.   3\\0  4   », "
+                                   << QStringLiteral("Это не отчет Tarvelon: в строке 4 стоит «2.   3\\0  4», "
                                                      "а ожидалось: номер участника у машины 1.");
     QTest::newRow("text after the report") << broken("4. 1\n", "4. 1\n\nЗаметки\n")
                                            << QStringLiteral("Это не отчет Tarvelon: в строке 18 стоит «Заметки», "
@@ -246,6 +277,38 @@ void ReportReadingTest::brokenFilesAreRefusedNamingTheLine_data()
 }
 
 void ReportReadingTest::brokenFilesAreRefusedNamingTheLine()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, message);
+    QCOMPARE(failureOf(readReport(bytes)), message);
+}
+
+void ReportReadingTest::ourOtherFilesAreNamedWithWhatToOpen_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("message");
+    const QString open = QStringLiteral(" Откройте отчет, сохраненный командой «Сохранить результаты...».");
+    const QString csv = QStringLiteral("Это таблица заездов в CSV, а не отчет.") + open;
+    QTest::newRow("CSV") << QByteArray("\xEF\xBB\xBFheat,car,number,name\r\n1,1,1,\r\n") << csv;
+    QTest::newRow("CSV for Excel") << QByteArray("\xEF\xBB\xBFheat;car;number;name\r\n1;1;1;\r\n") << csv;
+    QTest::newRow("CSV resaved without BOM") << QByteArray("heat,car,number,name\n1,1,1,\n") << csv;
+    // Qt writes the document title in UTF-16BE after a byte-order mark.
+    const auto pdfTitled = [](const QString& title) {
+        QByteArray bytes = "%PDF-1.4\n1 0 obj\n<<\n/Title (\xFE\xFF";
+        for (const QChar c : title)
+            bytes += QByteArray(1, static_cast<char>(c.unicode() >> 8)) + static_cast<char>(c.unicode() & 0xFF);
+        return bytes + ")\n>>\nendobj\n";
+    };
+    QTest::newRow("start chart") << pdfTitled(QStringLiteral("Таблица заездов"))
+                                 << QStringLiteral("Это таблица заездов в PDF для печати, а не отчет.") + open;
+    QTest::newRow("report as PDF") << pdfTitled(QStringLiteral("Стартовая решетка"))
+                                   << QStringLiteral("Это отчет, экспортированный в PDF: из PDF таблицу не "
+                                                     "прочитать.") + open;
+    QTest::newRow("other PDF") << QByteArray("%PDF-1.7\n%\xE2\xE3\xCF\xD3\n")
+                               << QStringLiteral("Это файл PDF, а не отчет.") + open;
+}
+
+void ReportReadingTest::ourOtherFilesAreNamedWithWhatToOpen()
 {
     QFETCH(QByteArray, bytes);
     QFETCH(QString, message);

@@ -55,7 +55,30 @@ public:
     QStringList presets;
 };
 
-using ScriptedSaveDialog = ScriptedFileDialog<SaveDialog>;
+// As ScriptedFileDialog, for a dialog that offers the file in several forms:
+// records the form shown first; the user keeps it, or picks `formAnswer`.
+class ScriptedSaveDialog final : public SaveDialog {
+public:
+    std::optional<QString> ask(QWidget*, const QString& preset) override
+    {
+        presets.append(preset);
+        return answer;
+    }
+    void selectForm(int form) override
+    {
+        formsOffered.append(form);
+        offered_ = form;
+    }
+    int selectedForm() const override { return formAnswer.value_or(offered_); }
+
+    std::optional<QString> answer;
+    QStringList presets;
+    QList<int> formsOffered;
+    std::optional<int> formAnswer;
+
+private:
+    int offered_ = 0;
+};
 using ScriptedOpenDialog = ScriptedFileDialog<OpenDialog>;
 
 // Answers how long to improve with `answer` seconds (nothing: cancelled) and

@@ -70,6 +70,7 @@ private slots:
     void namesAreRememberedInTheSettings();
     void participantsDialogTakesPastedNames();
     void csvExportWritesTheGridWithNames();
+    void csvExportOffersTheSemicolonFormAndRemembersIt();
     void startChartPrintsOrGoesToPdf();
 
 private:
@@ -240,6 +241,48 @@ void RaceDayTest::csvExportWritesTheGridWithNames()
     QVERIFY(trigger(exportCsv));
     QCOMPARE(boxes_->shown.size(), 1);
     QVERIFY(boxes_->shown[0].text.startsWith(QStringLiteral("Cannot create file ")));
+}
+
+// "CSV для Excel (;)" chosen once is offered first the next time, kept in
+// the settings, until the comma form is chosen again.
+void RaceDayTest::csvExportOffersTheSemicolonFormAndRemembersIt()
+{
+    QAction* exportCsv = child<QAction>(*form_, "exportCsv");
+    runSearch();
+    const QString path = dir_->filePath(QStringLiteral("заезды.csv"));
+    const auto header = [&] {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readLine() : QByteArray();
+    };
+    csvDialog_.answer = path;
+    csvDialog_.formAnswer = 1;
+    QVERIFY(trigger(exportCsv));
+    QCOMPARE(header(), QByteArray("\xEF\xBB\xBFheat;car;number;name\r\n"));
+
+    // Kept: the user leaves the form offered.
+    csvDialog_.formAnswer.reset();
+    QVERIFY(trigger(exportCsv));
+    QCOMPARE(header(), QByteArray("\xEF\xBB\xBFheat;car;number;name\r\n"));
+    QCOMPARE(csvDialog_.formsOffered, (QList<int>{0, 1}));
+    // A cancelled dialog changes nothing.
+    csvDialog_.answer.reset();
+    csvDialog_.formAnswer = 0;
+    QVERIFY(trigger(exportCsv));
+    QCOMPARE(csvDialog_.formsOffered, (QList<int>{0, 1, 1}));
+    QVERIFY(boxes_->shown.isEmpty());
+
+    // Kept in the settings, where the next start finds it.
+    QCOMPARE(QSettings(dir_->filePath(QStringLiteral("settings.ini")), QSettings::IniFormat)
+                 .value(QStringLiteral("csvSemicolons")),
+             QVariant(true));
+
+    // The comma form chosen again is kept in turn.
+    csvDialog_.answer = path;
+    QVERIFY(trigger(exportCsv));
+    QCOMPARE(header(), QByteArray("\xEF\xBB\xBFheat,car,number,name\r\n"));
+    csvDialog_.formAnswer.reset();
+    QVERIFY(trigger(exportCsv));
+    QCOMPARE(csvDialog_.formsOffered, (QList<int>{0, 1, 1, 1, 0}));
 }
 
 void RaceDayTest::startChartPrintsOrGoesToPdf()

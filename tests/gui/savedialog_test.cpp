@@ -18,6 +18,7 @@ private slots:
     void qtDialogAcceptsAPathInAFolderThatDoesNotExist_data();
     void qtDialogAcceptsAPathInAFolderThatDoesNotExist();
     void qtDialogCancelled();
+    void csvDialogShowsAndReportsTheChosenForm();
 };
 
 void SaveDialogTest::defaultExtension_data()
@@ -51,7 +52,8 @@ void SaveDialogTest::qtDialogAcceptsAPathInAFolderThatDoesNotExist_data()
     QTest::addColumn<QStringList>("filters");
     QTest::newRow("text") << QtSaveDialog::Kind::Text << "grid.txt" << false << QStringList{"*.txt (*)"};
     QTest::newRow("pdf") << QtSaveDialog::Kind::Pdf << "grid.pdf" << true << QStringList{"PDF (*.pdf)"};
-    QTest::newRow("csv") << QtSaveDialog::Kind::Csv << "grid.csv" << true << QStringList{"CSV (*.csv)"};
+    QTest::newRow("csv") << QtSaveDialog::Kind::Csv << "grid.csv" << true
+                         << QStringList{"CSV (*.csv)", QString::fromUtf8("CSV для Excel (;) (*.csv)")};
 }
 
 void SaveDialogTest::qtDialogAcceptsAPathInAFolderThatDoesNotExist()
@@ -113,6 +115,36 @@ void SaveDialogTest::qtDialogCancelled()
 
     QtSaveDialog saveDialog;
     QCOMPARE(saveDialog.ask(nullptr, QStringLiteral("grid")), std::nullopt);
+}
+
+// The CSV dialog opens on the form asked for and reports the one the user
+// left selected: the semicolon filter is form 1.
+void SaveDialogTest::csvDialogShowsAndReportsTheChosenForm()
+{
+    QTemporaryDir dir;
+    const QString semicolons = QString::fromUtf8("CSV для Excel (;) (*.csv)");
+    for (const int offered : {1, 0}) {
+        QString shown;
+        QTimer answerer;
+        connect(&answerer, &QTimer::timeout, [&] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            answerer.stop();
+            shown = dialog->selectedNameFilter();
+            // The user switches to the other form.
+            dialog->selectNameFilter(offered == 1 ? QStringLiteral("CSV (*.csv)") : semicolons);
+            dialog->findChild<QLineEdit*>("fileNameEdit")->setText(dir.filePath("grid.csv"));
+            QMetaObject::invokeMethod(dialog, "accept");
+        });
+        answerer.start(10);
+
+        QtSaveDialog saveDialog(QtSaveDialog::Kind::Csv);
+        saveDialog.selectForm(offered);
+        QVERIFY(saveDialog.ask(nullptr, dir.filePath("grid.csv")));
+        QCOMPARE(shown, offered == 1 ? semicolons : QStringLiteral("CSV (*.csv)"));
+        QCOMPARE(saveDialog.selectedForm(), 1 - offered);
+    }
 }
 
 QTEST_MAIN(SaveDialogTest)
