@@ -29,14 +29,14 @@ std::variant<ParticipantNames, QString> readRaceDayNames(const RaceDayOptions& o
 }
 
 std::optional<QString> writeRaceDayFiles(const RaceDayOptions& options, const GridParams& params, const HeatTable& grid,
-                                         const ParticipantNames& names)
+                                         const ParticipantNames& names, std::int32_t racedHeats)
 {
     if (!options.csvPath.isEmpty()) {
         if (const auto failure = writeFileWhole(options.csvPath, gridCsvBytes(params, grid, names, options.csvSeparator)))
             return failure->message();
     }
     if (!options.chartPath.isEmpty()) {
-        const StartChart chart{params, &grid, names, QDate::currentDate()};
+        const StartChart chart{params, &grid, names, QDate::currentDate(), racedHeats};
         if (const auto failure = exportStartChartPdf(options.chartPath, chart))
             return failure->message();
     }
@@ -56,9 +56,9 @@ std::optional<QString> checkGridFiles(std::vector<NamedFile> inputs, const RaceD
 
 std::optional<QString> writeGridFiles(const RaceDayOptions& options, const QString& pdfPath, const QString& outputPath,
                                       bool toStandardOutput, const GridParams& params, const HeatTable& grid,
-                                      const ParticipantNames& names)
+                                      const ParticipantNames& names, std::int32_t racedHeats)
 {
-    if (auto failure = writeRaceDayFiles(options, params, grid, names))
+    if (auto failure = writeRaceDayFiles(options, params, grid, names, racedHeats))
         return failure;
     const QStringList lines = reportLinesOf(params, grid);
     if (!pdfPath.isEmpty()) {

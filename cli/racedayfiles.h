@@ -12,10 +12,12 @@
 // a failure to read it.
 std::variant<tarvelon::ParticipantNames, QString> readRaceDayNames(const RaceDayOptions& options, int peoples);
 
-// Writes the files the options ask for from the grid with `names`; the
-// message of the first failure, or nothing.
+// Writes the files the options ask for from the grid with `names`, heats
+// 1..racedHeats marked as run on the chart; the message of the first
+// failure, or nothing.
 std::optional<QString> writeRaceDayFiles(const RaceDayOptions& options, const tarvelon::GridParams& params,
-                                         const tarvelon::HeatTable& grid, const tarvelon::ParticipantNames& names);
+                                         const tarvelon::HeatTable& grid, const tarvelon::ParticipantNames& names,
+                                         std::int32_t racedHeats = 0);
 
 // Checks every file before any work (checkRunFiles): `inputs` that the
 // command reads itself, the names file, then the race-day files, the PDF
@@ -29,4 +31,5 @@ std::optional<QString> checkGridFiles(std::vector<NamedFile> inputs, const RaceD
 // first failure, or nothing.
 std::optional<QString> writeGridFiles(const RaceDayOptions& options, const QString& pdfPath, const QString& outputPath,
                                       bool toStandardOutput, const tarvelon::GridParams& params,
-                                      const tarvelon::HeatTable& grid, const tarvelon::ParticipantNames& names);
+                                      const tarvelon::HeatTable& grid, const tarvelon::ParticipantNames& names,
+                                      std::int32_t racedHeats = 0);

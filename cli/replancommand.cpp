@@ -212,15 +212,14 @@ int runReplanCommand(const QStringList& arguments, const std::atomic<bool>& inte
         return result.failure->kind == Failure::Kind::Refused ? BadInput : NotWritten;
     }
 
-    const auto grid = std::make_unique<HeatTable>();
-    grid->copyFrom(engine.grid(), usedHeats(result.params), usedCars(result.params));
-    // The raced heats stay where they were run; only the new ones are ordered.
+    // The raced heats stay where they were run, and the short heats last;
+    // only the new full ones are ordered, as in the window.
     if (request.raceDay.order && !interrupted)
-        orderHeats(result.params, *grid, change.heatsRun);
+        orderLastGrid(engine);
     // A PDF asked for without -o is the only copy, as for a run.
     if (const auto failure = writeGridFiles(request.raceDay, request.pdfPath, request.outputPath,
-                                            request.pdfPath.isEmpty(), result.params, *grid,
-                                            std::get<ParticipantNames>(names))) {
+                                            request.pdfPath.isEmpty(), result.params, engine.grid(),
+                                            std::get<ParticipantNames>(names), change.heatsRun)) {
         printError(*failure);
         return NotWritten;
     }

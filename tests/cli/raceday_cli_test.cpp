@@ -168,12 +168,14 @@ TEST_F(RaceDayCliTest, AChangedDayIsPrintedWithTheRacedHeatsInPlace)
         EXPECT_EQ(ordered[h], before[h]) << h;
         EXPECT_EQ(unordered[h], before[h]) << h;
     }
-    // Only the new heats were ordered: the same heats, and in another order
-    // (the search leaves back-to-back drives the order removes).
+    // Only the new heats were ordered: the same heats, the short ones (with
+    // the empty seats) still last, where the window's order keeps them too.
     const Heats orderedHeats = heatsOfReport(slurp(dir_ / "ordered.txt"));
     const Heats unorderedHeats = heatsOfReport(slurp(dir_ / "plain.txt"));
     EXPECT_EQ(sorted(orderedHeats), sorted(unorderedHeats));
-    EXPECT_NE(orderedHeats, unorderedHeats);
+    auto hasEmptySeat = [](const auto& heat) { return std::find(heat.begin(), heat.end(), 0) != heat.end(); };
+    const auto firstShort = std::find_if(orderedHeats.begin(), orderedHeats.end(), hasEmptySeat);
+    EXPECT_TRUE(std::all_of(firstShort, orderedHeats.end(), hasEmptySeat));
 
     // The CSV holds the ordered meeting with the names, newcomers' included.
     std::vector<std::string> csvNames;
@@ -182,8 +184,13 @@ TEST_F(RaceDayCliTest, AChangedDayIsPrintedWithTheRacedHeatsInPlace)
     EXPECT_EQ(heatsOfCsv(csv, ',', &csvNames), orderedHeats);
     ASSERT_EQ(csvNames.size(), 19u);
     EXPECT_EQ(csvNames[18], "Участник 18");
-    // The chart is of the changed day: a newcomer's number beside their name.
-    EXPECT_NE(pdfText(dir_ / "day.pdf").find("18 Участник 18"), std::string::npos);
+    // The chart is of the changed day: a newcomer's number beside their name,
+    // the two who left not counted, the raced heats said.
+    const std::string chart = pdfText(dir_ / "day.pdf");
+    EXPECT_NE(chart.find("18 Участник 18"), std::string::npos);
+    EXPECT_NE(chart.find("Участников 16, машин 4, заездов " + std::to_string(ordered.size()) + ", проведено 8"),
+              std::string::npos)
+        << chart.substr(0, 300);
     EXPECT_EQ(slurp(dir_ / "report.pdf").rfind("%PDF-", 0), 0u);
 }
 
