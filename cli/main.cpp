@@ -47,6 +47,7 @@ int run(const CliOptions& options)
     TerminalProgress terminal(stderr, options.params.tries);
     tarvelon::NullProgress quiet;
     tarvelon::ProgressSink& sink = onTerminal ? static_cast<tarvelon::ProgressSink&>(terminal) : quiet;
+    announceStage(options.ready, "поиск начат");
     const tarvelon::SearchResult result = engine.findBestGrid(options.params, sink, &interrupted, searchOptions);
     terminal.finish();
 
@@ -65,6 +66,7 @@ int run(const CliOptions& options)
         ImproveOptions improveOptions;
         improveOptions.seconds = *options.improveSeconds;
         improveOptions.threads = options.threads;
+        announceStage(options.ready, "улучшение начато");
         const ImproveResult improved = engine.improve(improveOptions, &interrupted);
         if (improved.failure)
             printError(QString::fromStdString(improved.failure->message));
@@ -109,9 +111,10 @@ int run(const CliOptions& options)
 
 int main(int argc, char** argv)
 {
+    // First of all: from here on Ctrl-C stops the work instead of killing the program.
+    std::signal(SIGINT, onInterrupt);
     const std::unique_ptr<QCoreApplication> app = makeApplication(argc, argv);
     if (isReplanCommand(QCoreApplication::arguments())) {
-        std::signal(SIGINT, onInterrupt);
         try {
             return runReplanCommand(QCoreApplication::arguments(), interrupted);
         } catch (...) {
@@ -133,7 +136,6 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "Справка: tarvelon-cli --help\n");
         return BadInput;
     }
-    std::signal(SIGINT, onInterrupt);
     try {
         return run(std::get<CliOptions>(request));
     } catch (...) {

@@ -28,6 +28,7 @@ struct ReplanRequest {
     double seconds = 1.0;
     std::optional<std::uint64_t> seed;
     QString outputPath; // empty: standard output
+    bool ready = false;
 };
 
 using ParsedRequest = std::variant<ReplanRequest, QString>;
@@ -37,6 +38,10 @@ ParsedRequest parseReplan(const QStringList& args)
     ReplanRequest request;
     for (qsizetype i = 1; i < args.size(); ++i) {
         const QString& arg = args[i];
+        if (arg == "--ready") {
+            request.ready = true;
+            continue;
+        }
         static const QStringList WithValue = {"--replan", "--done", "--leave", "--join", "--heats",
                                                "--improve", "--seed", "-o", "--output"};
         if (!WithValue.contains(arg))
@@ -110,7 +115,7 @@ QString replanUsage()
     return QStringLiteral(
         "\n"
         "Или:           tarvelon-cli --replan ОТЧЕТ --done H [--leave 3,7] [--join J] [--heats X]\n"
-        "                            [--improve СЕКУНДЫ] [--seed S] [-o ФАЙЛ]\n"
+        "                            [--improve СЕКУНДЫ] [--seed S] [-o ФАЙЛ] [--ready]\n"
         "\n"
         "Изменяет состав после H проведенных заездов: читает сохраненный отчет, оставляет\n"
         "заезды 1..H как были и расставляет остальные заново.\n"
@@ -118,7 +123,9 @@ QString replanUsage()
         "  --join J            сколько участников приходит (получат номера N + 1, ...)\n"
         "  --heats X           сколько новых заездов (по умолчанию наименьшее, при котором\n"
         "                      все проедут положенное число заездов)\n"
-        "  --improve СЕКУНДЫ   сколько искать лучшую расстановку новых заездов (по умолчанию 1)\n");
+        "  --improve СЕКУНДЫ   сколько искать лучшую расстановку новых заездов (по умолчанию 1)\n"
+        "  --ready             писать в поток ошибок «tarvelon-cli: пересчет начат», когда его\n"
+        "                      уже можно остановить Ctrl-C\n");
 }
 
 int runReplanCommand(const QStringList& arguments, const std::atomic<bool>& interrupted)
@@ -152,6 +159,7 @@ int runReplanCommand(const QStringList& arguments, const std::atomic<bool>& inte
         options.maxMoves = std::max<std::uint64_t>(1, static_cast<std::uint64_t>(request.seconds * ReplanMovesPerSecond));
         options.seconds = 0;
     }
+    announceStage(request.ready, "пересчет начат");
     const ReplanResult result = engine.replan(change, options, &interrupted);
     if (result.failure) {
         // A change the report cannot take is refused before any planning: bad input.

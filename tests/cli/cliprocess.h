@@ -73,6 +73,22 @@ protected:
 
     Outcome run(const std::vector<std::string>& args) { return finish(start(args)); }
 
+    // Waits until the runner started with --ready has written `line` to standard
+    // error; false when it ended first.
+    bool waitForStderrLine(pid_t pid, const std::string& line)
+    {
+        const std::string wanted = "tarvelon-cli: " + line + "\n";
+        for (;;) {
+            if (slurp(dir_ / "stderr").find(wanted) != std::string::npos)
+                return true;
+            siginfo_t info{};
+            // WNOWAIT leaves the ended runner for finish() to collect.
+            if (waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid)
+                return slurp(dir_ / "stderr").find(wanted) != std::string::npos;
+            usleep(2000);
+        }
+    }
+
     static std::vector<std::string> argvOf(const std::vector<std::string>& args)
     {
         std::vector<std::string> all{TARVELON_CLI};

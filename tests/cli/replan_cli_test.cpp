@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -75,6 +76,23 @@ TEST_F(ReplanCliTest, KeepsTheRacedHeatsAndWritesTheWholeMeeting)
                                   "--seed", "4", "--improve", "0.2"});
     ASSERT_EQ(toStdout.status, 0) << toStdout.err;
     EXPECT_EQ(toStdout.out, slurp(replanned));
+}
+
+TEST_F(ReplanCliTest, InterruptAfterTheReadyLineWritesTheReplanSoFar)
+{
+    const fs::path report = savedReport();
+    const fs::path replanned = dir_ / "stopped.txt";
+    const pid_t long_ = start({"--replan", report.string(), "--done", "8", "--join", "2", "--improve", "86400",
+                               "--ready", "-o", replanned.string()});
+    ASSERT_TRUE(waitForStderrLine(long_, "пересчет начат"));
+    kill(long_, SIGINT);
+    const Outcome stopped = finish(long_);
+    EXPECT_EQ(stopped.status, 130) << stopped.err;
+    const std::vector<std::string> before = linesOf(slurp(report));
+    const std::vector<std::string> after = linesOf(slurp(replanned));
+    ASSERT_GT(after.size(), 10u);
+    for (std::size_t line = 0; line < 10; ++line)
+        EXPECT_EQ(after[line], before[line]) << line;
 }
 
 TEST_F(ReplanCliTest, RefusesWhatItCannotPlanWithStatusTwoAndWritesNothing)
