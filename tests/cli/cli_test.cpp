@@ -221,8 +221,9 @@ TEST_F(CliTest, RefusesBadInputWithStatusTwoAndWritesNothing)
 TEST_F(CliTest, InterruptWritesTheBestGridSoFar)
 {
     // Stopped while improving a grid already made: that grid, improved as far as it got, is written.
+    // 41 participants, 7 cars: the lowest possible score is out of reach, so only the stop ends it.
     const fs::path file = dir_ / "stopped.txt";
-    const pid_t endless = start({"16", "4", "16", "10", "--improve", "86400", "--ready", "-o", file.string()});
+    const pid_t endless = start({"41", "7", "41", "10", "--improve", "86400", "--ready", "-o", file.string()});
     ASSERT_TRUE(waitForStderrLine(endless, "улучшение начато"));
     kill(endless, SIGINT);
     const Outcome stopped = finish(endless);
