@@ -80,19 +80,23 @@ TEST_F(ReplanCliTest, KeepsTheRacedHeatsAndWritesTheWholeMeeting)
 
 TEST_F(ReplanCliTest, InterruptAfterTheReadyLineWritesTheReplanSoFar)
 {
-    const fs::path report = savedReport();
+    // 40 participants, 8 cars, three newcomers after 20 heats: the search runs its whole time unless stopped.
+    const fs::path report = dir_ / "forty.txt";
+    ASSERT_EQ(run({"40", "8", "40", "5", "--seed", "5", "-o", report.string()}).status, 0);
     const fs::path replanned = dir_ / "stopped.txt";
-    const pid_t long_ = start({"--replan", report.string(), "--done", "8", "--join", "2", "--improve", "86400",
-                               "--ready", "-o", replanned.string()});
+    const pid_t long_ = start({"--replan", report.string(), "--done", "20", "--join", "3", "--heats", "23",
+                               "--improve", "86400", "--ready", "-o", replanned.string()});
     ASSERT_TRUE(waitForStderrLine(long_, "пересчет начат"));
     kill(long_, SIGINT);
     const Outcome stopped = finish(long_);
     EXPECT_EQ(stopped.status, 130) << stopped.err;
     const std::vector<std::string> before = linesOf(slurp(report));
     const std::vector<std::string> after = linesOf(slurp(replanned));
-    ASSERT_GT(after.size(), 10u);
-    for (std::size_t line = 0; line < 10; ++line)
+    ASSERT_GT(after.size(), 44u);
+    // The raced heats 1..20 (lines 3..22) as they were, and the newcomers' heats after them.
+    for (std::size_t line = 0; line < 22; ++line)
         EXPECT_EQ(after[line], before[line]) << line;
+    EXPECT_EQ(after[44].substr(0, 4), "43. ");
 }
 
 TEST_F(ReplanCliTest, RefusesWhatItCannotPlanWithStatusTwoAndWritesNothing)
