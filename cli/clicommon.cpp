@@ -9,6 +9,14 @@ void printError(const QString& message)
     std::fprintf(stderr, "tarvelon-cli: %s\n", message.toUtf8().constData());
 }
 
+void announceStage(bool ready, const char* line)
+{
+    if (!ready)
+        return;
+    std::fprintf(stderr, "tarvelon-cli: %s\n", line);
+    std::fflush(stderr);
+}
+
 Converted<QString> takeValue(const QStringList& args, qsizetype& i)
 {
     if (i + 1 >= args.size())

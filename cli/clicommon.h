@@ -14,6 +14,10 @@ enum ExitCode { Written = 0, NotWritten = 1, BadInput = 2, InterruptedButWritten
 // "tarvelon-cli: <message>" and a line end on standard error.
 void printError(const QString& message);
 
+// With --ready: "tarvelon-cli: <stage> начат(о)" on standard error, flushed, as
+// a stage that Ctrl-C stops begins; scripts wait for it before they interrupt.
+void announceStage(bool ready, const char* line);
+
 // Option values are plain decimal: scripts should not depend on the locale.
 inline constexpr QChar ScriptDecimalPoint = u'.';
 

@@ -60,6 +60,7 @@ int run(const CliOptions& options)
     TerminalProgress terminal(stderr, options.params.tries);
     tarvelon::NullProgress quiet;
     tarvelon::ProgressSink& sink = onTerminal ? static_cast<tarvelon::ProgressSink&>(terminal) : quiet;
+    announceStage(options.ready, "поиск начат");
     const tarvelon::SearchResult result = engine.findBestGrid(options.params, sink, &interrupted, searchOptions);
     terminal.finish();
 
@@ -78,6 +79,7 @@ int run(const CliOptions& options)
         ImproveOptions improveOptions;
         improveOptions.seconds = *options.improveSeconds;
         improveOptions.threads = options.threads;
+        announceStage(options.ready, "улучшение начато");
         const ImproveResult improved = engine.improve(improveOptions, &interrupted);
         if (improved.failure)
             printError(QString::fromStdString(improved.failure->message));
@@ -110,13 +112,14 @@ int run(const CliOptions& options)
 
 int main(int argc, char** argv)
 {
+    // First of all: from here on Ctrl-C stops the work instead of killing the program.
+    std::signal(SIGINT, onInterrupt);
     // Past a file size limit a write then fails with EFBIG, which the
     // atomic write reports (exit 1, the earlier file kept), instead of the
     // signal ending the program without a word.
     std::signal(SIGXFSZ, SIG_IGN);
     const std::unique_ptr<QCoreApplication> app = makeApplication(argc, argv);
     if (isReplanCommand(QCoreApplication::arguments())) {
-        std::signal(SIGINT, onInterrupt);
         try {
             return runReplanCommand(QCoreApplication::arguments(), interrupted);
         } catch (...) {
@@ -146,7 +149,6 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "Справка: tarvelon-cli --help\n");
         return BadInput;
     }
-    std::signal(SIGINT, onInterrupt);
     try {
         return run(std::get<CliOptions>(request));
     } catch (...) {

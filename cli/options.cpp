@@ -10,7 +10,7 @@ QString cliUsage()
 {
     return QStringLiteral(
         "Использование: tarvelon-cli N M K T [-o ФАЙЛ] [--pdf ФАЙЛ] [--threads J] [--seed S] [--improve СЕКУНДЫ]\n"
-        "                    [--order] [--names ФАЙЛ] [--csv ФАЙЛ] [--chart ФАЙЛ.pdf]\n"
+        "                    [--ready] [--order] [--names ФАЙЛ] [--csv ФАЙЛ] [--chart ФАЙЛ.pdf]\n"
         "\n"
         "Составляет стартовую решетку: N участников, M машин, K заездов, T случайных таблиц,\n"
         "из которых выбирается лучшая. Отчет записывается в ФАЙЛ или, без -o и --pdf,\n"
@@ -23,7 +23,9 @@ QString cliUsage()
         "  --seed S            начальное число генератора: одинаковые S дают одинаковый отчет\n"
         "  --improve СЕКУНДЫ   улучшать лучшую таблицу около СЕКУНД (0 — не улучшать); с --seed\n"
         "                      вместо часов постоянный объем работы, и отчет тот же на любой\n"
-        "                      машине (при том же числе потоков)\n")
+        "                      машине (при том же числе потоков)\n"
+        "  --ready             писать в поток ошибок «tarvelon-cli: поиск начат» и «tarvelon-cli:\n"
+        "                      улучшение начато», когда их уже можно остановить Ctrl-C\n")
         + raceDayUsage() + QStringLiteral(
         "  -h, --help          эта справка\n"
         "  --version           версия программы\n"
@@ -56,6 +58,10 @@ CliRequest parseCommandLine(const QStringList& arguments)
         }
         if (arg == "--version")
             return CliVersion{};
+        if (arg == "--ready") {
+            options.ready = true;
+            continue;
+        }
         if (arg == "-o" || arg == "--output" || arg == "--pdf" || arg == "--threads" || arg == "--seed"
             || arg == "--improve") {
             const Converted<QString> value = takeValue(arguments, i);

@@ -19,6 +19,7 @@ struct CliOptions {
     std::optional<std::uint64_t> seed;  // fixed seed for reproducible reports
     std::optional<double> improveSeconds; // none: no improvement ("--improve 0" asks for none)
     RaceDayOptions raceDay;
+    bool ready = false;                 // announce each stage Ctrl-C stops
 };
 
 struct CliHelp {};

@@ -33,6 +33,7 @@ struct ReplanRequest {
     QString outputPath; // empty: standard output, unless a PDF is asked for
     QString pdfPath;
     RaceDayOptions raceDay; // --order orders the new heats only
+    bool ready = false;
 };
 
 using ParsedRequest = std::variant<ReplanRequest, QString>;
@@ -42,6 +43,10 @@ ParsedRequest parseReplan(const QStringList& args)
     ReplanRequest request;
     for (qsizetype i = 1; i < args.size(); ++i) {
         const QString& arg = args[i];
+        if (arg == "--ready") {
+            request.ready = true;
+            continue;
+        }
         if (const RaceDayOptionTaken raceDay = takeRaceDayOption(args, i, request.raceDay); raceDay.taken) {
             if (!raceDay.error.isEmpty())
                 return raceDay.error;
@@ -140,7 +145,7 @@ QString replanUsage()
     return QStringLiteral(
         "\n"
         "Или:           tarvelon-cli --replan ОТЧЕТ --done H [--leave 3,7] [--join J] [--heats X]\n"
-        "                            [--improve СЕКУНДЫ] [--seed S] [-o ФАЙЛ] [--pdf ФАЙЛ]\n"
+        "                            [--improve СЕКУНДЫ] [--seed S] [-o ФАЙЛ] [--pdf ФАЙЛ] [--ready]\n"
         "                            [--order] [--names ФАЙЛ] [--csv ФАЙЛ] [--chart ФАЙЛ.pdf]\n"
         "\n"
         "Изменяет состав после H проведенных заездов: читает сохраненный отчет, оставляет\n"
@@ -151,6 +156,8 @@ QString replanUsage()
         "                      все проедут положенное число заездов)\n"
         "  --improve СЕКУНДЫ   сколько искать лучшую расстановку новых заездов (по умолчанию 1)\n"
         "  --order             упорядочить новые заезды; проведенные остаются на местах\n"
+        "  --ready             писать в поток ошибок «tarvelon-cli: пересчет начат», когда его\n"
+        "                      уже можно остановить Ctrl-C\n"
         "  -o, --pdf, --names, --csv, --csv-separator, --chart — как при составлении решетки.\n");
 }
 
@@ -205,6 +212,7 @@ int runReplanCommand(const QStringList& arguments, const std::atomic<bool>& inte
         options.maxMoves = std::max<std::uint64_t>(1, static_cast<std::uint64_t>(request.seconds * ReplanMovesPerSecond));
         options.seconds = 0;
     }
+    announceStage(request.ready, "пересчет начат");
     const ReplanResult result = engine.replan(change, options, &interrupted);
     if (result.failure) {
         // A change the report cannot take is refused before any planning: bad input.

@@ -23,6 +23,7 @@
 #include "gui/statustext.h"
 #include "print/reportprinter.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -329,7 +330,9 @@ void TForm1::setUpStatusBar()
 {
     statusBar()->setObjectName(QStringLiteral("StatusBar1"));
     StatusText->setObjectName(QStringLiteral("StatusText"));
-    StatusText->setAccessibleName(QStringLiteral("Состояние"));
+    // No fixed accessible name: a label without one is read out as its text,
+    // the score included, and tells assistive technology when the text changes.
+    StatusText->setAccessibleDescription(QStringLiteral("Состояние"));
     StatusText->setTextInteractionFlags(Qt::TextSelectableByMouse);
     // A long text never widens the window; a narrow window shows all of it as a tooltip.
     StatusText->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
@@ -441,10 +444,13 @@ void TForm1::N21Click()
 
 void TForm1::closeEvent(QCloseEvent* event)
 {
-    // Closing mid-run stops the worker first, so that nothing outlives the window.
+    // Closing mid-run stops the worker first, so that nothing outlives the
+    // window, and waits for nothing else: what the job came to is not shown.
     if (runner_->isRunning()) {
+        closing_ = true;
         runner_->requestStop();
         runner_->waitForFinished();
+        closing_ = false;
     }
     QMainWindow::closeEvent(event);
 }
@@ -575,7 +581,7 @@ void TForm1::startRun()
     runner_->start(
         [this, params](const std::atomic<bool>& stop, ProgressSink& sink) -> JobOutcome {
             SearchOutcome outcome{params, engine_.findBestGrid(params, sink, &stop), {}};
-            if (hasReport(outcome.result))
+            if (hasReport(outcome.result) && !closing_)
                 outcome.report = reportLinesOf(params, engine_.grid());
             return outcome;
         },
@@ -612,7 +618,7 @@ void TForm1::startImprovement()
     runner_->start(
         [this, params, options](const std::atomic<bool>& stop, ProgressSink& sink) -> JobOutcome {
             ImproveOutcome outcome{params, engine_.improve(options, &stop, &sink), {}};
-            if (!outcome.result.failure)
+            if (!outcome.result.failure && !closing_)
                 outcome.report = reportLinesOf(params, engine_.grid());
             return outcome;
         },
@@ -621,6 +627,10 @@ void TForm1::startImprovement()
 
 void TForm1::finishRun(const JobOutcome& outcome)
 {
+    if (closing_) {
+        backToIdle();
+        return;
+    }
     guarded([&] { std::visit([this](const auto& ended) { finish(ended); }, outcome); });
 }
 
@@ -663,6 +673,10 @@ void TForm1::finish(const ImproveOutcome& ended)
 void TForm1::failRun(std::exception_ptr failure)
 {
     // The tables keep the last grid that was shown; the failure goes to the one error display.
+    if (closing_) {
+        backToIdle();
+        return;
+    }
     guarded([&] {
         backToIdle();
         std::rethrow_exception(failure);
@@ -756,7 +770,7 @@ void TForm1::startReplan()
         [this, change, options, newcomerNames, firstNewcomer](const std::atomic<bool>& stop,
                                                                ProgressSink& sink) -> JobOutcome {
             ReplanOutcome outcome{engine_.replan(change, options, &stop, &sink), {}, newcomerNames, firstNewcomer};
-            if (!outcome.result.failure)
+            if (!outcome.result.failure && !closing_)
                 outcome.report = reportLinesOf(outcome.result.params, engine_.grid());
             return outcome;
         },
@@ -801,6 +815,9 @@ void TForm1::showStatus(const QString& text)
 {
     StatusText->setText(text);
     StatusText->setToolTip(text);
+    // The text is the label's accessible name: screen readers are told it changed.
+    QAccessibleEvent changed(StatusText, QAccessible::NameChanged);
+    QAccessible::updateAccessibility(&changed);
 }
 
 void TForm1::updateImproveItem()

@@ -11,6 +11,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <exception>
 #include <memory>
 #include <optional>
@@ -189,6 +190,9 @@ private:
     QString savePath_;
     QString pdfPath_;
     QString openPath_;
+    // Raised once the user has asked to close mid-job: the job ends without
+    // building a report, and neither its outcome nor its failure is shown.
+    std::atomic<bool> closing_{false};
 };
 
 } // namespace tarvelon

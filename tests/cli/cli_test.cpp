@@ -197,10 +197,11 @@ TEST_F(CliTest, RefusesBadInputWithStatusTwoAndWritesNothing)
 
 TEST_F(CliTest, InterruptWritesTheBestGridSoFar)
 {
+    // Stopped while improving a grid already made: that grid, improved as far as it got, is written.
+    // 41 participants, 7 cars: the lowest possible score is out of reach, so only the stop ends it.
     const fs::path file = dir_ / "stopped.txt";
-    const pid_t endless = start({"16", "4", "16", "1e15", "-o", file.string()});
-    ASSERT_TRUE(waitForInterruptHandler(endless));
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    const pid_t endless = start({"41", "7", "41", "10", "--improve", "86400", "--ready", "-o", file.string()});
+    ASSERT_TRUE(waitForStderrLine(endless, "улучшение начато"));
     kill(endless, SIGINT);
     const Outcome stopped = finish(endless);
     EXPECT_EQ(stopped.status, 130) << stopped.err;
@@ -208,13 +209,22 @@ TEST_F(CliTest, InterruptWritesTheBestGridSoFar)
 
     // No fill ever completes here, and the grid built instead takes seconds: nothing to write.
     const fs::path none = dir_ / "none.txt";
-    const pid_t hopeless = start({"40", "40", "80", "10", "-o", none.string()});
-    ASSERT_TRUE(waitForInterruptHandler(hopeless));
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const pid_t hopeless = start({"40", "40", "80", "10", "--ready", "-o", none.string()});
+    ASSERT_TRUE(waitForStderrLine(hopeless, "поиск начат"));
     kill(hopeless, SIGINT);
     const Outcome nothing = finish(hopeless);
     EXPECT_EQ(nothing.status, 1) << nothing.err;
     EXPECT_FALSE(fs::exists(none));
+}
+
+TEST_F(CliTest, ReadyLinesComeOnlyWhenAskedFor)
+{
+    const Outcome asked = run({"16", "4", "16", "10", "--seed", "1", "--improve", "0.1", "--ready"});
+    ASSERT_EQ(asked.status, 0) << asked.err;
+    EXPECT_EQ(asked.err.find("tarvelon-cli: поиск начат\n"), 0u) << asked.err;
+    EXPECT_NE(asked.err.find("tarvelon-cli: улучшение начато\n"), std::string::npos) << asked.err;
+    EXPECT_EQ(asked.out, run({"16", "4", "16", "10", "--seed", "1", "--improve", "0.1"}).out)
+        << "--ready changes nothing but the lines on standard error";
 }
 
 TEST_F(CliTest, ImprovesTheBestGridBeforeWritingIt)

@@ -77,30 +77,6 @@ protected:
 
     Outcome run(const std::vector<std::string>& args) { return finish(start(args)); }
 
-    // Waits until the runner catches SIGINT (its handler is in place), so
-    // that a Ctrl-C sent then stops the search instead of ending the
-    // process; false when the runner ended first.
-    static bool waitForInterruptHandler(pid_t pid)
-    {
-        const std::string status = "/proc/" + std::to_string(pid) + "/status";
-        for (;;) {
-            std::ifstream in(status);
-            if (!in)
-                return false;
-            std::string line;
-            bool zombie = false;
-            while (std::getline(in, line)) {
-                if (line.rfind("State:", 0) == 0 && line.find('Z') != std::string::npos)
-                    zombie = true;
-                if (line.rfind("SigCgt:", 0) == 0 && (std::stoull(line.substr(7), nullptr, 16) & (1ull << (SIGINT - 1))))
-                    return true;
-            }
-            if (zombie)
-                return false;
-            std::this_thread::yield();
-        }
-    }
-
     // As run, with no file of the runner allowed to grow past `bytes` and the
     // signal that announces it left as a shell leaves it: it would end the
     // runner unless the runner itself turns it off.
@@ -123,6 +99,22 @@ protected:
             _exit(127);
         }
         return finish(pid);
+    }
+
+    // Waits until the runner started with --ready has written `line` to standard
+    // error; false when it ended first.
+    bool waitForStderrLine(pid_t pid, const std::string& line)
+    {
+        const std::string wanted = "tarvelon-cli: " + line + "\n";
+        for (;;) {
+            if (slurp(dir_ / "stderr").find(wanted) != std::string::npos)
+                return true;
+            siginfo_t info{};
+            // WNOWAIT leaves the ended runner for finish() to collect.
+            if (waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid)
+                return slurp(dir_ / "stderr").find(wanted) != std::string::npos;
+            usleep(2000);
+        }
     }
 
     static std::vector<std::string> argvOf(const std::vector<std::string>& args)

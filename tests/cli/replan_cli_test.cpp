@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -75,6 +76,27 @@ TEST_F(ReplanCliTest, KeepsTheRacedHeatsAndWritesTheWholeMeeting)
                                   "--seed", "4", "--improve", "0.2"});
     ASSERT_EQ(toStdout.status, 0) << toStdout.err;
     EXPECT_EQ(toStdout.out, slurp(replanned));
+}
+
+TEST_F(ReplanCliTest, InterruptAfterTheReadyLineWritesTheReplanSoFar)
+{
+    // 40 participants, 8 cars, three newcomers after 20 heats: the search runs its whole time unless stopped.
+    const fs::path report = dir_ / "forty.txt";
+    ASSERT_EQ(run({"40", "8", "40", "5", "--seed", "5", "-o", report.string()}).status, 0);
+    const fs::path replanned = dir_ / "stopped.txt";
+    const pid_t long_ = start({"--replan", report.string(), "--done", "20", "--join", "3", "--heats", "23",
+                               "--improve", "86400", "--ready", "-o", replanned.string()});
+    ASSERT_TRUE(waitForStderrLine(long_, "пересчет начат"));
+    kill(long_, SIGINT);
+    const Outcome stopped = finish(long_);
+    EXPECT_EQ(stopped.status, 130) << stopped.err;
+    const std::vector<std::string> before = linesOf(slurp(report));
+    const std::vector<std::string> after = linesOf(slurp(replanned));
+    ASSERT_GT(after.size(), 44u);
+    // The raced heats 1..20 (lines 3..22) as they were, and the newcomers' heats after them.
+    for (std::size_t line = 0; line < 22; ++line)
+        EXPECT_EQ(after[line], before[line]) << line;
+    EXPECT_EQ(after[44].substr(0, 4), "43. ");
 }
 
 TEST_F(ReplanCliTest, RefusesWhatItCannotPlanWithStatusTwoAndWritesNothing)

@@ -89,11 +89,15 @@ struct Form1Controls {
     QAction* N1 = nullptr;
 };
 
-// Waits, keeping events going, until the window has no run going and takes a
-// new one; false when it is still busy after `milliseconds`.
-[[nodiscard]] inline bool waitUntilIdle(const TForm1& form, const Form1Controls& ui, int milliseconds = 20000)
+// Waits, keeping events going, until the window is idle with the whole report
+// in Memo1: no job going, a new one taken, and the box no longer read-only as
+// it is while a long report goes in by slices. False when that has not come
+// after `milliseconds`, a bound for a hung window only: under load the state
+// may take long to come, and the tests wait for it, not for the clock.
+[[nodiscard]] inline bool waitUntilIdle(const TForm1& form, const Form1Controls& ui, int milliseconds = 120000)
 {
-    return QTest::qWaitFor([&] { return !form.isRunning() && ui.Button1->isEnabled(); }, milliseconds);
+    return QTest::qWaitFor(
+        [&] { return !form.isRunning() && ui.Button1->isEnabled() && !ui.Memo1->isReadOnly(); }, milliseconds);
 }
 
 } // namespace tarvelon::testing

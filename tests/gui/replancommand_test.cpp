@@ -4,6 +4,7 @@
 #include "gui/Unit1.h"
 #include "gui/Unit3.h"
 #include "gui/lineupdialog.h"
+#include "gui/searchrunner.h"
 #include "tests/base/filecontent.h"
 #include "tests/gui/fakes.h"
 #include "tests/gui/formcontrols.h"
@@ -18,8 +19,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <atomic>
 #include <functional>
 #include <memory>
+#include <stdexcept>
+#include <thread>
 
 #include <sys/stat.h>
 
@@ -73,6 +77,8 @@ private slots:
     void aBrokenOrCancelledOpenChangesNothing();
     void replanKeepsTheRacedHeatsAndShowsTheWholeMeeting();
     void escapeStopsAReplanWithTheBestSoFar();
+    void closingDuringAJobStopsItAndShowsNothingMore_data();
+    void closingDuringAJobStopsItAndShowsNothingMore();
     void changingTheLineupNeedsAGrid();
     void aChangeThatLeavesNobodyToRaceIsRefused();
     void theDialogSaysWhatNewcomersGet();
@@ -274,15 +280,62 @@ void ReplanCommandTest::escapeStopsAReplanWithTheBestSoFar()
     lineup_.answer = answer;
     QVERIFY(trigger(N21));
     QVERIFY(progress_->isVisible());
-    QTest::qWait(200);
     QTest::keyClick(progress_.get(), Qt::Key_Escape);
-    QVERIFY(waitUntilIdle(*form_, ui_, 2000));
+    QVERIFY(waitUntilIdle(*form_, ui_));
     QVERIFY(!progress_->isVisible());
     QVERIFY(boxes_->shown.isEmpty());
     const QStringList lines = boxLines(*ui_.Memo1);
     QCOMPARE(lines.mid(0, 22), before.mid(0, 22));
     QVERIFY(lines.value(44).startsWith(QString("43. ")));
     QCOMPARE(lines.last(), QString("43. 1"));
+}
+
+void ReplanCommandTest::closingDuringAJobStopsItAndShowsNothingMore_data()
+{
+    QTest::addColumn<QString>("job");
+    QTest::newRow("re-plan of a large meeting") << "replan";
+    QTest::newRow("improvement") << "improve";
+    QTest::newRow("a job that fails once stopped") << "fail";
+}
+
+void ReplanCommandTest::closingDuringAJobStopsItAndShowsNothingMore()
+{
+    QFETCH(QString, job);
+    if (job == "fail") {
+        child<SearchRunner>(*form_, "SearchRunner")
+            ->start(
+                [](const std::atomic<bool>& stop, ProgressSink&) -> JobOutcome {
+                    while (!stop)
+                        std::this_thread::yield();
+                    throw std::runtime_error("stopped");
+                },
+                0);
+    } else {
+        // 200 participants on 40 cars, half the heats raced: a re-plan that runs
+        // its whole time and, stopped early, finds no even share of the cars.
+        ui_.Peoples->setText("200");
+        ui_.Cars->setText("40");
+        ui_.ComboBox1->setCurrentText("200");
+        ui_.ComboBox2->setCurrentText("10");
+        QTest::mouseClick(ui_.Button1, Qt::LeftButton);
+        QVERIFY(waitUntilIdle(*form_, ui_));
+        if (job == "replan") {
+            LineupAnswer answer;
+            answer.change = {100, {}, 0};
+            answer.newHeats = 100;
+            lineup_.answer = answer;
+            QVERIFY(trigger(N21));
+        } else {
+            duration_.answer = 86400;
+            QVERIFY(trigger(ui_.N7));
+        }
+    }
+    QVERIFY(form_->isRunning());
+    QVERIFY(form_->close());
+    QVERIFY(!form_->isRunning());
+    QVERIFY(!form_->isVisible());
+    QVERIFY(!progress_->isVisible());
+    QVERIFY2(boxes_->shown.isEmpty(), qPrintable(boxes_->shown.value(0).text));
 }
 
 void ReplanCommandTest::changingTheLineupNeedsAGrid()

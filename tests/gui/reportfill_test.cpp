@@ -124,7 +124,8 @@ void ReportFillTest::aNewReportOrForeignTextEndsTheFill()
     else
         filler.fill(newer);
     QTRY_VERIFY(!filler.isFilling());
-    QTest::qWait(20);
+    // A slice of the dropped fill still queued would go in now.
+    QCoreApplication::processEvents();
 
     QCOMPARE(box.toPlainText(), newer.join(u'\n'));
     QVERIFY(!box.isReadOnly());
@@ -154,13 +155,18 @@ void ReportFillTest::savingDuringTheFillWritesTheWholeReport()
     ui.Cars->setText(QStringLiteral("2"));
     ui.ComboBox1->setCurrentText(QStringLiteral("200"));
     ui.ComboBox2->setCurrentText(QStringLiteral("10"));
-    QTest::mouseClick(ui.Button1, Qt::LeftButton);
-    QVERIFY(QTest::qWaitFor([&] { return !form.isRunning(); }, 20000));
+    // Saved as the run's end is handled, before the event loop can put in a second slice.
     auto* filler = child<ReportFiller>(*ui.Memo1, "ReportFiller");
-    QVERIFY(filler->isFilling());
-    QVERIFY(ui.Button1->isEnabled());
-
-    QVERIFY(trigger(ui.N4));
+    bool fillingWhenSaved = false;
+    bool saved = false;
+    connect(child<SearchRunner>(form, "SearchRunner"), &SearchRunner::finished, &form, [&] {
+        fillingWhenSaved = filler->isFilling() && ui.Button1->isEnabled();
+        saved = trigger(ui.N4);
+    });
+    QTest::mouseClick(ui.Button1, Qt::LeftButton);
+    QVERIFY(waitUntilIdle(form, ui));
+    QVERIFY(fillingWhenSaved);
+    QVERIFY(saved);
 
     const QStringList report = reportLinesOf(*engine.lastRun(), engine.grid());
     QVERIFY(report.size() > 5 * ReportFiller::BatchLines);
@@ -219,7 +225,7 @@ void ReportFillTest::aFailedJobIsShownAndTheWindowGoesOn()
     // The window runs the next job as usual.
     ui.ComboBox2->setCurrentText(QStringLiteral("100"));
     QTest::mouseClick(ui.Button1, Qt::LeftButton);
-    QVERIFY(QTest::qWaitFor([&] { return !form.isRunning(); }, 20000));
+    QVERIFY(waitUntilIdle(form, ui));
     QCOMPARE(boxLines(*ui.Memo1).last(), QStringLiteral("16. 1"));
 }
 

@@ -4,6 +4,7 @@
 #include "tests/gui/fakes.h"
 #include "tests/gui/formcontrols.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
@@ -39,6 +40,9 @@ QString statusOf(const QWidget& form)
     return status ? status->text() : QString("<no status bar>");
 }
 
+// A run that lasts seconds even on a fast machine, yet moves the bar after its first 10 000 grids.
+const QString LongRunTries = QStringLiteral("10000000");
+
 int scoreOf(const QStringList& lines)
 {
     return totalOf(lines, QString::fromUtf8("Повторов - ")) + 5 * totalOf(lines, QString::fromUtf8("Пропусков - "));
@@ -61,6 +65,7 @@ private slots:
     void noTriesShowTheBestGridOnlyForItsOwnCounts();
     void statusBarTellsWhatTheRunCameTo();
     void progressBarShowsItsShareAndHowToStop();
+    void screenReadersReadTheStatusText();
     void escapeInTheMainWindowStopsTheRun();
     void escapeStopsARunThatCannotFinish();
     void aSetWhoseFillNeverCompletesGetsABuiltGrid();
@@ -75,6 +80,8 @@ private slots:
 private:
     void click();
     void expectIdle();
+    // Until the bar has moved: a run of LongRunTries has made its first thousands of grids.
+    [[nodiscard]] bool waitForGrids();
     // As a click on the main window does, whichever window was active before.
     void activateForm();
 
@@ -126,6 +133,12 @@ void RunCommandTest::activateForm()
 {
     QApplication::setActiveWindow(form_.get());
     QVERIFY(QTest::qWaitForWindowActive(form_.get()));
+}
+
+bool RunCommandTest::waitForGrids()
+{
+    const auto* bar = progress_->findChild<QProgressBar*>("ProgressBar1");
+    return bar && QTest::qWaitFor([&] { return bar->value() > 0; }, 120000);
 }
 
 void RunCommandTest::expectIdle()
@@ -301,10 +314,9 @@ void RunCommandTest::escapeStopsARunThatCannotFinish()
     QCOMPARE(ui_.ComboBox1->currentText(), QString("80"));
     ui_.ComboBox2->setCurrentText("1000");
     click();
-    QTest::qWait(200);
     QVERIFY(form_->isRunning());
     QTest::keyClick(progress_.get(), Qt::Key_Escape);
-    QVERIFY(waitUntilIdle(*form_, ui_, 1000));
+    QVERIFY(waitUntilIdle(*form_, ui_));
     expectIdle();
     QVERIFY(boxes_->shown.isEmpty());
     QCOMPARE(ui_.Memo1->toPlainText(), QString("earlier report"));
@@ -317,7 +329,7 @@ void RunCommandTest::aSetWhoseFillNeverCompletesGetsABuiltGrid()
     QCOMPARE(ui_.ComboBox1->currentText(), QString("32"));
     ui_.ComboBox2->setCurrentText("1000");
     click();
-    QVERIFY(waitUntilIdle(*form_, ui_, 60000));
+    QVERIFY(waitUntilIdle(*form_, ui_));
     expectIdle();
     QVERIFY(boxes_->shown.isEmpty());
     const QStringList lines = boxLines(*ui_.Memo1);
@@ -331,11 +343,11 @@ void RunCommandTest::aSetWhoseFillNeverCompletesGetsABuiltGrid()
 
 void RunCommandTest::stoppedRunReportsTheBestSoFar()
 {
-    ui_.ComboBox2->setCurrentText("1000000000");
+    ui_.ComboBox2->setCurrentText(LongRunTries);
     click();
-    QTest::qWait(300);
+    QVERIFY(waitForGrids());
     progress_->close();
-    QVERIFY(waitUntilIdle(*form_, ui_, 1000));
+    QVERIFY(waitUntilIdle(*form_, ui_));
     expectIdle();
     const QStringList lines = boxLines(*ui_.Memo1);
     QCOMPARE(lines.value(1), QString::fromUtf8("Стартовые позиции по заездам:"));
@@ -347,7 +359,7 @@ void RunCommandTest::closingTheWindowStopsTheRun()
     ui_.Cars->setText("16");
     ui_.ComboBox2->setCurrentText("1000");
     click();
-    QTest::qWait(100);
+    QVERIFY(form_->isRunning());
     // Nothing modal stands in the way of the window's close button.
     QCOMPARE(QApplication::activeModalWidget(), nullptr);
     QVERIFY(form_->close());
@@ -358,14 +370,14 @@ void RunCommandTest::closingTheWindowStopsTheRun()
 
 void RunCommandTest::escapeInTheMainWindowStopsTheRun()
 {
-    ui_.ComboBox2->setCurrentText("1000000000");
+    ui_.ComboBox2->setCurrentText(LongRunTries);
     click();
-    QTest::qWait(100);
+    QVERIFY(waitForGrids());
     QVERIFY(form_->isRunning());
     // The user clicks the main window, and presses Esc there.
     activateForm();
     QTest::keyClick(form_.get(), Qt::Key_Escape);
-    QVERIFY(waitUntilIdle(*form_, ui_, 1000));
+    QVERIFY(waitUntilIdle(*form_, ui_));
     expectIdle();
     QVERIFY(statusOf(*form_).startsWith(QString::fromUtf8("Остановлено: лучшая из ")));
 }
@@ -391,17 +403,29 @@ void RunCommandTest::statusBarTellsWhatTheRunCameTo()
     activateForm();
     QTest::keyClick(form_.get(), Qt::Key_U, Qt::ControlModifier);
     QCOMPARE(duration_.presets, QList<double>{10.0});
-    QVERIFY(waitUntilIdle(*form_, ui_, 60000));
+    QVERIFY(waitUntilIdle(*form_, ui_));
     QCOMPARE(statusOf(*form_), QString::fromUtf8("Улучшено с %1 до 120. Лучшая возможная оценка достигнута.")
                                    .arg(repeats + 5 * misses));
 
     // A run that cannot finish, stopped: the best of what it made.
     ui_.Cars->setText("16");
     click();
-    QTest::qWait(100);
     QTest::keyClick(progress_.get(), Qt::Key_Escape);
-    QVERIFY(waitUntilIdle(*form_, ui_, 1000));
+    QVERIFY(waitUntilIdle(*form_, ui_));
     QCOMPARE(statusOf(*form_), QString::fromUtf8("Остановлено до первой готовой таблицы: отчет прежний."));
+}
+
+void RunCommandTest::screenReadersReadTheStatusText()
+{
+    // What assistive technology reads out is the text itself, score included.
+    ui_.ComboBox2->setCurrentText("100");
+    click();
+    QVERIFY(waitUntilIdle(*form_, ui_));
+    QAccessibleInterface* label = QAccessible::queryAccessibleInterface(form_->findChild<QLabel*>("StatusText"));
+    QVERIFY(label);
+    QVERIFY(statusOf(*form_).startsWith(QString::fromUtf8("Оценка ")));
+    QCOMPARE(label->text(QAccessible::Name), statusOf(*form_));
+    QCOMPARE(label->text(QAccessible::Description), QString::fromUtf8("Состояние"));
 }
 
 void RunCommandTest::progressBarShowsItsShareAndHowToStop()
@@ -472,7 +496,7 @@ void RunCommandTest::enterDuringARunStartsNoOther()
     QTest::keyClick(ui_.Peoples, Qt::Key_Return);
     QTest::keyClick(progress_.get(), Qt::Key_Escape);
 
-    QVERIFY(waitUntilIdle(*form_, ui_, 1000));
+    QVERIFY(waitUntilIdle(*form_, ui_));
     expectIdle();
     QVERIFY(boxes_->shown.isEmpty());
 }
@@ -484,9 +508,8 @@ void RunCommandTest::improvingNeedsAGridOfTheSameInputs()
     ui_.Cars->setText("16");
     ui_.ComboBox2->setCurrentText("1000");
     click();
-    QTest::qWait(100);
     QTest::keyClick(progress_.get(), Qt::Key_Escape);
-    QVERIFY(waitUntilIdle(*form_, ui_, 1000));
+    QVERIFY(waitUntilIdle(*form_, ui_));
     QVERIFY(!trigger(ui_.N7));
     QVERIFY(boxes_->shown.isEmpty());
 
@@ -523,7 +546,7 @@ void RunCommandTest::improvingLowersTheScoreToTheBound()
     QVERIFY(trigger(ui_.N7));
     QVERIFY(progress_->isVisible());
     // 16 participants, 4 cars, 16 heats: no grid scores below 120, and the search stops there.
-    QVERIFY(waitUntilIdle(*form_, ui_, 60000));
+    QVERIFY(waitUntilIdle(*form_, ui_));
     expectIdle();
     QVERIFY(boxes_->shown.isEmpty());
     const QStringList lines = boxLines(*ui_.Memo1);
