@@ -77,19 +77,13 @@ int runFromReportCommand(const QStringList& arguments)
         return BadInput;
     }
     const auto& request = std::get<FromReportRequest>(parsed);
-    if (const auto refusal = checkGridFiles({{QStringLiteral("--from-report"), request.reportPath}}, request.raceDay,
-                                            request.pdfPath, request.outputPath)) {
+    const auto reading = readCheckedReport(QStringLiteral("--from-report"), request.reportPath, request.raceDay,
+                                           request.pdfPath, request.outputPath);
+    if (const auto* refusal = std::get_if<QString>(&reading)) {
         printError(*refusal);
         return BadInput;
     }
-    const ReportReading reading = readReportFile(request.reportPath);
-    if (const auto* failure = std::get_if<UiError>(&reading)) {
-        printError(failure->message());
-        return BadInput;
-    }
     const ReadReport& report = std::get<ReadReport>(reading);
-    for (const QString& warning : report.warnings)
-        printError(QStringLiteral("внимание: отчет нарушает правила расстановки: %1").arg(warning));
     const auto names = readRaceDayNames(request.raceDay, report.params.peoples);
     if (const auto* failure = std::get_if<QString>(&names)) {
         printError(*failure);

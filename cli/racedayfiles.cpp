@@ -69,3 +69,18 @@ std::optional<QString> writeGridFiles(const RaceDayOptions& options, const QStri
         return deliverReport(outputPath, lines);
     return std::nullopt;
 }
+
+std::variant<ReadReport, QString> readCheckedReport(const QString& option, const QString& reportPath,
+                                                   const RaceDayOptions& options, const QString& pdfPath,
+                                                   const QString& outputPath)
+{
+    if (auto refusal = checkGridFiles({{option, reportPath}}, options, pdfPath, outputPath))
+        return *refusal;
+    ReportReading reading = readReportFile(reportPath);
+    if (const auto* failure = std::get_if<UiError>(&reading))
+        return failure->message();
+    ReadReport& report = std::get<ReadReport>(reading);
+    for (const QString& warning : report.warnings)
+        printError(QStringLiteral("внимание: отчет нарушает правила расстановки: %1").arg(warning));
+    return std::move(report);
+}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/participantnames.h"
+#include "base/reportreading.h"
 #include "cli/racedayoptions.h"
 #include "engine/grid.h"
 
@@ -33,3 +34,11 @@ std::optional<QString> writeGridFiles(const RaceDayOptions& options, const QStri
                                       bool toStandardOutput, const tarvelon::GridParams& params,
                                       const tarvelon::HeatTable& grid, const tarvelon::ParticipantNames& names,
                                       std::int32_t racedHeats = 0);
+
+// For the commands that start from a saved report: checks every file first
+// (checkGridFiles, the report as the input `option` names), then reads the
+// report and says on standard error which seating rules it breaks, since a
+// hand-edited report is worked on as it is. The message of a refusal.
+std::variant<tarvelon::ReadReport, QString> readCheckedReport(const QString& option, const QString& reportPath,
+                                                              const RaceDayOptions& options, const QString& pdfPath,
+                                                              const QString& outputPath);

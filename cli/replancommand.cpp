@@ -171,20 +171,13 @@ int runReplanCommand(const QStringList& arguments, const std::atomic<bool>& inte
     }
     const auto& request = std::get<ReplanRequest>(parsed);
 
-    if (const auto refusal = checkGridFiles({{QStringLiteral("--replan"), request.reportPath}}, request.raceDay,
-                                            request.pdfPath, request.outputPath)) {
+    const auto reading = readCheckedReport(QStringLiteral("--replan"), request.reportPath, request.raceDay,
+                                           request.pdfPath, request.outputPath);
+    if (const auto* refusal = std::get_if<QString>(&reading)) {
         printError(*refusal);
         return BadInput;
     }
-    const ReportReading reading = readReportFile(request.reportPath);
-    if (const auto* failure = std::get_if<UiError>(&reading)) {
-        printError(failure->message());
-        return BadInput;
-    }
     const ReadReport& report = std::get<ReadReport>(reading);
-    // A hand-edited report is planned on as it is; the organiser hears what it breaks.
-    for (const QString& warning : report.warnings)
-        printError(QStringLiteral("внимание: отчет нарушает правила расстановки: %1").arg(warning));
     const LineupChange change{*request.done, request.leaving, request.joining};
     if (const auto refusal = heatCountRefusal(report, change, request.newHeats)) {
         printError(*refusal);
