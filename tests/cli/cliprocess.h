@@ -32,6 +32,11 @@ inline std::string slurp(const std::filesystem::path& path)
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+inline void writeFile(const std::filesystem::path& path, const std::string& bytes)
+{
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
 // Runs the command line program as a script would, in a temporary folder of
 // the test's own that holds what it wrote to standard output and error.
 class CliProcessTest : public ::testing::Test {
@@ -76,6 +81,15 @@ protected:
     }
 
     Outcome run(const std::vector<std::string>& args) { return finish(start(args)); }
+
+    // A report saved by the runner: 16 participants, 4 cars, 16 heats.
+    std::filesystem::path savedReport()
+    {
+        const std::filesystem::path report = dir_ / "meeting.txt";
+        const Outcome made = run({"16", "4", "16", "200", "--seed", "5", "-o", report.string()});
+        EXPECT_EQ(made.status, 0) << made.err;
+        return report;
+    }
 
     // As run, with no file of the runner allowed to grow past `bytes` and the
     // signal that announces it left as a shell leaves it: it would end the

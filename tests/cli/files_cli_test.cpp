@@ -22,11 +22,8 @@ namespace fs = std::filesystem;
 using tarvelon::testing::CliProcessTest;
 using tarvelon::testing::Outcome;
 using tarvelon::testing::slurp;
+using tarvelon::testing::writeFile;
 
-void writeFile(const fs::path& path, const std::string& bytes)
-{
-    std::ofstream(path, std::ios::binary) << bytes;
-}
 
 bool isFifo(const fs::path& path)
 {

@@ -15,11 +15,8 @@ namespace fs = std::filesystem;
 using tarvelon::testing::CliProcessTest;
 using tarvelon::testing::Outcome;
 using tarvelon::testing::slurp;
+using tarvelon::testing::writeFile;
 
-void writeFile(const fs::path& path, const std::string& bytes)
-{
-    std::ofstream(path, std::ios::binary) << bytes;
-}
 
 std::vector<std::string> linesOf(const std::string& text)
 {
@@ -34,14 +31,6 @@ class ReplanCliTest : public CliProcessTest {
 protected:
     ReplanCliTest() : CliProcessTest("tarvelon-replan-test-") {}
 
-    // A saved report of 16 participants, 4 cars, 16 heats.
-    fs::path savedReport()
-    {
-        const fs::path report = dir_ / "meeting.txt";
-        const Outcome made = run({"16", "4", "16", "200", "--seed", "5", "-o", report.string()});
-        EXPECT_EQ(made.status, 0) << made.err;
-        return report;
-    }
 };
 
 TEST_F(ReplanCliTest, KeepsTheRacedHeatsAndWritesTheWholeMeeting)
