@@ -8,6 +8,7 @@ namespace tarvelon {
 
 namespace {
 const QString SettingsKey = QStringLiteral("participants/names");
+const QString TitleKey = QStringLiteral("participants/title");
 }
 
 QString ParticipantNames::shownAs(int number) const
@@ -25,6 +26,11 @@ void ParticipantNames::setName(int number, const QString& name)
     names_[number - 1] = name;
     while (!names_.isEmpty() && names_.constLast().isEmpty())
         names_.removeLast();
+}
+
+void ParticipantNames::setTitle(const QString& title)
+{
+    title_ = cleanName(title);
 }
 
 QString cleanName(const QString& raw, bool* cut)
@@ -130,12 +136,15 @@ ParticipantNames loadNames(QSettings& settings)
     QStringList names = settings.value(SettingsKey).toStringList();
     for (QString& name : names)
         name = cleanName(name);
-    return ParticipantNames(names);
+    ParticipantNames loaded(names);
+    loaded.setTitle(settings.value(TitleKey).toString());
+    return loaded;
 }
 
 void storeNames(QSettings& settings, const ParticipantNames& names)
 {
     settings.setValue(SettingsKey, names.all());
+    settings.setValue(TitleKey, names.title());
     settings.sync();
 }
 

@@ -14,24 +14,31 @@ namespace tarvelon {
 // Longer names are cut: a chart cell or a card has no room for them.
 inline constexpr int MaxNameLength = 100;
 
-// The participants' names by number, from 1. A participant without a name is
-// shown by number. Names of numbers past the current N are kept, so that
-// they come back when N grows again.
+// The participants' names by number, from 1, and the title of their meeting
+// ("Кубок клуба, 3 этап"), which the printed pages carry. A participant
+// without a name is shown by number. Names of numbers past the current N are
+// kept, so that they come back when N grows again.
 class ParticipantNames {
 public:
     ParticipantNames() = default;
     // Line i of `names` is participant i + 1.
-    explicit ParticipantNames(QStringList names) : names_(std::move(names)) {}
+    explicit ParticipantNames(QStringList names, QString title = {})
+        : names_(std::move(names)), title_(std::move(title)) {}
 
     QString nameOf(int number) const { return number >= 1 && number <= names_.size() ? names_[number - 1] : QString(); }
     // The name, or the number when there is none.
     QString shownAs(int number) const;
     void setName(int number, const QString& name);
     const QStringList& all() const { return names_; }
+    // Empty when the meeting has none.
+    const QString& title() const { return title_; }
+    // Kept as cleanName keeps a name.
+    void setTitle(const QString& title);
     bool operator==(const ParticipantNames&) const = default;
 
 private:
     QStringList names_;
+    QString title_;
 };
 
 // A name as it may be kept: control characters dropped, blanks trimmed, cut
@@ -60,7 +67,7 @@ struct NamesFile {
 };
 NamesFile readNamesFile(const QString& path, int peoples);
 
-// The names remembered between sessions.
+// The names and the title remembered between sessions.
 ParticipantNames loadNames(QSettings& settings);
 void storeNames(QSettings& settings, const ParticipantNames& names);
 

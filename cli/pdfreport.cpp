@@ -31,9 +31,10 @@ std::unique_ptr<QCoreApplication> makeApplication(int& argc, char** argv)
 }
 
 std::optional<tarvelon::UiError> writePdfReport(const QString& path, const QStringList& lines,
-                                                const tarvelon::GridParams& params)
+                                                const tarvelon::GridParams& params, const QString& title)
 {
     tarvelon::PrintHeading heading;
+    heading.title = title;
     heading.counts = tarvelon::PrintHeading::Counts{params.peoples, params.cars, params.heats};
     heading.date = QDate::currentDate();
     return tarvelon::exportReportPdf(path, lines, heading);

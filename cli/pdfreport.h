@@ -15,6 +15,8 @@
 std::unique_ptr<QCoreApplication> makeApplication(int& argc, char** argv);
 
 // Writes the report as "Экспорт в PDF..." would, with the counts of `params`
-// in the page headers. Returns the failure, or nothing.
+// and the meeting's `title` (none: the program's name) in the page headers.
+// Returns the failure, or nothing.
 [[nodiscard]] std::optional<tarvelon::UiError> writePdfReport(const QString& path, const QStringList& lines,
-                                                              const tarvelon::GridParams& params);
+                                                              const tarvelon::GridParams& params,
+                                                              const QString& title = {});

@@ -16,6 +16,7 @@ std::variant<ParticipantNames, QString> readRaceDayNames(const RaceDayOptions& o
 {
     // Scripts get the names they hand in, never those remembered by the window.
     ParticipantNames names;
+    names.setTitle(options.title);
     if (options.namesPath.isEmpty())
         return names;
     const NamesFile file = readNamesFile(options.namesPath, peoples);
@@ -62,7 +63,7 @@ std::optional<QString> writeGridFiles(const RaceDayOptions& options, const QStri
         return failure;
     const QStringList lines = reportLinesOf(params, grid);
     if (!pdfPath.isEmpty()) {
-        if (const auto failure = writePdfReport(pdfPath, lines, params))
+        if (const auto failure = writePdfReport(pdfPath, lines, params, names.title()))
             return failure->message();
     }
     if (!outputPath.isEmpty() || toStandardOutput)

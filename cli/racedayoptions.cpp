@@ -9,6 +9,13 @@ RaceDayOptionTaken takeRaceDayOption(const QStringList& args, qsizetype& i, Race
         into.order = true;
         return {true, {}};
     }
+    if (arg == "--title") {
+        const tarvelon::Converted<QString> value = takeValue(args, i);
+        if (value.failure())
+            return {true, value.failure()->message()};
+        into.title = *value.value();
+        return {true, {}};
+    }
     if (arg == "--csv-separator") {
         const tarvelon::Converted<QString> value = takeValue(args, i);
         if (value.failure())
@@ -43,7 +50,8 @@ QString raceDayUsage()
         "                      пишется как текст: '=...)\n"
         "  --csv-separator ';' разделять поля CSV точкой с запятой: так файл открывается\n"
         "                      по столбцам в таблицах, настроенных на русский язык\n"
-        "  --chart ФАЙЛ.pdf    записать таблицу заездов и карточки участников в PDF\n");
+        "  --chart ФАЙЛ.pdf    записать таблицу заездов и карточки участников в PDF\n"
+        "  --title ТЕКСТ       название встречи в заголовке страниц таблицы заездов и PDF\n");
 }
 
 std::vector<NamedFile> raceDayInputs(const RaceDayOptions& options)

@@ -15,6 +15,7 @@ struct RaceDayOptions {
     QString csvPath;
     char csvSeparator = ','; // ';' for spreadsheets set to Russian
     QString chartPath;
+    QString title; // the meeting's, on the chart's and the PDF's pages
 };
 
 struct RaceDayOptionTaken {

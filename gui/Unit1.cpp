@@ -515,6 +515,7 @@ PrintHeading TForm1::printHeading() const
     if (reportParams_)
         heading.counts = PrintHeading::Counts{reportParams_->peoples, reportParams_->cars, reportParams_->heats};
     heading.date = QDate::currentDate();
+    heading.title = raceDay_->names().title();
     return heading;
 }
 

@@ -6,6 +6,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -16,11 +17,18 @@ ParticipantsDialog::ParticipantsDialog(const ParticipantNames& names, int people
     : QDialog(parent),
       original_(names),
       peoples_(std::max(peoples, 0)),
+      title_(new QLineEdit(names.title(), this)),
       table_(new QTableWidget(peoples_, 2, this)),
       notice_(new QLabel(this))
 {
     setObjectName(QStringLiteral("ParticipantsDialog"));
     setWindowTitle(QStringLiteral("Участники"));
+    auto* titleLabel = new QLabel(QStringLiteral("&Название встречи (печатается в заголовке страниц):"), this);
+    titleLabel->setBuddy(title_);
+    title_->setObjectName(QStringLiteral("meetingTitle"));
+    title_->setAccessibleName(QStringLiteral("Название встречи"));
+    title_->setPlaceholderText(QStringLiteral("например, Кубок клуба, 3 этап"));
+    title_->setMaxLength(MaxNameLength);
     auto* label = new QLabel(QStringLiteral("&Имена участников (можно вставить столбец из таблицы):"), this);
     label->setBuddy(table_);
     table_->setObjectName(QStringLiteral("namesTable"));
@@ -64,6 +72,8 @@ ParticipantsDialog::ParticipantsDialog(const ParticipantNames& names, int people
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
     auto* layout = new QVBoxLayout(this);
+    layout->addWidget(titleLabel);
+    layout->addWidget(title_);
     layout->addWidget(label);
     layout->addWidget(table_);
     layout->addWidget(notice_);
@@ -79,6 +89,7 @@ ParticipantNames ParticipantsDialog::names() const
         bool cut = false;
         names.setName(row + 1, cleanName(item ? item->text() : QString(), &cut));
     }
+    names.setTitle(title_->text());
     return names;
 }
 

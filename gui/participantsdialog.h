@@ -7,6 +7,7 @@
 #include <optional>
 
 class QLabel;
+class QLineEdit;
 class QTableWidget;
 
 namespace tarvelon {
@@ -20,9 +21,9 @@ public:
     virtual std::optional<ParticipantNames> edit(QWidget* parent, const ParticipantNames& names, int peoples) = 0;
 };
 
-// "Участники": a table of numbers 1..N (read only) and names. Pasting a
-// spreadsheet's column, or "number<Tab>name" lines, fills it; what was not
-// taken whole is said under the table.
+// "Участники": the meeting's title, and a table of numbers 1..N (read only)
+// and names. Pasting a spreadsheet's column, or "number<Tab>name" lines,
+// fills it; what was not taken whole is said under the table.
 class ParticipantsDialog : public QDialog {
     Q_OBJECT
 public:
@@ -39,6 +40,7 @@ protected:
 private:
     ParticipantNames original_;
     int peoples_;
+    QLineEdit* const title_;
     QTableWidget* const table_;
     QLabel* const notice_;
 };

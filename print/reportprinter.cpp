@@ -91,7 +91,9 @@ QString countsOf(const PrintHeading& heading)
 void paintPage(QPainter& painter, const PageFrame& frame, const PrintHeading& heading, const QStringList& rows,
                int number, int pageCount)
 {
-    paintPageHeader(painter, frame, {programName(), countsOf(heading), heading.date}, number, pageCount);
+    paintPageHeader(painter, frame, {heading.title.isEmpty() ? programName() : heading.title, countsOf(heading),
+                                     heading.date},
+                    number, pageCount);
     // A rule under the header and over the footer.
     painter.save();
     painter.setPen(hairline(*painter.device()));

@@ -24,6 +24,8 @@ struct PrintHeading {
     // report box) the header leaves the counts out.
     std::optional<Counts> counts;
     QDate date;
+    // The meeting's title, in place of the program's name; empty for none.
+    QString title;
 };
 
 // The file name the PDF export dialog starts with.

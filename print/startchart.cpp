@@ -325,7 +325,8 @@ std::optional<UiError> paintChart(QPagedPaintDevice& device, const StartChart& c
     const Frame frame = frameFor(device);
     const std::vector<PagePainter> pages = chartPages(device, frame, chart);
     const int count = static_cast<int>(pages.size());
-    const PageHeader header{programName() + QStringLiteral(" — ") + ChartTitle, headerCounts(chart), chart.date};
+    const QString title = chart.names.title().isEmpty() ? programName() : chart.names.title();
+    const PageHeader header{title + QStringLiteral(" — ") + ChartTitle, headerCounts(chart), chart.date};
     const QPen pen = hairline(device);
     return paintChosenPages(
         device, count, selected,

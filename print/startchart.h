@@ -37,7 +37,8 @@ void useChartPage(QPagedPaintDevice& device, int cars);
 // car with the number and name of its driver and a box for their place),
 // its header row on every page and no row split between pages; then one card
 // per participant with their heats and cars in order. A header with N, M, K
-// and the date, and numbered pages. Keeps to `selected` when it names pages.
+// and the date (under the meeting's title, where the names carry one), and
+// numbered pages. Keeps to `selected` when it names pages.
 // After a lineup change the header counts the participants who drive in the
 // heats still to come, and says how many heats have been run.
 [[nodiscard]] std::optional<UiError> paintStartChart(QPagedPaintDevice& device, const StartChart& chart,

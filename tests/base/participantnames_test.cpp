@@ -112,6 +112,9 @@ void ParticipantNamesTest::rememberedAndFollowingN()
     ParticipantNames names;
     names.setName(1, QStringLiteral("Ann"));
     names.setName(16, QStringLiteral("Pat"));
+    // The meeting's title is kept with the names, cleaned as a name is.
+    names.setTitle(QStringLiteral("  Кубок клуба,\t3 этап "));
+    QCOMPARE(names.title(), QStringLiteral("Кубок клуба, 3 этап"));
     QCOMPARE(names.shownAs(2), QStringLiteral("2"));
     QCOMPARE(names.shownAs(16), QStringLiteral("Pat"));
     {

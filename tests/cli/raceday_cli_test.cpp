@@ -280,6 +280,24 @@ TEST_F(RaceDayCliTest, OurOtherFilesAreRefusedSayingWhatTheyAre)
     }
 }
 
+// The meeting's title heads the chart's and the report's pages, after a
+// re-plan as after a run.
+TEST_F(RaceDayCliTest, TheTitleHeadsThePrintedPages)
+{
+    const std::string title = "Кубок клуба, 3 этап";
+    const Outcome made = run({"16", "4", "16", "200", "--seed", "5", "--title", title, "--chart",
+                              (dir_ / "chart.pdf").string(), "--pdf", (dir_ / "report.pdf").string()});
+    ASSERT_EQ(made.status, 0) << made.err;
+    EXPECT_NE(pdfText(dir_ / "chart.pdf").find(title + " — Таблица заездов"), std::string::npos);
+    EXPECT_NE(pdfText(dir_ / "report.pdf").find(title), std::string::npos);
+
+    const Outcome changed = run({"--replan", savedReport().string(), "--done", "8", "--seed", "1", "--improve", "0.1",
+                                 "--title", title, "--chart", (dir_ / "changed.pdf").string(), "-o",
+                                 (dir_ / "changed.txt").string()});
+    ASSERT_EQ(changed.status, 0) << changed.err;
+    EXPECT_NE(pdfText(dir_ / "changed.pdf").find(title + " — Таблица заездов"), std::string::npos);
+}
+
 TEST_F(RaceDayCliTest, TheCsvSeparatorIsACommaOrASemicolon)
 {
     const Outcome semicolon = run({"5", "2", "5", "10", "--seed", "1", "--csv-separator", ";", "--csv",

@@ -10,6 +10,7 @@
 #include <QAction>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QSettings>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -19,6 +20,7 @@
 #include <QRegularExpression>
 #include <QTest>
 
+#include <algorithm>
 #include <memory>
 
 using namespace tarvelon;
@@ -209,6 +211,13 @@ void RaceDayTest::participantsDialogTakesPastedNames()
     table->item(1, 1)->setText(QString());
     // Participant 5 is past N and keeps the name for a larger N.
     QCOMPARE(dialog.names(), ParticipantNames({"Al", "", "Cat", QString(100, u'x'), "Eve"}));
+    // The meeting's title is edited beside the names, labelled for screen readers.
+    auto* title = child<QLineEdit>(dialog, "meetingTitle");
+    QCOMPARE(title->accessibleName(), QString::fromUtf8("Название встречи"));
+    const QList<QLabel*> labels = dialog.findChildren<QLabel*>();
+    QVERIFY(std::any_of(labels.begin(), labels.end(), [&](const QLabel* label) { return label->buddy() == title; }));
+    title->setText(QString::fromUtf8("Кубок клуба, 3 этап"));
+    QCOMPARE(dialog.names().title(), QString::fromUtf8("Кубок клуба, 3 этап"));
     // Typed names are cleaned the same way, with the same notice.
     table->item(0, 1)->setText(QString(120, u'y') + QStringLiteral("\t"));
     QCOMPARE(table->item(0, 1)->text(), QString(100, u'y'));

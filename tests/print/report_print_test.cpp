@@ -44,7 +44,7 @@ QStringList reportOf(int peoples, int cars, int heats)
 
 PrintHeading headingOf(int peoples, int cars, int heats)
 {
-    return PrintHeading{PrintHeading::Counts{peoples, cars, heats}, PrintDate};
+    return PrintHeading{PrintHeading::Counts{peoples, cars, heats}, PrintDate, {}};
 }
 
 std::optional<QString> messageOf(const std::optional<tarvelon::UiError>& failure)
@@ -210,7 +210,7 @@ void ReportPrintTest::exportsEveryLineInOrderWithinTheMargins_data()
     QTest::newRow("40 cars, wrapped heat lines")
         << reportOf(80, 40, 100).first(102) << headingOf(80, 40, 100) << 2 << 1000 << true;
     QTest::newRow("typed text without a run") << QStringList{"Заезд\tпервый", "  второй  "}
-                                              << PrintHeading{std::nullopt, PrintDate} << 1 << 1 << false;
+                                              << PrintHeading{std::nullopt, PrintDate, {}} << 1 << 1 << false;
 }
 
 void ReportPrintTest::exportsEveryLineInOrderWithinTheMargins()
