@@ -71,12 +71,14 @@ ParticipantsDialog::ParticipantsDialog(const ParticipantNames& names, int people
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
+    // The table first, so that it has the keyboard and a paste lands in it.
+    setTabOrder(table_, title_);
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(titleLabel);
-    layout->addWidget(title_);
     layout->addWidget(label);
     layout->addWidget(table_);
     layout->addWidget(notice_);
+    layout->addWidget(titleLabel);
+    layout->addWidget(title_);
     layout->addWidget(buttons);
     resize(420, 480);
 }

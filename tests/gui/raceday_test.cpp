@@ -8,6 +8,7 @@
 #include "tests/gui/formcontrols.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -218,6 +219,10 @@ void RaceDayTest::participantsDialogTakesPastedNames()
     QVERIFY(std::any_of(labels.begin(), labels.end(), [&](const QLabel* label) { return label->buddy() == title; }));
     title->setText(QString::fromUtf8("Кубок клуба, 3 этап"));
     QCOMPARE(dialog.names().title(), QString::fromUtf8("Кубок клуба, 3 этап"));
+    // The keyboard starts in the table, so that a paste fills the names, not the title.
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(table));
     // Typed names are cleaned the same way, with the same notice.
     table->item(0, 1)->setText(QString(120, u'y') + QStringLiteral("\t"));
     QCOMPARE(table->item(0, 1)->text(), QString(100, u'y'));
