@@ -32,3 +32,14 @@ install_missing() {
     DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --no-install-recommends "${missing[@]}" \
         || fail "could not install: ${missing[*]}"
 }
+
+# Builds build/sanitize with AddressSanitizer and UndefinedBehaviorSanitizer
+# and sets the sanitizers' options for the tests run after it.
+build_sanitizer_tree() {
+    cmake -S . -B build/sanitize -DCMAKE_BUILD_TYPE=Debug -DTARVELON_SANITIZE=ON -DTARVELON_BUILD_BENCH=OFF \
+        || fail "configuring the sanitizer build failed"
+    cmake --build build/sanitize -j"$(nproc)" || fail "the sanitizer build failed"
+    export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1:detect_stack_use_after_return=1"
+    export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+    export LSAN_OPTIONS="suppressions=$PWD/tools/lsan.supp:print_suppressions=0"
+}

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <algorithm>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -81,6 +82,16 @@ protected:
     }
 
     Outcome run(const std::vector<std::string>& args) { return finish(start(args)); }
+
+    // The names of the files in the test's folder, sorted.
+    std::vector<std::string> filesLeft() const
+    {
+        std::vector<std::string> left;
+        for (const auto& entry : std::filesystem::directory_iterator(dir_))
+            left.push_back(entry.path().filename().string());
+        std::sort(left.begin(), left.end());
+        return left;
+    }
 
     // A report saved by the runner: 16 participants, 4 cars, 16 heats.
     std::filesystem::path savedReport()

@@ -94,15 +94,6 @@ protected:
         EXPECT_EQ(made.status, 0) << made.err;
         return report;
     }
-
-    std::vector<std::string> filesLeft() const
-    {
-        std::vector<std::string> left;
-        for (const auto& entry : fs::directory_iterator(dir_))
-            left.push_back(entry.path().filename().string());
-        std::sort(left.begin(), left.end());
-        return left;
-    }
 };
 
 // Every output onto a FIFO is written into it and leaves it a FIFO; the

@@ -115,15 +115,6 @@ protected:
         writeFile(path, text);
         return path;
     }
-
-    std::vector<std::string> filesLeft() const
-    {
-        std::vector<std::string> left;
-        for (const auto& entry : fs::directory_iterator(dir_))
-            left.push_back(entry.path().filename().string());
-        std::sort(left.begin(), left.end());
-        return left;
-    }
 };
 
 // A day followed across commands: the run's report saved, the lineup changed
