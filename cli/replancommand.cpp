@@ -199,12 +199,6 @@ int runReplanCommand(const QStringList& arguments, const std::atomic<bool>& inte
     ReplanOptions options;
     options.newHeats = request.newHeats;
     options.seconds = request.seconds;
-    if (request.seed) {
-        // The same command gives the same report on any machine: a fixed
-        // amount of work in place of the clock.
-        options.maxMoves = std::max<std::uint64_t>(1, static_cast<std::uint64_t>(request.seconds * ReplanMovesPerSecond));
-        options.seconds = 0;
-    }
     announceStage(request.ready, "пересчет начат");
     const ReplanResult result = engine.replan(change, options, &interrupted);
     if (result.failure) {

@@ -424,6 +424,13 @@ std::vector<ThreadOutcome> runSearches(const SearchPlan& plan, ProgressReporter&
 
 } // namespace
 
+ImproveOptions withSeedRule(ImproveOptions options)
+{
+    if (options.seed)
+        options.fixedWork = true;
+    return options;
+}
+
 std::int64_t scoreLowerBound(const GridParams& params)
 {
     const std::int64_t cars = usedCars(params);

@@ -32,6 +32,10 @@ struct ImproveOptions {
     bool checkEveryMove = false;
 };
 
+// A seed promises the same grid again on any machine: with one, the amount
+// of work, not the clock, ends the run.
+ImproveOptions withSeedRule(ImproveOptions options);
+
 struct ImproveResult {
     std::int64_t startScore = 0;
     std::int64_t bestScore = 0;  // the score of the grid handed back

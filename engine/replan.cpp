@@ -260,6 +260,15 @@ ReplanResult replanGrid(const GridParams& params, HeatTable& grid, const LineupC
     return result;
 }
 
+ReplanOptions withSeedRule(ReplanOptions options)
+{
+    if (options.seed && options.maxMoves == 0) {
+        options.maxMoves = std::max<std::uint64_t>(1, static_cast<std::uint64_t>(options.seconds * ReplanMovesPerSecond));
+        options.seconds = 0;
+    }
+    return options;
+}
+
 ImproveResult improveAfterFixedHeats(const GridParams& params, HeatTable& grid, std::int32_t fixedHeats,
                                      const ImproveOptions& options, const std::atomic<bool>* stop,
                                      ProgressSink* progress)

@@ -60,6 +60,10 @@ struct ReplanOptions {
     std::uint64_t maxMoves = 0;         // 0: no limit; with a seed, makes a run repeatable
 };
 
+// A seed promises the same plan again on any machine: with one and no move
+// limit of its own, seconds * ReplanMovesPerSecond moves end the run, not the clock.
+ReplanOptions withSeedRule(ReplanOptions options);
+
 struct ReplanResult {
     GridParams params;                // the meeting after the change: N + joining, h + new heats
     std::int32_t newHeats = 0;

@@ -70,6 +70,7 @@ void GridEngine::rememberRun(const GridParams& params, const SearchResult& resul
     if (!result.failure && result.gridsMade > 0) {
         lastRun_ = params;
         fixedHeats_ = 0;
+        lineupChanges_.clear();
     }
 }
 
@@ -83,9 +84,7 @@ ImproveResult GridEngine::improve(ImproveOptions options, const std::atomic<bool
     const GridParams& params = *lastRun_;
     if (!options.seed && fixedSeed_)
         options.seed = *fixedSeed_;
-    // A seed promises the same grid again: the work, not the clock, ends the run.
-    if (options.seed)
-        options.fixedWork = true;
+    options = withSeedRule(options);
     // The best table is the last run's grid even when a later run failed midway through `grid`.
     // A re-planned meeting keeps its raced heats and its uneven drives.
     ImproveResult result = fixedHeats_ > 0 || !keepsSeatingRules(params, *bestGrid_)
@@ -104,6 +103,39 @@ void GridEngine::adoptGrid(const GridParams& params, const HeatTable& table, std
     grid_->copyFrom(table, usedHeats(params), usedCars(params));
     lastRun_ = params;
     fixedHeats_ = std::clamp(fixedHeats, 0, usedHeats(params));
+    lineupChanges_.clear();
+}
+
+Meeting GridEngine::meeting() const
+{
+    Meeting current;
+    if (lastRun_)
+        current = meetingOfGrid(*lastRun_, *grid_, fixedHeats_);
+    current.names = names_;
+    current.title = title_;
+    current.lineupChanges = lineupChanges_;
+    return current;
+}
+
+std::optional<Failure> GridEngine::adoptMeeting(const Meeting& meeting)
+{
+    if (auto failure = checkMeeting(meeting))
+        return failure;
+    const GridParams params = paramsOf(meeting);
+    fillGrid(meeting, *bestGrid_);
+    fillGrid(meeting, *grid_);
+    lastRun_ = params;
+    fixedHeats_ = meeting.racedHeats;
+    names_ = meeting.names;
+    title_ = meeting.title;
+    lineupChanges_ = meeting.lineupChanges;
+    return std::nullopt;
+}
+
+void GridEngine::setRacedHeats(std::int32_t heats)
+{
+    if (lastRun_)
+        fixedHeats_ = std::clamp(heats, 0, usedHeats(*lastRun_));
 }
 
 ReplanResult GridEngine::replan(const LineupChange& change, ReplanOptions options, const std::atomic<bool>* stop,
@@ -114,12 +146,34 @@ ReplanResult GridEngine::replan(const LineupChange& change, ReplanOptions option
         result.failure = Failure{Failure::Kind::NoGrid, "Нет расстановки: изменять нечего."};
         return result;
     }
+    if (change.heatsRun < fixedHeats_) {
+        ReplanResult result;
+        result.failure = refusal("Проведено уже " + std::to_string(fixedHeats_) +
+                                 " заездов: их состав изменить нельзя.");
+        return result;
+    }
     if (!options.seed && fixedSeed_)
         options.seed = *fixedSeed_;
-    ReplanResult result = replanGrid(*lastRun_, *bestGrid_, change, options, stop, progress);
+    options = withSeedRule(options);
+    // Those who left earlier do not come back with the next change.
+    LineupChange whole = change;
+    const std::vector<bool> leftBefore = leaversOf(meeting());
+    for (std::int32_t p = 1; p < static_cast<std::int32_t>(leftBefore.size()); ++p) {
+        if (leftBefore[p] && std::find(whole.leaving.begin(), whole.leaving.end(), p) == whole.leaving.end())
+            whole.leaving.push_back(p);
+    }
+    ReplanResult result = replanGrid(*lastRun_, *bestGrid_, whole, options, stop, progress);
     if (!result.failure) {
         lastRun_ = result.params;
         fixedHeats_ = change.heatsRun;
+        LineupStep step{change.heatsRun, {}, change.joining};
+        for (const std::int32_t p : change.leaving) {
+            if (p >= 1 && p < static_cast<std::int32_t>(leftBefore.size()) && !leftBefore[p])
+                step.left.push_back(p);
+        }
+        std::sort(step.left.begin(), step.left.end());
+        if (!step.left.empty() || step.joined > 0)
+            lineupChanges_.push_back(std::move(step));
     }
     grid_->copyFrom(*bestGrid_, usedHeats(*lastRun_), usedCars(*lastRun_));
     return result;

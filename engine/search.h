@@ -3,6 +3,7 @@
 #include "engine/failure.h"
 #include "engine/grid.h"
 #include "engine/improve.h"
+#include "engine/meeting.h"
 #include "engine/progress.h"
 #include "engine/random.h"
 #include "engine/replan.h"
@@ -97,9 +98,23 @@ public:
     // Heats of the current grid that improving leaves alone.
     std::int32_t fixedHeats() const { return fixedHeats_; }
 
+    // The meeting of the current grid with its names, title and lineup
+    // changes; no heats before a run or an opened meeting.
+    Meeting meeting() const;
+    // Makes `meeting` the current one, grid and all, when checkMeeting lets
+    // it; otherwise hands back why and changes nothing.
+    std::optional<Failure> adoptMeeting(const Meeting& meeting);
+    // The names and title the next meetings carry too (a run keeps them).
+    void setNames(std::vector<std::string> names) { names_ = std::move(names); }
+    void setTitle(std::string title) { title_ = std::move(title); }
+    // Marks heats 1..h of the current grid as raced (a report says nothing of it).
+    void setRacedHeats(std::int32_t heats);
+
     // Plans the heats after the raced ones anew for a changed lineup
     // (replanGrid) and makes the whole meeting the current and best table.
-    // A fixed seed, unless `options` name one, seeds it.
+    // A fixed seed, unless `options` name one, seeds it. Whoever left at an
+    // earlier change stays away; fewer heats run than are raced is refused.
+    // The change is recorded in the meeting's lineup changes.
     ReplanResult replan(const LineupChange& change, ReplanOptions options, const std::atomic<bool>* stop = nullptr,
                         ProgressSink* progress = nullptr);
 
@@ -112,6 +127,9 @@ private:
     std::unique_ptr<HeatTable> bestGrid_;
     std::optional<GridParams> lastRun_;
     std::int32_t fixedHeats_ = 0;
+    std::vector<std::string> names_;
+    std::string title_;
+    std::vector<LineupStep> lineupChanges_;
     std::unique_ptr<ParallelSearch> parallelSearch_;
     Random random_;
     std::optional<std::uint64_t> fixedSeed_;

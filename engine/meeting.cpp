@@ -1,0 +1,181 @@
+#include "engine/meeting.h"
+
+#include "engine/improve.h"
+#include "engine/replan/plan_state.h"
+#include "engine/seating.h"
+
+#include <algorithm>
+#include <memory>
+
+namespace tarvelon {
+
+Meeting meetingOfGrid(const GridParams& params, const HeatTable& grid, std::int32_t racedHeats)
+{
+    Meeting meeting;
+    meeting.peoples = params.peoples;
+    meeting.cars = usedCars(params);
+    const int heats = usedHeats(params);
+    meeting.heats.resize(static_cast<std::size_t>(heats));
+    for (int h = 1; h <= heats; ++h)
+        meeting.heats[h - 1].assign(grid.row(h) + 1, grid.row(h) + 1 + meeting.cars);
+    meeting.racedHeats = std::clamp(racedHeats, 0, heats);
+    return meeting;
+}
+
+GridParams paramsOf(const Meeting& meeting)
+{
+    return makeParams(meeting.peoples, meeting.cars, meeting.heatCount(), 0);
+}
+
+void fillGrid(const Meeting& meeting, HeatTable& grid)
+{
+    const int heats = std::min(meeting.heatCount(), MaxHeats);
+    for (int h = 1; h <= heats; ++h) {
+        const auto& seats = meeting.heats[h - 1];
+        for (int c = 1; c <= std::min(meeting.cars, MaxCars); ++c)
+            grid.at(h, c) = c <= static_cast<int>(seats.size()) ? seats[c - 1] : 0;
+    }
+}
+
+std::vector<std::int32_t> drivesOf(const Meeting& meeting)
+{
+    std::vector<std::int32_t> drives(static_cast<std::size_t>(std::max(meeting.peoples, 0)) + 1, 0);
+    for (const auto& heat : meeting.heats) {
+        for (const std::int32_t p : heat) {
+            if (p >= 1 && p <= meeting.peoples)
+                ++drives[p];
+        }
+    }
+    return drives;
+}
+
+std::vector<bool> leaversOf(const Meeting& meeting)
+{
+    std::vector<bool> left(static_cast<std::size_t>(std::max(meeting.peoples, 0)) + 1, false);
+    for (const LineupStep& step : meeting.lineupChanges) {
+        for (const std::int32_t p : step.left) {
+            if (p >= 1 && p <= meeting.peoples)
+                left[p] = true;
+        }
+    }
+    return left;
+}
+
+namespace {
+
+std::optional<Failure> checkCounts(const Meeting& m)
+{
+    if (m.peoples < 1 || m.peoples > MaxPeoples)
+        return refusal("Число участников должно быть от 1 до " + std::to_string(MaxPeoples) + ".");
+    if (m.cars < 1 || m.cars > MaxCars || m.cars > m.peoples)
+        return refusal("Число машин должно быть от 1 до " + std::to_string(MaxCars) + " и не больше числа участников.");
+    if (m.heatCount() < 1 || m.heatCount() > MaxHeats)
+        return refusal("Число заездов должно быть от 1 до " + std::to_string(MaxHeats) + ".");
+    if (m.racedHeats < 0 || m.racedHeats > m.heatCount())
+        return refusal("Проведенных заездов больше, чем заездов во встрече.");
+    return std::nullopt;
+}
+
+std::optional<Failure> checkSeats(const Meeting& m)
+{
+    std::vector<int> lastHeat(static_cast<std::size_t>(m.peoples) + 1, 0);
+    for (int h = 1; h <= m.heatCount(); ++h) {
+        const auto& seats = m.heats[h - 1];
+        if (static_cast<int>(seats.size()) != m.cars)
+            return refusal("В заезде " + std::to_string(h) + " мест не столько, сколько машин (" +
+                           std::to_string(m.cars) + ").");
+        for (const std::int32_t p : seats) {
+            if (p == 0)
+                continue;
+            if (p < 0 || p > m.peoples)
+                return refusal("В заезде " + std::to_string(h) + " участник " + std::to_string(p) +
+                               ", а участников " + std::to_string(m.peoples) + ".");
+            if (lastHeat[p] == h)
+                return refusal("Участник " + std::to_string(p) + " дважды в заезде " + std::to_string(h) + ".");
+            lastHeat[p] = h;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<Failure> checkLineup(const Meeting& m)
+{
+    std::int32_t before = 0;
+    for (const LineupStep& step : m.lineupChanges) {
+        if (step.afterHeat < before || step.afterHeat > m.heatCount())
+            return refusal("Изменение состава после заезда " + std::to_string(step.afterHeat) +
+                           " не по порядку заездов встречи.");
+        before = step.afterHeat;
+        if (step.joined < 0)
+            return refusal("Число пришедших участников не может быть отрицательным.");
+        for (const std::int32_t p : step.left) {
+            if (p < 1 || p > m.peoples)
+                return refusal("Ушедшего участника " + std::to_string(p) + " нет во встрече.");
+            for (int h = step.afterHeat + 1; h <= m.heatCount(); ++h) {
+                const auto& seats = m.heats[h - 1];
+                if (std::find(seats.begin(), seats.end(), p) != seats.end())
+                    return refusal("Участник " + std::to_string(p) + " ушел после заезда " +
+                                   std::to_string(step.afterHeat) + ", но едет в заезде " + std::to_string(h) + ".");
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+std::optional<Failure> checkMeeting(const Meeting& meeting)
+{
+    if (auto failure = checkCounts(meeting))
+        return failure;
+    if (auto failure = checkSeats(meeting))
+        return failure;
+    if (auto failure = checkLineup(meeting))
+        return failure;
+    if (!meeting.lineupChanges.empty() || meeting.racedHeats > 0)
+        return std::nullopt;
+    // A meeting nobody changed or ran yet is a plain run: equal drives and fair cars.
+    const GridParams params = paramsOf(meeting);
+    auto grid = std::make_unique<HeatTable>();
+    fillGrid(meeting, *grid);
+    if (static_cast<std::int64_t>(meeting.heatCount()) * meeting.cars % meeting.peoples == 0
+        && keepsSeatingRules(params, *grid))
+        return std::nullopt;
+    const std::vector<std::int32_t> drives = drivesOf(meeting);
+    const auto [fewest, most] = std::minmax_element(drives.begin() + 1, drives.end());
+    if (*fewest != *most)
+        return refusal("Участники ездят неодинаковое число раз: от " + std::to_string(*fewest) + " до " +
+                       std::to_string(*most) + ".");
+    return refusal("Кто-то ездит на одной машине больше " + std::to_string(params.carCap) + " раз.");
+}
+
+std::int64_t meetingLowerBound(const Meeting& meeting)
+{
+    const GridParams params = paramsOf(meeting);
+    if (meeting.racedHeats == 0 && meeting.lineupChanges.empty()) {
+        auto grid = std::make_unique<HeatTable>();
+        fillGrid(meeting, *grid);
+        if (keepsSeatingRules(params, *grid))
+            return scoreLowerBound(params);
+    }
+    replan::Heats fixed;
+    std::vector<int> drives(static_cast<std::size_t>(meeting.peoples) + 1, 0);
+    std::vector<int> sizes;
+    for (int h = 0; h < meeting.heatCount(); ++h) {
+        std::vector<int> members;
+        for (const std::int32_t p : meeting.heats[h]) {
+            if (p != 0)
+                members.push_back(p);
+        }
+        if (h < meeting.racedHeats) {
+            fixed.push_back(std::move(members));
+            continue;
+        }
+        sizes.push_back(static_cast<int>(members.size()));
+        for (const int p : members)
+            ++drives[p];
+    }
+    return replan::planLowerBound(meeting.peoples, fixed, drives, sizes);
+}
+
+} // namespace tarvelon

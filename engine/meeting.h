@@ -1,0 +1,70 @@
+#pragma once
+
+#include "engine/failure.h"
+#include "engine/grid.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tarvelon {
+
+// One change of the lineup on the day: after heat `afterHeat` these
+// participants left and `joined` newcomers came (numbered after everyone
+// before them).
+struct LineupStep {
+    std::int32_t afterHeat = 0;
+    std::vector<std::int32_t> left;
+    std::int32_t joined = 0;
+
+    friend bool operator==(const LineupStep&, const LineupStep&) = default;
+};
+
+// Everything a meeting is, as one value: what the window shows, what the
+// command line and the prints read, and what the meeting file holds.
+struct Meeting {
+    std::int32_t peoples = 0; // N, newcomers included
+    std::int32_t cars = 0;    // M
+    // Heats in running order; each has `cars` seats, 0 for an empty one.
+    std::vector<std::vector<std::int32_t>> heats;
+    // Heats 1..racedHeats have been run: no job moves or changes them.
+    std::int32_t racedHeats = 0;
+    std::string title;
+    // Participant i + 1 is names[i]; missing or empty: shown by number.
+    std::vector<std::string> names;
+    std::vector<LineupStep> lineupChanges;
+
+    std::int32_t heatCount() const { return static_cast<std::int32_t>(heats.size()); }
+    friend bool operator==(const Meeting&, const Meeting&) = default;
+};
+
+// The meeting of a grid: rows 1..K, columns 1..M, the first `racedHeats` raced.
+Meeting meetingOfGrid(const GridParams& params, const HeatTable& grid, std::int32_t racedHeats = 0);
+
+// The counts as a run would have them (T 0); R and C are those of a plain run.
+GridParams paramsOf(const Meeting& meeting);
+
+// Writes the heats into rows 1..K of `grid`; the rest of the table is left.
+void fillGrid(const Meeting& meeting, HeatTable& grid);
+
+// Drives of participants 1..N (index 0 unused), over all heats.
+std::vector<std::int32_t> drivesOf(const Meeting& meeting);
+
+// Who has left the meeting by its lineup changes (index 0 unused).
+std::vector<bool> leaversOf(const Meeting& meeting);
+
+// Why this is no meeting the program can hold (Failure::Kind::Refused), or
+// nothing: counts beyond the table, a seat outside 1..N, someone twice in a
+// heat, raced heats outside 0..K, a leaver who drives after leaving. A meeting
+// with nothing raced and no lineup change must also keep the rules of a plain run:
+// every participant the same number of drives and nobody one car more
+// than the fair share.
+std::optional<Failure> checkMeeting(const Meeting& meeting);
+
+// The lowest score the meeting could reach without touching its raced heats:
+// the bound of a plain run when nothing is raced and the grid keeps its
+// rules, otherwise the bound of planning the heats after the raced ones.
+std::int64_t meetingLowerBound(const Meeting& meeting);
+
+} // namespace tarvelon

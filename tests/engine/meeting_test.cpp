@@ -1,0 +1,170 @@
+#include "engine/meeting.h"
+#include "engine/improve.h"
+#include "engine/order.h"
+#include "engine/search.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace tarvelon;
+
+namespace {
+
+// 4 participants, 2 cars, 6 heats: every pair meets once, cars fair.
+Meeting smallMeeting()
+{
+    Meeting m;
+    m.peoples = 4;
+    m.cars = 2;
+    m.heats = {{1, 2}, {3, 4}, {4, 1}, {2, 3}, {1, 3}, {4, 2}};
+    return m;
+}
+
+std::unique_ptr<GridEngine> engineAfterRun(int peoples, int cars, int heats)
+{
+    auto engine = std::make_unique<GridEngine>();
+    engine->useFixedSeed(5);
+    NullProgress progress;
+    SearchOptions options;
+    options.threads = 1;
+    engine->findBestGrid(makeParams(peoples, cars, heats, 50), progress, nullptr, options);
+    return engine;
+}
+
+std::vector<std::vector<std::int32_t>> firstHeats(const Meeting& m, int count)
+{
+    return {m.heats.begin(), m.heats.begin() + count};
+}
+
+} // namespace
+
+TEST(Meeting, GridAndMeetingConvertBothWays)
+{
+    const Meeting m = smallMeeting();
+    auto grid = std::make_unique<HeatTable>();
+    fillGrid(m, *grid);
+    Meeting back = meetingOfGrid(paramsOf(m), *grid, 2);
+    EXPECT_EQ(back.heats, m.heats);
+    EXPECT_EQ(back.racedHeats, 2);
+    EXPECT_EQ(drivesOf(m), (std::vector<std::int32_t>{0, 3, 3, 3, 3}));
+    EXPECT_FALSE(checkMeeting(m));
+}
+
+TEST(Meeting, CheckNamesWhatIsWrong)
+{
+    struct Case {
+        const char* name;
+        void (*spoil)(Meeting&);
+        std::string message;
+    };
+    const Case cases[] = {
+        {"twice in a heat", [](Meeting& m) { m.heats[1] = {3, 3}; }, "Участник 3 дважды в заезде 2."},
+        {"no such participant", [](Meeting& m) { m.heats[0][1] = 9; }, "В заезде 1 участник 9, а участников 4."},
+        {"short row", [](Meeting& m) { m.heats[4].pop_back(); }, "В заезде 5 мест не столько, сколько машин (2)."},
+        {"raced past the end", [](Meeting& m) { m.racedHeats = 7; },
+         "Проведенных заездов больше, чем заездов во встрече."},
+        {"more cars than people", [](Meeting& m) { m.cars = 5; },
+         "Число машин должно быть от 1 до 40 и не больше числа участников."},
+        {"unequal drives", [](Meeting& m) { m.heats[5] = {4, 0}; }, "Участники ездят неодинаковое число раз: от 2 до 3."},
+        {"leaver drives on",
+         [](Meeting& m) { m.lineupChanges = {{3, {2}, 0}}; },
+         "Участник 2 ушел после заезда 3, но едет в заезде 4."},
+    };
+    for (const Case& c : cases) {
+        Meeting m = smallMeeting();
+        c.spoil(m);
+        const auto failure = checkMeeting(m);
+        ASSERT_TRUE(failure) << c.name;
+        EXPECT_EQ(failure->kind, Failure::Kind::Refused) << c.name;
+        EXPECT_EQ(failure->message, c.message) << c.name;
+    }
+}
+
+TEST(Meeting, RacedOrChangedMeetingMayHaveUnequalDrives)
+{
+    Meeting m = smallMeeting();
+    m.heats[5] = {4, 0};
+    m.racedHeats = 5;
+    EXPECT_FALSE(checkMeeting(m));
+}
+
+TEST(Meeting, AdoptRefusesABrokenMeetingAndKeepsTheCurrentOne)
+{
+    auto engine = engineAfterRun(8, 4, 8);
+    const Meeting before = engine->meeting();
+    Meeting broken = smallMeeting();
+    broken.heats[0] = {1, 1};
+    EXPECT_TRUE(engine->adoptMeeting(broken));
+    EXPECT_EQ(engine->meeting(), before);
+
+    Meeting named = smallMeeting();
+    named.names = {"Анна", "", "Борис"};
+    named.title = "Кубок";
+    named.racedHeats = 2;
+    EXPECT_FALSE(engine->adoptMeeting(named));
+    EXPECT_EQ(engine->meeting(), named);
+    EXPECT_EQ(engine->fixedHeats(), 2);
+}
+
+TEST(Meeting, SecondLineupChangeKeepsEarlierLeaversAwayAndRacedHeatsFixed)
+{
+    auto engine = engineAfterRun(24, 6, 24);
+    ReplanOptions options;
+    options.seed = 3;
+    options.seconds = 0.2;
+    ReplanResult first = engine->replan({8, {4, 9}, 0}, options);
+    ASSERT_FALSE(first.failure) << first.failure->message;
+    const Meeting afterFirst = engine->meeting();
+    EXPECT_EQ(afterFirst.racedHeats, 8);
+    ASSERT_EQ(afterFirst.lineupChanges.size(), 1u);
+    EXPECT_EQ(afterFirst.lineupChanges[0], (LineupStep{8, {4, 9}, 0}));
+    EXPECT_EQ(meetingLowerBound(afterFirst), first.lowerBound);
+
+    // Fewer raced heats than before cannot be.
+    EXPECT_TRUE(engine->replan({6, {}, 0}, options).failure);
+
+    // The second change names only the new leaver; the first two stay away.
+    const ReplanResult second = engine->replan({12, {1}, 1}, options);
+    ASSERT_FALSE(second.failure) << second.failure->message;
+    const Meeting afterSecond = engine->meeting();
+    EXPECT_EQ(firstHeats(afterSecond, 12), firstHeats(afterFirst, 12));
+    ASSERT_EQ(afterSecond.lineupChanges.size(), 2u);
+    EXPECT_EQ(afterSecond.lineupChanges[1], (LineupStep{12, {1}, 1}));
+    EXPECT_FALSE(checkMeeting(afterSecond)) << checkMeeting(afterSecond)->message;
+
+    // Ordering and improving leave heats 1..12 alone.
+    orderLastGrid(*engine);
+    ImproveOptions improve;
+    improve.seed = 2;
+    improve.seconds = 0.05;
+    engine->improve(improve);
+    EXPECT_EQ(firstHeats(engine->meeting(), 12), firstHeats(afterFirst, 12));
+    EXPECT_FALSE(checkMeeting(engine->meeting()));
+}
+
+TEST(Meeting, LowerBoundOfAPlainMeetingIsTheRunsBound)
+{
+    auto engine = engineAfterRun(16, 4, 16);
+    const Meeting m = engine->meeting();
+    EXPECT_EQ(meetingLowerBound(m), scoreLowerBound(paramsOf(m)));
+}
+
+TEST(Meeting, ASeedMakesAReplanRepeatWhateverTheSecondsSay)
+{
+    ReplanOptions options;
+    options.seed = 11;
+    options.seconds = 0.5;
+    const ReplanOptions ruled = withSeedRule(options);
+    EXPECT_EQ(ruled.seconds, 0);
+    EXPECT_GT(ruled.maxMoves, 0u);
+    Meeting results[2];
+    for (Meeting& result : results) {
+        auto engine = engineAfterRun(20, 5, 20);
+        ASSERT_FALSE(engine->replan({5, {2}, 2}, options).failure);
+        result = engine->meeting();
+    }
+    EXPECT_EQ(results[0], results[1]);
+}
