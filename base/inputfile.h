@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/reading.h"
 #include "base/uierror.h"
 
 #include <QByteArray>
@@ -16,7 +17,7 @@ namespace tarvelon {
 // starts), and its reported size says nothing, so it is refused outright.
 [[nodiscard]] std::optional<UiError> checkInputFile(const QString& path);
 
-using InputReading = std::variant<QByteArray, UiError>;
+using InputReading = Reading<QByteArray>;
 
 // The whole of a file that passes checkInputFile, counting the bytes as they
 // come; past `maxBytes` it fails with `tooLarge` without reading further.

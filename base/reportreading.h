@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/reading.h"
 #include "base/uierror.h"
 #include "engine/grid.h"
 
@@ -35,7 +36,7 @@ QStringList seatingRuleBreaks(const GridParams& params, const HeatTable& grid);
 // first breaks, one a line, and how many more there are.
 QString openedReportWarning(const QStringList& warnings);
 
-using ReportReading = std::variant<ReadReport, UiError>;
+using ReportReading = Reading<ReadReport>;
 
 // Reads a report the save command wrote: Windows-1251 or UTF-8 (with or
 // without a byte-order mark), lines ended by CR LF or LF. Only its shape is

@@ -1,0 +1,265 @@
+#include "base/meetingfile.h"
+
+#include "base/atomicwrite.h"
+#include "base/inputfile.h"
+#include "base/participantnames.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonParseError>
+
+#include <cmath>
+#include <limits>
+
+namespace tarvelon {
+namespace {
+
+const QString FormatName = QStringLiteral("tarvelon-meeting");
+
+QJsonArray numbersArray(const std::vector<std::int32_t>& numbers)
+{
+    QJsonArray array;
+    for (const std::int32_t n : numbers)
+        array.append(n);
+    return array;
+}
+
+UiError notAMeeting(const QString& why)
+{
+    return UiError(QStringLiteral("Файл встречи поврежден: %1").arg(why));
+}
+
+UiError badField(const QString& field, const QString& what)
+{
+    return notAMeeting(QStringLiteral("поле «%1» %2.").arg(field, what));
+}
+
+// A whole number in the range of a participant count or a seat; JSON keeps
+// every number as a double, so 2.5 or 1e12 are caught here.
+std::optional<std::int32_t> wholeNumber(const QJsonValue& value)
+{
+    if (!value.isDouble())
+        return std::nullopt;
+    const double d = value.toDouble();
+    if (!std::isfinite(d) || d != std::floor(d) || d < std::numeric_limits<std::int32_t>::min()
+        || d > std::numeric_limits<std::int32_t>::max())
+        return std::nullopt;
+    return static_cast<std::int32_t>(d);
+}
+
+// The reader: each step either fills its part of the meeting or records why not.
+class MeetingReader {
+public:
+    explicit MeetingReader(const QJsonObject& root) : root_(root) {}
+
+    Reading<Meeting> read()
+    {
+        Meeting m;
+        const auto peoples = number(QStringLiteral("participants"));
+        const auto cars = number(QStringLiteral("cars"));
+        if (!peoples || !cars)
+            return *failure_;
+        m.peoples = *peoples;
+        m.cars = *cars;
+        if (const QJsonValue raced = root_.value(QStringLiteral("raced_heats")); !raced.isUndefined()) {
+            const auto value = wholeNumber(raced);
+            if (!value)
+                return badField(QStringLiteral("raced_heats"), QStringLiteral("должно быть целым числом"));
+            m.racedHeats = *value;
+        }
+        m.title = cleanName(root_.value(QStringLiteral("title")).toString()).toStdString();
+        if (!readHeats(m) || !readNames(m) || !readLineup(m))
+            return *failure_;
+        if (auto refused = checkMeeting(m))
+            return notAMeeting(QString::fromStdString(refused->message));
+        return m;
+    }
+
+private:
+    std::optional<std::int32_t> number(const QString& field)
+    {
+        const auto value = wholeNumber(root_.value(field));
+        if (!value)
+            failure_ = badField(field, QStringLiteral("должно быть целым числом"));
+        return value;
+    }
+
+    bool readHeats(Meeting& m)
+    {
+        const QJsonValue heats = root_.value(QStringLiteral("heats"));
+        if (!heats.isArray()) {
+            failure_ = badField(QStringLiteral("heats"), QStringLiteral("должно быть списком заездов"));
+            return false;
+        }
+        const QJsonArray rows = heats.toArray();
+        if (rows.size() > MaxHeats) {
+            failure_ = badField(QStringLiteral("heats"),
+                                QStringLiteral("содержит больше %1 заездов").arg(MaxHeats));
+            return false;
+        }
+        for (qsizetype h = 0; h < rows.size(); ++h) {
+            const QString wrong = QStringLiteral("в заезде %1 должно быть списком номеров участников").arg(h + 1);
+            const QJsonArray seats = rows[h].toArray();
+            if (!rows[h].isArray() || seats.size() > MaxCars) {
+                failure_ = badField(QStringLiteral("heats"), wrong);
+                return false;
+            }
+            auto& heat = m.heats.emplace_back();
+            for (const QJsonValue& seat : seats) {
+                const auto p = wholeNumber(seat);
+                if (!p) {
+                    failure_ = badField(QStringLiteral("heats"), wrong);
+                    return false;
+                }
+                heat.push_back(*p);
+            }
+        }
+        return true;
+    }
+
+    bool readNames(Meeting& m)
+    {
+        const QJsonValue names = root_.value(QStringLiteral("names"));
+        if (names.isUndefined())
+            return true;
+        if (!names.isArray() || names.toArray().size() > MaxPeoples) {
+            failure_ = badField(QStringLiteral("names"), QStringLiteral("должно быть списком имен"));
+            return false;
+        }
+        for (const QJsonValue& name : names.toArray()) {
+            if (!name.isString()) {
+                failure_ = badField(QStringLiteral("names"), QStringLiteral("должно быть списком имен"));
+                return false;
+            }
+            m.names.push_back(cleanName(name.toString()).toStdString());
+        }
+        return true;
+    }
+
+    bool readLineup(Meeting& m)
+    {
+        const QJsonValue changes = root_.value(QStringLiteral("lineup_changes"));
+        if (changes.isUndefined())
+            return true;
+        const QString field = QStringLiteral("lineup_changes");
+        const QString wrong = QStringLiteral("должно быть списком изменений состава");
+        if (!changes.isArray()) {
+            failure_ = badField(field, wrong);
+            return false;
+        }
+        for (const QJsonValue& change : changes.toArray()) {
+            const QJsonObject step = change.toObject();
+            const auto after = wholeNumber(step.value(QStringLiteral("after_heat")));
+            const auto joined = wholeNumber(step.value(QStringLiteral("joined")));
+            const QJsonValue left = step.value(QStringLiteral("left"));
+            if (!change.isObject() || !after || !joined || !left.isArray() || left.toArray().size() > MaxPeoples) {
+                failure_ = badField(field, wrong);
+                return false;
+            }
+            LineupStep read{*after, {}, *joined};
+            for (const QJsonValue& p : left.toArray()) {
+                const auto number = wholeNumber(p);
+                if (!number) {
+                    failure_ = badField(field, wrong);
+                    return false;
+                }
+                read.left.push_back(*number);
+            }
+            m.lineupChanges.push_back(std::move(read));
+        }
+        return true;
+    }
+
+    const QJsonObject& root_;
+    std::optional<UiError> failure_;
+};
+
+int lineOfOffset(const QByteArray& bytes, int offset)
+{
+    return static_cast<int>(bytes.left(offset).count('\n')) + 1;
+}
+
+} // namespace
+
+QByteArray meetingFileBytes(const Meeting& meeting)
+{
+    QJsonObject root;
+    root.insert(QStringLiteral("format"), FormatName);
+    root.insert(QStringLiteral("version"), MeetingFormatVersion);
+    root.insert(QStringLiteral("title"), QString::fromStdString(meeting.title));
+    root.insert(QStringLiteral("participants"), meeting.peoples);
+    root.insert(QStringLiteral("cars"), meeting.cars);
+    root.insert(QStringLiteral("raced_heats"), meeting.racedHeats);
+    QJsonArray names;
+    for (const std::string& name : meeting.names)
+        names.append(QString::fromStdString(name));
+    root.insert(QStringLiteral("names"), names);
+    QJsonArray heats;
+    for (const auto& heat : meeting.heats)
+        heats.append(numbersArray(heat));
+    root.insert(QStringLiteral("heats"), heats);
+    QJsonArray changes;
+    for (const LineupStep& step : meeting.lineupChanges) {
+        QJsonObject change;
+        change.insert(QStringLiteral("after_heat"), step.afterHeat);
+        change.insert(QStringLiteral("left"), numbersArray(step.left));
+        change.insert(QStringLiteral("joined"), step.joined);
+        changes.append(change);
+    }
+    root.insert(QStringLiteral("lineup_changes"), changes);
+    return QJsonDocument(root).toJson(QJsonDocument::Indented);
+}
+
+bool looksLikeMeetingFile(const QByteArray& bytes)
+{
+    QByteArrayView view(bytes);
+    if (view.startsWith("\xEF\xBB\xBF"))
+        view = view.sliced(3);
+    return view.trimmed().startsWith('{');
+}
+
+Reading<Meeting> readMeeting(const QByteArray& bytes)
+{
+    QByteArray json = bytes;
+    if (json.startsWith("\xEF\xBB\xBF"))
+        json.remove(0, 3);
+    QJsonParseError error{};
+    const QJsonDocument document = QJsonDocument::fromJson(json, &error);
+    if (error.error != QJsonParseError::NoError)
+        // Qt words the error in English only: the line is what helps.
+        return notAMeeting(QStringLiteral("ошибка в записи JSON в строке %1.").arg(lineOfOffset(json, error.offset)));
+    const QJsonObject root = document.object();
+    if (!document.isObject() || root.value(QStringLiteral("format")).toString() != FormatName)
+        return UiError(QStringLiteral("Это не файл встречи Tarvelon."));
+    const auto version = wholeNumber(root.value(QStringLiteral("version")));
+    if (!version || *version < 1)
+        return badField(QStringLiteral("version"), QStringLiteral("должно быть целым числом от 1"));
+    if (*version > MeetingFormatVersion)
+        return UiError(QStringLiteral("Файл встречи записан более новой версией Tarvelon (формат %1): "
+                                      "эта версия читает формат не новее %2. Обновите программу.")
+                           .arg(*version)
+                           .arg(MeetingFormatVersion));
+    return MeetingReader(root).read();
+}
+
+Reading<Meeting> readMeetingFile(const QString& path)
+{
+    // A thousand heats of forty seats, names and results stay far below this.
+    constexpr qint64 LargestMeeting = qint64{64} * 1024 * 1024;
+    Reading<QByteArray> read =
+        readInputFile(path, LargestMeeting, QStringLiteral("Это не файл встречи Tarvelon: файл слишком велик."));
+    if (auto* failure = std::get_if<UiError>(&read))
+        return std::move(*failure);
+    Reading<Meeting> meeting = readMeeting(std::get<QByteArray>(read));
+    if (auto* failure = std::get_if<UiError>(&meeting))
+        return UiError(QStringLiteral("«%1»: %2").arg(path, failure->message()));
+    return meeting;
+}
+
+std::optional<UiError> saveMeetingFile(const QString& path, const Meeting& meeting)
+{
+    return writeFileWhole(path, meetingFileBytes(meeting));
+}
+
+} // namespace tarvelon

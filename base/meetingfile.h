@@ -1,0 +1,32 @@
+#pragma once
+
+#include "base/reading.h"
+#include "base/uierror.h"
+#include "engine/meeting.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+
+namespace tarvelon {
+
+// The format this program writes; files of a later one are refused, not guessed at.
+inline constexpr int MeetingFormatVersion = 1;
+inline constexpr const char* MeetingFileExtension = "tarvelon";
+
+// The meeting as JSON in UTF-8, indented so that a person can read it.
+QByteArray meetingFileBytes(const Meeting& meeting);
+
+// Reads a meeting file: the failure names the line of broken JSON or the
+// field that is wrong, and a meeting that checkMeeting refuses fails with its reason.
+Reading<Meeting> readMeeting(const QByteArray& bytes);
+Reading<Meeting> readMeetingFile(const QString& path);
+
+// Whether the bytes are meant as a meeting file (JSON) rather than a report.
+bool looksLikeMeetingFile(const QByteArray& bytes);
+
+// Writes the meeting whole or not at all; the earlier file stays on failure.
+[[nodiscard]] std::optional<UiError> saveMeetingFile(const QString& path, const Meeting& meeting);
+
+} // namespace tarvelon

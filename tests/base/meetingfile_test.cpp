@@ -1,0 +1,138 @@
+#include "base/meetingfile.h"
+#include "tests/base/savefaults.h"
+
+#include <QFile>
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace tarvelon;
+
+namespace {
+
+Meeting sampleMeeting()
+{
+    Meeting m;
+    m.peoples = 5;
+    m.cars = 2;
+    m.heats = {{1, 2}, {3, 4}, {5, 1}, {2, 3}, {4, 0}};
+    m.racedHeats = 3;
+    m.title = "Кубок клуба, 3 этап";
+    m.names = {"Анна", "", "Борис \"Быстрый\"", "<b>Ёжик</b>"};
+    m.lineupChanges = {{3, {5}, 0}};
+    return m;
+}
+
+QByteArray withField(const QByteArray& json, const char* field, const QJsonValue& value)
+{
+    QJsonObject root = QJsonDocument::fromJson(json).object();
+    if (value.isUndefined())
+        root.remove(QLatin1String(field));
+    else
+        root.insert(QLatin1String(field), value);
+    return QJsonDocument(root).toJson();
+}
+
+QString failureOf(const Reading<Meeting>& read)
+{
+    const auto* failure = std::get_if<UiError>(&read);
+    return failure ? failure->message() : QString();
+}
+
+QByteArray fileBytes(const QString& path)
+{
+    QFile file(path);
+    file.open(QIODevice::ReadOnly);
+    return file.readAll();
+}
+
+} // namespace
+
+class MeetingFileTest : public QObject {
+    Q_OBJECT
+private slots:
+    void roundTripsExactly()
+    {
+        const Meeting m = sampleMeeting();
+        const QByteArray bytes = meetingFileBytes(m);
+        QVERIFY(looksLikeMeetingFile(bytes));
+        const Reading<Meeting> read = readMeeting(bytes);
+        QCOMPARE(failureOf(read), QString());
+        QVERIFY(std::get<Meeting>(read) == m);
+        // Written again, the same bytes: nothing drifts from one save to the next.
+        QCOMPARE(meetingFileBytes(std::get<Meeting>(read)), bytes);
+        // A person can find the names in the text as typed.
+        QVERIFY(bytes.contains("\"Анна\""));
+    }
+
+    void brokenFilesSayWhatIsWrong_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("message");
+        const QByteArray good = meetingFileBytes(sampleMeeting());
+        QByteArray cut = good.left(good.indexOf("\"heats\""));
+        QTest::newRow("cut off") << cut << QStringLiteral("Файл встречи поврежден: ошибка в записи JSON в строке");
+        QTest::newRow("not a meeting") << QByteArray("{\"a\": 1}") << QStringLiteral("Это не файл встречи Tarvelon.");
+        QTest::newRow("newer format") << withField(good, "version", 2)
+                                      << QStringLiteral("Файл встречи записан более новой версией Tarvelon (формат 2)");
+        QTest::newRow("count is text") << withField(good, "cars", QStringLiteral("два"))
+                                       << QStringLiteral("Файл встречи поврежден: поле «cars» должно быть целым числом.");
+        QTest::newRow("fraction") << withField(good, "participants", 4.5)
+                                  << QStringLiteral("Файл встречи поврежден: поле «participants» должно быть целым числом.");
+        QTest::newRow("heat not a list") << withField(good, "heats", QJsonArray{QJsonArray{1, 2}, 7})
+                                         << QStringLiteral("поле «heats» в заезде 2 должно быть списком номеров участников.");
+        QTest::newRow("twice in a heat")
+            << withField(good, "heats", QJsonArray{QJsonArray{1, 1}, QJsonArray{3, 4}, QJsonArray{5, 2}})
+            << QStringLiteral("Файл встречи поврежден: Участник 1 дважды в заезде 1.");
+        QTest::newRow("too many cars") << withField(good, "cars", 41) << QStringLiteral("Число машин должно быть от 1 до 40");
+        QTest::newRow("names not strings") << withField(good, "names", QJsonArray{1, 2})
+                                           << QStringLiteral("поле «names» должно быть списком имен.");
+        QTest::newRow("leaver drives on") << withField(good, "lineup_changes",
+                                                       QJsonArray{QJsonObject{{"after_heat", 1}, {"left", QJsonArray{5}}, {"joined", 0}}})
+                                          << QStringLiteral("Участник 5 ушел после заезда 1, но едет в заезде 3.");
+    }
+
+    void brokenFilesSayWhatIsWrong()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, message);
+        const QString failure = failureOf(readMeeting(bytes));
+        QVERIFY2(failure.contains(message), qPrintable(failure));
+    }
+
+    void aFileNamesItselfInItsFailure()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("встреча.tarvelon"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("{ broken");
+        file.close();
+        QVERIFY(failureOf(readMeetingFile(path)).startsWith(QStringLiteral("«%1»: Файл встречи поврежден").arg(path)));
+    }
+
+    void anInterruptedSaveKeepsTheEarlierFile()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("m.tarvelon"));
+        Meeting small = sampleMeeting();
+        QVERIFY(!saveMeetingFile(path, small));
+        const QByteArray earlier = fileBytes(path);
+        Meeting big = small;
+        big.names.assign(900, std::string(90, 'x'));
+        big.peoples = 900;
+        {
+            // The disk fills part of the way through the larger file.
+            testing::FileSizeLimit limit(static_cast<rlim_t>(earlier.size() + 100));
+            QVERIFY(saveMeetingFile(path, big).has_value());
+        }
+        QCOMPARE(fileBytes(path), earlier);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("m.tarvelon")});
+    }
+};
+
+QTEST_GUILESS_MAIN(MeetingFileTest)
+#include "meetingfile_test.moc"
