@@ -8,6 +8,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonParseError>
+#include <QRegularExpression>
 
 #include <cmath>
 #include <limits>
@@ -208,7 +209,20 @@ QByteArray meetingFileBytes(const Meeting& meeting)
         changes.append(change);
     }
     root.insert(QStringLiteral("lineup_changes"), changes);
-    return QJsonDocument(root).toJson(QJsonDocument::Indented);
+    // Qt puts every number of a heat on its own line; a heat on one line reads as the chart does.
+    static const QRegularExpression NumberList(QStringLiteral("\\[\\s*(-?\\d+(?:,\\s*-?\\d+)*)\\s*\\]"));
+    static const QRegularExpression Gap(QStringLiteral(",\\s+"));
+    QString text = QString::fromUtf8(QJsonDocument(root).toJson(QJsonDocument::Indented));
+    QString compact;
+    qsizetype from = 0;
+    for (auto match = NumberList.globalMatch(text); match.hasNext();) {
+        const QRegularExpressionMatch list = match.next();
+        compact += QStringView(text).sliced(from, list.capturedStart() - from);
+        compact += u'[' + list.captured(1).replace(Gap, QStringLiteral(", ")) + u']';
+        from = list.capturedEnd();
+    }
+    compact += QStringView(text).sliced(from);
+    return compact.toUtf8();
 }
 
 bool looksLikeMeetingFile(const QByteArray& bytes)

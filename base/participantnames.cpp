@@ -2,6 +2,8 @@
 #include "base/inputfile.h"
 #include "base/nativepath.h"
 
+#include <algorithm>
+
 #include <QSettings>
 
 namespace tarvelon {
@@ -146,6 +148,26 @@ void storeNames(QSettings& settings, const ParticipantNames& names)
     settings.setValue(SettingsKey, names.all());
     settings.setValue(TitleKey, names.title());
     settings.sync();
+}
+
+ParticipantNames namesOfMeeting(const Meeting& meeting)
+{
+    QStringList names;
+    for (const std::string& name : meeting.names)
+        names << QString::fromStdString(name);
+    return ParticipantNames(names, QString::fromStdString(meeting.title));
+}
+
+void putNames(Meeting& meeting, const ParticipantNames& names)
+{
+    meeting.names.clear();
+    const int count = std::min<int>(meeting.peoples, static_cast<int>(names.all().size()));
+    for (int i = 0; i < count; ++i)
+        meeting.names.push_back(names.all()[i].toStdString());
+    // Trailing empty names say nothing; the file stays short for a meeting without names.
+    while (!meeting.names.empty() && meeting.names.back().empty())
+        meeting.names.pop_back();
+    meeting.title = names.title().toStdString();
 }
 
 } // namespace tarvelon

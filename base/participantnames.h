@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/uierror.h"
+#include "engine/meeting.h"
 
 #include <QString>
 #include <QStringList>
@@ -66,6 +67,11 @@ struct NamesFile {
     std::optional<UiError> failure;
 };
 NamesFile readNamesFile(const QString& path, int peoples);
+
+// The names and title a meeting carries, and back: the meeting keeps as
+// many names as it has participants.
+ParticipantNames namesOfMeeting(const Meeting& meeting);
+void putNames(Meeting& meeting, const ParticipantNames& names);
 
 // The names and the title remembered between sessions.
 ParticipantNames loadNames(QSettings& settings);

@@ -26,6 +26,15 @@ std::variant<FromReportRequest, QString> parseFromReport(const QStringList& args
     FromReportRequest request;
     for (qsizetype i = 1; i < args.size(); ++i) {
         const QString& arg = args[i];
+        // "--order FILE" orders a saved meeting: the same as --from-report FILE --order.
+        if (arg == "--order" && i + 1 < args.size() && namesAFile(args[i + 1])) {
+            request.raceDay.order = true;
+            const Converted<QString> path = parseFileName(args[++i]);
+            if (path.failure())
+                return path.failure()->message();
+            request.reportPath = *path.value();
+            continue;
+        }
         if (const RaceDayOptionTaken raceDay = takeRaceDayOption(args, i, request.raceDay); raceDay.taken) {
             if (!raceDay.error.isEmpty())
                 return raceDay.error;
@@ -44,28 +53,38 @@ std::variant<FromReportRequest, QString> parseFromReport(const QStringList& args
                                 : request.outputPath) = *path.value();
     }
     if (request.reportPath.isEmpty())
-        return QStringLiteral("после --from-report нужен файл отчета");
+        return QStringLiteral("после --from-report нужен файл встречи или отчета");
     return request;
 }
 
 } // namespace
 
+bool namesAFile(const QString& argument)
+{
+    // A run's counts are numbers; anything else after --order is a file.
+    return !argument.startsWith(u'-') && !toInteger(argument).value().has_value();
+}
+
 bool isFromReportCommand(const QStringList& arguments)
 {
-    return arguments.contains(QStringLiteral("--from-report"));
+    const qsizetype order = arguments.indexOf(QStringLiteral("--order"));
+    return arguments.contains(QStringLiteral("--from-report"))
+           || (order > 0 && order + 1 < arguments.size() && namesAFile(arguments[order + 1]));
 }
 
 QString fromReportUsage()
 {
     return QStringLiteral(
         "\n"
-        "Или:           tarvelon-cli --from-report ОТЧЕТ [--order] [--names ФАЙЛ] [--csv ФАЙЛ]\n"
-        "                            [--chart ФАЙЛ.pdf] [--pdf ФАЙЛ] [-o ФАЙЛ]\n"
+        "Или:           tarvelon-cli --from-report ВСТРЕЧА|ОТЧЕТ [--order] [--names ФАЙЛ] [--csv ФАЙЛ]\n"
+        "                            [--chart ФАЙЛ.pdf] [--pdf ФАЙЛ] [-o ФАЙЛ] [-m ФАЙЛ]\n"
+        "               tarvelon-cli --order ВСТРЕЧА|ОТЧЕТ [-m ФАЙЛ] ...\n"
         "\n"
-        "Делает таблицу заездов, CSV или PDF из сохраненного отчета, без нового перебора:\n"
-        "читает отчет, как «Открыть...» в окне программы, и записывает заказанные файлы;\n"
-        "отчет — в ФАЙЛ -o или, когда других файлов не заказано, в стандартный вывод.\n"
-        "  --order             упорядочить все заезды отчета\n");
+        "Делает таблицу заездов, CSV, PDF или файл встречи из сохраненной встречи (.tarvelon)\n"
+        "или отчета, без нового перебора: читает их, как «Открыть...» в окне программы, и\n"
+        "записывает заказанные файлы; отчет — в ФАЙЛ -o или, когда других файлов не заказано,\n"
+        "в стандартный вывод. Имена и название встречи берутся из файла встречи.\n"
+        "  --order             упорядочить заезды; проведенные заезды встречи остаются на местах\n");
 }
 
 int runFromReportCommand(const QStringList& arguments)
@@ -77,27 +96,31 @@ int runFromReportCommand(const QStringList& arguments)
         return BadInput;
     }
     const auto& request = std::get<FromReportRequest>(parsed);
-    const auto reading = readCheckedReport(QStringLiteral("--from-report"), request.reportPath, request.raceDay,
-                                           request.pdfPath, request.outputPath);
+    const auto reading = readCheckedMeeting(QStringLiteral("--from-report"), request.reportPath, request.raceDay,
+                                            request.pdfPath, request.outputPath);
     if (const auto* refusal = std::get_if<QString>(&reading)) {
         printError(*refusal);
         return BadInput;
     }
-    const ReadReport& report = std::get<ReadReport>(reading);
-    const auto names = readRaceDayNames(request.raceDay, report.params.peoples);
+    const OpenedMeeting& opened = std::get<OpenedMeeting>(reading);
+    const auto names =
+        readRaceDayNames(request.raceDay, opened.meeting.peoples, namesOfMeeting(opened.meeting));
     if (const auto* failure = std::get_if<QString>(&names)) {
         printError(*failure);
         return BadInput;
     }
-    const auto grid = std::make_unique<HeatTable>();
-    grid->copyFrom(*report.grid, usedHeats(report.params), usedCars(report.params));
+    GridEngine engine;
+    loadMeeting(engine, opened);
+    // Raced heats stay where they were run; a report knows of none.
     if (request.raceDay.order)
-        orderHeats(report.params, *grid);
+        orderLastGrid(engine);
+    Meeting meeting = engine.meeting();
+    putNames(meeting, std::get<ParticipantNames>(names));
     // The report exists already: standard output gets it only when no other file is asked for.
-    const bool toStandardOutput =
-        request.pdfPath.isEmpty() && request.raceDay.csvPath.isEmpty() && request.raceDay.chartPath.isEmpty();
-    if (const auto failure = writeGridFiles(request.raceDay, request.pdfPath, request.outputPath, toStandardOutput,
-                                            report.params, *grid, std::get<ParticipantNames>(names))) {
+    const bool toStandardOutput = request.pdfPath.isEmpty() && request.raceDay.csvPath.isEmpty()
+                                  && request.raceDay.chartPath.isEmpty() && request.raceDay.meetingPath.isEmpty();
+    if (const auto failure =
+            writeGridFiles(request.raceDay, request.pdfPath, request.outputPath, toStandardOutput, meeting)) {
         printError(*failure);
         return NotWritten;
     }

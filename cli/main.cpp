@@ -95,9 +95,10 @@ int run(const CliOptions& options)
     if (options.raceDay.order && !interrupted)
         tarvelon::orderLastGrid(engine);
     // A PDF asked for without -o is the only copy: standard output stays empty.
+    tarvelon::Meeting meeting = engine.meeting();
+    putNames(meeting, std::get<ParticipantNames>(names));
     if (const auto failure = writeGridFiles(options.raceDay, options.pdfPath, options.outputPath,
-                                            options.pdfPath.isEmpty(), options.params, engine.grid(),
-                                            std::get<ParticipantNames>(names))) {
+                                            options.pdfPath.isEmpty(), meeting)) {
         printError(*failure);
         return NotWritten;
     }

@@ -2,6 +2,9 @@
 
 #include "base/atomicwrite.h"
 #include "base/csvfile.h"
+#include "base/filefailure.h"
+#include "base/inputfile.h"
+#include "base/meetingfile.h"
 #include "cli/clicommon.h"
 #include "cli/pdfreport.h"
 #include "cli/reportoutput.h"
@@ -10,13 +13,17 @@
 
 #include <QDate>
 
+#include <memory>
+
 using namespace tarvelon;
 
-std::variant<ParticipantNames, QString> readRaceDayNames(const RaceDayOptions& options, int peoples)
+std::variant<ParticipantNames, QString> readRaceDayNames(const RaceDayOptions& options, int peoples,
+                                                         ParticipantNames start)
 {
     // Scripts get the names they hand in, never those remembered by the window.
-    ParticipantNames names;
-    names.setTitle(options.title);
+    ParticipantNames names = std::move(start);
+    if (!options.title.isEmpty())
+        names.setTitle(options.title);
     if (options.namesPath.isEmpty())
         return names;
     const NamesFile file = readNamesFile(options.namesPath, peoples);
@@ -29,16 +36,24 @@ std::variant<ParticipantNames, QString> readRaceDayNames(const RaceDayOptions& o
     return names;
 }
 
-std::optional<QString> writeRaceDayFiles(const RaceDayOptions& options, const GridParams& params, const HeatTable& grid,
-                                         const ParticipantNames& names, std::int32_t racedHeats)
+std::optional<QString> writeRaceDayFiles(const RaceDayOptions& options, const Meeting& meeting)
 {
+    const GridParams params = paramsOf(meeting);
+    const auto grid = std::make_unique<HeatTable>();
+    fillGrid(meeting, *grid);
+    const ParticipantNames names = namesOfMeeting(meeting);
     if (!options.csvPath.isEmpty()) {
-        if (const auto failure = writeFileWhole(options.csvPath, gridCsvBytes(params, grid, names, options.csvSeparator)))
+        if (const auto failure =
+                writeFileWhole(options.csvPath, gridCsvBytes(params, *grid, names, options.csvSeparator)))
             return failure->message();
     }
     if (!options.chartPath.isEmpty()) {
-        const StartChart chart{params, &grid, names, QDate::currentDate(), racedHeats};
+        const StartChart chart{params, grid.get(), names, QDate::currentDate(), meeting.racedHeats};
         if (const auto failure = exportStartChartPdf(options.chartPath, chart))
+            return failure->message();
+    }
+    if (!options.meetingPath.isEmpty()) {
+        if (const auto failure = saveMeetingFile(options.meetingPath, meeting))
             return failure->message();
     }
     return std::nullopt;
@@ -56,14 +71,16 @@ std::optional<QString> checkGridFiles(std::vector<NamedFile> inputs, const RaceD
 }
 
 std::optional<QString> writeGridFiles(const RaceDayOptions& options, const QString& pdfPath, const QString& outputPath,
-                                      bool toStandardOutput, const GridParams& params, const HeatTable& grid,
-                                      const ParticipantNames& names, std::int32_t racedHeats)
+                                      bool toStandardOutput, const Meeting& meeting)
 {
-    if (auto failure = writeRaceDayFiles(options, params, grid, names, racedHeats))
+    if (auto failure = writeRaceDayFiles(options, meeting))
         return failure;
-    const QStringList lines = reportLinesOf(params, grid);
+    const GridParams params = paramsOf(meeting);
+    const auto grid = std::make_unique<HeatTable>();
+    fillGrid(meeting, *grid);
+    const QStringList lines = reportLinesOf(params, *grid);
     if (!pdfPath.isEmpty()) {
-        if (const auto failure = writePdfReport(pdfPath, lines, params, names.title()))
+        if (const auto failure = writePdfReport(pdfPath, lines, params, QString::fromStdString(meeting.title)))
             return failure->message();
     }
     if (!outputPath.isEmpty() || toStandardOutput)
@@ -71,17 +88,45 @@ std::optional<QString> writeGridFiles(const RaceDayOptions& options, const QStri
     return std::nullopt;
 }
 
-std::variant<ReadReport, QString> readCheckedReport(const QString& option, const QString& reportPath,
-                                                   const RaceDayOptions& options, const QString& pdfPath,
-                                                   const QString& outputPath)
+std::variant<OpenedMeeting, QString> readCheckedMeeting(const QString& option, const QString& path,
+                                                        const RaceDayOptions& options, const QString& pdfPath,
+                                                        const QString& outputPath)
 {
-    if (auto refusal = checkGridFiles({{option, reportPath}}, options, pdfPath, outputPath))
+    // A meeting file may be ordered or changed in place: it is read whole
+    // before the new one replaces it.
+    RaceDayOptions checked = options;
+    if (!checked.meetingPath.isEmpty() && fileIdentity(checked.meetingPath) == fileIdentity(path))
+        checked.meetingPath.clear();
+    if (auto refusal = checkGridFiles({{option, path}}, checked, pdfPath, outputPath))
         return *refusal;
-    ReportReading reading = readReportFile(reportPath);
+    Reading<QByteArray> bytes = readInputFile(path, qint64{256} * 1024 * 1024,
+                                              QStringLiteral("Это не встреча и не отчет Tarvelon: файл слишком велик."));
+    if (const auto* failure = std::get_if<UiError>(&bytes))
+        return failure->message();
+    if (looksLikeMeetingFile(std::get<QByteArray>(bytes))) {
+        Reading<Meeting> meeting = readMeeting(std::get<QByteArray>(bytes));
+        if (const auto* failure = std::get_if<UiError>(&meeting))
+            return QStringLiteral("«%1»: %2").arg(path, failure->message());
+        return OpenedMeeting{std::move(std::get<Meeting>(meeting)), false};
+    }
+    ReportReading reading = readReport(std::get<QByteArray>(bytes));
     if (const auto* failure = std::get_if<UiError>(&reading))
         return failure->message();
-    ReadReport& report = std::get<ReadReport>(reading);
+    const ReadReport& report = std::get<ReadReport>(reading);
     for (const QString& warning : report.warnings)
         printError(QStringLiteral("внимание: отчет нарушает правила расстановки: %1").arg(warning));
-    return std::move(report);
+    return OpenedMeeting{meetingOfGrid(report.params, *report.grid), true};
+}
+
+void loadMeeting(GridEngine& engine, const OpenedMeeting& opened)
+{
+    if (opened.fromReport) {
+        // A report's grid is taken as it is, hand edits and all.
+        const auto grid = std::make_unique<HeatTable>();
+        fillGrid(opened.meeting, *grid);
+        engine.adoptGrid(paramsOf(opened.meeting), *grid);
+        return;
+    }
+    // Read and checked already: adopting cannot refuse it.
+    engine.adoptMeeting(opened.meeting);
 }

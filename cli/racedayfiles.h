@@ -4,21 +4,23 @@
 #include "base/reportreading.h"
 #include "cli/racedayoptions.h"
 #include "engine/grid.h"
+#include "engine/meeting.h"
+#include "engine/search.h"
 
 #include <optional>
 #include <variant>
 
-// The names of the options' names file for `peoples` participants (none
-// without one); what did not fit is said on standard error. The message of
-// a failure to read it.
-std::variant<tarvelon::ParticipantNames, QString> readRaceDayNames(const RaceDayOptions& options, int peoples);
+// The names of the options' names file for `peoples` participants, over
+// `start` (a meeting's own names): a name in the file replaces that number's.
+// The title is the option's, or else `start`'s. What did not fit is said on
+// standard error. The message of a failure to read it.
+std::variant<tarvelon::ParticipantNames, QString> readRaceDayNames(const RaceDayOptions& options, int peoples,
+                                                                   tarvelon::ParticipantNames start = {});
 
-// Writes the files the options ask for from the grid with `names`, heats
-// 1..racedHeats marked as run on the chart; the message of the first
-// failure, or nothing.
-std::optional<QString> writeRaceDayFiles(const RaceDayOptions& options, const tarvelon::GridParams& params,
-                                         const tarvelon::HeatTable& grid, const tarvelon::ParticipantNames& names,
-                                         std::int32_t racedHeats = 0);
+// Writes the files the options ask for from the meeting (its raced heats
+// marked as run on the chart, the meeting file if asked for); the message of
+// the first failure, or nothing.
+std::optional<QString> writeRaceDayFiles(const RaceDayOptions& options, const tarvelon::Meeting& meeting);
 
 // Checks every file before any work (checkRunFiles): `inputs` that the
 // command reads itself, the names file, then the race-day files, the PDF
@@ -26,19 +28,28 @@ std::optional<QString> writeRaceDayFiles(const RaceDayOptions& options, const ta
 std::optional<QString> checkGridFiles(std::vector<NamedFile> inputs, const RaceDayOptions& options,
                                       const QString& pdfPath, const QString& outputPath);
 
-// Writes what a command asks for from the grid: the race-day files, the
+// Writes what a command asks for from the meeting: the race-day files, the
 // report as PDF, and the report as text to `outputPath`, or to standard
 // output when that is empty and `toStandardOutput`. The message of the
 // first failure, or nothing.
 std::optional<QString> writeGridFiles(const RaceDayOptions& options, const QString& pdfPath, const QString& outputPath,
-                                      bool toStandardOutput, const tarvelon::GridParams& params,
-                                      const tarvelon::HeatTable& grid, const tarvelon::ParticipantNames& names,
-                                      std::int32_t racedHeats = 0);
+                                      bool toStandardOutput, const tarvelon::Meeting& meeting);
 
-// For the commands that start from a saved report: checks every file first
-// (checkGridFiles, the report as the input `option` names), then reads the
-// report and says on standard error which seating rules it breaks, since a
+// A meeting read from a meeting file, or from a saved report (which knows
+// nothing of raced heats, names or lineup changes).
+struct OpenedMeeting {
+    tarvelon::Meeting meeting;
+    bool fromReport = false;
+};
+
+// For the commands that start from a saved meeting or report: checks every
+// file first (checkGridFiles, the file as the input `option` names; the
+// meeting file may be written back over itself), then reads it; of a report
+// it says on standard error which seating rules it breaks, since a
 // hand-edited report is worked on as it is. The message of a refusal.
-std::variant<tarvelon::ReadReport, QString> readCheckedReport(const QString& option, const QString& reportPath,
-                                                              const RaceDayOptions& options, const QString& pdfPath,
-                                                              const QString& outputPath);
+std::variant<OpenedMeeting, QString> readCheckedMeeting(const QString& option, const QString& path,
+                                                        const RaceDayOptions& options, const QString& pdfPath,
+                                                        const QString& outputPath);
+
+// Makes the opened meeting the engine's current one.
+void loadMeeting(tarvelon::GridEngine& engine, const OpenedMeeting& opened);

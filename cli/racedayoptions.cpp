@@ -28,6 +28,7 @@ RaceDayOptionTaken takeRaceDayOption(const QStringList& args, qsizetype& i, Race
     QString* path = arg == "--names" ? &into.namesPath
                   : arg == "--csv"   ? &into.csvPath
                   : arg == "--chart" ? &into.chartPath
+                  : arg == "-m" || arg == "--meeting" ? &into.meetingPath
                                      : nullptr;
     if (!path)
         return {};
@@ -51,7 +52,9 @@ QString raceDayUsage()
         "  --csv-separator ';' разделять поля CSV точкой с запятой: так файл открывается\n"
         "                      по столбцам в таблицах, настроенных на русский язык\n"
         "  --chart ФАЙЛ.pdf    записать таблицу заездов и карточки участников в PDF\n"
-        "  --title ТЕКСТ       название встречи в заголовке страниц таблицы заездов и PDF\n");
+        "  --title ТЕКСТ       название встречи в заголовке страниц таблицы заездов и PDF\n"
+        "  -m, --meeting ФАЙЛ  записать файл встречи (.tarvelon): заезды, проведенные заезды,\n"
+        "                      имена и изменения состава; его читают --replan и --from-report\n");
 }
 
 std::vector<NamedFile> raceDayInputs(const RaceDayOptions& options)
@@ -61,5 +64,7 @@ std::vector<NamedFile> raceDayInputs(const RaceDayOptions& options)
 
 std::vector<NamedFile> raceDayOutputs(const RaceDayOptions& options)
 {
-    return {{QStringLiteral("--csv"), options.csvPath}, {QStringLiteral("--chart"), options.chartPath}};
+    return {{QStringLiteral("--csv"), options.csvPath},
+            {QStringLiteral("--chart"), options.chartPath},
+            {QStringLiteral("--meeting"), options.meetingPath}};
 }

@@ -16,6 +16,7 @@ struct RaceDayOptions {
     char csvSeparator = ','; // ';' for spreadsheets set to Russian
     QString chartPath;
     QString title; // the meeting's, on the chart's and the PDF's pages
+    QString meetingPath; // the meeting file written beside the other outputs
 };
 
 struct RaceDayOptionTaken {

@@ -100,7 +100,7 @@ ParsedRequest parseReplan(const QStringList& args)
         }
     }
     if (request.reportPath.isEmpty())
-        return QStringLiteral("после --replan нужен файл отчета");
+        return QStringLiteral("после --replan нужен файл встречи или отчета");
     if (!request.done)
         return QStringLiteral("нужно --done H: сколько заездов уже проведено");
     return request;
@@ -116,16 +116,19 @@ QString drivesText(const ReplanResult& result)
 // The count of new heats asked for, when it is out of every range: too few
 // for the heats still needed, or past the table. A count inside the range
 // that the lineup cannot take is left to the engine's own refusal.
-std::optional<QString> heatCountRefusal(const ReadReport& report, const LineupChange& change, std::int32_t newHeats)
+std::optional<QString> heatCountRefusal(const Meeting& meeting, const LineupChange& change, std::int32_t newHeats)
 {
-    if (newHeats < 0 || checkLineupChange(report.params, *report.grid, change))
+    const GridParams params = paramsOf(meeting);
+    const auto grid = std::make_unique<HeatTable>();
+    fillGrid(meeting, *grid);
+    if (newHeats < 0 || checkLineupChange(params, *grid, change))
         return std::nullopt;
     if (std::int64_t{change.heatsRun} + newHeats > MaxHeats)
         return QStringLiteral("Новых заездов не может быть %1: заездов в таблице не больше %2, а проведено %3.")
             .arg(newHeats)
             .arg(MaxHeats)
             .arg(change.heatsRun);
-    const ReplanChoices choices = replanChoices(report.params, *report.grid, change);
+    const ReplanChoices choices = replanChoices(params, *grid, change);
     if (!choices.counts.empty() && newHeats < choices.counts.front().newHeats)
         return QStringLiteral("Новых заездов не может быть %1: нужно не меньше %2.")
             .arg(newHeats)
@@ -144,12 +147,13 @@ QString replanUsage()
 {
     return QStringLiteral(
         "\n"
-        "Или:           tarvelon-cli --replan ОТЧЕТ --done H [--leave 3,7] [--join J] [--heats X]\n"
+        "Или:           tarvelon-cli --replan ВСТРЕЧА|ОТЧЕТ --done H [--leave 3,7] [--join J] [--heats X]\n"
         "                            [--improve СЕКУНДЫ] [--seed S] [-o ФАЙЛ] [--pdf ФАЙЛ] [--ready]\n"
         "                            [--order] [--names ФАЙЛ] [--csv ФАЙЛ] [--chart ФАЙЛ.pdf]\n"
         "\n"
-        "Изменяет состав после H проведенных заездов: читает сохраненный отчет, оставляет\n"
-        "заезды 1..H как были и расставляет остальные заново.\n"
+        "Изменяет состав после H проведенных заездов: читает сохраненную встречу (.tarvelon)\n"
+        "или отчет, оставляет заезды 1..H как были и расставляет остальные заново. Кто ушел\n"
+        "раньше (по файлу встречи), больше не едет.\n"
         "  --leave 3,7         номера участников, которые уходят\n"
         "  --join J            сколько участников приходит (получат номера N + 1, ...)\n"
         "  --heats X           сколько новых заездов (по умолчанию наименьшее, при котором\n"
@@ -171,22 +175,23 @@ int runReplanCommand(const QStringList& arguments, const std::atomic<bool>& inte
     }
     const auto& request = std::get<ReplanRequest>(parsed);
 
-    const auto reading = readCheckedReport(QStringLiteral("--replan"), request.reportPath, request.raceDay,
-                                           request.pdfPath, request.outputPath);
+    const auto reading = readCheckedMeeting(QStringLiteral("--replan"), request.reportPath, request.raceDay,
+                                            request.pdfPath, request.outputPath);
     if (const auto* refusal = std::get_if<QString>(&reading)) {
         printError(*refusal);
         return BadInput;
     }
-    const ReadReport& report = std::get<ReadReport>(reading);
+    const OpenedMeeting& opened = std::get<OpenedMeeting>(reading);
     const LineupChange change{*request.done, request.leaving, request.joining};
-    if (const auto refusal = heatCountRefusal(report, change, request.newHeats)) {
+    if (const auto refusal = heatCountRefusal(opened.meeting, change, request.newHeats)) {
         printError(*refusal);
         return BadInput;
     }
-    // Newcomers take the numbers after the report's; a count past the table is the engine's to refuse.
-    const auto names =
-        readRaceDayNames(request.raceDay, static_cast<int>(std::min<std::int64_t>(
-                                              std::int64_t{report.params.peoples} + request.joining, MaxPeoples)));
+    // Newcomers take the numbers after the meeting's; a count past the table is the engine's to refuse.
+    const auto names = readRaceDayNames(
+        request.raceDay,
+        static_cast<int>(std::min<std::int64_t>(std::int64_t{opened.meeting.peoples} + request.joining, MaxPeoples)),
+        namesOfMeeting(opened.meeting));
     if (const auto* failure = std::get_if<QString>(&names)) {
         printError(*failure);
         return BadInput;
@@ -195,14 +200,14 @@ int runReplanCommand(const QStringList& arguments, const std::atomic<bool>& inte
     GridEngine engine;
     if (request.seed)
         engine.useFixedSeed(*request.seed);
-    engine.adoptGrid(report.params, *report.grid);
+    loadMeeting(engine, opened);
     ReplanOptions options;
     options.newHeats = request.newHeats;
     options.seconds = request.seconds;
     announceStage(request.ready, "пересчет начат");
     const ReplanResult result = engine.replan(change, options, &interrupted);
     if (result.failure) {
-        // A change the report cannot take is refused before any planning: bad input.
+        // A change the meeting cannot take is refused before any planning: bad input.
         printError(QString::fromStdString(result.failure->message));
         return result.failure->kind == Failure::Kind::Refused ? BadInput : NotWritten;
     }
@@ -211,10 +216,11 @@ int runReplanCommand(const QStringList& arguments, const std::atomic<bool>& inte
     // only the new full ones are ordered, as in the window.
     if (request.raceDay.order && !interrupted)
         orderLastGrid(engine);
+    Meeting meeting = engine.meeting();
+    putNames(meeting, std::get<ParticipantNames>(names));
     // A PDF asked for without -o is the only copy, as for a run.
     if (const auto failure = writeGridFiles(request.raceDay, request.pdfPath, request.outputPath,
-                                            request.pdfPath.isEmpty(), result.params, engine.grid(),
-                                            std::get<ParticipantNames>(names), change.heatsRun)) {
+                                            request.pdfPath.isEmpty(), meeting)) {
         printError(*failure);
         return NotWritten;
     }

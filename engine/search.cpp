@@ -146,7 +146,7 @@ ReplanResult GridEngine::replan(const LineupChange& change, ReplanOptions option
         result.failure = Failure{Failure::Kind::NoGrid, "Нет расстановки: изменять нечего."};
         return result;
     }
-    if (change.heatsRun < fixedHeats_) {
+    if (change.heatsRun >= 0 && change.heatsRun < fixedHeats_) {
         ReplanResult result;
         result.failure = refusal("Проведено уже " + std::to_string(fixedHeats_) +
                                  " заездов: их состав изменить нельзя.");
