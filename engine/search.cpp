@@ -112,6 +112,10 @@ Meeting GridEngine::meeting() const
     if (lastRun_)
         current = meetingOfGrid(*lastRun_, *grid_, fixedHeats_);
     current.names = names_;
+    if (lastRun_ && current.names.size() > static_cast<std::size_t>(lastRun_->peoples))
+        current.names.resize(static_cast<std::size_t>(lastRun_->peoples));
+    while (!current.names.empty() && current.names.back().empty())
+        current.names.pop_back();
     current.title = title_;
     current.lineupChanges = lineupChanges_;
     return current;

@@ -107,6 +107,9 @@ public:
     // The names and title the next meetings carry too (a run keeps them).
     void setNames(std::vector<std::string> names) { names_ = std::move(names); }
     void setTitle(std::string title) { title_ = std::move(title); }
+    // Names of participants 1.., past N too, so that they come back when N grows.
+    const std::vector<std::string>& names() const { return names_; }
+    const std::string& title() const { return title_; }
     // Marks heats 1..h of the current grid as raced (a report says nothing of it).
     void setRacedHeats(std::int32_t heats);
 

@@ -7,6 +7,7 @@
 #include "base/uierror.h"
 #include "engine/grid.h"
 #include "engine/improve.h"
+#include "engine/meeting.h"
 #include "engine/report.h"
 #include "engine/score.h"
 #include "gui/Unit2.h"
@@ -15,6 +16,7 @@
 #include "gui/errordisplay.h"
 #include "gui/givenormade.h"
 #include "gui/lineupdialog.h"
+#include "gui/meetingquestions.h"
 #include "gui/opendialog.h"
 #include "gui/printdialog.h"
 #include "gui/reportfiller.h"
@@ -76,9 +78,6 @@ QFont formFont(const QFont& base)
     return font;
 }
 
-const QString InitialSaveName = QStringLiteral("Стартовая решетка");
-const QString NoPrinterMessage =
-    QStringLiteral("Не найден ни один принтер. Сохраните отчет в PDF: «Меню» → «Экспорт в PDF...».");
 const QString RefusalTitle = QStringLiteral("Ошибка!");
 // A hint, not text: saving an empty box still writes an empty file.
 const QString EmptyReportHint = QStringLiteral(
@@ -125,9 +124,7 @@ TForm1::TForm1(GridEngine& engine, Form1Services services, QWidget* parent)
       services_(std::move(services)),
       decimalSeparator_(new DecimalSeparator(systemDecimalSeparator, this)),
       runner_(new SearchRunner(this)),
-      reportFiller_(new ReportFiller(*Memo1)),
-      savePath_(InitialSaveName),
-      pdfPath_(defaultPdfFileName())
+      reportFiller_(new ReportFiller(*Memo1))
 {
     services_.saveDialog = givenOrMade<QtSaveDialog>(services_.saveDialog, ownSaveDialog_);
     services_.pdfDialog = givenOrMade<QtSaveDialog>(services_.pdfDialog, ownPdfDialog_, QtSaveDialog::Kind::Pdf);
@@ -135,6 +132,12 @@ TForm1::TForm1(GridEngine& engine, Form1Services services, QWidget* parent)
     services_.durationQuestion = givenOrMade<QtDurationQuestion>(services_.durationQuestion, ownDurationQuestion_);
     services_.openDialog = givenOrMade<QtOpenDialog>(services_.openDialog, ownOpenDialog_);
     services_.lineupQuestion = givenOrMade<QtLineupQuestion>(services_.lineupQuestion, ownLineupQuestion_);
+    services_.meetingDialog =
+        givenOrMade<QtSaveDialog>(services_.meetingDialog, ownMeetingDialog_, QtSaveDialog::Kind::Meeting);
+    services_.saveChangesQuestion =
+        givenOrMade<QtSaveChangesQuestion>(services_.saveChangesQuestion, ownSaveChangesQuestion_);
+    services_.racedHeatsQuestion =
+        givenOrMade<QtRacedHeatsQuestion>(services_.racedHeatsQuestion, ownRacedHeatsQuestion_);
 
     setObjectName(QStringLiteral("Form1"));
     setFont(formFont(font()));
@@ -150,21 +153,40 @@ TForm1::TForm1(GridEngine& engine, Form1Services services, QWidget* parent)
     connect(Cars, &QLineEdit::textChanged, this, &TForm1::PeoplesChange);
     connect(Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
     connect(Memo1, &QPlainTextEdit::textChanged, this, &TForm1::Memo1Change);
-    connect(N4, &QAction::triggered, this, &TForm1::N4Click);
-    connect(N8, &QAction::triggered, this, &TForm1::N8Click);
-    connect(N9, &QAction::triggered, this, &TForm1::N9Click);
-    connect(N7, &QAction::triggered, this, &TForm1::N7Click);
+    connect(N7, &QAction::triggered, this, &TForm1::improveClick);
     connect(N3, &QAction::triggered, this, &TForm1::N3Click);
     connect(N1, &QAction::triggered, this, &TForm1::N1Click);
-    connect(N20, &QAction::triggered, this, &TForm1::N20Click);
-    connect(N21, &QAction::triggered, this, &TForm1::N21Click);
+    connect(N21, &QAction::triggered, this, &TForm1::replanClick);
     connect(runner_, &SearchRunner::finished, this, &TForm1::finishRun);
     connect(runner_, &SearchRunner::failed, this, &TForm1::failRun);
     connect(stopKey_, &QShortcut::activated, runner_, &SearchRunner::requestStop);
-    raceDay_ = new RaceDayCommands(engine_, {this, [this](const GridParams& params) { showReport(params); },
-                                             [this] { return isRunning(); },
-                                             [this] { return toInteger(Peoples->text()).value().value_or(0); }},
-                                   *N6, N2, services_.raceDay);
+    FileCommands::Window fileWindow;
+    fileWindow.widget = this;
+    fileWindow.reportLines = [this] { return reportLines(); };
+    fileWindow.reportParams = [this] { return reportParams_; };
+    fileWindow.showOpened = [this](const QString& fileName) { showOpened(fileName); };
+    fileWindow.isRunning = [this] { return isRunning(); };
+    fileWindow.boxes = [this]() -> MessageBoxes& { return boxes(); };
+    FileServices fileServices;
+    fileServices.saveDialog = services_.saveDialog;
+    fileServices.pdfDialog = services_.pdfDialog;
+    fileServices.meetingDialog = services_.meetingDialog;
+    fileServices.printDialog = services_.printDialog;
+    fileServices.openDialog = services_.openDialog;
+    fileServices.saveChanges = services_.saveChangesQuestion;
+    fileServices.racedHeats = services_.racedHeatsQuestion;
+    fileServices.makeReportTarget = services_.makeReportTarget;
+    fileServices.openSettings = services_.raceDay.openSettings;
+    files_ = new FileCommands(engine_, fileWindow, *N6, {N20, N4, N8, N9}, fileServices);
+
+    RaceDayCommands::Window raceDayWindow;
+    raceDayWindow.widget = this;
+    raceDayWindow.showReport = [this](const GridParams& params) { showReport(params); };
+    raceDayWindow.isRunning = [this] { return isRunning(); };
+    raceDayWindow.peoples = [this] { return toInteger(Peoples->text()).value().value_or(0); };
+    raceDayWindow.beforeChange = [this] { return files_->ensureRacedHeatsKnown(); };
+    raceDayWindow.changed = [this] { files_->meetingChanged(); };
+    raceDay_ = new RaceDayCommands(engine_, raceDayWindow, *N6, N2, services_.raceDay);
 }
 
 TForm1::~TForm1()
@@ -381,22 +403,7 @@ void TForm1::PeoplesChange()
     guarded([this] { refreshHeatsList(); });
 }
 
-void TForm1::N4Click()
-{
-    guarded([this] { saveReport(); });
-}
-
-void TForm1::N8Click()
-{
-    guarded([this] { exportReportBox(); });
-}
-
-void TForm1::N9Click()
-{
-    guarded([this] { printReportBox(); });
-}
-
-void TForm1::N7Click()
+void TForm1::improveClick()
 {
     guarded([this] { startImprovement(); });
 }
@@ -432,12 +439,7 @@ void TForm1::Memo1Change()
     });
 }
 
-void TForm1::N20Click()
-{
-    guarded([this] { openReport(); });
-}
-
-void TForm1::N21Click()
+void TForm1::replanClick()
 {
     guarded([this] { startReplan(); });
 }
@@ -451,6 +453,10 @@ void TForm1::closeEvent(QCloseEvent* event)
         runner_->requestStop();
         runner_->waitForFinished();
         closing_ = false;
+    }
+    if (!files_->setAside()) {
+        event->ignore();
+        return;
     }
     QMainWindow::closeEvent(event);
 }
@@ -489,66 +495,6 @@ void TForm1::refreshHeatsList()
     ComboBox1->setCurrentIndex(static_cast<int>(counts.size()) - 1);
 }
 
-void TForm1::saveReport()
-{
-    const std::optional<QString> chosen = services_.saveDialog->ask(this, savePath_);
-    if (!chosen)
-        return;
-    savePath_ = withDefaultExtension(*chosen);
-    if (auto failure = saveReportFile(savePath_, reportLines(), services_.makeReportTarget))
-        throw *failure;
-}
-
-std::optional<QStringList> TForm1::linesToPrint() const
-{
-    QStringList lines = reportLines();
-    if (reportIsEmpty(lines)) {
-        showInformation(emptyReportMessage(), boxes());
-        return std::nullopt;
-    }
-    return lines;
-}
-
-PrintHeading TForm1::printHeading() const
-{
-    PrintHeading heading;
-    if (reportParams_)
-        heading.counts = PrintHeading::Counts{reportParams_->peoples, reportParams_->cars, reportParams_->heats};
-    heading.date = QDate::currentDate();
-    heading.title = raceDay_->names().title();
-    return heading;
-}
-
-void TForm1::exportReportBox()
-{
-    const std::optional<QStringList> lines = linesToPrint();
-    if (!lines)
-        return;
-    const std::optional<QString> chosen = services_.pdfDialog->ask(this, pdfPath_);
-    if (!chosen)
-        return;
-    pdfPath_ = withDefaultExtension(*chosen, QStringLiteral("pdf"));
-    if (auto failure = exportReportPdf(pdfPath_, *lines, printHeading()))
-        throw *failure;
-}
-
-void TForm1::printReportBox()
-{
-    const std::optional<QStringList> lines = linesToPrint();
-    if (!lines)
-        return;
-    if (!services_.printDialog->hasPrinter())
-        throw UiError(NoPrinterMessage);
-    // A fresh printer every time: one that has failed stays unusable.
-    QPrinter printer(QPrinter::HighResolution);
-    useReportPage(printer);
-    const PrintHeading heading = printHeading();
-    services_.printDialog->exec(this, printer, [&](QPrinter& target) {
-        if (auto failure = printReport(target, *lines, heading))
-            throw *failure;
-    });
-}
-
 void TForm1::startRun()
 {
     if (runner_->isRunning())
@@ -560,6 +506,9 @@ void TForm1::startRun()
         refuse(QString::fromUtf8(MoreCarsThanPeoples));
         return;
     }
+    // A run makes a new meeting: a saved one with unsaved changes is offered for saving first.
+    if (!files_->meetingPath().isEmpty() && !files_->setAside())
+        return;
 
     enterRunning();
     // The tries are read with the bar already up, as a run always did; a bad text ends it.
@@ -607,6 +556,8 @@ void TForm1::startImprovement()
                               "Нажмите «Расставить», затем улучшайте."));
         return;
     }
+    if (!files_->ensureRacedHeatsKnown())
+        return;
     const std::optional<double> seconds = services_.durationQuestion->ask(this, improveSeconds_);
     if (!seconds)
         return;
@@ -650,6 +601,7 @@ void TForm1::finish(const SearchOutcome& ended)
         return;
     }
     showReport(ended.params, ended.report);
+    files_->meetingReplaced();
     RunSummary summary;
     summary.totals = meetingTotals(ended.params, engine_.grid());
     summary.lowerBound = scoreLowerBound(ended.params);
@@ -667,6 +619,7 @@ void TForm1::finish(const ImproveOutcome& ended)
         return;
     }
     showReport(ended.params, ended.report);
+    files_->meetingChanged();
     const ImproveResult& improved = ended.result;
     showStatus(improvedStatusText(improved.startScore, improved.bestScore, improved.lowerBound));
 }
@@ -708,26 +661,18 @@ void TForm1::enterRunning()
         progress_->showCentredOn(this);
 }
 
-void TForm1::openReport()
+void TForm1::showOpened(const QString& fileName)
 {
-    if (runner_->isRunning())
-        return;
-    const std::optional<QString> chosen = services_.openDialog->ask(this, openPath_);
-    if (!chosen)
-        return;
-    ReportReading reading = readReportFile(*chosen);
-    if (auto* failure = std::get_if<UiError>(&reading))
-        throw *failure;
-    openPath_ = *chosen;
-    const ReadReport& report = std::get<ReadReport>(reading);
-    engine_.adoptGrid(report.params, *report.grid);
-    showCounts(report.params);
-    showReport(report.params);
-    showStatus({});
+    const GridParams params = *engine_.lastRun();
+    showCounts(params);
+    showReport(params);
+    const Meeting meeting = engine_.meeting();
+    RunSummary summary;
+    summary.totals = meetingTotals(params, engine_.grid());
+    summary.lowerBound = meetingLowerBound(meeting);
+    showStatus(openedStatusText(fileName, meeting.racedHeats, summary));
     updateImproveItem();
-    // A hand-edited report opens all the same; the organiser hears what it breaks.
-    if (!report.warnings.isEmpty())
-        showInformation(openedReportWarning(report.warnings), boxes());
+    raceDay_->refresh();
 }
 
 void TForm1::showCounts(const GridParams& params)
@@ -754,8 +699,7 @@ void TForm1::startReplan()
         return;
     }
     // The best table is the one a re-plan changes, as improving does.
-    const std::optional<LineupAnswer> answer =
-        services_.lineupQuestion->ask(this, *engine_.lastRun(), engine_.bestGrid(), raceDay_->names());
+    const std::optional<LineupAnswer> answer = services_.lineupQuestion->ask(this, engine_.meeting());
     if (!answer)
         return;
 
@@ -788,6 +732,7 @@ void TForm1::finish(const ReplanOutcome& ended)
     raceDay_->nameFrom(ended.firstNewcomer, ended.newcomerNames);
     showCounts(ended.result.params);
     showReport(ended.result.params, ended.report);
+    files_->lineupChanged();
     showStatus(replannedStatusText(ended.result.bestScore, ended.result.lowerBound, ended.result.stopped));
     if (ended.result.carExcess > 0)
         showInformation(QStringLiteral("Не удалось раздать машины поровну: лишних поездок на той же машине — %1. "

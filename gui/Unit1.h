@@ -2,6 +2,7 @@
 
 #include "base/reportfile.h"
 #include "engine/search.h"
+#include "gui/filecommands.h"
 #include "gui/racedaycommands.h"
 #include "gui/searchrunner.h"
 
@@ -33,7 +34,8 @@ class LineupQuestion;
 class OpenDialog;
 class MessageBoxes;
 class PrintDialog;
-struct PrintHeading;
+class RacedHeatsQuestion;
+class SaveChangesQuestion;
 class ReportFiller;
 class SaveDialog;
 class TForm2;
@@ -59,6 +61,12 @@ struct Form1Services {
     OpenDialog* openDialog = nullptr;
     // "Изменить состав...": what changed on the day.
     LineupQuestion* lineupQuestion = nullptr;
+    // "Сохранить встречу...": where the meeting file goes.
+    SaveDialog* meetingDialog = nullptr;
+    // "Сохранить изменения во встрече?" before unsaved changes are lost.
+    SaveChangesQuestion* saveChangesQuestion = nullptr;
+    // How many heats of an opened report were run.
+    RacedHeatsQuestion* racedHeatsQuestion = nullptr;
     // Heat order, names, CSV and start chart.
     RaceDayServices raceDay{};
 };
@@ -87,16 +95,12 @@ protected:
 private slots:
     void Button1Click();
     void PeoplesChange();
-    void N4Click();
-    void N8Click();
-    void N9Click();
-    void N7Click();
+    void improveClick();
     void N3Click();
     void N1Click();
     void FormShow();
     void Memo1Change();
-    void N20Click();
-    void N21Click();
+    void replanClick();
 
 private:
     void setUpMemo();
@@ -112,12 +116,6 @@ private:
     // The program's own refusal of a run: OK and Cancel, no icon; either ends the click.
     void refuse(const QString& text) const;
     void refreshHeatsList();
-    void saveReport();
-    void exportReportBox();
-    void printReportBox();
-    // The box's lines, or nothing after telling the user that it is empty.
-    std::optional<QStringList> linesToPrint() const;
-    PrintHeading printHeading() const;
     void startRun();
     void startImprovement();
     void finishRun(const tarvelon::JobOutcome& outcome);
@@ -133,7 +131,8 @@ private:
     void showStatus(const QString& text);
     // Improving needs a grid made by a run.
     void updateImproveItem();
-    void openReport();
+    // Shows the engine's meeting just opened from `fileName`.
+    void showOpened(const QString& fileName);
     void startReplan();
     void finish(const ReplanOutcome& ended);
     // The counts of a grid that no run of the inputs made (a report read, a
@@ -174,6 +173,9 @@ private:
     std::unique_ptr<DurationQuestion> ownDurationQuestion_;
     std::unique_ptr<OpenDialog> ownOpenDialog_;
     std::unique_ptr<LineupQuestion> ownLineupQuestion_;
+    std::unique_ptr<SaveDialog> ownMeetingDialog_;
+    std::unique_ptr<SaveChangesQuestion> ownSaveChangesQuestion_;
+    std::unique_ptr<RacedHeatsQuestion> ownRacedHeatsQuestion_;
     DecimalSeparator* const decimalSeparator_;
     TForm2* about_ = nullptr;
     TForm3* progress_ = nullptr;
@@ -181,15 +183,13 @@ private:
     // Puts long reports into Memo1 by slices; readers of the box wait for the rest.
     ReportFiller* const reportFiller_;
     RaceDayCommands* raceDay_ = nullptr;
+    FileCommands* files_ = nullptr;
     // The counts of the run whose report the box shows; gone once the box is emptied.
     std::optional<GridParams> reportParams_;
     double improveSeconds_ = 10.0;
     QElapsedTimer runClock_;
     // Where the keyboard was when a job started, to put it back afterwards.
     QPointer<QWidget> focusBeforeRun_;
-    QString savePath_;
-    QString pdfPath_;
-    QString openPath_;
     // Raised once the user has asked to close mid-job: the job ends without
     // building a report, and neither its outcome nor its failure is shown.
     std::atomic<bool> closing_{false};

@@ -38,10 +38,9 @@ QString drivesText(int fewest, int most)
 
 } // namespace
 
-std::optional<LineupAnswer> QtLineupQuestion::ask(QWidget* parent, const GridParams& params, const HeatTable& grid,
-                                                  const ParticipantNames& names)
+std::optional<LineupAnswer> QtLineupQuestion::ask(QWidget* parent, const Meeting& meeting)
 {
-    TLineupDialog dialog(params, grid, names, parent);
+    TLineupDialog dialog(meeting, parent);
     dialog.setWindowModality(Qt::ApplicationModal);
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
@@ -51,8 +50,8 @@ std::optional<LineupAnswer> QtLineupQuestion::ask(QWidget* parent, const GridPar
 TLineupDialog::TLineupDialog(const GridParams& params, const HeatTable& grid, const ParticipantNames& names,
                              QWidget* parent)
     : QDialog(parent),
+      grid_(std::make_unique<HeatTable>(grid)),
       params_(params),
-      grid_(grid),
       heatsRunLabel_(new QLabel(QStringLiteral("&Проведено заездов:"), this)),
       heatsRun_(new QSpinBox(this)),
       leavingLabel_(new QLabel(QStringLiteral("&Уходят (отметьте):"), this)),
@@ -130,6 +129,36 @@ TLineupDialog::TLineupDialog(const GridParams& params, const HeatTable& grid, co
     refreshCounts();
 }
 
+namespace {
+
+std::unique_ptr<HeatTable> gridOf(const Meeting& meeting)
+{
+    auto grid = std::make_unique<HeatTable>();
+    fillGrid(meeting, *grid);
+    return grid;
+}
+
+} // namespace
+
+TLineupDialog::TLineupDialog(const Meeting& meeting, QWidget* parent)
+    : TLineupDialog(paramsOf(meeting), *gridOf(meeting), namesOfMeeting(meeting), parent)
+{
+    heatsRun_->setMinimum(meeting.racedHeats);
+    heatsRun_->setValue(meeting.racedHeats);
+    const std::vector<bool> left = leaversOf(meeting);
+    const QSignalBlocker quiet(leaving_);
+    for (int row = 0; row < leaving_->count(); ++row) {
+        QListWidgetItem* item = leaving_->item(row);
+        const int p = item->data(Qt::UserRole).toInt();
+        if (p < static_cast<int>(left.size()) && left[p]) {
+            item->setCheckState(Qt::Checked);
+            item->setFlags(Qt::ItemIsSelectable);
+            item->setText(item->text() + QStringLiteral(" (ушел)"));
+        }
+    }
+    refreshCounts();
+}
+
 LineupChange TLineupDialog::change() const
 {
     LineupChange change;
@@ -157,7 +186,7 @@ LineupAnswer TLineupDialog::answer() const
 
 void TLineupDialog::refreshCounts()
 {
-    choices_ = replanChoices(params_, grid_, change());
+    choices_ = replanChoices(params_, *grid_, change());
     newcomerNames_->setEnabled(joining_->value() > 0);
     const QSignalBlocker quiet(newHeats_);
     newHeats_->clear();

@@ -2,11 +2,13 @@
 
 #include "engine/grid.h"
 #include "base/participantnames.h"
+#include "engine/meeting.h"
 #include "engine/replan.h"
 
 #include <QDialog>
 #include <QStringList>
 
+#include <memory>
 #include <optional>
 
 class QComboBox;
@@ -30,15 +32,13 @@ struct LineupAnswer {
 class LineupQuestion {
 public:
     virtual ~LineupQuestion() = default;
-    // Nothing when cancelled. `grid` holds `params`' meeting in its current order.
-    virtual std::optional<LineupAnswer> ask(QWidget* parent, const GridParams& params, const HeatTable& grid,
-                                            const ParticipantNames& names) = 0;
+    // Nothing when cancelled.
+    virtual std::optional<LineupAnswer> ask(QWidget* parent, const Meeting& meeting) = 0;
 };
 
 class QtLineupQuestion final : public LineupQuestion {
 public:
-    std::optional<LineupAnswer> ask(QWidget* parent, const GridParams& params, const HeatTable& grid,
-                                    const ParticipantNames& names) override;
+    std::optional<LineupAnswer> ask(QWidget* parent, const Meeting& meeting) override;
 };
 
 // The dialog: heats run, who leaves, how many join, how many new heats, and
@@ -48,6 +48,9 @@ class TLineupDialog : public QDialog {
 public:
     TLineupDialog(const GridParams& params, const HeatTable& grid, const ParticipantNames& names = {},
                   QWidget* parent = nullptr);
+    // For a meeting: its raced heats are the fewest that can be given as
+    // run, and those who left earlier are shown ticked, beyond change.
+    explicit TLineupDialog(const Meeting& meeting, QWidget* parent = nullptr);
 
     LineupAnswer answer() const;
 
@@ -56,8 +59,9 @@ private:
     void refreshCounts();
     void refreshSummary();
 
+    // A copy: the dialog outlives no table, and a meeting has none of its own.
+    const std::unique_ptr<const HeatTable> grid_;
     const GridParams params_;
-    const HeatTable& grid_;
     ReplanChoices choices_;
     QLabel* const heatsRunLabel_;
     QSpinBox* const heatsRun_;

@@ -6,10 +6,11 @@ namespace tarvelon {
 
 std::optional<QString> QtOpenDialog::ask(QWidget* parent, const QString& preset)
 {
-    QFileDialog dialog(parent, QStringLiteral("Открыть отчет"));
+    QFileDialog dialog(parent, QStringLiteral("Открыть встречу или отчет"));
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
-    dialog.setNameFilters({QStringLiteral("Отчеты (*.txt)"), QStringLiteral("Все файлы (*)")});
+    dialog.setNameFilters({QStringLiteral("Встречи и отчеты (*.tarvelon *.txt)"), QStringLiteral("Встречи (*.tarvelon)"),
+                           QStringLiteral("Отчеты (*.txt)"), QStringLiteral("Все файлы (*)")});
     dialog.setWindowModality(Qt::ApplicationModal);
     if (!preset.isEmpty())
         dialog.selectFile(preset);

@@ -17,7 +17,7 @@ public:
     virtual std::optional<QString> ask(QWidget* parent, const QString& preset) = 0;
 };
 
-// Modal for the whole application; reports (*.txt) offered first, any file on request.
+// Modal for the whole application; meetings and reports offered first, any file on request.
 class QtOpenDialog final : public OpenDialog {
 public:
     std::optional<QString> ask(QWidget* parent, const QString& preset) override;

@@ -49,6 +49,9 @@ RaceDayCommands::RaceDayCommands(GridEngine& engine, Window window, QMenu& menu,
     connect(startChart_, &QAction::triggered, this, &RaceDayCommands::startChartClick);
     // A run may start or end while the menu is closed; it is right when opened.
     connect(&menu, &QMenu::aboutToShow, this, &RaceDayCommands::refresh);
+    // A new meeting starts with the names typed last.
+    if (!engine_.lastRun())
+        giveNames(engine_, suggestedNames());
     refresh();
 }
 
@@ -82,20 +85,27 @@ std::unique_ptr<QSettings> RaceDayCommands::settings() const
 
 ParticipantNames RaceDayCommands::names() const
 {
+    QStringList names;
+    for (const std::string& name : engine_.names())
+        names << QString::fromStdString(name);
+    return ParticipantNames(names, QString::fromStdString(engine_.title()));
+}
+
+ParticipantNames RaceDayCommands::suggestedNames() const
+{
     return loadNames(*settings());
 }
 
 void RaceDayCommands::nameFrom(int firstNumber, const QStringList& names)
 {
-    const std::unique_ptr<QSettings> store = settings();
-    ParticipantNames kept = loadNames(*store);
+    ParticipantNames kept = this->names();
     const ParticipantNames before = kept;
     for (int i = 0; i < names.size(); ++i) {
         if (!names[i].isEmpty())
             kept.setName(firstNumber + i, names[i]);
     }
     if (kept != before)
-        storeNames(*store, kept);
+        giveNames(engine_, kept);
 }
 
 void RaceDayCommands::orderHeatsClick()
@@ -103,8 +113,13 @@ void RaceDayCommands::orderHeatsClick()
     guarded([this] {
         if (!gridAvailable())
             return;
-        if (orderLastGrid(engine_) && window_.showReport)
+        if (window_.beforeChange && !window_.beforeChange())
+            return;
+        if (orderLastGrid(engine_) && window_.showReport) {
             window_.showReport(*engine_.lastRun());
+            if (window_.changed)
+                window_.changed();
+        }
     });
 }
 
@@ -127,10 +142,14 @@ void RaceDayCommands::editNames()
     if (peoples < 1 && engine_.lastRun())
         peoples = engine_.lastRun()->peoples;
     peoples = std::min(peoples, MaxPeoples);
-    const std::unique_ptr<QSettings> store = settings();
-    const std::optional<ParticipantNames> edited = services_.namesEditor->edit(window_.widget, loadNames(*store), peoples);
-    if (edited)
-        storeNames(*store, *edited);
+    const std::optional<ParticipantNames> edited = services_.namesEditor->edit(window_.widget, names(), peoples);
+    if (!edited || *edited == names())
+        return;
+    giveNames(engine_, *edited);
+    // Typed names are offered again to the next new meeting.
+    storeNames(*settings(), *edited);
+    if (window_.changed)
+        window_.changed();
 }
 
 void RaceDayCommands::exportCsv()
@@ -146,8 +165,7 @@ void RaceDayCommands::exportCsv()
     store->setValue(SemicolonKey, semicolons);
     csvPath_ = withDefaultExtension(*chosen, QStringLiteral("csv"));
     const GridParams& params = *engine_.lastRun();
-    const ParticipantNames names = loadNames(*store);
-    if (auto failure = saveCsvFile(csvPath_, gridCsvBytes(params, engine_.grid(), names, semicolons ? ';' : ',')))
+    if (auto failure = saveCsvFile(csvPath_, gridCsvBytes(params, engine_.grid(), names(), semicolons ? ';' : ',')))
         throw *failure;
 }
 
@@ -162,7 +180,7 @@ void RaceDayCommands::startChartClick()
 void RaceDayCommands::showStartChart()
 {
     const GridParams params = *engine_.lastRun();
-    const StartChart chart{params, &engine_.grid(), loadNames(*settings()), QDate::currentDate(),
+    const StartChart chart{params, &engine_.grid(), names(), QDate::currentDate(),
                            engine_.fixedHeats()};
     // Without a printer the chart still goes to a PDF file; with one, the
     // preview and the print dialog offer both.

@@ -48,6 +48,11 @@ public:
         std::function<bool()> isRunning;
         // The number of participants typed in the window, or 0.
         std::function<int()> peoples;
+        // Before the heats are reordered: false when the user cancels
+        // (a report's raced heats are asked first).
+        std::function<bool()> beforeChange;
+        // The meeting changed: its order or its names.
+        std::function<void()> changed;
     };
 
     // Puts the commands into `menu` before `before`.
@@ -57,11 +62,13 @@ public:
     // Greys or enables the commands for the engine's state as it is now.
     void refresh();
 
-    // The names remembered.
+    // The meeting's names and title.
     ParticipantNames names() const;
-    // Remembers `names` as those of participants `firstNumber` on; an empty
+    // Gives participants `firstNumber` on the meeting's `names`; an empty
     // one leaves that number's name as it was.
     void nameFrom(int firstNumber, const QStringList& names);
+    // The names last typed, the suggestion for a new meeting.
+    ParticipantNames suggestedNames() const;
 
 private slots:
     void orderHeatsClick();

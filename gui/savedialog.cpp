@@ -17,6 +17,9 @@ std::optional<QString> QtSaveDialog::ask(QWidget* parent, const QString& preset)
         // One entry labelled "*.txt" that hides no file.
         dialog.setOption(QFileDialog::HideNameFilterDetails);
         dialog.setNameFilter(QStringLiteral("*.txt (*)"));
+    } else if (kind_ == Kind::Meeting) {
+        dialog.setNameFilter(QStringLiteral("Встречи Tarvelon (*.tarvelon)"));
+        dialog.setDefaultSuffix(QStringLiteral("tarvelon"));
     } else {
         const bool pdf = kind_ == Kind::Pdf;
         // A spreadsheet set to Russian opens only the semicolon form in columns by a double click.

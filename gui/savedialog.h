@@ -34,6 +34,8 @@ public:
         // The grid for a spreadsheet: CSV files only, replacing confirmed as
         // for PDF; form 0 is separated by commas, form 1 by semicolons.
         Csv,
+        // The meeting file (*.tarvelon); replacing confirmed.
+        Meeting,
     };
 
     explicit QtSaveDialog(Kind kind = Kind::Text) : kind_(kind) {}

@@ -51,6 +51,14 @@ QString runStatusText(const RunSummary& run)
     return text;
 }
 
+QString openedStatusText(const QString& fileName, std::int32_t racedHeats, const RunSummary& meeting)
+{
+    QString text = QStringLiteral("Открыт «%1». ").arg(fileName);
+    if (racedHeats > 0)
+        text += QStringLiteral("Проведено заездов: %1. ").arg(racedHeats);
+    return text + runStatusText(meeting);
+}
+
 QString stoppedEmptyStatusText()
 {
     return QStringLiteral("Остановлено до первой готовой таблицы: отчет прежний.");

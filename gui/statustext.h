@@ -37,6 +37,10 @@ QString improvedStatusText(std::int64_t from, std::int64_t to, std::int64_t lowe
 // against the lowest its new heats allow.
 QString replannedStatusText(std::int64_t score, std::int64_t lowerBound, bool stopped);
 
+// After a meeting or report was opened: "Открыт «file»", the heats raced,
+// then the score as after a run.
+QString openedStatusText(const QString& fileName, std::int32_t racedHeats, const RunSummary& meeting);
+
 // Seconds as the status bar shows them: one decimal below ten, with a comma.
 QString secondsText(double seconds);
 

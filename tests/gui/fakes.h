@@ -3,6 +3,7 @@
 #include "gui/durationquestion.h"
 #include "gui/errordisplay.h"
 #include "gui/linkopener.h"
+#include "gui/meetingquestions.h"
 #include "gui/opendialog.h"
 #include "gui/printdialog.h"
 #include "gui/savedialog.h"
@@ -129,5 +130,29 @@ inline std::function<std::unique_ptr<QSettings>()> settingsIn(const QString& pat
 {
     return [path] { return std::make_unique<QSettings>(path, QSettings::IniFormat); };
 }
+
+// Answers "Сохранить изменения во встрече?" with `answer` and counts the questions.
+class ScriptedSaveChanges final : public SaveChangesQuestion {
+public:
+    Answer ask(QWidget*, const QString& meetingName) override
+    {
+        asked.append(meetingName);
+        return answer;
+    }
+    Answer answer = Answer::Discard;
+    QStringList asked;
+};
+
+// Answers how many heats of a report were run.
+class ScriptedRacedHeats final : public RacedHeatsQuestion {
+public:
+    std::optional<std::int32_t> ask(QWidget*, std::int32_t heats) override
+    {
+        asked.append(heats);
+        return answer;
+    }
+    std::optional<std::int32_t> answer = 0;
+    QList<std::int32_t> asked;
+};
 
 } // namespace tarvelon::testing

@@ -3,6 +3,7 @@
 #include "tests/base/filecontent.h"
 #include "tests/base/savefaults.h"
 #include "tests/gui/fakes.h"
+#include "tests/gui/meetingservices.h"
 #include "tests/gui/formcontrols.h"
 
 #include <QAction>
@@ -127,6 +128,7 @@ private:
     std::unique_ptr<ScriptedPrintDialog> printDialog_;
     // Where the window's saves go: the real file unless a test puts in a fault.
     ReportTargetFactory makeTarget_;
+    std::unique_ptr<MeetingServices> meeting_;
     std::unique_ptr<TForm1> form_;
     Form1Controls ui_;
 };
@@ -143,6 +145,8 @@ void MainWindowTest::init()
     services.saveDialog = dialog_.get();
     services.printDialog = printDialog_.get();
     services.messageBoxes = boxes_.get();
+    meeting_ = std::make_unique<MeetingServices>();
+    meeting_->fill(services);
     services.makeReportTarget = [this](const QString& path) { return makeTarget_(path); };
     form_ = std::make_unique<TForm1>(*engine_, services);
     ui_ = Form1Controls(*form_);
@@ -213,7 +217,7 @@ void MainWindowTest::controlsTextsAndLook()
     auto* N20 = child<QAction>(*form_, "N20");
     auto* N21 = child<QAction>(*form_, "N21");
     QCOMPARE(ui_.N6->actions(),
-             (QList<QAction*>{N20, ui_.N4, ui_.N8, ui_.N9, ui_.N7, N21, child<QAction>(*form_, "orderHeats"),
+             (QList<QAction*>{N20, child<QAction>(*form_, "saveMeeting"), ui_.N4, ui_.N8, ui_.N9, ui_.N7, N21, child<QAction>(*form_, "orderHeats"),
                               child<QAction>(*form_, "participants"), child<QAction>(*form_, "exportCsv"),
                               child<QAction>(*form_, "startChart"), ui_.N2, ui_.N3}));
     QCOMPARE(withoutMnemonic(N20->text()), QString::fromUtf8("Открыть..."));

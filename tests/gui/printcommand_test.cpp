@@ -2,6 +2,7 @@
 #include "gui/Unit1.h"
 #include "gui/Unit3.h"
 #include "tests/gui/fakes.h"
+#include "tests/gui/meetingservices.h"
 #include "tests/gui/formcontrols.h"
 #include "tests/print/foldersnapshot.h"
 
@@ -93,6 +94,7 @@ private:
     std::unique_ptr<ScriptedSaveDialog> saveDialog_;
     std::unique_ptr<ScriptedSaveDialog> pdfDialog_;
     std::unique_ptr<ScriptedPrintDialog> printDialog_;
+    std::unique_ptr<MeetingServices> meeting_;
     std::unique_ptr<TForm1> form_;
     Form1Controls ui_;
     std::unique_ptr<TForm3> progress_;
@@ -112,6 +114,8 @@ void PrintCommandTest::init()
     services.pdfDialog = pdfDialog_.get();
     services.printDialog = printDialog_.get();
     services.messageBoxes = boxes_.get();
+    meeting_ = std::make_unique<MeetingServices>();
+    meeting_->fill(services);
     form_ = std::make_unique<TForm1>(*engine_, services);
     ui_ = Form1Controls(*form_);
     progress_ = std::make_unique<TForm3>(form_.get());

@@ -5,6 +5,7 @@
 #include "gui/Unit3.h"
 #include "gui/participantsdialog.h"
 #include "tests/gui/fakes.h"
+#include "tests/gui/meetingservices.h"
 #include "tests/gui/formcontrols.h"
 
 #include <QAction>
@@ -82,6 +83,7 @@ private:
     std::unique_ptr<GridEngine> engine_;
     std::unique_ptr<RecordingMessageBoxes> boxes_;
     std::unique_ptr<ScopedMessageBoxes> useBoxes_;
+    std::unique_ptr<MeetingServices> meeting_;
     std::unique_ptr<TForm1> form_;
     std::unique_ptr<TForm3> progress_;
     Form1Controls ui_;
@@ -103,6 +105,8 @@ void RaceDayTest::init()
     csvDialog_ = ScriptedSaveDialog();
     Form1Services services;
     services.messageBoxes = boxes_.get();
+    meeting_ = std::make_unique<MeetingServices>();
+    meeting_->fill(services);
     services.raceDay.namesEditor = &namesEditor_;
     services.raceDay.csvDialog = &csvDialog_;
     chartPrint_ = ScriptedPrintDialog();

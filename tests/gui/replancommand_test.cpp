@@ -7,6 +7,7 @@
 #include "gui/searchrunner.h"
 #include "tests/base/filecontent.h"
 #include "tests/gui/fakes.h"
+#include "tests/gui/meetingservices.h"
 #include "tests/gui/formcontrols.h"
 
 #include <QComboBox>
@@ -34,14 +35,13 @@ namespace {
 
 class ScriptedLineup final : public LineupQuestion {
 public:
-    std::optional<LineupAnswer> ask(QWidget*, const GridParams& params, const HeatTable& grid,
-                                    const ParticipantNames& names) override
+    std::optional<LineupAnswer> ask(QWidget*, const Meeting& meeting) override
     {
-        asked.append(params);
+        asked.append(paramsOf(meeting));
         if (!viaDialog)
             return answer;
         // Answered through the real dialog, as a user fills it in.
-        TLineupDialog dialog(params, grid, names);
+        TLineupDialog dialog(meeting);
         viaDialog(dialog);
         return dialog.answer();
     }
@@ -97,6 +97,7 @@ private:
     ScriptedOpenDialog open_;
     ScriptedLineup lineup_;
     ScriptedDuration duration_;
+    std::unique_ptr<MeetingServices> meeting_;
     std::unique_ptr<TForm1> form_;
     std::unique_ptr<TForm3> progress_;
     Form1Controls ui_;
@@ -124,6 +125,8 @@ void ReplanCommandTest::init()
     services.lineupQuestion = &lineup_;
     services.durationQuestion = &duration_;
     services.messageBoxes = boxes_.get();
+    meeting_ = std::make_unique<MeetingServices>();
+    meeting_->fill(services);
     // Never the user's own settings.
     QFile::remove(settingsPath());
     services.raceDay.openSettings = settingsIn(settingsPath());
@@ -416,7 +419,6 @@ void ReplanCommandTest::theDialogSaysWhatNewcomersGet()
 
 void ReplanCommandTest::theDialogShowsNamesAndKeepsThoseOfNewcomers()
 {
-    openReport();
     {
         QSettings settings(settingsPath(), QSettings::IniFormat);
         // 18 is left from a larger meeting; a newcomer without a name keeps it.
@@ -424,6 +426,8 @@ void ReplanCommandTest::theDialogShowsNamesAndKeepsThoseOfNewcomers()
         names.setName(18, "Прежний");
         storeNames(settings, names);
     }
+    // A report has no names of its own: it takes those typed last.
+    openReport();
     QStringList shown;
     lineup_.viaDialog = [&shown](TLineupDialog& dialog) {
         auto* leaving = child<QListWidget>(dialog, "Leaving");
@@ -446,8 +450,8 @@ void ReplanCommandTest::theDialogShowsNamesAndKeepsThoseOfNewcomers()
     QVERIFY(boxes_->shown.isEmpty());
     QCOMPARE(ui_.Peoples->text(), QString("19"));
 
-    QSettings settings(settingsPath(), QSettings::IniFormat);
-    const ParticipantNames kept = loadNames(settings);
+    // The newcomers' names are the meeting's, beside those it had.
+    const ParticipantNames kept = namesOfMeeting(engine_->meeting());
     QCOMPARE(kept.nameOf(1), QString::fromUtf8("Анна"));
     QCOMPARE(kept.nameOf(2), QString());
     QCOMPARE(kept.nameOf(16), QString());

@@ -6,6 +6,7 @@
 #include "gui/searchrunner.h"
 #include "tests/base/filecontent.h"
 #include "tests/gui/fakes.h"
+#include "tests/gui/meetingservices.h"
 #include "tests/gui/formcontrols.h"
 
 #include <QFile>
@@ -143,6 +144,8 @@ void ReportFillTest::savingDuringTheFillWritesTheWholeReport()
     Form1Services services;
     services.saveDialog = &dialog;
     services.messageBoxes = &boxes;
+    MeetingServices meeting;
+    meeting.fill(services);
     TForm1 form(engine, services);
     TForm3 progress(&form);
     form.setProgressWindow(progress);
@@ -194,6 +197,8 @@ void ReportFillTest::aFailedJobIsShownAndTheWindowGoesOn()
     ScopedMessageBoxes useBoxes(boxes);
     Form1Services services;
     services.messageBoxes = &boxes;
+    MeetingServices meeting;
+    meeting.fill(services);
     TForm1 form(engine, services);
     TForm3 progress(&form);
     form.setProgressWindow(progress);

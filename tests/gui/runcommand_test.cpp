@@ -2,6 +2,7 @@
 #include "gui/Unit1.h"
 #include "gui/Unit3.h"
 #include "tests/gui/fakes.h"
+#include "tests/gui/meetingservices.h"
 #include "tests/gui/formcontrols.h"
 
 #include <QAccessible>
@@ -89,6 +90,7 @@ private:
     std::unique_ptr<RecordingMessageBoxes> boxes_;
     std::unique_ptr<ScopedMessageBoxes> useBoxes_;
     std::unique_ptr<ScriptedSaveDialog> dialog_;
+    std::unique_ptr<MeetingServices> meeting_;
     std::unique_ptr<TForm1> form_;
     Form1Controls ui_;
     std::unique_ptr<TForm3> progress_;
@@ -106,6 +108,8 @@ void RunCommandTest::init()
     services.saveDialog = dialog_.get();
     services.durationQuestion = &duration_;
     services.messageBoxes = boxes_.get();
+    meeting_ = std::make_unique<MeetingServices>();
+    meeting_->fill(services);
     form_ = std::make_unique<TForm1>(*engine_, services);
     ui_ = Form1Controls(*form_);
     progress_ = std::make_unique<TForm3>(form_.get());

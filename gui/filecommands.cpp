@@ -1,0 +1,305 @@
+#include "gui/filecommands.h"
+
+#include "base/inputfile.h"
+#include "base/meetingfile.h"
+#include "base/participantnames.h"
+#include "base/reportreading.h"
+#include "base/uierror.h"
+#include "engine/search.h"
+#include "gui/errordisplay.h"
+#include "gui/meetingquestions.h"
+#include "gui/opendialog.h"
+#include "gui/printdialog.h"
+#include "gui/savedialog.h"
+#include "print/reportprinter.h"
+
+#include <QAction>
+#include <QRegularExpression>
+#include <QDate>
+#include <QDir>
+#include <QFileInfo>
+#include <QMenu>
+#include <QPrinter>
+#include <QSettings>
+#include <QWidget>
+
+namespace tarvelon {
+namespace {
+
+const QString InitialSaveName = QStringLiteral("Стартовая решетка");
+const QString NewMeetingName = QStringLiteral("Новая встреча");
+const QString LastFolderKey = QStringLiteral("files/lastFolder");
+const QString NoPrinterMessage =
+    QStringLiteral("Не найден ни один принтер. Сохраните отчет в PDF: «Меню» → «Экспорт в PDF...».");
+
+} // namespace
+
+FileCommands::FileCommands(GridEngine& engine, Window window, QMenu& menu, Actions actions, FileServices services)
+    : QObject(window.widget),
+      engine_(engine),
+      window_(std::move(window)),
+      services_(std::move(services)),
+      saveMeetingAction_(new QAction(QStringLiteral("Сохра&нить встречу..."), &menu)),
+      savePath_(InitialSaveName),
+      pdfPath_(defaultPdfFileName())
+{
+    saveMeetingAction_->setObjectName(QStringLiteral("saveMeeting"));
+    saveMeetingAction_->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
+    menu.insertAction(actions.saveReport, saveMeetingAction_);
+    connect(actions.open, &QAction::triggered, this, &FileCommands::openClick);
+    connect(saveMeetingAction_, &QAction::triggered, this, &FileCommands::saveMeetingClick);
+    connect(actions.saveReport, &QAction::triggered, this, &FileCommands::saveReportClick);
+    connect(actions.exportPdf, &QAction::triggered, this, &FileCommands::exportPdfClick);
+    connect(actions.print, &QAction::triggered, this, &FileCommands::printClick);
+    // Only a meeting can be saved; the menu is right whenever it opens.
+    connect(&menu, &QMenu::aboutToShow, this,
+            [this] { saveMeetingAction_->setEnabled(engine_.lastRun().has_value()); });
+    saveMeetingAction_->setEnabled(false);
+}
+
+void FileCommands::openClick()
+{
+    guarded([this] { open(); });
+}
+
+void FileCommands::saveMeetingClick()
+{
+    guarded([this] { saveMeeting(); });
+}
+
+void FileCommands::saveReportClick()
+{
+    guarded([this] { saveReport(); });
+}
+
+void FileCommands::exportPdfClick()
+{
+    guarded([this] { exportPdf(); });
+}
+
+void FileCommands::printClick()
+{
+    guarded([this] { print(); });
+}
+
+void FileCommands::meetingChanged()
+{
+    modified_ = true;
+    updateTitle();
+}
+
+void FileCommands::meetingReplaced()
+{
+    meetingPath_.clear();
+    racedHeatsUnknown_ = false;
+    meetingChanged();
+}
+
+void FileCommands::lineupChanged()
+{
+    racedHeatsUnknown_ = false;
+    meetingChanged();
+}
+
+bool FileCommands::setAside()
+{
+    if (!modified_ || !engine_.lastRun())
+        return true;
+    switch (services_.saveChanges->ask(window_.widget, meetingName())) {
+    case SaveChangesQuestion::Answer::Discard:
+        return true;
+    case SaveChangesQuestion::Answer::Cancel:
+        return false;
+    case SaveChangesQuestion::Answer::Save:
+        break;
+    }
+    try {
+        return saveMeeting();
+    } catch (...) {
+        // The failure is shown; the meeting stays open so that nothing is lost.
+        showCurrentException();
+        return false;
+    }
+}
+
+bool FileCommands::ensureRacedHeatsKnown()
+{
+    if (!racedHeatsUnknown_ || !engine_.lastRun())
+        return true;
+    const std::optional<std::int32_t> raced = services_.racedHeats->ask(window_.widget, engine_.lastRun()->heats);
+    if (!raced)
+        return false;
+    racedHeatsUnknown_ = false;
+    if (*raced > 0) {
+        engine_.setRacedHeats(*raced);
+        meetingChanged();
+    }
+    return true;
+}
+
+void FileCommands::open()
+{
+    if (window_.isRunning())
+        return;
+    if (!setAside())
+        return;
+    const std::optional<QString> chosen =
+        services_.openDialog->ask(window_.widget, openPath_.isEmpty() ? lastFolder() : openPath_);
+    if (!chosen)
+        return;
+    Reading<QByteArray> bytes = readInputFile(*chosen, qint64{256} * 1024 * 1024,
+                                              QStringLiteral("Это не встреча и не отчет Tarvelon: файл слишком велик."));
+    if (auto* failure = std::get_if<UiError>(&bytes))
+        throw *failure;
+    rememberFolder(*chosen);
+    if (looksLikeMeetingFile(std::get<QByteArray>(bytes))) {
+        Reading<Meeting> meeting = readMeeting(std::get<QByteArray>(bytes));
+        if (auto* failure = std::get_if<UiError>(&meeting))
+            throw UiError(QStringLiteral("«%1»: %2").arg(QDir::toNativeSeparators(*chosen), failure->message()));
+        if (auto refused = engine_.adoptMeeting(std::get<Meeting>(meeting)))
+            throw UiError(QString::fromStdString(refused->message));
+        meetingPath_ = *chosen;
+        openPath_ = *chosen;
+        modified_ = false;
+        racedHeatsUnknown_ = false;
+        updateTitle();
+        window_.showOpened(QFileInfo(*chosen).fileName());
+        return;
+    }
+    ReportReading reading = readReport(std::get<QByteArray>(bytes));
+    if (auto* failure = std::get_if<UiError>(&reading))
+        throw *failure;
+    const ReadReport& report = std::get<ReadReport>(reading);
+    engine_.adoptGrid(report.params, *report.grid);
+    openPath_ = *chosen;
+    if (services_.openSettings)
+        giveNames(engine_, loadNames(*services_.openSettings())); // a report names nobody: the names typed last
+    // A report is a new meeting: no file holds it, and its raced heats are asked when they matter.
+    meetingPath_.clear();
+    modified_ = true;
+    racedHeatsUnknown_ = true;
+    updateTitle();
+    window_.showOpened(QFileInfo(*chosen).fileName());
+    // A hand-edited report opens all the same; the organiser hears what it breaks.
+    if (!report.warnings.isEmpty())
+        showInformation(openedReportWarning(report.warnings), window_.boxes());
+}
+
+bool FileCommands::saveMeeting()
+{
+    if (!engine_.lastRun())
+        return false;
+    const Meeting meeting = engine_.meeting();
+    QString preset = meetingPath_;
+    if (preset.isEmpty()) {
+        const QString title = QString::fromStdString(meeting.title).remove(QRegularExpression(QStringLiteral("[\\\\/:*?\"<>|]")));
+        preset = QDir(lastFolder()).filePath((title.isEmpty() ? QStringLiteral("Встреча") : title)
+                                             + QStringLiteral(".tarvelon"));
+    }
+    const std::optional<QString> chosen = services_.meetingDialog->ask(window_.widget, preset);
+    if (!chosen)
+        return false;
+    const QString path = withDefaultExtension(*chosen, QString::fromLatin1(MeetingFileExtension));
+    if (auto failure = saveMeetingFile(path, meeting))
+        throw *failure;
+    rememberFolder(path);
+    meetingPath_ = path;
+    modified_ = false;
+    updateTitle();
+    return true;
+}
+
+void FileCommands::saveReport()
+{
+    const std::optional<QString> chosen = services_.saveDialog->ask(window_.widget, savePath_);
+    if (!chosen)
+        return;
+    savePath_ = withDefaultExtension(*chosen);
+    if (auto failure = saveReportFile(savePath_, window_.reportLines(), services_.makeReportTarget))
+        throw *failure;
+}
+
+std::optional<QStringList> FileCommands::linesToPrint() const
+{
+    QStringList lines = window_.reportLines();
+    if (reportIsEmpty(lines)) {
+        showInformation(emptyReportMessage(), window_.boxes());
+        return std::nullopt;
+    }
+    return lines;
+}
+
+PrintHeading FileCommands::printHeading() const
+{
+    PrintHeading heading;
+    if (const std::optional<GridParams> params = window_.reportParams())
+        heading.counts = PrintHeading::Counts{params->peoples, params->cars, params->heats};
+    heading.date = QDate::currentDate();
+    heading.title = QString::fromStdString(engine_.meeting().title);
+    return heading;
+}
+
+void FileCommands::exportPdf()
+{
+    const std::optional<QStringList> lines = linesToPrint();
+    if (!lines)
+        return;
+    const std::optional<QString> chosen = services_.pdfDialog->ask(window_.widget, pdfPath_);
+    if (!chosen)
+        return;
+    pdfPath_ = withDefaultExtension(*chosen, QStringLiteral("pdf"));
+    if (auto failure = exportReportPdf(pdfPath_, *lines, printHeading()))
+        throw *failure;
+}
+
+void FileCommands::print()
+{
+    const std::optional<QStringList> lines = linesToPrint();
+    if (!lines)
+        return;
+    if (!services_.printDialog->hasPrinter())
+        throw UiError(NoPrinterMessage);
+    // A fresh printer every time: one that has failed stays unusable.
+    QPrinter printer(QPrinter::HighResolution);
+    useReportPage(printer);
+    const PrintHeading heading = printHeading();
+    services_.printDialog->exec(window_.widget, printer, [&](QPrinter& target) {
+        if (auto failure = printReport(target, *lines, heading))
+            throw *failure;
+    });
+}
+
+QString FileCommands::meetingName() const
+{
+    return meetingPath_.isEmpty() ? NewMeetingName : QFileInfo(meetingPath_).fileName();
+}
+
+void FileCommands::updateTitle()
+{
+    // The shortcut works with the menu closed: the command is right at every change.
+    saveMeetingAction_->setEnabled(engine_.lastRun().has_value());
+    QWidget* window = window_.widget;
+    if (!engine_.lastRun()) {
+        window->setWindowTitle(QStringLiteral("Tarvelon"));
+        window->setWindowModified(false);
+        return;
+    }
+    // "[*]" is where Qt shows the "*" of unsaved changes, as desktop documents do.
+    window->setWindowTitle(QStringLiteral("%1[*] — Tarvelon").arg(meetingName()));
+    window->setWindowModified(modified_);
+}
+
+QString FileCommands::lastFolder() const
+{
+    if (!services_.openSettings)
+        return {};
+    return services_.openSettings()->value(LastFolderKey).toString();
+}
+
+void FileCommands::rememberFolder(const QString& path)
+{
+    if (services_.openSettings)
+        services_.openSettings()->setValue(LastFolderKey, QFileInfo(path).absolutePath());
+}
+
+} // namespace tarvelon

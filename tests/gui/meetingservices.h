@@ -1,0 +1,24 @@
+#pragma once
+
+#include "gui/Unit1.h"
+#include "tests/gui/fakes.h"
+
+namespace tarvelon::testing {
+
+// The meeting file's dialog and questions, answered as a quiet user would:
+// unsaved changes are discarded, no heat of a report was run, the meeting
+// file dialog is cancelled. Tests that follow a meeting file set the answers.
+struct MeetingServices {
+    ScriptedSaveDialog meetingDialog;
+    ScriptedSaveChanges saveChanges;
+    ScriptedRacedHeats racedHeats;
+
+    void fill(Form1Services& services)
+    {
+        services.meetingDialog = &meetingDialog;
+        services.saveChangesQuestion = &saveChanges;
+        services.racedHeatsQuestion = &racedHeats;
+    }
+};
+
+} // namespace tarvelon::testing
