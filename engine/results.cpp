@@ -88,20 +88,14 @@ std::optional<Mark> markOf(std::string_view word)
     return std::nullopt;
 }
 
+std::string notInHeat(const std::string& car, std::size_t cars)
+{
+    return "Машины " + car + " нет в этом заезде: в нем машины 1–" + std::to_string(cars) + ".";
+}
+
 std::string quoted(std::string_view text)
 {
     return "«" + std::string(text) + "»";
-}
-
-std::string marksLegend()
-{
-    std::string legend;
-    for (const MarkText& m : MarkTexts) {
-        if (!legend.empty())
-            legend += ", ";
-        legend += std::string(m.typed) + " — " + m.full;
-    }
-    return legend;
 }
 
 Failure unknownWord(const std::string& word)
@@ -132,6 +126,24 @@ std::string carList(const std::vector<int>& cars)
 }
 
 } // namespace
+
+std::string marksLegend()
+{
+    std::string legend;
+    for (const MarkText& m : MarkTexts) {
+        if (!legend.empty())
+            legend += ", ";
+        legend += std::string(m.typed) + " — " + m.full;
+    }
+    return legend;
+}
+
+std::optional<Mark> markFromText(std::string_view text)
+{
+    if (text.empty())
+        return Mark::None;
+    return markOf(text);
+}
 
 std::string_view markTyped(Mark mark)
 {
@@ -172,7 +184,7 @@ std::variant<ParsedResult, Failure> parseResult(std::string_view typed, const He
     // Checks one typed car and notes it; a failure names the first problem.
     auto take = [&](const Token& t) -> std::optional<Failure> {
         if (t.value < 1 || t.value > cars)
-            return refusal("Машины " + t.text + " нет в этом заезде: в нем машины 1–" + std::to_string(cars) + ".");
+            return refusal(notInHeat(t.text, heat.seats.size()));
         const auto c = static_cast<std::size_t>(t.value - 1);
         if (typedCar[c])
             return refusal("Машина " + t.text + " указана дважды.");
@@ -238,6 +250,33 @@ std::variant<ParsedResult, Failure> parseResult(std::string_view typed, const He
         parsed.warnings.push_back({ResultWarning::Kind::SameAsPrevious,
                                    "Результат тот же, что в заезде " + std::to_string(heat.previousHeat) + "."});
     return parsed;
+}
+
+std::variant<ParsedResult, Failure> resultFromEntries(const std::vector<CarEntry>& entries, const HeatSeats& heat)
+{
+    std::vector<CarEntry> finishers;
+    std::string marked;
+    for (const CarEntry& e : entries) {
+        // A number the typing could not carry is refused here, with the typing's words.
+        if (e.car < 1)
+            return refusal(notInHeat(std::to_string(e.car), heat.seats.size()));
+        if (e.mark != Mark::None) {
+            marked += ' ' + std::to_string(e.car) + std::string(markTyped(e.mark));
+        } else if (e.place >= 1) {
+            finishers.push_back(e);
+        } else {
+            return refusal("У машины " + std::to_string(e.car) + " нет ни места, ни отметки.");
+        }
+    }
+    std::stable_sort(finishers.begin(), finishers.end(),
+                     [](const CarEntry& a, const CarEntry& b) { return a.place < b.place; });
+    std::string typed;
+    for (std::size_t i = 0; i < finishers.size(); ++i) {
+        if (i > 0)
+            typed += finishers[i].place == finishers[i - 1].place ? '=' : ' ';
+        typed += std::to_string(finishers[i].car);
+    }
+    return parseResult(typed + marked, heat);
 }
 
 std::string untypedQuestion(const std::vector<int>& untyped)

@@ -35,6 +35,14 @@ inline constexpr MarkText MarkTexts[] = {
 // The typed mark of `mark`; empty for Mark::None.
 std::string_view markTyped(Mark mark);
 
+// The mark a typed text names, in any letter case: Mark::None for an empty
+// text, nothing for a text that is no mark (a spreadsheet's mark column).
+std::optional<Mark> markFromText(std::string_view text);
+
+// "сх — сход, нс — не стартовал, дск — дисквалифицирован": the legend beside
+// the typing, and the hint of a refused word.
+std::string marksLegend();
+
 // One car's outcome in a heat. A finisher has a place from 1 (cars in a dead
 // heat share the better place and the next is skipped: 1, 2, 2, 4); a marked
 // car has place 0. A car with neither (place 0, Mark::None) has no result:
@@ -97,6 +105,21 @@ struct HeatSeats {
 // typed twice, a car on an empty seat, a word that is no car and no mark.
 // Nothing typed is refused too: a heat without any car is no result.
 [[nodiscard]] std::variant<ParsedResult, Failure> parseResult(std::string_view typed, const HeatSeats& heat);
+
+// One car of a heat as a spreadsheet row gives it.
+struct CarEntry {
+    int car = 0;
+    int place = 0;          // ignored when there is a mark
+    Mark mark = Mark::None;
+};
+
+// A heat's result from spreadsheet rows, read as parseResult reads the same
+// cars typed (so with its refusals, messages and warnings): places only order
+// the cars, equal places are a dead heat (1, 1, 2 is stored as 1, 1, 3), and
+// a place beside a mark is ignored, so the results CSV reads back as written.
+// A row with neither a place from 1 nor a mark is refused.
+[[nodiscard]] std::variant<ParsedResult, Failure> resultFromEntries(const std::vector<CarEntry>& entries,
+                                                                    const HeatSeats& heat);
 
 // The question about the cars that were not typed: "Машина 4 не финишировала?",
 // "Машины 4 и 6 не финишировали?"; empty when there are none.

@@ -2,11 +2,20 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <string>
 #include <variant>
 #include <vector>
 
 namespace tarvelon {
+
+// A failed comparison shows the result as it would be typed.
+void PrintTo(const HeatResult& result, std::ostream* out)
+{
+    *out << "«" << resultTyping(result) << "»";
+}
+
 namespace {
 
 constexpr Mark Out = Mark::DidNotFinish;
@@ -135,6 +144,48 @@ TEST(ResultTyping, WritesWhatTheParserReadsBackToTheSameResult)
     // An empty seat has no result and no typing.
     const HeatResult withEmpty = std::get<ParsedResult>(parseResult("4 1 3", HeatSeats{SeatTwoEmpty})).result;
     EXPECT_EQ(resultTyping(withEmpty), "4 1 3");
+}
+
+TEST(ResultFromEntries, ReadsSpreadsheetRowsAsTheSameCarsTyped)
+{
+    auto read = [](std::vector<CarEntry> entries, const std::vector<int>& seats = FullHeat) {
+        return resultFromEntries(entries, HeatSeats{seats});
+    };
+    auto result = [](const std::variant<ParsedResult, Failure>& parsed) {
+        return std::get<ParsedResult>(parsed).result;
+    };
+    // Rows in any order; 1, 1, 2 is a dead heat for first, stored 1, 1, 3.
+    EXPECT_EQ(result(read({{4, 2, {}}, {1, 1, {}}, {3, 1, {}}, {2, 7, {}}})),
+              resultOf({{1, {}}, {4, {}}, {1, {}}, {3, {}}}));
+    // A place beside a mark is the one the results CSV writes for a car out: ignored.
+    EXPECT_EQ(result(read({{3, 1, {}}, {1, 2, {}}, {4, 3, Out}, {2, 3, Out}})),
+              resultOf({{2, {}}, {0, Out}, {1, {}}, {0, Out}}));
+    const auto untyped = read({{3, 1, {}}, {1, 0, Dsq}});
+    EXPECT_EQ(std::get<ParsedResult>(untyped).untyped, (std::vector<int>{2, 4}));
+
+    const std::pair<std::vector<CarEntry>, std::string> refused[] = {
+        {{{3, 1, {}}, {3, 2, {}}}, "Машина 3 указана дважды."},
+        {{{5, 1, {}}}, "Машины 5 нет в этом заезде: в нем машины 1–4."},
+        {{{-1, 1, {}}}, "Машины -1 нет в этом заезде: в нем машины 1–4."},
+        {{{2, 1, {}}}, "Машина 2 в этом заезде без водителя."},
+        {{{3, 0, {}}}, "У машины 3 нет ни места, ни отметки."},
+    };
+    for (const auto& [entries, message] : refused) {
+        SCOPED_TRACE(message);
+        const auto parsed = read(entries, SeatTwoEmpty);
+        ASSERT_TRUE(std::holds_alternative<Failure>(parsed));
+        EXPECT_EQ(std::get<Failure>(parsed).message, message);
+    }
+}
+
+TEST(MarkFromText, KnowsTheTypedMarksInAnyCase)
+{
+    EXPECT_EQ(markFromText(""), Mark::None);
+    EXPECT_EQ(markFromText("сх"), Out);
+    EXPECT_EQ(markFromText("НС"), NoStart);
+    EXPECT_EQ(markFromText("Дск"), Dsq);
+    EXPECT_EQ(markFromText("сход"), std::nullopt);
+    EXPECT_EQ(markFromText("cx"), std::nullopt); // Latin letters that look alike
 }
 
 TEST(CountedPlaces, PutsTheCarsOutTogetherAfterEveryFinisher)
