@@ -1,6 +1,7 @@
 #include "print/seasonsheet.h"
 
 #include <QPdfWriter>
+#include <QPrinter>
 #include <QRegularExpression>
 #include <QProcess>
 #include <QStandardPaths>
@@ -69,7 +70,9 @@ private slots:
     void smallSeasonReadBack();
     void largeSeasonsPaginate_data();
     void largeSeasonsPaginate();
+    void printingKeepsToTheChosenPages();
     void noChosenPageSaysSo();
+    void noPrinterSaysSo();
 };
 
 // The header of the other prints, each row whole on its line, the rounds listed under the table.
@@ -201,6 +204,33 @@ void SeasonSheetTest::largeSeasonsPaginate()
     }
 }
 
+// A printer that writes a file stands for a real one: pages 2-3 of four,
+// numbered as in the whole sheet.
+void SeasonSheetTest::printingKeepsToTheChosenPages()
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        QSKIP("pdftotext is not installed");
+    const SeasonTable table = largeSeason(150, 6);
+    QTemporaryDir dir;
+    const QString whole = dir.filePath(QStringLiteral("whole.pdf"));
+    QVERIFY(!exportSeasonSheetPdf(whole, {&table, {}, QDate(2026, 12, 1)}));
+    QCOMPARE(pageCount(whole), 4);
+
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    const QString printed = dir.filePath(QStringLiteral("printed.pdf"));
+    printer.setOutputFileName(printed);
+    useSeasonPage(printer, 6);
+    QPageRanges chosen;
+    chosen.addRange(2, 3);
+    printer.setPageRanges(chosen);
+    QVERIFY(!printSeasonSheet(printer, {&table, {}, QDate(2026, 12, 1)}));
+    QCOMPARE(pageCount(printed), 2);
+    QCOMPARE(pageText(printed, 1), pageText(whole, 2));
+    QCOMPARE(pageText(printed, 2), pageText(whole, 3));
+    QVERIFY(pageText(printed, 2).contains(QStringLiteral("Страница 3 из 4")));
+}
+
 void SeasonSheetTest::noChosenPageSaysSo()
 {
     const SeasonTable table = largeSeason(5, 2);
@@ -214,6 +244,21 @@ void SeasonSheetTest::noChosenPageSaysSo()
     QCOMPARE(failure->message(), QStringLiteral("В таблице чемпионата 1 стр.: выбранных для печати страниц в ней нет."));
     QCOMPARE(paintSeasonSheet(writer, {nullptr, {}, {}})->message(),
              QStringLiteral("Нет таблицы чемпионата: печатать нечего."));
+}
+
+void SeasonSheetTest::noPrinterSaysSo()
+{
+    // How Qt sets up a printer when the system has none; no file is set, so
+    // nothing can reach a real printer.
+    QPrinter printer;
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    QCOMPARE(printer.printerName(), QString());
+    const SeasonTable table = largeSeason(5, 2);
+    QTest::ignoreMessage(QtWarningMsg, "QPainter::begin(): Returned false");
+    const auto failure = printSeasonSheet(printer, {&table, {}, QDate(2026, 12, 1)});
+    QVERIFY(failure);
+    QCOMPARE(failure->message(),
+             QStringLiteral("Принтер не найден. Подключите принтер или сохраните таблицу чемпионата в PDF."));
 }
 
 QTEST_MAIN(SeasonSheetTest)
