@@ -47,6 +47,31 @@ QByteArray gridCsvBytes(const GridParams& params, const HeatTable& grid, const P
     return bytes;
 }
 
+QByteArray csvBytes(const QList<QStringList>& rows, char separator)
+{
+    QByteArray bytes("\xEF\xBB\xBF");
+    for (const QStringList& row : rows) {
+        for (qsizetype i = 0; i < row.size(); ++i) {
+            if (i > 0)
+                bytes += separator;
+            bytes += csvField(row[i], separator);
+        }
+        bytes += "\r\n";
+    }
+    return bytes;
+}
+
+QByteArray csvBytes(const std::vector<std::vector<std::string>>& rows, char separator)
+{
+    QList<QStringList> texts;
+    for (const auto& row : rows) {
+        QStringList& line = texts.emplaceBack();
+        for (const std::string& field : row)
+            line << QString::fromStdString(field);
+    }
+    return csvBytes(texts, separator);
+}
+
 std::optional<UiError> saveCsvFile(const QString& path, const QByteArray& bytes, const ReportTargetFactory& makeTarget)
 {
     return saveFileBytes(path, bytes, makeTarget);

@@ -8,6 +8,8 @@
 #include <QByteArray>
 
 #include <optional>
+#include <string>
+#include <vector>
 
 namespace tarvelon {
 
@@ -22,6 +24,12 @@ namespace tarvelon {
 // not commas: `separator` is either, and the header uses it too.
 QByteArray gridCsvBytes(const GridParams& params, const HeatTable& grid, const ParticipantNames& names,
                         char separator = ',');
+
+// Any rows (the first one the header), written as the grid is: UTF-8 with a
+// byte-order mark, RFC 4180 quoting, formula-like texts guarded, CR LF.
+QByteArray csvBytes(const QList<QStringList>& rows, char separator = ',');
+// The same for rows of UTF-8 texts, as the engine gives them (the season).
+QByteArray csvBytes(const std::vector<std::vector<std::string>>& rows, char separator = ',');
 
 // Writes the bytes to `path` atomically, with the save command's failures (saveFileBytes).
 [[nodiscard]] std::optional<UiError> saveCsvFile(const QString& path, const QByteArray& bytes,

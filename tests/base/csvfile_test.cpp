@@ -1,4 +1,5 @@
 #include "base/csvfile.h"
+#include "engine/season.h"
 #include "tests/base/savefaults.h"
 
 #include <QFile>
@@ -12,6 +13,7 @@ class CsvFileTest : public QObject {
 private slots:
     void bytesOfASmallGridWithAwkwardNames();
     void theSemicolonFormForSpreadsheetsSetToRussian();
+    void bytesOfASmallSeason();
     void namesThatLookLikeFormulasStayText_data();
     void namesThatLookLikeFormulasStayText();
     void savesAtomically();
@@ -66,6 +68,22 @@ void CsvFileTest::theSemicolonFormForSpreadsheetsSetToRussian()
                                   "2;1;3;\"'=1;2\"\r\n"
                                   "2;2;0;\r\n";
     QCOMPARE(gridCsvBytes(params, grid, names, ';'), expected);
+}
+
+// The season's rows through the same writer: a dropped round in square
+// brackets, an absent one empty, names quoted and guarded as in the grid.
+void CsvFileTest::bytesOfASmallSeason()
+{
+    const std::vector<SeasonRound> rounds = {
+        {"Кубок, 2 этап", "2026-05-16", {{"=Bob", 1, 100}, {"Анна", 2, 1}}},
+        {"Кубок, 1 этап", "2026-04-12", {{"Иванов, Пётр", 1, 100}, {"=Bob", 2, 1}}},
+    };
+    const QByteArray expected = QByteArray("\xEF\xBB\xBF")
+                                + "place,name,round_1,round_2,total\r\n"
+                                  "1,\"'=Bob\",[1],100,100\r\n"
+                                  "2,\"" + QString::fromUtf8("Иванов, Пётр").toUtf8() + "\",100,,100\r\n"
+                                  "3," + QString::fromUtf8("Анна").toUtf8() + ",,1,1\r\n";
+    QCOMPARE(csvBytes(seasonCsvRows(buildSeason(rounds, {1}))), expected);
 }
 
 void CsvFileTest::namesThatLookLikeFormulasStayText_data()

@@ -1,0 +1,270 @@
+#include "engine/season.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace tarvelon {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+SeasonRound round(std::string date, std::vector<SeasonEntry> entries, std::string title = "Этап")
+{
+    return {std::move(title), std::move(date), std::move(entries)};
+}
+
+// A row as one line: "place name: cells = total rule", cells "100", "(50)"
+// dropped, "—" absent, "(—)" absent and dropped; rule T, C, L or S.
+std::string rowText(const SeasonRow& row)
+{
+    std::string text = std::to_string(row.place) + " " + row.name + ":";
+    for (const SeasonCell& cell : row.rounds) {
+        const std::string value = cell.attended ? std::to_string(cell.points) : "—";
+        text += " " + (cell.dropped ? "(" + value + ")" : value);
+    }
+    const char rule[] = {'T', 'C', 'L', 'S'};
+    text += " = " + std::to_string(row.total) + " " + rule[static_cast<int>(row.decidedBy)];
+    EXPECT_EQ(row.shared, row.decidedBy == SeasonRule::Shared) << text;
+    return text;
+}
+
+Lines rowsOf(const SeasonTable& table)
+{
+    Lines rows;
+    for (const SeasonRow& row : table.rows)
+        rows.push_back(rowText(row));
+    return rows;
+}
+
+struct SeasonCase {
+    const char* name;
+    std::vector<SeasonRound> rounds;
+    int drop;
+    Lines rows;
+};
+
+TEST(Season, TableOfCases)
+{
+    const std::vector<SeasonCase> cases = {
+        {"totals, rounds by date",
+         {round("2026-06-01", {{"Анна", 2, 50}, {"Борис", 1, 100}}), round("2026-05-01", {{"Анна", 1, 100}, {"Борис", 2, 10}})},
+         0,
+         {"1 Анна: 100 50 = 150 T", "2 Борис: 10 100 = 110 T"}},
+        {"the worst round dropped, an absence before any result",
+         {round("2026-04-01", {{"Анна", 1, 100}, {"Борис", 2, 60}}),
+          round("2026-05-01", {{"Анна", 3, 10}, {"Борис", 1, 100}, {"Вера", 2, 50}}),
+          round("2026-06-01", {{"Анна", 1, 90}, {"Борис", 2, 80}})},
+         1,
+         {"1 Анна: 100 (10) 90 = 190 T", "2 Борис: (60) 100 80 = 180 T", "3 Вера: (—) 50 — = 50 T"}},
+        {"an absence is dropped before a round that scored 0",
+         {round("2026-04-01", {{"Анна", 2, 0}}), round("2026-05-01", {{"Борис", 1, 5}})},
+         1,
+         {"1 Борис: (—) 5 = 5 T", "2 Анна: 0 (—) = 0 T"}},
+        {"dropping more rounds than there are leaves nothing",
+         {round("2026-04-01", {{"Анна", 1, 100}, {"Борис", 2, 1}})},
+         3,
+         {"1 Анна: (100) = 0 C", "2 Борис: (1) = 0 C"}},
+        {"level on total: more wins",
+         {round("2026-04-01", {{"Анна", 2, 75}, {"Борис", 1, 100}}),
+          round("2026-05-01", {{"Анна", 2, 75}, {"Борис", 3, 50}})},
+         0,
+         {"1 Борис: 100 50 = 150 C", "2 Анна: 75 75 = 150 C"}},
+        {"level on total and wins: more second places",
+         {round("2026-04-01", {{"Анна", 1, 100}, {"Борис", 1, 100}}),
+          round("2026-05-01", {{"Анна", 4, 40}, {"Борис", 2, 20}}),
+          round("2026-06-01", {{"Анна", 3, 10}, {"Борис", 4, 30}})},
+         0,
+         {"1 Борис: 100 20 30 = 150 C", "2 Анна: 100 40 10 = 150 C"}},
+        {"count-back counts dropped rounds",
+         {round("2026-04-01", {{"Анна", 1, 30}, {"Борис", 2, 60}}),
+          round("2026-05-01", {{"Анна", 3, 100}, {"Борис", 2, 100}})},
+         1,
+         {"1 Анна: (30) 100 = 100 C", "2 Борис: (60) 100 = 100 C"}},
+        {"then the better place in the latest round, input order aside",
+         {round("2026-06-01", {{"Анна", 2, 75}, {"Борис", 1, 100}}),
+          round("2026-05-01", {{"Анна", 1, 100}, {"Борис", 2, 75}})},
+         0,
+         {"1 Борис: 75 100 = 175 L", "2 Анна: 100 75 = 175 L"}},
+        {"the latest round both attended, not the latest one",
+         {round("2026-04-01", {{"Анна", 1, 100}, {"Борис", 2, 75}}),
+          round("2026-05-01", {{"Анна", 2, 75}}),
+          round("2026-06-01", {{"Борис", 1, 100}})},
+         0,
+         {"1 Анна: 100 75 — = 175 L", "2 Борис: 75 — 100 = 175 L"}},
+        {"nothing tells them apart: a shared place, the next one skipped",
+         {round("2026-04-01", {{"Борис", 1, 100}, {"Анна", 1, 100}, {"Вера", 3, 50}})},
+         0,
+         {"1 Анна: 100 = 100 S", "1 Борис: 100 = 100 S", "3 Вера: 50 = 50 T"}},
+        {"three level: ordered by the latest round between each pair",
+         {round("2026-04-01", {{"Анна", 1, 100}, {"Борис", 2, 60}, {"Вера", 3, 30}}),
+          round("2026-05-01", {{"Анна", 3, 30}, {"Борис", 1, 100}, {"Вера", 2, 60}}),
+          round("2026-06-01", {{"Анна", 2, 60}, {"Борис", 3, 30}, {"Вера", 1, 100}})},
+         0,
+         {"1 Вера: 30 60 100 = 190 L", "2 Анна: 100 30 60 = 190 L", "3 Борис: 60 100 30 = 190 L"}},
+        {"three level in a circle share, the fourth keeps its own",
+         {round("2026-04-01", {{"Анна", 1, 100}, {"Борис", 2, 60}}),
+          round("2026-05-01", {{"Борис", 1, 100}, {"Вера", 2, 60}}),
+          round("2026-06-01", {{"Вера", 1, 100}, {"Анна", 2, 60}, {"Глеб", 3, 1}})},
+         0,
+         {"1 Анна: 100 — 60 = 160 S", "1 Борис: 60 100 — = 160 S", "1 Вера: — 60 100 = 160 S",
+          "4 Глеб: — — 1 = 1 T"}},
+        {"count-back puts one of three ahead, the latest round orders the other two",
+         {round("2026-04-01", {{"Анна", 1, 80}, {"Борис", 2, 100}, {"Вера", 3, 60}}),
+          round("2026-05-01", {{"Анна", 1, 80}, {"Вера", 2, 100}, {"Борис", 3, 60}})},
+         0,
+         {"1 Анна: 80 80 = 160 C", "2 Вера: 60 100 = 160 L", "3 Борис: 100 60 = 160 L"}},
+        {"a pair level on wins over the group is ordered again between the two",
+         // Анна beat Борис last, Борис beat Вера last, Анна and Вера tied last.
+         {round("2026-01-01", {{"Глеб", 1, 5}, {"Анна", 2, 25}, {"Вера", 2, 25}}),
+          round("2026-02-01", {{"Борис", 1, 25}, {"Анна", 2, 25}}),
+          round("2026-03-01", {{"Вера", 1, 25}, {"Борис", 2, 25}}),
+          round("2026-04-01", {{"Анна", 1, 25}, {"Борис", 2, 25}}),
+          round("2026-05-01", {{"Борис", 1, 25}, {"Вера", 2, 25}}),
+          round("2026-06-01", {{"Анна", 1, 25}, {"Вера", 1, 25}})},
+         0,
+         {"1 Анна: 25 25 — 25 — 25 = 100 L", "2 Борис: — 25 25 25 25 — = 100 L", "3 Вера: 25 — 25 — 25 25 = 100 L",
+          "4 Глеб: 5 — — — — — = 5 T"}},
+        {"names match with blanks, case and ё; the latest spelling shows",
+         {round("2026-04-01", {{"  Пётр   ИВАНОВ ", 1, 100}, {"john SMITH", 2, 50}}),
+          round("2026-05-01", {{"петр иванов", 2, 50}, {"John  Smith", 1, 100}}),
+          round("", {{"ПЕТР Иванов", 1, 7}})},
+         0,
+         {"1 петр иванов: 7 100 50 = 157 T", "2 John Smith: — 50 100 = 150 T"}},
+    };
+    for (const SeasonCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(rowsOf(buildSeason(c.rounds, {c.drop})), c.rows);
+    }
+}
+
+TEST(Season, UndatedRoundsComeFirstInTheOrderGiven)
+{
+    const SeasonTable table = buildSeason({round("2026-05-01", {}, "Май"), round("", {}, "Без даты 1"),
+                                           round("2026-04-01", {}, "Апрель"), round("31.05.2026", {}, "Без даты 2"),
+                                           round("2026-04-01", {}, "Апрель 2")});
+    Lines titles;
+    std::vector<std::size_t> inputs;
+    for (const auto& r : table.rounds) {
+        titles.push_back(r.title + " " + r.date);
+        inputs.push_back(r.input);
+    }
+    EXPECT_EQ(titles, (Lines{"Без даты 1 ", "Без даты 2 ", "Апрель 2026-04-01", "Апрель 2 2026-04-01",
+                             "Май 2026-05-01"}));
+    EXPECT_EQ(inputs, (std::vector<std::size_t>{1, 3, 2, 4, 0}));
+}
+
+TEST(Season, FoldsRussianAndLatinLettersOnly)
+{
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"АБВГДЕЁЖЗИЙКЛМНОПРСТУФХЦЧШЩЪЫЬЭЮЯ", "абвгдеежзийклмнопрстуфхцчшщъыьэюя"},
+        {"ёлка Ёлка елка", "елка елка елка"},
+        {"ABCXYZ abcxyz 09", "abcxyz abcxyz 09"},
+        {"ÀÉÖØÞ ×", "àéöøþ ×"},        // Latin-1 capitals, not the multiplication sign
+        {"ЇІЄЎ", "їієў"},             // the rest of the Cyrillic capitals' first block
+        {"\t Анна\u00A0 \n Мария  ", "анна мария"},
+        {"Ω ẞ 中", "Ω ẞ 中"},          // others are left alone
+        {"A\xFF\xD0", "a\xFF\xD0"},   // broken bytes kept as they are
+        {"\xD0\x81", "е"},            // Ё split over two bytes
+        {"", ""},
+    };
+    for (const auto& [text, folded] : cases)
+        EXPECT_EQ(foldedName(text), folded) << text;
+    EXPECT_NE(foldedName("\xFF"), foldedName("\xFE"));
+    EXPECT_EQ(tidiedName("  Пётр \t Иванов "), "Пётр Иванов");
+}
+
+TEST(Season, SimilarNamesAreListedNotMerged)
+{
+    const SeasonTable table = buildSeason({
+        round("2026-04-01", {{"Иванов Пётр", 1, 100}, {"Smith", 2, 50}, {"Петрова", 3, 30}, {"Петров", 4, 20}}),
+        round("2026-05-01", {{"Иванов Петр", 1, 100}, {"Smyth", 2, 50}, {"Сидоров", 3, 10}}),
+        round("2026-06-01", {{"Иванова Петр", 1, 100}, {"Smithe", 2, 50}, {"Сидорова", 4, 5}, {"Сидров", 5, 1}}),
+    });
+    // ё = е merges; one substitution, insertion or deletion is similar; two
+    // names in one meeting are two people (Петров, Петрова); Smyth and
+    // Smithe are two letters apart.
+    ASSERT_EQ(table.rows.size(), 10u);
+    Lines similar;
+    for (const SimilarNames& pair : table.similar)
+        similar.push_back(pair.first + " / " + pair.second);
+    EXPECT_EQ(similar, (Lines{"Иванов Петр / Иванова Петр", "Smith / Smithe", "Smith / Smyth",
+                              "Сидоров / Сидорова", "Сидоров / Сидров"}));
+    EXPECT_EQ(similarNamesText({{"А", "Б"}, {"В", "Г"}}), "Похожие имена: А — Б, В — Г.");
+    EXPECT_EQ(similarNamesText({}), "");
+}
+
+TEST(Season, NamesakesInOneMeetingAndEntriesWithoutNames)
+{
+    const SeasonTable table = buildSeason({
+        round("2026-05-01", {{"Анна", 3, 50}, {"", 1, 100}, {" анна", 2, 75}, {"  ", 4, 1}}),
+        round("2026-04-01", {{"Анна", 1, 100}}),
+    });
+    EXPECT_EQ(rowsOf(table), (Lines{"1 анна: 100 75 = 175 T"}));
+    ASSERT_EQ(table.namesakes.size(), 1u);
+    EXPECT_EQ(table.namesakes[0].round, 1u);
+    EXPECT_EQ(foldedName(table.namesakes[0].name), "анна");
+    EXPECT_EQ(table.unnamed, (std::vector<int>{0, 2}));
+}
+
+TEST(Season, TwoFilesOfTheSameMeeting)
+{
+    const SeasonRound a = round("2026-05-01", {{"Анна", 1, 100}, {"Борис", 2, 1}}, "Кубок, 2 этап");
+    const SeasonRound sameOtherwiseTyped = round("2026-05-01", {{" БОРИС", 1, 100}, {"Анна", 2, 1}}, "кубок,  2 этап");
+    const SeasonRound otherDate = round("2026-05-02", a.entries, a.title);
+    const SeasonRound otherPeople = round("2026-05-01", {{"Анна", 1, 100}, {"Вера", 2, 1}}, a.title);
+    EXPECT_EQ(meetingFingerprint(a), meetingFingerprint(sameOtherwiseTyped));
+    EXPECT_NE(meetingFingerprint(a), meetingFingerprint(otherDate));
+    EXPECT_NE(meetingFingerprint(a), meetingFingerprint(otherPeople));
+    // A name cannot pass for a line of the title or of another name.
+    EXPECT_NE(meetingFingerprint(round("", {{"А", 1, 1}}, "Т")), meetingFingerprint(round("", {{"", 1, 1}}, "Т\nА")));
+    EXPECT_EQ(sameMeetings({a, otherDate, sameOtherwiseTyped, otherPeople, a, otherDate}),
+              (std::vector<std::vector<std::size_t>>{{0, 2, 4}, {1, 5}}));
+    EXPECT_TRUE(sameMeetings({a, otherDate, otherPeople}).empty());
+}
+
+SeasonTable smallSeason()
+{
+    return buildSeason({round("2026-05-16", {{"Пётр Иванов", 1, 100}, {"Анна", 2, 1}, {"Bobb", 3, 1}},
+                              "Кубок клуба, 2 этап"),
+                        round("2026-04-12", {{"Анна", 1, 100}, {"Пётр Иванов", 2, 50}, {"Bob", 3, 1}},
+                              "Кубок клуба, 1 этап"),
+                        round("2026-06-20", {{"Bob", 1, 100}, {"Анна", 2, 50}}, "Финал")},
+                       {1});
+}
+
+TEST(Season, TextLinesAlignTheColumns)
+{
+    const Lines expected = {
+        "Чемпионат: этапов 3, участников 4. Не в зачете худших этапов: 1.",
+        "  1. 12.04.2026  Кубок клуба, 1 этап",
+        "  2. 16.05.2026  Кубок клуба, 2 этап",
+        "  3. 20.06.2026  Финал",
+        "",
+        "Место  Имя            1     2     3   Итого  Решило",
+        "    1  Анна         100    (1)   50     150  больше высоких мест",
+        "    2  Пётр Иванов   50   100    (—)    150  больше высоких мест",
+        "    3  Bob            1    (—)  100     101",
+        "    4  Bobb          (—)    1     —       1",
+        "",
+        "В скобках — этапы не в зачете; «—» — не участвовал.",
+        "Похожие имена: Bob — Bobb.",
+    };
+    EXPECT_EQ(seasonTextLines(smallSeason()), expected);
+}
+
+TEST(Season, CsvRows)
+{
+    const std::vector<Lines> expected = {
+        {"place", "name", "round_1", "round_2", "round_3", "total"},
+        {"1", "Анна", "100", "[1]", "50", "150"},
+        {"2", "Пётр Иванов", "50", "100", "", "150"},
+        {"3", "Bob", "1", "", "100", "101"},
+        {"4", "Bobb", "", "1", "", "1"},
+    };
+    EXPECT_EQ(seasonCsvRows(smallSeason()), expected);
+}
+
+} // namespace
+} // namespace tarvelon
