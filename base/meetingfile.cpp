@@ -70,7 +70,12 @@ public:
             m.racedHeats = *value;
         }
         m.title = cleanName(root_.value(QStringLiteral("title")).toString()).toStdString();
-        if (!readHeats(m) || !readNames(m) || !readLineup(m))
+        if (!readHeats(m) || !readNames(m) || !readLineup(m) || !readRules(m))
+            return *failure_;
+        // Results are read against their heats, so only after the heats are known good.
+        if (auto refused = checkMeeting(m))
+            return notAMeeting(QString::fromStdString(refused->message));
+        if (!readResults(m))
             return *failure_;
         if (auto refused = checkMeeting(m))
             return notAMeeting(QString::fromStdString(refused->message));
@@ -172,6 +177,70 @@ private:
         return true;
     }
 
+    bool readRules(Meeting& m)
+    {
+        const QJsonValue rules = root_.value(QStringLiteral("rules"));
+        if (rules.isUndefined())
+            return true;
+        const QString field = QStringLiteral("rules");
+        const QJsonValue points = rules.toObject().value(QStringLiteral("points"));
+        const auto drop = rules.toObject().contains(QStringLiteral("drop"))
+                              ? wholeNumber(rules.toObject().value(QStringLiteral("drop")))
+                              : std::optional<std::int32_t>(0);
+        if (!rules.isObject() || !drop || *drop < 0 || (!points.isUndefined() && !points.isArray())) {
+            failure_ = badField(field, QStringLiteral("должно задавать очки за места и число отбрасываемых результатов"));
+            return false;
+        }
+        m.rules.drop = *drop;
+        for (const QJsonValue& value : points.toArray()) {
+            const auto p = wholeNumber(value);
+            if (!p || *p < 0) {
+                failure_ = badField(field, QStringLiteral("должно задавать очки за места целыми числами от 0"));
+                return false;
+            }
+            m.rules.pointsList.push_back(*p);
+        }
+        return true;
+    }
+
+    bool readResults(Meeting& m)
+    {
+        const QJsonValue results = root_.value(QStringLiteral("results"));
+        if (results.isUndefined())
+            return true;
+        const QString field = QStringLiteral("results");
+        if (!results.isArray()) {
+            failure_ = badField(field, QStringLiteral("должно быть списком результатов заездов"));
+            return false;
+        }
+        for (const QJsonValue& entry : results.toArray()) {
+            const auto heat = wholeNumber(entry.toObject().value(QStringLiteral("heat")));
+            const QJsonValue order = entry.toObject().value(QStringLiteral("order"));
+            if (!entry.isObject() || !heat || !order.isString() || *heat < 1 || *heat > m.heatCount()) {
+                failure_ = badField(field, QStringLiteral("должно быть списком заездов с их порядком финиша"));
+                return false;
+            }
+            auto parsed = parseResult(order.toString().toStdString(), heatSeatsOf(m, *heat));
+            if (const auto* refused = std::get_if<Failure>(&parsed)) {
+                failure_ = notAMeeting(QStringLiteral("результат заезда %1: %2")
+                                           .arg(*heat)
+                                           .arg(QString::fromStdString(refused->message)));
+                return false;
+            }
+            const ParsedResult& read = std::get<ParsedResult>(parsed);
+            // A stored result names every car; one left out was never written by this program.
+            if (!read.untyped.empty()) {
+                failure_ = notAMeeting(QStringLiteral("результат заезда %1 называет не все машины.").arg(*heat));
+                return false;
+            }
+            if (auto refused = storeResult(m, *heat, read.result)) {
+                failure_ = notAMeeting(QString::fromStdString(refused->message));
+                return false;
+            }
+        }
+        return true;
+    }
+
     const QJsonObject& root_;
     std::optional<UiError> failure_;
 };
@@ -209,6 +278,23 @@ QByteArray meetingFileBytes(const Meeting& meeting)
         changes.append(change);
     }
     root.insert(QStringLiteral("lineup_changes"), changes);
+    // A heat's result as the operator types it: a person reads it as the window shows it.
+    QJsonArray results;
+    for (std::size_t h = 0; h < meeting.results.size(); ++h) {
+        if (meeting.results[h]) {
+            results.append(QJsonObject{{QStringLiteral("heat"), static_cast<int>(h) + 1},
+                                       {QStringLiteral("order"),
+                                        QString::fromStdString(resultTyping(*meeting.results[h]))}});
+        }
+    }
+    root.insert(QStringLiteral("results"), results);
+    QJsonObject rules;
+    QJsonArray points;
+    for (const int p : meeting.rules.pointsList)
+        points.append(p);
+    rules.insert(QStringLiteral("points"), points);
+    rules.insert(QStringLiteral("drop"), meeting.rules.drop);
+    root.insert(QStringLiteral("rules"), rules);
     // Qt puts every number of a heat on its own line; a heat on one line reads as the chart does.
     static const QRegularExpression NumberList(QStringLiteral("\\[\\s*(-?\\d+(?:,\\s*-?\\d+)*)\\s*\\]"));
     static const QRegularExpression Gap(QStringLiteral(",\\s+"));

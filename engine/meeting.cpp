@@ -122,7 +122,90 @@ std::optional<Failure> checkLineup(const Meeting& m)
     return std::nullopt;
 }
 
+// Why a result does not fit the seats of its heat, or nothing.
+std::optional<Failure> checkResultFits(const std::vector<std::int32_t>& seats, const HeatResult& result, int heat)
+{
+    const std::string where = "Результат заезда " + std::to_string(heat) + ": ";
+    if (result.cars.size() != seats.size())
+        return refusal(where + "машин не столько, сколько в заезде.");
+    for (std::size_t c = 0; c < seats.size(); ++c) {
+        const CarFinish& car = result.cars[c];
+        const bool outcome = car.place > 0 || car.mark != Mark::None;
+        if (car.place < 0 || (car.place > 0 && car.mark != Mark::None))
+            return refusal(where + "у машины " + std::to_string(c + 1) + " и место, и отметка.");
+        if (seats[c] != 0 && !outcome)
+            return refusal(where + "у машины " + std::to_string(c + 1) + " нет ни места, ни отметки.");
+        if (seats[c] == 0 && outcome)
+            return refusal(where + "у пустого места машины " + std::to_string(c + 1) + " есть результат.");
+    }
+    return std::nullopt;
+}
+
+std::optional<Failure> checkResults(const Meeting& m)
+{
+    if (m.results.size() > m.heats.size())
+        return refusal("Результатов больше, чем заездов во встрече.");
+    for (std::size_t h = 0; h < m.results.size(); ++h) {
+        if (!m.results[h])
+            continue;
+        const int heat = static_cast<int>(h) + 1;
+        if (heat > m.racedHeats)
+            return refusal("У заезда " + std::to_string(heat) + " есть результат, а проведено заездов " +
+                           std::to_string(m.racedHeats) + ".");
+        if (auto failure = checkResultFits(m.heats[h], *m.results[h], heat))
+            return failure;
+    }
+    if (m.rules.drop < 0)
+        return refusal("Число отбрасываемых результатов не может быть отрицательным.");
+    return std::nullopt;
+}
+
 } // namespace
+
+StandingsInput standingsInputOf(const Meeting& meeting)
+{
+    StandingsInput input;
+    input.peoples = meeting.peoples;
+    input.cars = meeting.cars;
+    for (const auto& heat : meeting.heats)
+        input.heats.emplace_back(heat.begin(), heat.end());
+    input.results = meeting.results;
+    const std::vector<bool> left = leaversOf(meeting);
+    for (std::int32_t p = 1; p < static_cast<std::int32_t>(left.size()); ++p) {
+        if (left[p])
+            input.leavers.push_back(p);
+    }
+    input.rules = meeting.rules;
+    return input;
+}
+
+HeatSeats heatSeatsOf(const Meeting& meeting, std::int32_t heat)
+{
+    HeatSeats seats;
+    if (heat < 1 || heat > meeting.heatCount())
+        return seats;
+    seats.seats.assign(meeting.heats[heat - 1].begin(), meeting.heats[heat - 1].end());
+    const std::size_t before = static_cast<std::size_t>(heat) - 2;
+    if (heat > 1 && before < meeting.results.size() && meeting.results[before]) {
+        seats.previous = &*meeting.results[before];
+        seats.previousHeat = heat - 1;
+    }
+    return seats;
+}
+
+std::optional<Failure> storeResult(Meeting& meeting, std::int32_t heat, const HeatResult& result)
+{
+    if (heat < 1 || heat > meeting.heatCount())
+        return refusal("Заезда " + std::to_string(heat) + " нет: заездов во встрече " +
+                       std::to_string(meeting.heatCount()) + ".");
+    if (auto failure = checkResultFits(meeting.heats[heat - 1], result, heat))
+        return failure;
+    if (meeting.results.size() < static_cast<std::size_t>(heat))
+        meeting.results.resize(static_cast<std::size_t>(heat));
+    meeting.results[heat - 1] = result;
+    meeting.racedHeats = std::max(meeting.racedHeats, heat);
+    return std::nullopt;
+}
 
 std::optional<Failure> checkMeeting(const Meeting& meeting)
 {
@@ -131,6 +214,8 @@ std::optional<Failure> checkMeeting(const Meeting& meeting)
     if (auto failure = checkSeats(meeting))
         return failure;
     if (auto failure = checkLineup(meeting))
+        return failure;
+    if (auto failure = checkResults(meeting))
         return failure;
     if (!meeting.lineupChanges.empty() || meeting.racedHeats > 0)
         return std::nullopt;

@@ -2,6 +2,7 @@
 
 #include "engine/failure.h"
 #include "engine/grid.h"
+#include "engine/standings.h"
 
 #include <cstdint>
 #include <optional>
@@ -34,6 +35,10 @@ struct Meeting {
     // Participant i + 1 is names[i]; missing or empty: shown by number.
     std::vector<std::string> names;
     std::vector<LineupStep> lineupChanges;
+    // results[h]: the result of heat h + 1, none while it has none; never
+    // longer than the heats. A heat with a result counts as raced.
+    std::vector<std::optional<HeatResult>> results;
+    StandingsRules rules;
 
     std::int32_t heatCount() const { return static_cast<std::int32_t>(heats.size()); }
     friend bool operator==(const Meeting&, const Meeting&) = default;
@@ -56,11 +61,24 @@ std::vector<bool> leaversOf(const Meeting& meeting);
 
 // Why this is no meeting the program can hold (Failure::Kind::Refused), or
 // nothing: counts beyond the table, a seat outside 1..N, someone twice in a
-// heat, raced heats outside 0..K, a leaver who drives after leaving. A meeting
+// heat, raced heats outside 0..K, a leaver who drives after leaving, a
+// result that does not fit its heat or lies past the raced heats. A meeting
 // with nothing raced and no lineup change must also keep the rules of a plain run:
 // every participant the same number of drives and nobody one car more
 // than the fair share.
 std::optional<Failure> checkMeeting(const Meeting& meeting);
+
+// The standings' view of the meeting: heats, results, leavers and rules.
+StandingsInput standingsInputOf(const Meeting& meeting);
+
+// What the result typing of heat `heat` (from 1) is read against: its seats
+// and the result of the heat before it.
+HeatSeats heatSeatsOf(const Meeting& meeting, std::int32_t heat);
+
+// Stores (or corrects) the result of heat `heat` (from 1); it and every heat
+// before it count as raced from then on. Refused when the heat does not
+// exist or the result does not fit its seats; the meeting is then unchanged.
+std::optional<Failure> storeResult(Meeting& meeting, std::int32_t heat, const HeatResult& result);
 
 // The lowest score the meeting could reach without touching its raced heats:
 // the bound of a plain run when nothing is raced and the grid keeps its

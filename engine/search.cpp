@@ -71,6 +71,7 @@ void GridEngine::rememberRun(const GridParams& params, const SearchResult& resul
         lastRun_ = params;
         fixedHeats_ = 0;
         lineupChanges_.clear();
+        results_.clear();
     }
 }
 
@@ -104,6 +105,7 @@ void GridEngine::adoptGrid(const GridParams& params, const HeatTable& table, std
     lastRun_ = params;
     fixedHeats_ = std::clamp(fixedHeats, 0, usedHeats(params));
     lineupChanges_.clear();
+    results_.clear();
 }
 
 Meeting GridEngine::meeting() const
@@ -118,6 +120,8 @@ Meeting GridEngine::meeting() const
         current.names.pop_back();
     current.title = title_;
     current.lineupChanges = lineupChanges_;
+    current.results = results_;
+    current.rules = rules_;
     return current;
 }
 
@@ -133,13 +137,28 @@ std::optional<Failure> GridEngine::adoptMeeting(const Meeting& meeting)
     names_ = meeting.names;
     title_ = meeting.title;
     lineupChanges_ = meeting.lineupChanges;
+    results_ = meeting.results;
+    rules_ = meeting.rules;
+    return std::nullopt;
+}
+
+std::optional<Failure> GridEngine::storeResult(std::int32_t heat, const HeatResult& result)
+{
+    if (!lastRun_)
+        return Failure{Failure::Kind::NoGrid, "Нет встречи: результат записать некуда."};
+    Meeting current = meeting();
+    if (auto failure = tarvelon::storeResult(current, heat, result))
+        return failure;
+    results_ = std::move(current.results);
+    fixedHeats_ = current.racedHeats;
     return std::nullopt;
 }
 
 void GridEngine::setRacedHeats(std::int32_t heats)
 {
+    // A heat with a result stays raced.
     if (lastRun_)
-        fixedHeats_ = std::clamp(heats, 0, usedHeats(*lastRun_));
+        fixedHeats_ = std::clamp(heats, static_cast<std::int32_t>(results_.size()), usedHeats(*lastRun_));
 }
 
 ReplanResult GridEngine::replan(const LineupChange& change, ReplanOptions options, const std::atomic<bool>* stop,

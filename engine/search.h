@@ -112,6 +112,9 @@ public:
     const std::string& title() const { return title_; }
     // Marks heats 1..h of the current grid as raced (a report says nothing of it).
     void setRacedHeats(std::int32_t heats);
+    // Stores or corrects a heat's result (storeResult); refused, nothing changes.
+    std::optional<Failure> storeResult(std::int32_t heat, const HeatResult& result);
+    void setRules(StandingsRules rules) { rules_ = std::move(rules); }
 
     // Plans the heats after the raced ones anew for a changed lineup
     // (replanGrid) and makes the whole meeting the current and best table.
@@ -133,6 +136,8 @@ private:
     std::vector<std::string> names_;
     std::string title_;
     std::vector<LineupStep> lineupChanges_;
+    std::vector<std::optional<HeatResult>> results_;
+    StandingsRules rules_;
     std::unique_ptr<ParallelSearch> parallelSearch_;
     Random random_;
     std::optional<std::uint64_t> fixedSeed_;

@@ -23,6 +23,10 @@ Meeting sampleMeeting()
     m.title = "Кубок клуба, 3 этап";
     m.names = {"Анна", "", "Борис \"Быстрый\"", "<b>Ёжик</b>"};
     m.lineupChanges = {{3, {5}, 0}};
+    // Heat 2: car 2 first, car 1 did not finish; heat 3: a dead heat.
+    m.results = {std::nullopt, HeatResult{{{0, Mark::DidNotFinish}, {1, Mark::None}}},
+                 HeatResult{{{1, Mark::None}, {1, Mark::None}}}};
+    m.rules = {{10, 6, 3, 1}, 1};
     return m;
 }
 
@@ -90,6 +94,14 @@ private slots:
         QTest::newRow("too many cars") << withField(good, "cars", 41) << QStringLiteral("Число машин должно быть от 1 до 40");
         QTest::newRow("names not strings") << withField(good, "names", QJsonArray{1, 2})
                                            << QStringLiteral("поле «names» должно быть списком имен.");
+        QTest::newRow("result of a car not in the heat")
+            << withField(good, "results", QJsonArray{QJsonObject{{"heat", 2}, {"order", "1 7"}}})
+            << QStringLiteral("результат заезда 2: ");
+        QTest::newRow("result names not every car")
+            << withField(good, "results", QJsonArray{QJsonObject{{"heat", 2}, {"order", "2"}}})
+            << QStringLiteral("результат заезда 2 называет не все машины.");
+        QTest::newRow("negative drop") << withField(good, "rules", QJsonObject{{"drop", -1}})
+                                       << QStringLiteral("поле «rules» должно задавать");
         QTest::newRow("leaver drives on") << withField(good, "lineup_changes",
                                                        QJsonArray{QJsonObject{{"after_heat", 1}, {"left", QJsonArray{5}}, {"joined", 0}}})
                                           << QStringLiteral("Участник 5 ушел после заезда 1, но едет в заезде 3.");

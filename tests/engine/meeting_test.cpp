@@ -145,6 +145,39 @@ TEST(Meeting, SecondLineupChangeKeepsEarlierLeaversAwayAndRacedHeatsFixed)
     EXPECT_FALSE(checkMeeting(engine->meeting()));
 }
 
+TEST(Meeting, AStoredResultMakesItsHeatRacedAndSurvivesOrderAndLineupChange)
+{
+    auto engine = engineAfterRun(12, 4, 12);
+    const Meeting before = engine->meeting();
+    HeatResult result;
+    result.cars = {{2, Mark::None}, {1, Mark::None}, {0, Mark::DidNotStart}, {3, Mark::None}};
+    // A result that does not fit the heat changes nothing.
+    HeatResult short_;
+    short_.cars = {{1, Mark::None}};
+    EXPECT_TRUE(engine->storeResult(5, short_));
+    EXPECT_TRUE(engine->storeResult(13, result));
+    EXPECT_EQ(engine->meeting(), before);
+
+    ASSERT_FALSE(engine->storeResult(5, result));
+    EXPECT_EQ(engine->fixedHeats(), 5);
+    orderLastGrid(*engine);
+    EXPECT_EQ(firstHeats(engine->meeting(), 5), firstHeats(before, 5));
+    EXPECT_EQ(engine->meeting().results.back(), result);
+    // Fewer heats run than have results cannot be said.
+    engine->setRacedHeats(2);
+    EXPECT_EQ(engine->fixedHeats(), 5);
+
+    ReplanOptions options;
+    options.seed = 1;
+    ASSERT_FALSE(engine->replan({6, {3}, 0}, options).failure);
+    const Meeting after = engine->meeting();
+    ASSERT_EQ(after.results.size(), 5u);
+    EXPECT_EQ(after.results[4], result);
+    EXPECT_FALSE(checkMeeting(after));
+    // The standings see the leaver.
+    EXPECT_EQ(standingsInputOf(after).leavers, (std::vector<int>{3}));
+}
+
 TEST(Meeting, LowerBoundOfAPlainMeetingIsTheRunsBound)
 {
     auto engine = engineAfterRun(16, 4, 16);
