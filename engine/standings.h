@@ -91,9 +91,11 @@ Standings computeStandings(const StandingsInput& input);
 const char* decidedByText(DecidedBy rule);
 
 // The standings as text for the screen and a text file, one line each, no
-// line ends: the rules used, then a row per participant (place, number, name,
-// drives, points per heat with dropped ones in brackets, total, average,
-// meeting points, the rule that broke a tie), then the run-offs to hold.
+// line ends: the rules used, then a column-aligned row per participant
+// (place, number, name, drives, total, the average when it ranks, meeting
+// points, the rule that broke a tie, and last, as the longest, each drive as
+// heat:place/points with dropped ones in brackets), the leavers under their
+// own line, then the run-offs to hold. The average has a decimal comma.
 // names[p - 1] is participant p's name, empty or missing when unnamed.
 std::vector<std::string> standingsText(const StandingsInput& input, const Standings& standings,
                                        const std::vector<std::string>& names);
