@@ -4,6 +4,7 @@
 #include "base/inputfile.h"
 #include "base/participantnames.h"
 
+#include <QDate>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -70,6 +71,10 @@ public:
             m.racedHeats = *value;
         }
         m.title = cleanName(root_.value(QStringLiteral("title")).toString()).toStdString();
+        // A date that is no calendar day is dropped rather than refused: it only orders a season.
+        const QDate date = QDate::fromString(root_.value(QStringLiteral("date")).toString(), Qt::ISODate);
+        if (date.isValid())
+            m.date = date.toString(Qt::ISODate).toStdString();
         if (!readHeats(m) || !readNames(m) || !readLineup(m) || !readRules(m))
             return *failure_;
         // Results are read against their heats, so only after the heats are known good.
@@ -258,6 +263,7 @@ QByteArray meetingFileBytes(const Meeting& meeting)
     root.insert(QStringLiteral("format"), FormatName);
     root.insert(QStringLiteral("version"), MeetingFormatVersion);
     root.insert(QStringLiteral("title"), QString::fromStdString(meeting.title));
+    root.insert(QStringLiteral("date"), QString::fromStdString(meeting.date));
     root.insert(QStringLiteral("participants"), meeting.peoples);
     root.insert(QStringLiteral("cars"), meeting.cars);
     root.insert(QStringLiteral("raced_heats"), meeting.racedHeats);

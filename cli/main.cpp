@@ -15,6 +15,7 @@
 #include "engine/search.h"
 
 #include <QCoreApplication>
+#include <QDate>
 #include <QStringList>
 
 #include <atomic>
@@ -53,6 +54,7 @@ int run(const CliOptions& options)
     }
     if (options.seed)
         engine.useFixedSeed(*options.seed);
+    engine.setDate(QDate::currentDate().toString(Qt::ISODate).toStdString());
     tarvelon::SearchOptions searchOptions;
     searchOptions.threads = options.threads;
 

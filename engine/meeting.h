@@ -32,6 +32,8 @@ struct Meeting {
     // Heats 1..racedHeats have been run: no job moves or changes them.
     std::int32_t racedHeats = 0;
     std::string title;
+    // The day of the meeting, "YYYY-MM-DD"; empty when not known (a report).
+    std::string date;
     // Participant i + 1 is names[i]; missing or empty: shown by number.
     std::vector<std::string> names;
     std::vector<LineupStep> lineupChanges;

@@ -119,6 +119,7 @@ Meeting GridEngine::meeting() const
     while (!current.names.empty() && current.names.back().empty())
         current.names.pop_back();
     current.title = title_;
+    current.date = date_;
     current.lineupChanges = lineupChanges_;
     current.results = results_;
     current.rules = rules_;
@@ -136,6 +137,7 @@ std::optional<Failure> GridEngine::adoptMeeting(const Meeting& meeting)
     fixedHeats_ = meeting.racedHeats;
     names_ = meeting.names;
     title_ = meeting.title;
+    date_ = meeting.date;
     lineupChanges_ = meeting.lineupChanges;
     results_ = meeting.results;
     rules_ = meeting.rules;

@@ -107,6 +107,8 @@ public:
     // The names and title the next meetings carry too (a run keeps them).
     void setNames(std::vector<std::string> names) { names_ = std::move(names); }
     void setTitle(std::string title) { title_ = std::move(title); }
+    // The day of the meetings made from now on ("YYYY-MM-DD"); the engine keeps no clock.
+    void setDate(std::string date) { date_ = std::move(date); }
     // Names of participants 1.., past N too, so that they come back when N grows.
     const std::vector<std::string>& names() const { return names_; }
     const std::string& title() const { return title_; }
@@ -135,6 +137,7 @@ private:
     std::int32_t fixedHeats_ = 0;
     std::vector<std::string> names_;
     std::string title_;
+    std::string date_;
     std::vector<LineupStep> lineupChanges_;
     std::vector<std::optional<HeatResult>> results_;
     StandingsRules rules_;

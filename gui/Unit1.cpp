@@ -528,6 +528,7 @@ void TForm1::startRun()
     }
     showStatus({});
     runClock_.start();
+    engine_.setDate(QDate::currentDate().toString(Qt::ISODate).toStdString());
     runner_->start(
         [this, params](const std::atomic<bool>& stop, ProgressSink& sink) -> JobOutcome {
             SearchOutcome outcome{params, engine_.findBestGrid(params, sink, &stop), {}};

@@ -21,6 +21,7 @@ Meeting sampleMeeting()
     m.heats = {{1, 2}, {3, 4}, {5, 1}, {2, 3}, {4, 0}};
     m.racedHeats = 3;
     m.title = "Кубок клуба, 3 этап";
+    m.date = "2026-12-16";
     m.names = {"Анна", "", "Борис \"Быстрый\"", "<b>Ёжик</b>"};
     m.lineupChanges = {{3, {5}, 0}};
     // Heat 2: car 2 first, car 1 did not finish; heat 3: a dead heat.
