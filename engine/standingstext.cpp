@@ -61,7 +61,7 @@ std::vector<std::string> rulesText(const StandingsInput& input, const Standings&
 {
     std::vector<std::string> lines;
     if (input.rules.pointsList.empty())
-        lines.push_back("Очки в заезде: число машин + 1 − место (машин " + std::to_string(input.cars) + ").");
+        lines.push_back("Очки в заезде: число машин + 1 - место (машин " + std::to_string(input.cars) + ").");
     else
         lines.push_back("Очки в заезде по местам: " + listText(input.rules.pointsList, ", ") + "; дальше 0.");
     if (input.rules.drop > 0)

@@ -1,0 +1,305 @@
+#include "cli/resultscommand.h"
+
+#include "base/atomicwrite.h"
+#include "base/csvfile.h"
+#include "base/filefailure.h"
+#include "base/inputfile.h"
+#include "base/meetingfile.h"
+#include "base/numbertexts.h"
+#include "cli/clicommon.h"
+#include "cli/filechecks.h"
+#include "cli/reportoutput.h"
+#include "engine/meeting.h"
+#include "engine/results.h"
+#include "engine/standings.h"
+
+#include <QStringList>
+
+#include <cstdio>
+#include <map>
+#include <optional>
+#include <variant>
+#include <vector>
+
+using namespace tarvelon;
+
+namespace {
+
+enum class Command { Result, Results, Standings };
+
+struct ResultsRequest {
+    Command command = Command::Standings;
+    QString meetingPath;
+    std::optional<std::int32_t> heat; // --result
+    QString typing;                   // --result
+    QString fromPath;                 // --results --from
+    QString meetingOut;               // -m: elsewhere than the meeting read
+    std::optional<std::vector<int>> points;
+    std::optional<int> drop;
+    QString csvPath;
+    QString resultsCsvPath;
+    QString outputPath;
+};
+
+std::variant<std::vector<int>, QString> parsePoints(const QString& value)
+{
+    std::vector<int> points;
+    for (const QString& part : value.split(u',', Qt::SkipEmptyParts)) {
+        const Converted<std::int32_t> number = toInteger(part.trimmed());
+        if (number.failure() || *number.value() < 0)
+            return QStringLiteral("очки --points — целые числа от 0 через запятую: %1").arg(value);
+        points.push_back(*number.value());
+    }
+    return points;
+}
+
+std::variant<ResultsRequest, QString> parseRequest(const QStringList& args)
+{
+    ResultsRequest request;
+    for (qsizetype i = 1; i < args.size(); ++i) {
+        const QString& arg = args[i];
+        static const QStringList Known = {"--result", "--results", "--standings", "--heat",  "--from", "-m",
+                                          "--meeting", "--points",   "--drop",      "--csv",   "--results-csv",
+                                          "-o",       "--output"};
+        if (!Known.contains(arg)) {
+            // The typing of --result: the one argument after --heat N that is no option.
+            if (request.command == Command::Result && request.heat && request.typing.isEmpty()) {
+                request.typing = arg;
+                continue;
+            }
+            return QStringLiteral("неизвестный параметр %1").arg(arg);
+        }
+        const Converted<QString> taken = takeValue(args, i);
+        if (taken.failure())
+            return taken.failure()->message();
+        const QString& value = *taken.value();
+        if (arg == "--result" || arg == "--results" || arg == "--standings") {
+            request.command = arg == "--result" ? Command::Result : arg == "--results" ? Command::Results
+                                                                                        : Command::Standings;
+            request.meetingPath = value;
+        } else if (arg == "--heat" || arg == "--drop") {
+            const Converted<std::int32_t> number = toInteger(value);
+            if (number.failure())
+                return number.failure()->message();
+            if (*number.value() < (arg == "--heat" ? 1 : 0))
+                return QStringLiteral("%1 не может быть %2").arg(arg).arg(*number.value());
+            (arg == "--heat" ? request.heat : request.drop) = *number.value();
+        } else if (arg == "--points") {
+            auto points = parsePoints(value);
+            if (auto* failure = std::get_if<QString>(&points))
+                return *failure;
+            request.points = std::get<std::vector<int>>(points);
+        } else {
+            const Converted<QString> path = parseFileName(value);
+            if (path.failure())
+                return path.failure()->message();
+            QString& into = arg == "--from"                    ? request.fromPath
+                            : arg == "-m" || arg == "--meeting" ? request.meetingOut
+                            : arg == "--csv"                    ? request.csvPath
+                            : arg == "--results-csv"            ? request.resultsCsvPath
+                                                                : request.outputPath;
+            into = *path.value();
+        }
+    }
+    if (request.command == Command::Result && (!request.heat || request.typing.isEmpty()))
+        return QStringLiteral("нужно --heat N и порядок финиша: --result ВСТРЕЧА --heat 3 \"2 4 1 3\"");
+    if (request.command == Command::Results && request.fromPath.isEmpty())
+        return QStringLiteral("нужно --from ФАЙЛ.csv: столбцы heat,car,place[,mark]");
+    return request;
+}
+
+// The meeting, after every file of the command is checked.
+std::variant<Meeting, QString> readMeetingChecked(const ResultsRequest& request)
+{
+    std::vector<NamedFile> inputs{{QStringLiteral("--meeting"), request.meetingPath},
+                                  {QStringLiteral("--from"), request.fromPath}};
+    std::vector<NamedFile> outputs{{QStringLiteral("--csv"), request.csvPath},
+                                   {QStringLiteral("--results-csv"), request.resultsCsvPath},
+                                   {QStringLiteral("-o"), request.outputPath}};
+    // The meeting file is written back over itself: read whole first, replaced whole.
+    if (!request.meetingOut.isEmpty() && fileIdentity(request.meetingOut) != fileIdentity(request.meetingPath))
+        outputs.push_back({QStringLiteral("-m"), request.meetingOut});
+    if (auto refusal = checkRunFiles(inputs, outputs))
+        return *refusal;
+    Reading<Meeting> meeting = readMeetingFile(request.meetingPath);
+    if (auto* failure = std::get_if<UiError>(&meeting))
+        return failure->message();
+    return std::move(std::get<Meeting>(meeting));
+}
+
+// Stores one heat's parsed result, telling what the operator would have been asked.
+std::optional<QString> store(Meeting& meeting, std::int32_t heat, std::variant<ParsedResult, Failure> parsed)
+{
+    if (const auto* refused = std::get_if<Failure>(&parsed))
+        return QStringLiteral("заезд %1: %2").arg(heat).arg(QString::fromStdString(refused->message));
+    const ParsedResult& read = std::get<ParsedResult>(parsed);
+    if (!read.untyped.empty())
+        printError(QStringLiteral("заезд %1: %2 Записано: сход.")
+                       .arg(heat)
+                       .arg(QString::fromStdString(untypedQuestion(read.untyped)).replace(u'?', u'.')));
+    for (const ResultWarning& warning : read.warnings)
+        printError(QStringLiteral("внимание: заезд %1: %2").arg(heat).arg(QString::fromStdString(warning.message)));
+    if (auto refused = storeResult(meeting, heat, read.result))
+        return QString::fromStdString(refused->message);
+    return std::nullopt;
+}
+
+// Splits one line of the results CSV: the separator is ';' when the line has one, else ','.
+QStringList fieldsOf(QString line)
+{
+    if (line.endsWith(u'\r'))
+        line.chop(1);
+    QStringList fields = line.split(line.contains(u';') ? u';' : u',');
+    for (QString& field : fields) {
+        field = field.trimmed();
+        if (field.size() >= 2 && field.startsWith(u'"') && field.endsWith(u'"'))
+            field = field.mid(1, field.size() - 2);
+    }
+    return fields;
+}
+
+std::optional<QString> storeFromCsv(Meeting& meeting, const QString& path)
+{
+    Reading<QByteArray> bytes =
+        readInputFile(path, qint64{64} * 1024 * 1024, QStringLiteral("файл результатов слишком велик"));
+    if (auto* failure = std::get_if<UiError>(&bytes))
+        return failure->message();
+    std::map<std::int32_t, std::vector<CarEntry>> heats;
+    const QStringList lines = decodedText(std::get<QByteArray>(bytes)).split(u'\n');
+    for (qsizetype n = 0; n < lines.size(); ++n) {
+        const QStringList fields = fieldsOf(lines[n]);
+        if (fields.size() == 1 && fields[0].isEmpty())
+            continue;
+        const auto heat = toInteger(fields.value(0)).value();
+        // A header names its columns: the first line that is no number is skipped.
+        if (!heat && n == 0)
+            continue;
+        const auto car = toInteger(fields.value(1)).value();
+        const QString placeText = fields.value(2);
+        const auto place = placeText.isEmpty() ? std::optional<std::int32_t>(0) : toInteger(placeText).value();
+        const auto mark = markFromText(fields.value(3).toStdString());
+        if (!heat || !car || !place || !mark || fields.size() < 3)
+            return QStringLiteral("«%1», строка %2: нужны столбцы heat,car,place[,mark] с номерами заезда, "
+                                  "машины и места (или отметкой: %3)")
+                .arg(path)
+                .arg(n + 1)
+                .arg(QString::fromStdString(marksLegend()));
+        heats[*heat].push_back(CarEntry{*car, *place, *mark});
+    }
+    if (heats.empty())
+        return QStringLiteral("«%1»: в файле нет ни одного результата").arg(path);
+    for (const auto& [heat, entries] : heats) {
+        if (heat < 1 || heat > meeting.heatCount())
+            return QStringLiteral("«%1»: заезда %2 нет, заездов во встрече %3").arg(path).arg(heat).arg(meeting.heatCount());
+        if (auto failure = store(meeting, heat, resultFromEntries(entries, heatSeatsOf(meeting, heat))))
+            return *failure;
+    }
+    return std::nullopt;
+}
+
+std::vector<std::string> namesOf(const Meeting& meeting)
+{
+    return meeting.names;
+}
+
+int writeStandings(const ResultsRequest& request, Meeting meeting)
+{
+    if (request.points)
+        meeting.rules.pointsList = *request.points;
+    if (request.drop)
+        meeting.rules.drop = *request.drop;
+    const StandingsInput input = standingsInputOf(meeting);
+    const Standings standings = computeStandings(input);
+    if (!request.csvPath.isEmpty()) {
+        if (auto failure = writeFileWhole(request.csvPath, csvBytes(standingsCsvRows(standings, namesOf(meeting))))) {
+            printError(failure->message());
+            return NotWritten;
+        }
+    }
+    if (!request.resultsCsvPath.isEmpty()) {
+        if (auto failure = writeFileWhole(request.resultsCsvPath, csvBytes(resultsCsvRows(input, namesOf(meeting))))) {
+            printError(failure->message());
+            return NotWritten;
+        }
+    }
+    const bool toStandardOutput = request.csvPath.isEmpty() && request.resultsCsvPath.isEmpty();
+    if (request.outputPath.isEmpty() && !toStandardOutput)
+        return Written;
+    QStringList lines;
+    for (const std::string& line : standingsText(input, standings, namesOf(meeting)))
+        lines << QString::fromStdString(line);
+    if (auto failure = deliverReport(request.outputPath, lines)) {
+        printError(*failure);
+        return NotWritten;
+    }
+    return Written;
+}
+
+} // namespace
+
+bool isResultsCommand(const QStringList& arguments)
+{
+    return arguments.contains(QStringLiteral("--result")) || arguments.contains(QStringLiteral("--results"))
+           || arguments.contains(QStringLiteral("--standings"));
+}
+
+QString resultsUsage()
+{
+    return QStringLiteral(
+        "\n"
+        "Или:           tarvelon-cli --result ВСТРЕЧА --heat N \"ПОРЯДОК\" [-m ФАЙЛ]\n"
+        "               tarvelon-cli --results ВСТРЕЧА --from ФАЙЛ.csv [-m ФАЙЛ]\n"
+        "               tarvelon-cli --standings ВСТРЕЧА [--points 10,6,3,1] [--drop D] [--csv ФАЙЛ]\n"
+        "                            [--results-csv ФАЙЛ] [-o ФАЙЛ]\n"
+        "\n"
+        "Результаты встречи (.tarvelon). --result записывает результат заезда N, набранный как в\n"
+        "окне: машины в порядке финиша \"3 1 4 2\", \"3=1\" — одно место на двоих, отметки после\n"
+        "машины: %1. Машины, которых нет в порядке, записываются сходом.\n"
+        "--results читает результаты всего дня из CSV со столбцами heat,car,place[,mark].\n"
+        "Файл встречи переписывается целиком (или файл -m); при ошибке он не меняется, код 2.\n"
+        "--standings выводит итоги встречи: места, очки, очки за гонку, чем решена ничья.\n"
+        "  --points 10,6,3,1   очки за места вместо «число машин + 1 - место» (только для вывода)\n"
+        "  --drop D            не считать D худших результатов каждого (только для вывода)\n"
+        "  --csv ФАЙЛ          итоги в CSV: place,number,name,drives,points,meeting_points,decided_by\n"
+        "  --results-csv ФАЙЛ  результаты по заездам в CSV: heat,car,number,name,place,mark,points\n")
+        .arg(QString::fromStdString(marksLegend()));
+}
+
+int runResultsCommand(const QStringList& arguments)
+{
+    const auto parsed = parseRequest(arguments);
+    if (const auto* failure = std::get_if<QString>(&parsed)) {
+        printError(*failure);
+        std::fprintf(stderr, "Справка: tarvelon-cli --help\n");
+        return BadInput;
+    }
+    const ResultsRequest& request = std::get<ResultsRequest>(parsed);
+    auto read = readMeetingChecked(request);
+    if (const auto* failure = std::get_if<QString>(&read)) {
+        printError(*failure);
+        return BadInput;
+    }
+    Meeting meeting = std::move(std::get<Meeting>(read));
+    if (request.command == Command::Standings)
+        return writeStandings(request, std::move(meeting));
+
+    const std::optional<QString> refused =
+        request.command == Command::Result
+            ? store(meeting, *request.heat,
+                    *request.heat <= meeting.heatCount()
+                        ? parseResult(request.typing.toStdString(), heatSeatsOf(meeting, *request.heat))
+                        : std::variant<ParsedResult, Failure>(refusal(
+                              "Заезда " + std::to_string(*request.heat) + " нет: заездов во встрече " +
+                              std::to_string(meeting.heatCount()) + ".")))
+            : storeFromCsv(meeting, request.fromPath);
+    if (refused) {
+        printError(*refused);
+        return BadInput;
+    }
+    const QString target = request.meetingOut.isEmpty() ? request.meetingPath : request.meetingOut;
+    if (auto failure = saveMeetingFile(target, meeting)) {
+        printError(failure->message());
+        return NotWritten;
+    }
+    return Written;
+}
