@@ -15,6 +15,7 @@
 #include "gui/durationquestion.h"
 #include "gui/errordisplay.h"
 #include "gui/givenormade.h"
+#include "gui/jobcommands.h"
 #include "gui/lineupdialog.h"
 #include "gui/meetingquestions.h"
 #include "gui/opendialog.h"
@@ -84,15 +85,6 @@ const QString EmptyReportHint = QStringLiteral(
     "Здесь появится стартовая решетка.\n\n"
     "Задайте внизу окна число участников, машин, заездов и перебор (сколько случайных таблиц "
     "сравнить) и нажмите «Расставить» или Enter.");
-// How long a re-plan searches at most; small meetings end at their bound long before.
-constexpr double ReplanSeconds = 3.0;
-
-// A run stopped before its first grid has nothing new to show.
-bool hasReport(const SearchResult& result)
-{
-    return !result.failure && (!result.stopped || result.gridsMade > 0);
-}
-
 } // namespace
 
 TForm1::TForm1(GridEngine& engine, Form1Services services, QWidget* parent)
@@ -123,7 +115,6 @@ TForm1::TForm1(GridEngine& engine, Form1Services services, QWidget* parent)
       engine_(engine),
       services_(std::move(services)),
       decimalSeparator_(new DecimalSeparator(systemDecimalSeparator, this)),
-      runner_(new SearchRunner(this)),
       reportFiller_(new ReportFiller(*Memo1))
 {
     services_.saveDialog = givenOrMade<QtSaveDialog>(services_.saveDialog, ownSaveDialog_);
@@ -157,9 +148,6 @@ TForm1::TForm1(GridEngine& engine, Form1Services services, QWidget* parent)
     connect(N3, &QAction::triggered, this, &TForm1::N3Click);
     connect(N1, &QAction::triggered, this, &TForm1::N1Click);
     connect(N21, &QAction::triggered, this, &TForm1::replanClick);
-    connect(runner_, &SearchRunner::finished, this, &TForm1::finishRun);
-    connect(runner_, &SearchRunner::failed, this, &TForm1::failRun);
-    connect(stopKey_, &QShortcut::activated, runner_, &SearchRunner::requestStop);
     FileCommands::Window fileWindow;
     fileWindow.widget = this;
     fileWindow.reportLines = [this] { return reportLines(); };
@@ -187,24 +175,39 @@ TForm1::TForm1(GridEngine& engine, Form1Services services, QWidget* parent)
     raceDayWindow.beforeChange = [this] { return files_->ensureRacedHeatsKnown(); };
     raceDayWindow.changed = [this] { files_->meetingChanged(); };
     raceDay_ = new RaceDayCommands(engine_, raceDayWindow, *N6, N2, services_.raceDay);
+
+    JobCommands::Window jobWindow;
+    jobWindow.widget = this;
+    jobWindow.inputs = [this] {
+        return RunInputs{Peoples->text(), Cars->text(), ComboBox1->currentText(), ComboBox2->currentText(),
+                         decimalSeparator()};
+    };
+    jobWindow.enterRunning = [this] { enterRunning(); };
+    jobWindow.backToIdle = [this] { backToIdle(); };
+    jobWindow.showReport = [this](const GridParams& params, QStringList lines) { showReport(params, std::move(lines)); };
+    jobWindow.showCounts = [this](const GridParams& params) { showCounts(params); };
+    jobWindow.showStatus = [this](const QString& text) { showStatus(text); };
+    jobWindow.refuse = [this](const QString& text) { refuse(text); };
+    jobWindow.boxes = [this]() -> MessageBoxes& { return boxes(); };
+    jobs_ = new JobCommands(engine_, jobWindow, {services_.durationQuestion, services_.lineupQuestion}, *files_,
+                            *raceDay_);
+    connect(stopKey_, &QShortcut::activated, jobs_, &JobCommands::requestStop);
 }
 
 TForm1::~TForm1()
 {
-    // The worker writes into this window's members: it must end before they do.
-    delete runner_;
+    // A job still running reports to this window: it must end before the window does.
+    delete jobs_;
 }
 
 void TForm1::setProgressWindow(TForm3& progress)
 {
-    progress_ = &progress;
-    connect(runner_, &SearchRunner::progressChanged, progress_, &TForm3::setPosition);
-    connect(progress_, &TForm3::stopRequested, runner_, &SearchRunner::requestStop);
+    jobs_->setProgressWindow(progress);
 }
 
 bool TForm1::isRunning() const
 {
-    return runner_->isRunning();
+    return jobs_->isRunning();
 }
 
 void TForm1::setUpMemo()
@@ -395,7 +398,7 @@ QStringList TForm1::reportLines() const
 
 void TForm1::Button1Click()
 {
-    guarded([this] { startRun(); });
+    guarded([this] { jobs_->startRun(); });
 }
 
 void TForm1::PeoplesChange()
@@ -405,7 +408,7 @@ void TForm1::PeoplesChange()
 
 void TForm1::improveClick()
 {
-    guarded([this] { startImprovement(); });
+    guarded([this] { jobs_->startImprovement(); });
 }
 
 void TForm1::N3Click()
@@ -441,19 +444,14 @@ void TForm1::Memo1Change()
 
 void TForm1::replanClick()
 {
-    guarded([this] { startReplan(); });
+    guarded([this] { jobs_->startReplan(); });
 }
 
 void TForm1::closeEvent(QCloseEvent* event)
 {
     // Closing mid-run stops the worker first, so that nothing outlives the
     // window, and waits for nothing else: what the job came to is not shown.
-    if (runner_->isRunning()) {
-        closing_ = true;
-        runner_->requestStop();
-        runner_->waitForFinished();
-        closing_ = false;
-    }
+    jobs_->stopForClose();
     if (!files_->setAside()) {
         event->ignore();
         return;
@@ -495,149 +493,6 @@ void TForm1::refreshHeatsList()
     ComboBox1->setCurrentIndex(static_cast<int>(counts.size()) - 1);
 }
 
-void TForm1::startRun()
-{
-    if (runner_->isRunning())
-        return;
-    const std::int32_t cars = toInteger(Cars->text()).valueOrThrow();
-    const std::int32_t peoples = toInteger(Peoples->text()).valueOrThrow();
-    const std::int32_t heats = toInteger(ComboBox1->currentText()).valueOrThrow();
-    if (cars > peoples) {
-        refuse(QString::fromUtf8(MoreCarsThanPeoples));
-        return;
-    }
-    // A run makes a new meeting: a saved one with unsaved changes is offered for saving first.
-    if (!files_->meetingPath().isEmpty() && !files_->setAside())
-        return;
-
-    enterRunning();
-    // The tries are read with the bar already up, as a run always did; a bad text ends it.
-    const Converted<double> tries = toFloat(ComboBox2->currentText(), decimalSeparator());
-    if (tries.failure()) {
-        backToIdle();
-        throw *tries.failure();
-    }
-    const GridParams params = makeParams(peoples, cars, heats, *tries.value());
-    auto refusal = checkParams(params);
-    if (!refusal)
-        refusal = engine_.checkRun(params);
-    if (refusal) {
-        backToIdle();
-        refuse(QString::fromStdString(refusal->message));
-        return;
-    }
-    showStatus({});
-    runClock_.start();
-    engine_.setDate(QDate::currentDate().toString(Qt::ISODate).toStdString());
-    runner_->start(
-        [this, params](const std::atomic<bool>& stop, ProgressSink& sink) -> JobOutcome {
-            SearchOutcome outcome{params, engine_.findBestGrid(params, sink, &stop), {}};
-            if (hasReport(outcome.result) && !closing_)
-                outcome.report = reportLinesOf(params, engine_.grid());
-            return outcome;
-        },
-        progress_ ? progress_->position() : 0);
-}
-
-void TForm1::startImprovement()
-{
-    if (runner_->isRunning())
-        return;
-    const std::optional<GridParams>& lastRun = engine_.lastRun();
-    if (!lastRun) {
-        refuse(QStringLiteral("Улучшать нечего: сначала расставьте участников кнопкой «Расставить»."));
-        return;
-    }
-    const GridParams params = *lastRun;
-    const auto reads = [](const QString& text, std::int32_t number) { return toInteger(text).value() == number; };
-    const bool inputsMatch = reads(Peoples->text(), params.peoples) && reads(Cars->text(), params.cars)
-                             && reads(ComboBox1->currentText(), params.heats);
-    if (!inputsMatch) {
-        refuse(QStringLiteral("Участники, машины или заезды изменились после расстановки. "
-                              "Нажмите «Расставить», затем улучшайте."));
-        return;
-    }
-    if (!files_->ensureRacedHeatsKnown())
-        return;
-    const std::optional<double> seconds = services_.durationQuestion->ask(this, improveSeconds_);
-    if (!seconds)
-        return;
-    improveSeconds_ = *seconds;
-
-    enterRunning();
-    showStatus({});
-    ImproveOptions options;
-    options.seconds = *seconds;
-    runner_->start(
-        [this, params, options](const std::atomic<bool>& stop, ProgressSink& sink) -> JobOutcome {
-            ImproveOutcome outcome{params, engine_.improve(options, &stop, &sink), {}};
-            if (!outcome.result.failure && !closing_)
-                outcome.report = reportLinesOf(params, engine_.grid());
-            return outcome;
-        },
-        progress_ ? progress_->position() : 0);
-}
-
-void TForm1::finishRun(const JobOutcome& outcome)
-{
-    if (closing_) {
-        backToIdle();
-        return;
-    }
-    guarded([&] { std::visit([this](const auto& ended) { finish(ended); }, outcome); });
-}
-
-void TForm1::finish(const SearchOutcome& ended)
-{
-    const SearchResult& result = ended.result;
-    if (result.failure) {
-        backToIdle();
-        throw UiError(QString::fromStdString(result.failure->message));
-    }
-    const double seconds = static_cast<double>(runClock_.elapsed()) / 1000.0;
-    // Idle first: the report box's fill keeps the read-only state it finds.
-    backToIdle();
-    if (!hasReport(result)) {
-        showStatus(stoppedEmptyStatusText());
-        return;
-    }
-    showReport(ended.params, ended.report);
-    files_->meetingReplaced();
-    RunSummary summary;
-    summary.totals = meetingTotals(ended.params, engine_.grid());
-    summary.lowerBound = scoreLowerBound(ended.params);
-    summary.grids = result.gridsMade;
-    summary.seconds = seconds;
-    summary.stopped = result.stopped;
-    showStatus(runStatusText(summary));
-}
-
-void TForm1::finish(const ImproveOutcome& ended)
-{
-    backToIdle();
-    if (ended.result.failure) {
-        refuse(QString::fromStdString(ended.result.failure->message));
-        return;
-    }
-    showReport(ended.params, ended.report);
-    files_->meetingChanged();
-    const ImproveResult& improved = ended.result;
-    showStatus(improvedStatusText(improved.startScore, improved.bestScore, improved.lowerBound));
-}
-
-void TForm1::failRun(std::exception_ptr failure)
-{
-    // The tables keep the last grid that was shown; the failure goes to the one error display.
-    if (closing_) {
-        backToIdle();
-        return;
-    }
-    guarded([&] {
-        backToIdle();
-        std::rethrow_exception(failure);
-    });
-}
-
 void TForm1::showReport(const GridParams& params)
 {
     showReport(params, reportLinesOf(params, engine_.grid()));
@@ -658,8 +513,6 @@ void TForm1::enterRunning()
     N7->setEnabled(false);
     Memo1->setReadOnly(true);
     stopKey_->setEnabled(true);
-    if (progress_)
-        progress_->showCentredOn(this);
 }
 
 void TForm1::showOpened(const QString& fileName)
@@ -690,58 +543,6 @@ void TForm1::showCounts(const GridParams& params)
     ComboBox1->setCurrentIndex(ComboBox1->findText(heats));
 }
 
-void TForm1::startReplan()
-{
-    if (runner_->isRunning())
-        return;
-    if (!engine_.lastRun()) {
-        refuse(QStringLiteral("Изменять нечего: сначала расставьте участников кнопкой «Расставить» "
-                              "или откройте отчет."));
-        return;
-    }
-    // The best table is the one a re-plan changes, as improving does.
-    const std::optional<LineupAnswer> answer = services_.lineupQuestion->ask(this, engine_.meeting());
-    if (!answer)
-        return;
-
-    enterRunning();
-    showStatus({});
-    ReplanOptions options;
-    options.newHeats = answer->newHeats;
-    options.seconds = ReplanSeconds;
-    const LineupChange change = answer->change;
-    const QStringList newcomerNames = answer->newcomerNames;
-    const int firstNewcomer = engine_.lastRun()->peoples + 1;
-    runner_->start(
-        [this, change, options, newcomerNames, firstNewcomer](const std::atomic<bool>& stop,
-                                                               ProgressSink& sink) -> JobOutcome {
-            ReplanOutcome outcome{engine_.replan(change, options, &stop, &sink), {}, newcomerNames, firstNewcomer};
-            if (!outcome.result.failure && !closing_)
-                outcome.report = reportLinesOf(outcome.result.params, engine_.grid());
-            return outcome;
-        },
-        progress_ ? progress_->position() : 0);
-}
-
-void TForm1::finish(const ReplanOutcome& ended)
-{
-    backToIdle();
-    if (ended.result.failure) {
-        refuse(QString::fromStdString(ended.result.failure->message));
-        return;
-    }
-    raceDay_->nameFrom(ended.firstNewcomer, ended.newcomerNames);
-    showCounts(ended.result.params);
-    showReport(ended.result.params, ended.report);
-    files_->lineupChanged();
-    showStatus(replannedStatusText(ended.result.bestScore, ended.result.lowerBound, ended.result.stopped));
-    if (ended.result.carExcess > 0)
-        showInformation(QStringLiteral("Не удалось раздать машины поровну: лишних поездок на той же машине — %1. "
-                                       "Попробуйте другое число новых заездов.")
-                            .arg(ended.result.carExcess),
-                        boxes());
-}
-
 void TForm1::backToIdle()
 {
     stopKey_->setEnabled(false);
@@ -751,8 +552,6 @@ void TForm1::backToIdle()
     Button1->setEnabled(true);
     updateImproveItem();
     raceDay_->refresh();
-    if (progress_)
-        progress_->hide();
     if (focusBeforeRun_)
         focusBeforeRun_->setFocus();
     focusBeforeRun_.clear();

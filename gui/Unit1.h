@@ -4,16 +4,12 @@
 #include "engine/search.h"
 #include "gui/filecommands.h"
 #include "gui/racedaycommands.h"
-#include "gui/searchrunner.h"
 
-#include <QElapsedTimer>
 #include <QMainWindow>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
 
-#include <atomic>
-#include <exception>
 #include <memory>
 #include <optional>
 
@@ -29,6 +25,7 @@ class QShortcut;
 namespace tarvelon {
 
 class DecimalSeparator;
+class JobCommands;
 class DurationQuestion;
 class LineupQuestion;
 class OpenDialog;
@@ -116,12 +113,6 @@ private:
     // The program's own refusal of a run: OK and Cancel, no icon; either ends the click.
     void refuse(const QString& text) const;
     void refreshHeatsList();
-    void startRun();
-    void startImprovement();
-    void finishRun(const tarvelon::JobOutcome& outcome);
-    void failRun(std::exception_ptr failure);
-    void finish(const SearchOutcome& ended);
-    void finish(const ImproveOutcome& ended);
     // While a job runs the inputs and the menu wait and the report box is read-only;
     // Esc stops the job from the main window too.
     void enterRunning();
@@ -133,8 +124,6 @@ private:
     void updateImproveItem();
     // Shows the engine's meeting just opened from `fileName`.
     void showOpened(const QString& fileName);
-    void startReplan();
-    void finish(const ReplanOutcome& ended);
     // The counts of a grid that no run of the inputs made (a report read, a
     // re-planned meeting), shown in the inputs; a heat count the list does not offer is added.
     void showCounts(const GridParams& params);
@@ -178,21 +167,15 @@ private:
     std::unique_ptr<RacedHeatsQuestion> ownRacedHeatsQuestion_;
     DecimalSeparator* const decimalSeparator_;
     TForm2* about_ = nullptr;
-    TForm3* progress_ = nullptr;
-    SearchRunner* const runner_;
     // Puts long reports into Memo1 by slices; readers of the box wait for the rest.
     ReportFiller* const reportFiller_;
     RaceDayCommands* raceDay_ = nullptr;
     FileCommands* files_ = nullptr;
+    JobCommands* jobs_ = nullptr;
     // The counts of the run whose report the box shows; gone once the box is emptied.
     std::optional<GridParams> reportParams_;
-    double improveSeconds_ = 10.0;
-    QElapsedTimer runClock_;
     // Where the keyboard was when a job started, to put it back afterwards.
     QPointer<QWidget> focusBeforeRun_;
-    // Raised once the user has asked to close mid-job: the job ends without
-    // building a report, and neither its outcome nor its failure is shown.
-    std::atomic<bool> closing_{false};
 };
 
 } // namespace tarvelon
