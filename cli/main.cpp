@@ -1,5 +1,6 @@
 #include "base/exceptionmessage.h"
 #include "base/reportfile.h"
+#include "base/resttext.h"
 #include "base/uierror.h"
 #include "cli/clicommon.h"
 #include "cli/filechecks.h"
@@ -79,6 +80,7 @@ int run(const CliOptions& options)
         ImproveOptions improveOptions;
         improveOptions.seconds = *options.improveSeconds;
         improveOptions.threads = options.threads;
+        improveOptions.rest = options.rest;
         announceStage(options.ready, "улучшение начато");
         const ImproveResult improved = engine.improve(improveOptions, &interrupted);
         if (improved.failure)
@@ -86,10 +88,13 @@ int run(const CliOptions& options)
         else
             std::fprintf(stderr,
                          "tarvelon-cli: улучшено с %lld до %lld (нижняя граница %lld), "
-                         "пары встречаются от %d до %d раз\n",
+                         "пары встречаются от %d до %d раз, %s\n",
                          static_cast<long long>(improved.startScore), static_cast<long long>(improved.bestScore),
                          static_cast<long long>(improved.lowerBound), static_cast<int>(improved.fewestMeetings),
-                         static_cast<int>(improved.mostMeetings));
+                         static_cast<int>(improved.mostMeetings),
+                         backToBackText(improved.backToBack, improveOptions.rest, improved.restImpossible)
+                             .toUtf8()
+                             .constData());
     }
 
     if (options.raceDay.order && !interrupted)
