@@ -496,6 +496,13 @@ HeatOrderQuality orderHeats(const GridParams& params, HeatTable& grid, int fixed
     return measureFrom(params, grid, seamFrom);
 }
 
+std::int64_t backToBackWhenOrdered(const GridParams& params, const HeatTable& grid)
+{
+    auto copy = std::make_unique<HeatTable>();
+    copy->copyFrom(grid, usedHeats(params), usedCars(params));
+    return orderHeats(params, *copy).backToBack;
+}
+
 bool restCanBeKept(const GridParams& params, const HeatTable& grid)
 {
     const int heats = usedHeats(params);

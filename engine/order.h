@@ -33,6 +33,9 @@ HeatOrderQuality orderHeats(const GridParams& params, HeatTable& grid, int fixed
 // The same measures for the order as it stands, over all K heats.
 HeatOrderQuality measureHeatOrder(const GridParams& params, const HeatTable& grid);
 
+// The back-to-back drives of the order orderHeats would give the grid, which stays as it is.
+std::int64_t backToBackWhenOrdered(const GridParams& params, const HeatTable& grid);
+
 // False when no grid with these heats' sizes and drives per participant can
 // be run without somebody driving two heats in a row: a participant drives
 // more than every second heat, or every two heats have more seats together

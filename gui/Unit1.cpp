@@ -7,6 +7,7 @@
 #include "base/uierror.h"
 #include "engine/grid.h"
 #include "engine/improve.h"
+#include "engine/order.h"
 #include "engine/report.h"
 #include "engine/score.h"
 #include "gui/Unit2.h"
@@ -17,6 +18,7 @@
 #include "gui/lineupdialog.h"
 #include "gui/opendialog.h"
 #include "gui/printdialog.h"
+#include "gui/racedaycommands.h"
 #include "gui/reportfiller.h"
 #include "gui/savedialog.h"
 #include "gui/searchrunner.h"
@@ -39,6 +41,7 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QScreen>
+#include <QSettings>
 #include <QShortcut>
 #include <QShowEvent>
 #include <QStatusBar>
@@ -607,18 +610,23 @@ void TForm1::startImprovement()
                               "Нажмите «Расставить», затем улучшайте."));
         return;
     }
-    const std::optional<double> seconds = services_.durationQuestion->ask(this, improveSeconds_);
-    if (!seconds)
+    const std::unique_ptr<QSettings> store = raceDay_->settings();
+    const bool restBefore = store->value(QString::fromLatin1(ImproveRestKey), false).toBool();
+    const std::optional<ImproveChoice> choice = services_.durationQuestion->ask(this, {improveSeconds_, restBefore});
+    if (!choice)
         return;
-    improveSeconds_ = *seconds;
+    improveSeconds_ = choice->seconds;
+    if (choice->rest != restBefore)
+        store->setValue(QString::fromLatin1(ImproveRestKey), choice->rest);
 
     enterRunning();
     showStatus({});
     ImproveOptions options;
-    options.seconds = *seconds;
+    options.seconds = choice->seconds;
+    options.rest = choice->rest;
     runner_->start(
         [this, params, options](const std::atomic<bool>& stop, ProgressSink& sink) -> JobOutcome {
-            ImproveOutcome outcome{params, engine_.improve(options, &stop, &sink), {}};
+            ImproveOutcome outcome{params, engine_.improve(options, &stop, &sink), {}, options.rest};
             if (!outcome.result.failure && !closing_)
                 outcome.report = reportLinesOf(params, engine_.grid());
             return outcome;
@@ -656,6 +664,7 @@ void TForm1::finish(const SearchOutcome& ended)
     summary.grids = result.gridsMade;
     summary.seconds = seconds;
     summary.stopped = result.stopped;
+    summary.restful = backToBackWhenOrdered(ended.params, engine_.grid()) == 0;
     showStatus(runStatusText(summary));
 }
 
@@ -668,7 +677,7 @@ void TForm1::finish(const ImproveOutcome& ended)
     }
     showReport(ended.params, ended.report);
     const ImproveResult& improved = ended.result;
-    showStatus(improvedStatusText(improved.startScore, improved.bestScore, improved.lowerBound));
+    showStatus(improvedStatusText(improved, ended.rest));
 }
 
 void TForm1::failRun(std::exception_ptr failure)

@@ -62,6 +62,8 @@ public:
     // Remembers `names` as those of participants `firstNumber` on; an empty
     // one leaves that number's name as it was.
     void nameFrom(int firstNumber, const QStringList& names);
+    // Where the names and the window's other choices are remembered.
+    std::unique_ptr<QSettings> settings() const;
 
 private slots:
     void orderHeatsClick();
@@ -72,7 +74,6 @@ private slots:
 private:
     QAction* addCommand(QMenu& menu, QAction* before, const QString& text, const char* name);
     bool gridAvailable() const;
-    std::unique_ptr<QSettings> settings() const;
     void editNames();
     void exportCsv();
     void showStartChart();
