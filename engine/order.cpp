@@ -541,7 +541,12 @@ std::optional<HeatOrderQuality> orderLastGrid(GridEngine& engine)
         ++lastFull;
     GridParams span = *params;
     span.heats = lastFull;
-    const HeatOrderQuality quality = orderHeats(span, engine.bestGrid(), engine.fixedHeats());
+    HeatOrderQuality quality = orderHeats(span, engine.bestGrid(), engine.fixedHeats());
+    // The short heats among themselves, after the last full one.
+    if (usedHeats(*params) - lastFull > 1) {
+        orderHeats(*params, engine.bestGrid(), lastFull);
+        quality = measureFrom(*params, engine.bestGrid(), std::max(engine.fixedHeats() - 1, 0));
+    }
     engine.grid().copyFrom(engine.bestGrid(), usedHeats(*params), usedCars(*params));
     return quality;
 }
