@@ -43,8 +43,9 @@ std::int64_t backToBackWhenOrdered(const GridParams& params, const HeatTable& gr
 bool restCanBeKept(const GridParams& params, const HeatTable& grid);
 
 // Orders the heats of the engine's last grid after its fixed (raced) ones
-// and before any short heats at the end, in its best table and its current
-// one alike; nothing when there is no grid.
+// and before any short heats at the end, then the short heats among
+// themselves, in its best table and its current one alike; nothing when
+// there is no grid.
 std::optional<HeatOrderQuality> orderLastGrid(GridEngine& engine);
 
 } // namespace tarvelon
