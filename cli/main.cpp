@@ -87,8 +87,11 @@ int run(const CliOptions& options)
             printError(QString::fromStdString(improved.failure->message));
         else
             std::fprintf(stderr,
-                         "tarvelon-cli: улучшено с %lld до %lld (нижняя граница %lld), "
+                         "tarvelon-cli: %s с %lld до %lld (нижняя граница %lld), "
                          "пары встречаются от %d до %d раз, %s\n",
+                         // Only rest can raise the score.
+                         improved.bestScore > improved.startScore ? "ради отдыха между заездами оценка выросла"
+                                                                  : "улучшено",
                          static_cast<long long>(improved.startScore), static_cast<long long>(improved.bestScore),
                          static_cast<long long>(improved.lowerBound), static_cast<int>(improved.fewestMeetings),
                          static_cast<int>(improved.mostMeetings),

@@ -70,8 +70,9 @@ std::int64_t scoreLowerBound(const GridParams& params);
 // over cyclic grids where their shape fits, and the best is kept (among equal
 // scores, the most even). The grid must keep the seating rules on entry
 // (otherwise it is left alone) and keeps them on return; it is never worse
-// than on entry. `progress` is told, from the calling thread and a few dozen
-// times a second at most, the share of the limit used and the best score so far.
+// than on entry, but with rest, which may cost score. `progress` is told,
+// from the calling thread and a few dozen times a second at most, the share
+// of the limit used and the best score so far.
 ImproveResult improveGrid(const GridParams& params, HeatTable& grid, const ImproveOptions& options,
                           const std::atomic<bool>* stop = nullptr, ProgressSink* progress = nullptr);
 

@@ -75,6 +75,14 @@ QString improvedStatusText(const ImproveResult& improved, bool restAsked)
 {
     QString rest = backToBackText(improved.backToBack, restAsked, improved.restImpossible);
     rest[0] = rest[0].toUpper();
+    if (improved.bestScore > improved.startScore) {
+        // Only rest can raise the score.
+        return QStringLiteral("Отдых между заездами стоил оценки: была %1, стала %2. Лучшая возможная — %3. ")
+                   .arg(improved.startScore)
+                   .arg(improved.bestScore)
+                   .arg(improved.lowerBound) +
+               rest + u'.';
+    }
     return improvedStatusText(improved.startScore, improved.bestScore, improved.lowerBound) + u' ' + rest + u'.';
 }
 

@@ -42,7 +42,7 @@ QString stoppedEmptyStatusText();
 QString improvedStatusText(std::int64_t from, std::int64_t to, std::int64_t lowerBound);
 // The same, followed by how often somebody drives two heats in a row in the
 // order handed back: "Подряд ездят: 23 раза." (with rest asked for and not
-// kept, why).
+// kept, why). A score raised for rest is told as such.
 QString improvedStatusText(const ImproveResult& improved, bool restAsked);
 
 // After a change of lineup: the whole meeting's score, raced heats included,

@@ -331,6 +331,12 @@ TEST_F(CliTest, TheSummaryCountsBackToBackDrivesAndRestAvoidsThem)
     ASSERT_EQ(crowded.status, 0) << crowded.err;
     EXPECT_NE(crowded.err.find("подряд ездят: 22 раза — без этого при этих числах не обойтись"), std::string::npos)
         << crowded.err;
+
+    // 9/4/9: the best of 50 is at the bound, but no order of it gives rest.
+    const Outcome costly = run({"9", "4", "9", "50", "--seed", "1", "--improve", "0.3", "--rest", "--threads", "2"});
+    ASSERT_EQ(costly.status, 0) << costly.err;
+    EXPECT_NE(costly.err.find("tarvelon-cli: ради отдыха между заездами оценка выросла с 18 до "), std::string::npos)
+        << costly.err;
 }
 
 TEST_F(CliTest, HelpDescribesTheCallAndVersionNamesIt)

@@ -302,10 +302,11 @@ TEST(GridEngineImprove, CountsTheBackToBackDrivesOfTheOrderHandedBack)
         EXPECT_EQ(result.backToBack, measureHeatOrder(params, engine->grid()).backToBack);
         EXPECT_EQ(result.backToBack, measureHeatOrder(params, engine->bestGrid()).backToBack);
         EXPECT_EQ(result.restGivenUp, rest && result.backToBack > 0);
-        if (rest)
+        if (rest) {
             EXPECT_EQ(result.backToBack, 0);
-        else
+        } else {
             EXPECT_GT(result.backToBack, 0);
+        }
     }
 }
 

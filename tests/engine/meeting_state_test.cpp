@@ -84,8 +84,9 @@ TEST(MeetingState, PredictsEverySwapAndKeepsItsCountsExact)
             if (swaps % 50 == 0) {
                 ASSERT_TRUE(state.matchesRecount()) << "swap " << swaps;
                 ASSERT_EQ(state.score(), referenceScore(params, state)) << "swap " << swaps;
-                if (c.rest)
+                if (c.rest) {
                     ASSERT_EQ(state.backToBack(), referenceBackToBack(params, state)) << "swap " << swaps;
+                }
             }
         }
         EXPECT_GT(swaps, 300) << c.peoples << "/" << c.cars << "/" << c.heats;

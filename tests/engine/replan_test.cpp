@@ -261,8 +261,9 @@ TEST(ReplanOrder, RestAcrossTheSeamAndEmptySeatsSpreadOverTheLastHeats)
             for (int h = raced + 1; h <= last; ++h)
                 restPossible = restPossible || (sizes[static_cast<std::size_t>(h - raced - 1)] == c.cars &&
                                                 sharedDrivers(engine->grid(), raced, h, c.cars) == 0);
-            if (restPossible)
+            if (restPossible) {
                 EXPECT_EQ(sharedDrivers(engine->grid(), raced, raced + 1, c.cars), 0);
+            }
             EXPECT_EQ(std::count(sizes.begin(), sizes.end(), c.cars), static_cast<long>(sizes.size()) - c.shortHeats);
             EXPECT_GE(*std::min_element(sizes.begin(), sizes.end()), c.cars - c.cars / 2);
         }

@@ -124,6 +124,15 @@ void StatusTextTest::improvementTextsCountBackToBackDrives()
     QCOMPARE(improvedStatusText(improved, true),
              QString::fromUtf8("Улучшено с 348 до 84. Лучшая возможная оценка достигнута. "
                                "Подряд ездят: 22 раза — без этого при этих числах не обойтись."));
+    // 9/4/9: the grid at the bound had no order with rest.
+    improved.startScore = 18;
+    improved.bestScore = 54;
+    improved.lowerBound = 18;
+    improved.backToBack = 0;
+    improved.restImpossible = improved.restGivenUp = false;
+    QCOMPARE(improvedStatusText(improved, true),
+             QString::fromUtf8("Отдых между заездами стоил оценки: была 18, стала 54. Лучшая возможная — 18. "
+                               "Подряд не ездит никто."));
 }
 
 void StatusTextTest::replanTexts()
