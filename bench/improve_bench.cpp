@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 
@@ -151,6 +152,84 @@ void BM_ImproveMeetingsTable(benchmark::State& state)
     state.counters["largest"] = largest;
 }
 
+// What the command line does with `N M K 50 --improve S [--rest]`, through
+// the engine, which orders the heats afterwards: the best of 50 random grids
+// from seed 1, then S seconds of improvement on two threads.
+ImproveResult improveThroughEngine(std::int32_t peoples, std::int32_t cars, std::int32_t heats, double seconds,
+                                   bool rest)
+{
+    GridEngine engine;
+    engine.useFixedSeed(1);
+    NullProgress sink;
+    SearchOptions search;
+    search.threads = 2;
+    engine.findBestGrid(makeParams(peoples, cars, heats, 50), sink, nullptr, search);
+    ImproveOptions options;
+    options.seconds = seconds;
+    options.threads = 2;
+    options.rest = rest;
+    return engine.improve(options);
+}
+
+// Two seconds on two threads with rest and without, per meeting of the
+// targets of rest: the scores and the drives back to back of each.
+void BM_ImproveRestTargets(benchmark::State& state)
+{
+    ImproveResult rested;
+    ImproveResult plain;
+    const auto n = static_cast<std::int32_t>(state.range(0));
+    const auto m = static_cast<std::int32_t>(state.range(1));
+    const auto k = static_cast<std::int32_t>(state.range(2));
+    for (auto _ : state) {
+        rested = improveThroughEngine(n, m, k, 2.0, true);
+        plain = improveThroughEngine(n, m, k, 2.0, false);
+        state.SetIterationTime(rested.seconds + plain.seconds);
+    }
+    state.counters["rest_score"] = static_cast<double>(rested.bestScore);
+    state.counters["rest_b2b"] = static_cast<double>(rested.backToBack);
+    state.counters["plain_score"] = static_cast<double>(plain.bestScore);
+    state.counters["plain_b2b"] = static_cast<double>(plain.backToBack);
+    state.counters["start"] = static_cast<double>(plain.startScore);
+    state.counters["bound"] = static_cast<double>(plain.lowerBound);
+}
+
+// The meetings table (N 6..60, M 3..8, K = N) with rest and without, two
+// seconds each on two threads; one line per meeting on the standard error:
+// N M K, score with rest, score without, drives back to back with rest, and
+// without. Counters: the table's distance to the bound with rest and without,
+// the largest loss of score to rest, and the meetings left with drives back to back.
+void BM_ImproveRestTable(benchmark::State& state)
+{
+    double restDistance = 0;
+    double plainDistance = 0;
+    double largestLoss = 0;
+    double restless = 0;
+    for (auto _ : state) {
+        double seconds = 0;
+        restDistance = plainDistance = largestLoss = restless = 0;
+        for (std::int32_t peoples = 6; peoples <= 60; ++peoples) {
+            for (std::int32_t cars = 3; cars <= std::min(8, peoples); ++cars) {
+                const ImproveResult rested = improveThroughEngine(peoples, cars, peoples, 2.0, true);
+                const ImproveResult plain = improveThroughEngine(peoples, cars, peoples, 2.0, false);
+                std::fprintf(stderr, "%d %d %d  %lld %lld  %lld %lld%s\n", peoples, cars, peoples,
+                             static_cast<long long>(rested.bestScore), static_cast<long long>(plain.bestScore),
+                             static_cast<long long>(rested.backToBack), static_cast<long long>(plain.backToBack),
+                             rested.restImpossible ? "  impossible" : "");
+                restDistance += static_cast<double>(rested.bestScore - rested.lowerBound);
+                plainDistance += static_cast<double>(plain.bestScore - plain.lowerBound);
+                largestLoss = std::max(largestLoss, static_cast<double>(rested.bestScore - plain.bestScore));
+                restless += rested.backToBack > 0 ? 1 : 0;
+                seconds += rested.seconds + plain.seconds;
+            }
+        }
+        state.SetIterationTime(seconds);
+    }
+    state.counters["rest_distance"] = restDistance;
+    state.counters["plain_distance"] = plainDistance;
+    state.counters["largest_loss"] = largestLoss;
+    state.counters["with_b2b"] = restless;
+}
+
 } // namespace
 
 void registerImproveBenchmarks(int argc, char** argv)
@@ -170,6 +249,20 @@ void registerImproveBenchmarks(int argc, char** argv)
     if (casesAsked(argc, argv, "MeetingsTable")) {
         // About five minutes: tarvelon-bench --benchmark_filter=ImproveMeetingsTable
         benchmark::RegisterBenchmark("BM_ImproveMeetingsTable", BM_ImproveMeetingsTable)
+            ->Iterations(1)
+            ->UseManualTime()
+            ->Unit(benchmark::kSecond);
+    }
+    if (casesAsked(argc, argv, "RestTargets")) {
+        // Twelve seconds: tarvelon-bench --benchmark_filter=ImproveRestTargets
+        auto* targets = benchmark::RegisterBenchmark("BM_ImproveRestTargets", BM_ImproveRestTargets);
+        targets->ArgNames({"N", "M", "K"})->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+        for (const auto& [n, m, k] : {std::array{16, 4, 16}, std::array{24, 6, 24}, std::array{40, 8, 40}})
+            targets->Args({n, m, k});
+    }
+    if (casesAsked(argc, argv, "RestTable")) {
+        // Up to twenty minutes: tarvelon-bench --benchmark_filter=ImproveRestTable
+        benchmark::RegisterBenchmark("BM_ImproveRestTable", BM_ImproveRestTable)
             ->Iterations(1)
             ->UseManualTime()
             ->Unit(benchmark::kSecond);

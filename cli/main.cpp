@@ -1,5 +1,6 @@
 #include "base/exceptionmessage.h"
 #include "base/reportfile.h"
+#include "base/resttext.h"
 #include "base/uierror.h"
 #include "cli/clicommon.h"
 #include "cli/filechecks.h"
@@ -82,17 +83,24 @@ int run(const CliOptions& options)
         ImproveOptions improveOptions;
         improveOptions.seconds = *options.improveSeconds;
         improveOptions.threads = options.threads;
+        improveOptions.rest = options.rest;
         announceStage(options.ready, "улучшение начато");
         const ImproveResult improved = engine.improve(improveOptions, &interrupted);
         if (improved.failure)
             printError(QString::fromStdString(improved.failure->message));
         else
             std::fprintf(stderr,
-                         "tarvelon-cli: улучшено с %lld до %lld (нижняя граница %lld), "
-                         "пары встречаются от %d до %d раз\n",
+                         "tarvelon-cli: %s с %lld до %lld (нижняя граница %lld), "
+                         "пары встречаются от %d до %d раз, %s\n",
+                         // Only rest can raise the score.
+                         improved.bestScore > improved.startScore ? "ради отдыха между заездами оценка выросла"
+                                                                  : "улучшено",
                          static_cast<long long>(improved.startScore), static_cast<long long>(improved.bestScore),
                          static_cast<long long>(improved.lowerBound), static_cast<int>(improved.fewestMeetings),
-                         static_cast<int>(improved.mostMeetings));
+                         static_cast<int>(improved.mostMeetings),
+                         backToBackText(improved.backToBack, improveOptions.rest, improved.restImpossible)
+                             .toUtf8()
+                             .constData());
     }
 
     if (options.raceDay.order && !interrupted)

@@ -10,7 +10,7 @@ QString cliUsage()
 {
     return QStringLiteral(
         "Использование: tarvelon-cli N M K T [-o ФАЙЛ] [--pdf ФАЙЛ] [--threads J] [--seed S] [--improve СЕКУНДЫ]\n"
-        "                    [--ready] [--order] [--names ФАЙЛ] [--csv ФАЙЛ] [--chart ФАЙЛ.pdf]\n"
+        "                    [--rest] [--ready] [--order] [--names ФАЙЛ] [--csv ФАЙЛ] [--chart ФАЙЛ.pdf]\n"
         "\n"
         "Составляет стартовую решетку: N участников, M машин, K заездов, T случайных таблиц,\n"
         "из которых выбирается лучшая. Отчет записывается в ФАЙЛ или, без -o и --pdf,\n"
@@ -24,6 +24,8 @@ QString cliUsage()
         "  --improve СЕКУНДЫ   улучшать лучшую таблицу около СЕКУНД (0 — не улучшать); с --seed\n"
         "                      вместо часов постоянный объем работы, и отчет тот же на любой\n"
         "                      машине (при том же числе потоков)\n"
+        "  --rest              улучшать только так, чтобы никто не ездил два заезда подряд\n"
+        "                      (заезды идут в таком порядке); где это невозможно — как можно реже\n"
         "  --ready             писать в поток ошибок «tarvelon-cli: поиск начат» и «tarvelon-cli:\n"
         "                      улучшение начато», когда их уже можно остановить Ctrl-C\n")
         + raceDayUsage() + QStringLiteral(
@@ -60,6 +62,10 @@ CliRequest parseCommandLine(const QStringList& arguments)
             return CliVersion{};
         if (arg == "--ready") {
             options.ready = true;
+            continue;
+        }
+        if (arg == "--rest") {
+            options.rest = true;
             continue;
         }
         if (arg == "-o" || arg == "--output" || arg == "--pdf" || arg == "--threads" || arg == "--seed"

@@ -20,6 +20,7 @@ struct CliOptions {
     std::optional<double> improveSeconds; // none: no improvement ("--improve 0" asks for none)
     RaceDayOptions raceDay;
     bool ready = false;                 // announce each stage Ctrl-C stops
+    bool rest = false;                  // improve only towards an order without back-to-back drives
 };
 
 struct CliHelp {};

@@ -5,17 +5,20 @@
 #include "engine/improve/meeting_state.h"
 #include "engine/improve/planes.h"
 #include "engine/improve/tabu_search.h"
+#include "engine/order.h"
 #include "engine/random.h"
 #include "engine/score.h"
 #include "engine/seating.h"
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cmath>
 #include <exception>
 #include <memory>
 #include <system_error>
 #include <thread>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -128,26 +131,61 @@ inline constexpr int MaxThreads = 256;
 // Steps without a better cyclic grid, per base heat, after which the next shape gets its turn.
 inline constexpr std::uint64_t ShapeStallSteps = 1000;
 inline constexpr std::uint64_t NoPerfectGrid = UINT64_MAX;
+// Rounds through the cyclic shapes with rest.
+inline constexpr std::size_t RestShapeRounds = 4;
 // The random stream that bends a nearby plane, apart from the threads' streams.
 inline constexpr std::uint64_t NearbyPlaneStream = 1000;
 
 // A grid as heats of participants, with what decides between two grids:
-// the score, then how unevenly the pairs meet.
+// with rest the drives back to back in the heats' order, then the score,
+// then how unevenly the pairs meet.
 struct Candidate {
     std::int64_t score = 0;
     std::int64_t unevenness = 0;
+    std::int64_t backToBack = 0; // counted with rest only
     std::vector<std::vector<int>> heats;
 
     bool beats(const Candidate& other) const
     {
-        return std::pair(score, unevenness) < std::pair(other.score, other.unevenness);
+        return std::tuple(backToBack, score, unevenness) < std::tuple(other.backToBack, other.score, other.unevenness);
     }
 };
 
-Candidate candidateOf(int peoples, std::vector<std::vector<int>> heats)
+Candidate candidateOf(int peoples, std::vector<std::vector<int>> heats, bool rest = false)
 {
-    const MeetingState state(peoples, heats, MeetingState::Focus::Repeats);
-    return {state.score(), state.unevenness(), std::move(heats)};
+    const MeetingState state(peoples, heats, MeetingState::Focus::Repeats, rest);
+    return {state.score(), state.unevenness(), state.backToBack(), std::move(heats)};
+}
+
+// The heats in the order with the fewest drives back to back that orderHeats finds.
+std::vector<std::vector<int>> restfulOrder(int peoples, int cars, std::vector<std::vector<int>> heats)
+{
+    const auto count = static_cast<int>(heats.size());
+    if (count < 2)
+        return heats;
+    auto table = std::make_unique<HeatTable>();
+    for (int h = 0; h < count; ++h) {
+        for (int c = 0; c < cars; ++c)
+            table->at(h + 1, c + 1) = c < static_cast<int>(heats[h].size()) ? heats[h][c] + 1 : 0;
+    }
+    orderHeats(makeParams(peoples, cars, count, 0.0), *table);
+    for (int h = 0; h < count; ++h) {
+        heats[h].clear();
+        for (int c = 1; c <= cars; ++c) {
+            if (table->at(h + 1, c) != 0)
+                heats[h].push_back(table->at(h + 1, c) - 1);
+        }
+    }
+    return heats;
+}
+
+// A grid made without regard to its order (a plane, a cyclic grid), put in
+// its most restful order first when rest counts.
+Candidate orderedCandidateOf(int peoples, int cars, std::vector<std::vector<int>> heats, bool rest)
+{
+    if (!rest)
+        return candidateOf(peoples, std::move(heats));
+    return candidateOf(peoples, restfulOrder(peoples, cars, std::move(heats)), true);
 }
 
 // The least unevenness Tm meetings among P pairs allow: counts q and q + 1 only.
@@ -228,7 +266,8 @@ public:
         // Every grid tried has the entry's heat sizes: meetings against pairs
         // decide once whether repeats or misses are what swaps can remove.
         searchHeats(outcome, plan_.spreadMatters ? MeetingState::Focus::Misses : MeetingState::Focus::Repeats, false);
-        if (plan_.spreadMatters && outcome.best.score <= plan_.bound && !isPerfect(outcome.best))
+        if (plan_.spreadMatters && outcome.best.score <= plan_.bound && outcome.best.backToBack == 0 &&
+            !isPerfect(outcome.best))
             searchHeats(outcome, MeetingState::Focus::Spread, true);
         if (isPerfect(outcome.best)) {
             outcome.perfectKey = keyNow();
@@ -249,7 +288,10 @@ private:
         const double share = plan_.threads == 1 ? 0.25 : 0.75;
         const std::size_t shapes = plan_.shapes.size();
         const auto first = static_cast<std::size_t>(std::max(index_ - 1, 0));
-        for (std::size_t turn = 0; !limitReached(share); ++turn) {
+        // Ordering a grid for rest costs work the moves do not count, and a
+        // shape at the bound may come back at once: with rest a few rounds only.
+        const std::size_t turns = plan_.options.rest ? RestShapeRounds * shapes : SIZE_MAX;
+        for (std::size_t turn = 0; turn < turns && !limitReached(share); ++turn) {
             const CyclicShape& shape = plan_.shapes[(first + turn) % shapes];
             CyclicSearch cyclic(shape, random_);
             const std::uint64_t workBefore = baseWork_;
@@ -264,22 +306,24 @@ private:
                     publish(std::min(outcome.best.score, cyclic.bestScore()), work_);
             }
             baseWork_ = work_ = workBefore + cyclic.work();
-            Candidate developed = candidateOf(plan_.params.peoples, cyclic.bestHeats());
+            Candidate developed = orderedCandidateOf(plan_.params.peoples, usedCars(plan_.params),
+                                                     cyclic.bestHeats(), plan_.options.rest);
             if (developed.beats(outcome.best))
                 outcome.best = std::move(developed);
-            if (outcome.best.score <= plan_.bound)
+            if (outcome.best.score <= plan_.bound && outcome.best.backToBack == 0)
                 break;
         }
     }
 
     bool isPerfect(const Candidate& candidate) const
     {
-        return candidate.score <= plan_.bound && candidate.unevenness <= plan_.leastUnevenness;
+        return candidate.score <= plan_.bound && candidate.unevenness <= plan_.leastUnevenness &&
+               candidate.backToBack == 0;
     }
 
     void searchHeats(ThreadOutcome& outcome, MeetingState::Focus focus, bool spreading)
     {
-        MeetingState state(plan_.params.peoples, outcome.best.heats, focus);
+        MeetingState state(plan_.params.peoples, outcome.best.heats, focus, plan_.options.rest);
         TabuSearch search(state, random_);
         std::unique_ptr<HeatTable> scratch;
         if (plan_.options.checkEveryMove)
@@ -303,7 +347,8 @@ private:
         }
         baseWork_ = work_ = workBefore + search.work();
         if (search.steps() > 0) {
-            Candidate found = candidateOf(plan_.params.peoples, state.heatsFromSlots(search.bestSlots()));
+            Candidate found =
+                candidateOf(plan_.params.peoples, state.heatsFromSlots(search.bestSlots()), plan_.options.rest);
             if (found.beats(outcome.best))
                 outcome.best = std::move(found);
         }
@@ -465,10 +510,13 @@ ImproveResult improveGrid(const GridParams& params, HeatTable& grid, const Impro
     const std::int64_t pairs = pairsAmong(params.peoples);
     result.lowerBound = boundFor(meetings, pairs);
     const std::int64_t least = leastUnevenness(meetings, pairs);
-    const auto isPerfect = [&](const Candidate& c) { return c.score <= result.lowerBound && c.unevenness <= least; };
+    const auto isPerfect = [&](const Candidate& c) {
+        return c.score <= result.lowerBound && c.unevenness <= least && c.backToBack == 0;
+    };
 
-    Candidate best = entry;
-    bool fromEntry = true;
+    // With rest the search keeps the heats in a restful order from the start.
+    Candidate best = options.rest ? orderedCandidateOf(params.peoples, usedCars(params), entry.heats, true) : entry;
+    bool fromEntry = !options.rest;
     // A plane is only of use when it fills every seat, as the grid on entry does.
     const bool seatsFull = meetings == std::int64_t{usedHeats(params)} * usedCars(params) * (usedCars(params) - 1) / 2;
     const std::uint64_t seed = options.seed ? *options.seed : freshSeed();
@@ -479,7 +527,7 @@ ImproveResult improveGrid(const GridParams& params, HeatTable& grid, const Impro
             plane = nearbyPlaneHeatsFor(params.peoples, usedCars(params), usedHeats(params), bending);
         }
         if (plane) {
-            Candidate designed = candidateOf(params.peoples, std::move(*plane));
+            Candidate designed = orderedCandidateOf(params.peoples, usedCars(params), std::move(*plane), options.rest);
             if (designed.beats(best)) {
                 best = std::move(designed);
                 fromEntry = false;
@@ -536,6 +584,11 @@ ImproveResult improveGrid(const GridParams& params, HeatTable& grid, const Impro
     result.fewestMeetings = finalState.fewestMeetings();
     result.mostMeetings = finalState.mostMeetings();
     result.reachedBound = result.bestScore <= result.lowerBound;
+    result.backToBack = measureHeatOrder(params, grid).backToBack;
+    if (options.rest) {
+        result.restImpossible = !restCanBeKept(params, grid);
+        result.restGivenUp = result.backToBack > 0;
+    }
     const Clock::time_point end = Clock::now();
     reporter.finish(options.seconds > 0 ? elapsedSince(end) / options.seconds : 1.0, result.bestScore,
                     result.stopped);

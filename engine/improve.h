@@ -30,6 +30,10 @@ struct ImproveOptions {
     // Recounts the whole score after every swap and ends the run with a fault
     // on the first disagreement. Slow; for tests.
     bool checkEveryMove = false;
+    // Looks for the lowest score among grids whose heats can be run so that
+    // nobody drives two heats in a row, and hands the grid back in that order;
+    // where none can be, for the fewest such drives first.
+    bool rest = false;
 };
 
 // A seed promises the same grid again on any machine: with one, the amount
@@ -47,6 +51,12 @@ struct ImproveResult {
     // Fewest and most meetings of one pair in the grid handed back.
     std::int32_t fewestMeetings = 0;
     std::int32_t mostMeetings = 0;
+    // Drives in two heats in a row by one participant, in the order handed back.
+    std::int64_t backToBack = 0;
+    // With rest: drives back to back remain (the search found no way round
+    // them), and none of these heat sizes and drive counts allows avoiding them.
+    bool restGivenUp = false;
+    bool restImpossible = false;
     // Why the grid was handed back as it came.
     std::optional<Failure> failure;
 };
@@ -64,8 +74,9 @@ std::int64_t scoreLowerBound(const GridParams& params);
 // over cyclic grids where their shape fits, and the best is kept (among equal
 // scores, the most even). The grid must keep the seating rules on entry
 // (otherwise it is left alone) and keeps them on return; it is never worse
-// than on entry. `progress` is told, from the calling thread and a few dozen
-// times a second at most, the share of the limit used and the best score so far.
+// than on entry, but with rest, which may cost score. `progress` is told,
+// from the calling thread and a few dozen times a second at most, the share
+// of the limit used and the best score so far.
 ImproveResult improveGrid(const GridParams& params, HeatTable& grid, const ImproveOptions& options,
                           const std::atomic<bool>* stop = nullptr, ProgressSink* progress = nullptr);
 

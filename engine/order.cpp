@@ -496,6 +496,36 @@ HeatOrderQuality orderHeats(const GridParams& params, HeatTable& grid, int fixed
     return measureFrom(params, grid, seamFrom);
 }
 
+std::int64_t backToBackWhenOrdered(const GridParams& params, const HeatTable& grid)
+{
+    auto copy = std::make_unique<HeatTable>();
+    copy->copyFrom(grid, usedHeats(params), usedCars(params));
+    return orderHeats(params, *copy).backToBack;
+}
+
+bool restCanBeKept(const GridParams& params, const HeatTable& grid)
+{
+    const int heats = usedHeats(params);
+    const int cars = usedCars(params);
+    if (heats < 2 || params.peoples < 1)
+        return true;
+    std::vector<int> drives(static_cast<std::size_t>(params.peoples) + 1, 0);
+    std::vector<int> sizes;
+    for (int h = 1; h <= heats; ++h) {
+        int size = 0;
+        for (int c = 1; c <= cars; ++c) {
+            if (const std::int32_t p = grid.at(h, c); p >= 1 && p <= params.peoples) {
+                ++drives[p];
+                ++size;
+            }
+        }
+        sizes.push_back(size);
+    }
+    std::partial_sort(sizes.begin(), sizes.begin() + 2, sizes.end());
+    const int mostDrives = *std::max_element(drives.begin(), drives.end());
+    return mostDrives <= (heats + 1) / 2 && sizes[0] + sizes[1] <= params.peoples;
+}
+
 std::optional<HeatOrderQuality> orderLastGrid(GridEngine& engine)
 {
     const std::optional<GridParams>& params = engine.lastRun();
@@ -511,7 +541,12 @@ std::optional<HeatOrderQuality> orderLastGrid(GridEngine& engine)
         ++lastFull;
     GridParams span = *params;
     span.heats = lastFull;
-    const HeatOrderQuality quality = orderHeats(span, engine.bestGrid(), engine.fixedHeats());
+    HeatOrderQuality quality = orderHeats(span, engine.bestGrid(), engine.fixedHeats());
+    // The short heats among themselves, after the last full one.
+    if (usedHeats(*params) - lastFull > 1) {
+        orderHeats(*params, engine.bestGrid(), lastFull);
+        quality = measureFrom(*params, engine.bestGrid(), std::max(engine.fixedHeats() - 1, 0));
+    }
     engine.grid().copyFrom(engine.bestGrid(), usedHeats(*params), usedCars(*params));
     return quality;
 }

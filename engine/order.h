@@ -33,9 +33,19 @@ HeatOrderQuality orderHeats(const GridParams& params, HeatTable& grid, int fixed
 // The same measures for the order as it stands, over all K heats.
 HeatOrderQuality measureHeatOrder(const GridParams& params, const HeatTable& grid);
 
+// The back-to-back drives of the order orderHeats would give the grid, which stays as it is.
+std::int64_t backToBackWhenOrdered(const GridParams& params, const HeatTable& grid);
+
+// False when no grid with these heats' sizes and drives per participant can
+// be run without somebody driving two heats in a row: a participant drives
+// more than every second heat, or every two heats have more seats together
+// than there are participants. True does not promise such an order.
+bool restCanBeKept(const GridParams& params, const HeatTable& grid);
+
 // Orders the heats of the engine's last grid after its fixed (raced) ones
-// and before any short heats at the end, in its best table and its current
-// one alike; nothing when there is no grid.
+// and before any short heats at the end, then the short heats among
+// themselves, in its best table and its current one alike; nothing when
+// there is no grid.
 std::optional<HeatOrderQuality> orderLastGrid(GridEngine& engine);
 
 } // namespace tarvelon

@@ -117,6 +117,14 @@ PlannedHeats planNewHeats(int peoples, int cars, int fixedHeats, replan::SeatPla
         fullSpan.heats = lastFull;
         orderHeats(fullSpan, grid, fixedHeats);
     }
+    // The short heats among themselves, after the last full one.
+    if (lastRow - lastFull > 1) {
+        GridParams whole;
+        whole.peoples = peoples;
+        whole.cars = cars;
+        whole.heats = lastRow;
+        orderHeats(whole, grid, lastFull);
+    }
     planned.seated = true;
     return planned;
 }

@@ -3,6 +3,7 @@
 #include "base/numbertexts.h"
 #include "base/uierror.h"
 #include "engine/improve.h"
+#include "engine/order.h"
 #include "engine/report.h"
 #include "engine/score.h"
 #include "engine/search.h"
@@ -16,6 +17,9 @@
 #include "gui/statustext.h"
 
 #include <QDate>
+#include <QSettings>
+
+#include <memory>
 
 #include <variant>
 
@@ -141,18 +145,23 @@ void JobCommands::startImprovement()
     }
     if (!files_.ensureRacedHeatsKnown())
         return;
-    const std::optional<double> seconds = services_.duration->ask(window_.widget, improveSeconds_);
-    if (!seconds)
+    const std::unique_ptr<QSettings> store = raceDay_.settings();
+    const bool restBefore = store->value(QString::fromLatin1(ImproveRestKey), false).toBool();
+    const std::optional<ImproveChoice> choice = services_.duration->ask(window_.widget, {improveSeconds_, restBefore});
+    if (!choice)
         return;
-    improveSeconds_ = *seconds;
+    improveSeconds_ = choice->seconds;
+    if (choice->rest != restBefore)
+        store->setValue(QString::fromLatin1(ImproveRestKey), choice->rest);
 
     enterRunning();
     window_.showStatus({});
     ImproveOptions options;
-    options.seconds = *seconds;
+    options.seconds = choice->seconds;
+    options.rest = choice->rest;
     runner_->start(
         [this, params, options](const std::atomic<bool>& stop, ProgressSink& sink) -> JobOutcome {
-            ImproveOutcome outcome{params, engine_.improve(options, &stop, &sink), {}};
+            ImproveOutcome outcome{params, engine_.improve(options, &stop, &sink), {}, options.rest};
             if (!outcome.result.failure && !closing_)
                 outcome.report = reportLinesOf(params, engine_.grid());
             return outcome;
@@ -236,6 +245,7 @@ void JobCommands::finish(const SearchOutcome& ended)
     summary.grids = result.gridsMade;
     summary.seconds = seconds;
     summary.stopped = result.stopped;
+    summary.restful = backToBackWhenOrdered(ended.params, engine_.grid()) == 0;
     window_.showStatus(runStatusText(summary));
 }
 
@@ -249,7 +259,7 @@ void JobCommands::finish(const ImproveOutcome& ended)
     window_.showReport(ended.params, ended.report);
     files_.meetingChanged();
     const ImproveResult& improved = ended.result;
-    window_.showStatus(improvedStatusText(improved.startScore, improved.bestScore, improved.lowerBound));
+    window_.showStatus(improvedStatusText(improved, ended.rest));
 }
 
 void JobCommands::finish(const ReplanOutcome& ended)

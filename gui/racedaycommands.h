@@ -69,6 +69,8 @@ public:
     void nameFrom(int firstNumber, const QStringList& names);
     // The names last typed, the suggestion for a new meeting.
     ParticipantNames suggestedNames() const;
+    // Where the names and the window's other choices are remembered.
+    std::unique_ptr<QSettings> settings() const;
 
 private slots:
     void orderHeatsClick();
@@ -79,7 +81,6 @@ private slots:
 private:
     QAction* addCommand(QMenu& menu, QAction* before, const QString& text, const char* name);
     bool gridAvailable() const;
-    std::unique_ptr<QSettings> settings() const;
     void editNames();
     void exportCsv();
     void showStartChart();

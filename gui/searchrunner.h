@@ -25,6 +25,7 @@ struct ImproveOutcome {
     GridParams params;
     ImproveResult result;
     QStringList report;
+    bool rest = false; // asked for "Отдых между заездами"
 };
 struct ReplanOutcome {
     ReplanResult result; // its params are those of the meeting after the change

@@ -1,5 +1,7 @@
 #include "gui/statustext.h"
 
+#include "base/resttext.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -46,7 +48,9 @@ QString runStatusText(const RunSummary& run)
     text += scoreText(run.totals, run.lowerBound);
     if (!run.stopped && run.grids > 0)
         text += QStringLiteral(" Таблиц: %1 за %2 с.").arg(countText(run.grids), secondsText(run.seconds));
-    if (run.totals.score() > run.lowerBound)
+    if (run.totals.score() > run.lowerBound && run.restful)
+        text += QStringLiteral(" ") + QString::fromUtf8(RestfulImproveHint);
+    else if (run.totals.score() > run.lowerBound)
         text += QStringLiteral(" Снизить оценку: ") + QString::fromUtf8(ImproveHint);
     return text;
 }
@@ -73,6 +77,21 @@ QString improvedStatusText(std::int64_t from, std::int64_t to, std::int64_t lowe
     if (to <= lowerBound)
         return bound;
     return QStringLiteral("Улучшить не удалось: оценка %1. ").arg(to) + bound;
+}
+
+QString improvedStatusText(const ImproveResult& improved, bool restAsked)
+{
+    QString rest = backToBackText(improved.backToBack, restAsked, improved.restImpossible);
+    rest[0] = rest[0].toUpper();
+    if (improved.bestScore > improved.startScore) {
+        // Only rest can raise the score.
+        return QStringLiteral("Отдых между заездами стоил оценки: была %1, стала %2. Лучшая возможная — %3. ")
+                   .arg(improved.startScore)
+                   .arg(improved.bestScore)
+                   .arg(improved.lowerBound) +
+               rest + u'.';
+    }
+    return improvedStatusText(improved.startScore, improved.bestScore, improved.lowerBound) + u' ' + rest + u'.';
 }
 
 QString replannedStatusText(std::int64_t score, std::int64_t lowerBound, bool stopped)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/improve.h"
 #include "engine/score.h"
 
 #include <QString>
@@ -13,6 +14,10 @@ namespace tarvelon {
 
 // The way to a lower score, shown after a run that stayed above the bound.
 inline constexpr const char* ImproveHint = "Меню → Улучшить расстановку (Ctrl+U)";
+// The same when the run's heats can be run with rest between them, which an
+// improvement without it would most likely take away.
+inline constexpr const char* RestfulImproveHint =
+    "Снизить оценку, сохранив отдых между заездами: Меню → Улучшить расстановку (Ctrl+U), «Отдых между заездами».";
 
 struct RunSummary {
     MeetingTotals totals;     // of the grid the report shows
@@ -20,6 +25,9 @@ struct RunSummary {
     double grids = 0.0;       // made by the run; 0 when it only showed the best table again
     double seconds = 0.0;     // the run's time on the clock
     bool stopped = false;     // ended by Esc before all its grids were made
+    // The heats can be run so that nobody drives two in a row: the hint then
+    // points to improving with rest, which keeps that.
+    bool restful = false;
 };
 
 // "Оценка S: повторов X, пропусков Y. Лучшая возможная — L. Таблиц: T за t с."
@@ -32,6 +40,10 @@ QString stoppedEmptyStatusText();
 
 // "Улучшено с A до B." and whether B is the best possible score.
 QString improvedStatusText(std::int64_t from, std::int64_t to, std::int64_t lowerBound);
+// The same, followed by how often somebody drives two heats in a row in the
+// order handed back: "Подряд ездят: 23 раза." (with rest asked for and not
+// kept, why). A score raised for rest is told as such.
+QString improvedStatusText(const ImproveResult& improved, bool restAsked);
 
 // After a change of lineup: the whole meeting's score, raced heats included,
 // against the lowest its new heats allow.

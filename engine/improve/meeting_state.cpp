@@ -6,10 +6,11 @@
 
 namespace tarvelon {
 
-MeetingState::MeetingState(int peoples, const std::vector<std::vector<int>>& heats, Focus focus)
+MeetingState::MeetingState(int peoples, const std::vector<std::vector<int>>& heats, Focus focus, bool rest)
     : peoples_(peoples)
     , heatCount_(static_cast<int>(heats.size()))
     , focus_(focus)
+    , rest_(rest)
 {
     for (const auto& heat : heats)
         width_ = std::max(width_, static_cast<int>(heat.size()));
@@ -79,6 +80,21 @@ MeetingState::MeetingState(int peoples, const std::vector<std::vector<int>>& hea
 
     badPartners_.assign(n, 0);
     conflictIndex_.assign(n, -1);
+    if (rest_) {
+        // Above what one swap can change of the rest of the objective: at
+        // most 4 (M + 1) pairs gain or lose a meeting, each by at most 5
+        // points of score and K of unevenness.
+        restWeight_ = 4 * std::int64_t{width_ + 1} * (5 * scale_ + evenWeight_ * (heatCount_ + 1)) + 1;
+        for (int h = 0; h + 1 < heatCount_; ++h) {
+            for (int i = 0; i < size_[h]; ++i) {
+                const int p = member(h, i);
+                if (sitsIn(p, h + 1)) {
+                    ++backToBack_;
+                    ++badPartners_[p];
+                }
+            }
+        }
+    }
     for (int p = 0; p < peoples_; ++p) {
         for (int q = p + 1; q < peoples_; ++q) {
             const int k2 = meetings(p, q);
@@ -226,6 +242,15 @@ void MeetingState::apply(const HeatSwap& swap)
     assert(isLegal(swap));
     const int from = swap.from;
     const int to = swap.to;
+    if (rest_) {
+        const int changeA = restChange(swap.a, from, to);
+        const int changeB = restChange(swap.b, to, from);
+        backToBack_ += changeA + changeB;
+        if (changeA != 0)
+            markConflict(swap.a, changeA);
+        if (changeB != 0)
+            markConflict(swap.b, changeB);
+    }
     for (int i = 0; i < size_[from]; ++i) {
         const int x = member(from, i);
         if (x == swap.a)
@@ -275,8 +300,8 @@ std::vector<std::vector<int>> MeetingState::heatsFromSlots(const std::vector<int
 
 bool MeetingState::matchesRecount() const
 {
-    const MeetingState fresh(peoples_, heats(), focus_);
-    if (fresh.score_ != score_ || fresh.unevenness_ != unevenness_ || fresh.meet_ != meet_ || fresh.gain_ != gain_ || fresh.badPartners_ != badPartners_)
+    const MeetingState fresh(peoples_, heats(), focus_, rest_);
+    if (fresh.score_ != score_ || fresh.backToBack_ != backToBack_ || fresh.unevenness_ != unevenness_ || fresh.meet_ != meet_ || fresh.gain_ != gain_ || fresh.badPartners_ != badPartners_)
         return false;
     if (conflicted_.size() != fresh.conflicted_.size())
         return false;

@@ -40,16 +40,24 @@ public:
 
     // `heats[h]` lists the participants of heat h, each below `peoples` and
     // at most once per heat; every participant must sit in the same number of heats.
-    MeetingState(int peoples, const std::vector<std::vector<int>>& heats, Focus focus);
+    // With `rest`, the heats are run in this order and every drive in the
+    // heat right after one's own counts against the grid before any score:
+    // the searches then keep (or reach) an order in which nobody drives twice in a row.
+    MeetingState(int peoples, const std::vector<std::vector<int>>& heats, Focus focus, bool rest = false);
 
     Focus focus() const { return focus_; }
+    bool rest() const { return rest_; }
+    // Drives in heats h and h + 1 by one participant, over all h (0 without rest).
+    std::int64_t backToBack() const { return backToBack_; }
     int peoples() const { return peoples_; }
     int heatCount() const { return heatCount_; }
     int seatsEach() const { return seatsEach_; }
     std::int64_t score() const { return score_; }
     // What the searches minimise: the score, and under the Spread focus
     // score * SpreadScale + unevenness().
-    std::int64_t objective() const { return score_ * scale_ + evenWeight_ * unevenness_; }
+    // With rest, restWeight() per back-to-back drive comes first.
+    std::int64_t objective() const { return score_ * scale_ + evenWeight_ * unevenness_ + restWeight_ * backToBack_; }
+    std::int64_t restWeight() const { return restWeight_; }
     // Sum over pairs of k (k - 1) / 2 for k meetings: least when the counts differ by at most one.
     std::int64_t unevenness() const { return unevenness_; }
     // Fewest and most meetings of a pair (0 and 0 without pairs).
@@ -91,7 +99,20 @@ public:
     void sharedMembers(int from, int to, std::vector<int>& shared) const;
     std::int64_t sideDelta(int participant, int from, int to, const std::vector<int>& shared) const
     {
-        return std::int64_t{gain(participant, from)} + gain(participant, to) - sharedCorrection(participant, shared);
+        return std::int64_t{gain(participant, from)} + gain(participant, to) - sharedCorrection(participant, shared) +
+               (rest_ ? restWeight_ * restChange(participant, from, to) : 0);
+    }
+    // The change of the participant's back-to-back drives if it alone moved
+    // from heat `from` to heat `to` (order as given).
+    int restChange(int participant, int from, int to) const
+    {
+        const auto in = [&](int heat) { return heat >= 0 && heat < heatCount_ && heat != from && sitsIn(participant, heat); };
+        return in(to - 1) + in(to + 1) - in(from - 1) - in(from + 1);
+    }
+    // Whether the participant drives the heat before or after `heat`.
+    bool drivesNextTo(int participant, int heat) const
+    {
+        return (heat > 0 && sitsIn(participant, heat - 1)) || (heat + 1 < heatCount_ && sitsIn(participant, heat + 1));
     }
     // The change of the objective when a pair that meets k times meets once more.
     std::int64_t joinObjective(int k) const { return joinTable_[static_cast<std::size_t>(k)]; }
@@ -144,6 +165,9 @@ private:
     int peoples_;
     int heatCount_;
     Focus focus_;
+    bool rest_ = false;
+    std::int64_t restWeight_ = 0;
+    std::int64_t backToBack_ = 0;
     int width_ = 0;     // room per heat in members_: the largest heat
     int seatsEach_ = 0;
     std::int64_t score_ = 0;
@@ -165,7 +189,8 @@ private:
     // For p in heat h: the score change if p alone left h; for p not in h:
     // the score change if p alone joined h. A swap combines four of these.
     std::vector<int> gain_;
-    std::vector<int> badPartners_;   // partners in a bad pair of the focus kind
+    // Partners in a bad pair of the focus kind, and with rest the participant's back-to-back drives.
+    std::vector<int> badPartners_;
     std::vector<int> conflicted_;
     std::vector<int> conflictIndex_; // position in conflicted_, -1 when absent
 };

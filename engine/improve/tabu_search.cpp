@@ -41,7 +41,7 @@ bool TabuSearch::isMover(int participant, int heat) const
 {
     switch (state_.focus()) {
     case MeetingState::Focus::Repeats:
-        return state_.hasPartnerMet(participant, heat, 2);
+        return state_.hasPartnerMet(participant, heat, 2) || (state_.rest() && state_.drivesNextTo(participant, heat));
     case MeetingState::Focus::Misses:
     case MeetingState::Focus::Spread:
         break;
@@ -102,7 +102,9 @@ std::optional<HeatSwap> TabuSearch::bestSwap()
             bool othersReady = false;
             work += static_cast<std::int64_t>(movers_.size()) * (toMissedPartner ? state_.heatSize(to) : 1);
             for (int a : movers_) {
-                if (state_.sitsIn(a, to) || (toMissedPartner && !state_.hasPartnerMet(a, to, 0)))
+                // Somebody driving back to back may leave for any heat.
+                if (state_.sitsIn(a, to) || (toMissedPartner && !state_.hasPartnerMet(a, to, 0) &&
+                                             !(state_.rest() && state_.drivesNextTo(a, from))))
                     continue;
                 if (!othersReady) {
                     // The side of the participant coming back depends on the two heats only.
@@ -213,7 +215,7 @@ bool TabuSearch::step()
         sinceBest_ = 0;
         fruitlessShakes_ = 0;
     } else if (++sinceBest_ > StallSteps) {
-        state_ = MeetingState(state_.peoples(), state_.heatsFromSlots(bestSlots_), state_.focus());
+        state_ = MeetingState(state_.peoples(), state_.heatsFromSlots(bestSlots_), state_.focus(), state_.rest());
         work_ += static_cast<std::uint64_t>(state_.peoples()) * static_cast<std::uint64_t>(state_.heatCount()) *
                  static_cast<std::uint64_t>(std::max(state_.seatsEach(), 1));
         std::fill(tabuUntil_.begin(), tabuUntil_.end(), 0);

@@ -1,6 +1,7 @@
 #include "engine/replan/lineup.h"
 
 #include <algorithm>
+#include <utility>
 #include <functional>
 
 namespace tarvelon::replan {
@@ -202,6 +203,19 @@ void layOutHeats(const Lineup& lineup, Allocation& allocation, int newHeats)
 {
     std::vector<int>& sizes = allocation.heatSizes;
     sizes.clear();
+    // The empty seats spread evenly over as few last heats as leave each at
+    // least half full, rather than one heat of two in a row of empty cars.
+    const int empty = newHeats * lineup.cars - allocation.seats;
+    const int emptyPerHeat = lineup.cars / 2;
+    if (empty > 0 && emptyPerHeat >= 1 && newHeats > 0) {
+        const int shortHeats = std::min(newHeats, (empty + emptyPerHeat - 1) / emptyPerHeat);
+        std::vector<int> spread(static_cast<std::size_t>(newHeats - shortHeats), lineup.cars);
+        appendEven(spread, shortHeats * lineup.cars - empty, shortHeats);
+        if (spread.back() >= leastHeatSize(lineup.cars) && seatsFit(allocation.drives, spread)) {
+            sizes = std::move(spread);
+            return;
+        }
+    }
     int left = allocation.seats;
     std::vector<int> trial;
     for (int i = 0; i < newHeats; ++i) {

@@ -312,6 +312,33 @@ TEST_F(CliTest, ASeedMakesAnImprovementRepeat)
     EXPECT_NE(first.err.find("пары встречаются от 0 до"), std::string::npos) << first.err;
 }
 
+TEST_F(CliTest, TheSummaryCountsBackToBackDrivesAndRestAvoidsThem)
+{
+    // Near the bound 24/6/24 has a driver in nearly every two heats in a row; with rest, nobody.
+    const std::vector<std::string> args = {"24", "6", "24", "20", "--seed", "1", "--improve", "0.5", "--threads", "2"};
+    const Outcome plain = run(args);
+    ASSERT_EQ(plain.status, 0) << plain.err;
+    EXPECT_NE(plain.err.find("раз, подряд ездят: "), std::string::npos) << plain.err;
+
+    std::vector<std::string> rested = args;
+    rested.push_back("--rest");
+    const Outcome rest = run(rested);
+    ASSERT_EQ(rest.status, 0) << rest.err;
+    EXPECT_NE(rest.err.find("раз, подряд не ездит никто\n"), std::string::npos) << rest.err;
+
+    // Two cars too many for six: some always drive again at once, and it says so.
+    const Outcome crowded = run({"6", "4", "12", "5", "--seed", "1", "--improve", "0.2", "--rest"});
+    ASSERT_EQ(crowded.status, 0) << crowded.err;
+    EXPECT_NE(crowded.err.find("подряд ездят: 22 раза — без этого при этих числах не обойтись"), std::string::npos)
+        << crowded.err;
+
+    // 9/4/9: the best of 50 is at the bound, but no order of it gives rest.
+    const Outcome costly = run({"9", "4", "9", "50", "--seed", "1", "--improve", "0.3", "--rest", "--threads", "2"});
+    ASSERT_EQ(costly.status, 0) << costly.err;
+    EXPECT_NE(costly.err.find("tarvelon-cli: ради отдыха между заездами оценка выросла с 18 до "), std::string::npos)
+        << costly.err;
+}
+
 TEST_F(CliTest, HelpDescribesTheCallAndVersionNamesIt)
 {
     const Outcome help = run({"--help"});

@@ -1,5 +1,6 @@
 #include "engine/improve.h"
 #include "engine/improve/meeting_state.h"
+#include "engine/order.h"
 #include "engine/score.h"
 #include "engine/search.h"
 #include "engine/search/fill.h"
@@ -213,6 +214,98 @@ TEST(ImproveGrid, PrefersEvenMeetingsAmongGridsAtTheBound)
             EXPECT_EQ(result.fewestMeetings, fewest);
             EXPECT_EQ(result.mostMeetings, most);
             EXPECT_EQ(meetingRange(params, *grid), std::pair(fewest, most));
+        }
+    }
+}
+
+// With rest the grid comes back in an order where nobody drives two heats in
+// a row: at the bound where such grids reach it (16/4/16, 10/4/15), above it
+// where they cannot: in the planes 13/4/13, 9/3/12 and 16/4/20 every two
+// heats share a driver but for parallel ones, and no order runs through the
+// parallel classes. From the swaps alone and with the constructions, whose
+// grids have no order of their own.
+TEST(ImproveGrid, WithRestHandsBackAGridInAnOrderWithoutBackToBackDrives)
+{
+    struct Case {
+        Shape shape;
+        bool atBound;
+    };
+    const Case cases[] = {{{16, 4, 16}, true}, {{9, 3, 12}, false}, {{16, 4, 20}, false}, {{13, 4, 13}, false},
+                          {{10, 4, 15}, true}};
+    for (const auto& [shape, atBound] : cases) {
+        const GridParams params = makeParams(shape.peoples, shape.cars, shape.heats, 1);
+        for (const bool constructions : {false, true}) {
+            auto grid = randomGrid(params, 5);
+            ImproveOptions options = withSeed(5, atBound ? 20000 : 4000);
+            options.rest = true;
+            options.constructions = constructions;
+            options.checkEveryMove = !constructions && shape.peoples < 16;
+            const ImproveResult result = improveGrid(params, *grid, options);
+            SCOPED_TRACE(nameOf(shape) + (constructions ? " with constructions" : " swaps alone"));
+            EXPECT_FALSE(result.failure.has_value());
+            EXPECT_EQ(seatingFault(params, *grid), "");
+            EXPECT_EQ(result.bestScore, scoreGrid(params, *grid));
+            EXPECT_LE(result.bestScore, result.startScore);
+            EXPECT_EQ(result.backToBack, 0);
+            EXPECT_EQ(measureHeatOrder(params, *grid).backToBack, 0);
+            EXPECT_FALSE(result.restGivenUp);
+            EXPECT_FALSE(result.restImpossible);
+            EXPECT_EQ(result.reachedBound, atBound);
+        }
+    }
+}
+
+// Where every two heats share a driver (6/4/12: 2 of them at least), rest
+// is out of reach: the fewest drives back to back, (K - 1) (2 M - N), and it
+// says so. In 8/4/16 everyone drives every second heat: the two halves of the
+// field take turns, and that is what rest costs.
+TEST(ImproveGrid, WithRestOutOfReachGivesTheFewestBackToBackDrives)
+{
+    struct Case {
+        Shape shape;
+        std::int64_t backToBack;
+        bool impossible;
+    };
+    const Case cases[] = {{{6, 4, 12}, 22, true}, {{7, 4, 7}, 6, true}, {{8, 4, 16}, 0, false}};
+    for (const auto& [shape, backToBack, impossible] : cases) {
+        const GridParams params = makeParams(shape.peoples, shape.cars, shape.heats, 1);
+        auto grid = randomGrid(params, 2);
+        ImproveOptions options = withSeed(2, 20000);
+        options.rest = true;
+        const ImproveResult result = improveGrid(params, *grid, options);
+        SCOPED_TRACE(nameOf(shape));
+        EXPECT_EQ(seatingFault(params, *grid), "");
+        EXPECT_EQ(result.backToBack, backToBack);
+        EXPECT_EQ(measureHeatOrder(params, *grid).backToBack, backToBack);
+        EXPECT_EQ(result.restImpossible, impossible);
+        EXPECT_EQ(result.restGivenUp, backToBack > 0);
+    }
+}
+
+// The engine hands back the order it counts, with rest and without; without,
+// a near perfect 24/6/24 has a driver in nearly every two heats in a row.
+TEST(GridEngineImprove, CountsTheBackToBackDrivesOfTheOrderHandedBack)
+{
+    for (const bool rest : {false, true}) {
+        auto engine = std::make_unique<GridEngine>();
+        engine->useFixedSeed(1);
+        NullProgress sink;
+        const GridParams params = makeParams(24, 6, 24, 20);
+        engine->findBestGrid(params, sink);
+        ImproveOptions options;
+        options.seconds = 0.2;
+        options.threads = 2;
+        options.rest = rest;
+        const ImproveResult result = engine->improve(options);
+        SCOPED_TRACE(rest ? "rest" : "no rest");
+        EXPECT_FALSE(result.failure.has_value());
+        EXPECT_EQ(result.backToBack, measureHeatOrder(params, engine->grid()).backToBack);
+        EXPECT_EQ(result.backToBack, measureHeatOrder(params, engine->bestGrid()).backToBack);
+        EXPECT_EQ(result.restGivenUp, rest && result.backToBack > 0);
+        if (rest) {
+            EXPECT_EQ(result.backToBack, 0);
+        } else {
+            EXPECT_GT(result.backToBack, 0);
         }
     }
 }

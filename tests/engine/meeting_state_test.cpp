@@ -1,4 +1,5 @@
 #include "engine/improve/meeting_state.h"
+#include "engine/order.h"
 #include "engine/score.h"
 #include "engine/search/fill.h"
 
@@ -30,26 +31,40 @@ std::int64_t referenceScore(const GridParams& params, const MeetingState& state)
     return scoreGrid(params, *table);
 }
 
+std::int64_t referenceBackToBack(const GridParams& params, const MeetingState& state)
+{
+    auto table = std::make_unique<HeatTable>();
+    for (int h = 0; h < state.heatCount(); ++h)
+        for (int i = 0; i < state.heatSize(h); ++i)
+            table->at(h + 1, i + 1) = state.member(h, i) + 1;
+    return measureHeatOrder(params, *table).backToBack;
+}
+
 TEST(MeetingState, PredictsEverySwapAndKeepsItsCountsExact)
 {
     struct Case {
         std::int32_t peoples, cars, heats;
         MeetingState::Focus focus;
+        bool rest = false;
     };
     // Every focus (Spread weighs evenness in, so the objective is what is
     // predicted), two car caps, an empty seat (7/3/5), and small heats where
-    // the two heats of a swap often share members (5/3/10).
+    // the two heats of a swap often share members (5/3/10); with rest, swaps
+    // between neighbouring heats and drives back to back are common (5/3/10, 6/4/12).
     const Case cases[] = {{16, 4, 16, MeetingState::Focus::Repeats}, {16, 4, 32, MeetingState::Focus::Misses},
                           {7, 3, 5, MeetingState::Focus::Repeats},   {5, 3, 10, MeetingState::Focus::Misses},
                           {20, 5, 20, MeetingState::Focus::Misses},  {16, 4, 32, MeetingState::Focus::Spread},
-                          {5, 3, 10, MeetingState::Focus::Spread}};
+                          {5, 3, 10, MeetingState::Focus::Spread},   {16, 4, 16, MeetingState::Focus::Repeats, true},
+                          {5, 3, 10, MeetingState::Focus::Misses, true}, {6, 4, 12, MeetingState::Focus::Spread, true},
+                          {7, 3, 5, MeetingState::Focus::Repeats, true}};
     Random random(21);
     for (const auto& c : cases) {
         const GridParams params = makeParams(c.peoples, c.cars, c.heats, 1);
         auto grid = std::make_unique<HeatTable>();
         ASSERT_TRUE(fillRandom(params, *grid, random));
-        MeetingState state(c.peoples, heatsOf(params, *grid), c.focus);
+        MeetingState state(c.peoples, heatsOf(params, *grid), c.focus, c.rest);
         ASSERT_EQ(state.score(), scoreGrid(params, *grid));
+        ASSERT_EQ(state.backToBack(), c.rest ? measureHeatOrder(params, *grid).backToBack : 0);
 
         int swaps = 0;
         for (int attempt = 0; attempt < 3000; ++attempt) {
@@ -69,6 +84,9 @@ TEST(MeetingState, PredictsEverySwapAndKeepsItsCountsExact)
             if (swaps % 50 == 0) {
                 ASSERT_TRUE(state.matchesRecount()) << "swap " << swaps;
                 ASSERT_EQ(state.score(), referenceScore(params, state)) << "swap " << swaps;
+                if (c.rest) {
+                    ASSERT_EQ(state.backToBack(), referenceBackToBack(params, state)) << "swap " << swaps;
+                }
             }
         }
         EXPECT_GT(swaps, 300) << c.peoples << "/" << c.cars << "/" << c.heats;
@@ -86,6 +104,10 @@ TEST(MeetingState, MarksTheParticipantsOfTheBadPairsItCanRemove)
     };
     EXPECT_EQ(flagged(MeetingState::Focus::Repeats), (std::vector<int>{0, 1}));
     EXPECT_EQ(flagged(MeetingState::Focus::Misses), (std::vector<int>{0, 1, 2, 3, 4, 5}));
+    // With rest, 4 also drives two heats in a row (the fourth and fifth).
+    std::vector<int> restless = MeetingState(6, heats, MeetingState::Focus::Repeats, true).conflicted();
+    std::sort(restless.begin(), restless.end());
+    EXPECT_EQ(restless, (std::vector<int>{0, 1, 4}));
 }
 
 } // namespace

@@ -183,6 +183,16 @@ int backToBackDrives(const HeatTable& grid, int fromHeat, int toHeat, int cars)
     return count;
 }
 
+// Participants who drive both heat a and heat b.
+int sharedDrivers(const HeatTable& grid, int a, int b, int cars)
+{
+    int count = 0;
+    for (int c = 1; c <= cars; ++c)
+        if (grid.at(a, c) != 0 && drivesInHeat(grid, b, cars, grid.at(a, c)))
+            ++count;
+    return count;
+}
+
 TEST(ReplanOrder, NewHeatsGiveRestBetweenDrives)
 {
     // Half a meeting raced, nobody changes: the new heats need no drive straight after another.
@@ -219,6 +229,46 @@ ReplanOptions quickOptions()
 }
 
 } // namespace
+
+// Where some full new heat shares nobody with the last raced one, the order
+// puts one such first: nobody drives the last raced heat and the next one. The
+// empty seats spread over the last heats, each at least half full, where one
+// heat used to hold two participants among six cars (24/6/24, 30/6/30).
+TEST(ReplanOrder, RestAcrossTheSeamAndEmptySeatsSpreadOverTheLastHeats)
+{
+    struct Case {
+        int peoples, cars, heats;
+        LineupChange change;
+        int shortHeats;
+    };
+    const Case cases[] = {{16, 4, 16, {8, {5}, 1}, 1},  {24, 6, 24, {10, {3}, 2}, 2},  {24, 6, 24, {12, {}, 3}, 0},
+                          {30, 6, 30, {5, {1, 2}, 0}, 3}, {20, 5, 20, {7, {4}, 1}, 2}};
+    for (const auto& c : cases) {
+        for (std::uint64_t seed = 1; seed <= 3; ++seed) {
+            auto engine = engineWithGrid(c.peoples, c.cars, c.heats);
+            ReplanOptions options;
+            options.seed = seed;
+            options.maxMoves = 100000;
+            const ReplanResult result = engine->replan(c.change, options);
+            ASSERT_FALSE(result.failure) << result.failure->message;
+            const int raced = c.change.heatsRun;
+            const int last = result.params.heats;
+            SCOPED_TRACE(std::to_string(c.peoples) + "/" + std::to_string(c.cars) + "/" + std::to_string(c.heats) +
+                         " after " + std::to_string(raced) + " seed " + std::to_string(seed));
+            const std::vector<int> sizes = heatSizes(engine->grid(), raced + 1, last, c.cars);
+            // The short heats stay last, so only a full one can come first.
+            bool restPossible = false;
+            for (int h = raced + 1; h <= last; ++h)
+                restPossible = restPossible || (sizes[static_cast<std::size_t>(h - raced - 1)] == c.cars &&
+                                                sharedDrivers(engine->grid(), raced, h, c.cars) == 0);
+            if (restPossible) {
+                EXPECT_EQ(sharedDrivers(engine->grid(), raced, raced + 1, c.cars), 0);
+            }
+            EXPECT_EQ(std::count(sizes.begin(), sizes.end(), c.cars), static_cast<long>(sizes.size()) - c.shortHeats);
+            EXPECT_GE(*std::min_element(sizes.begin(), sizes.end()), c.cars - c.cars / 2);
+        }
+    }
+}
 
 TEST(ReplanChoices, OneLateOneLeavingHalfwayFillsEveryHeatButTheLast)
 {

@@ -82,18 +82,23 @@ private:
 };
 using ScriptedOpenDialog = ScriptedFileDialog<OpenDialog>;
 
-// Answers how long to improve with `answer` seconds (nothing: cancelled) and
-// records the durations offered.
+// Answers how long to improve with `answer` seconds (nothing: cancelled),
+// with rest when `rest`, and records the durations and rest choices offered.
 class ScriptedDuration final : public DurationQuestion {
 public:
-    std::optional<double> ask(QWidget*, double preset) override
+    std::optional<ImproveChoice> ask(QWidget*, const ImproveChoice& preset) override
     {
-        presets.append(preset);
-        return answer;
+        presets.append(preset.seconds);
+        restPresets.append(preset.rest);
+        if (!answer)
+            return std::nullopt;
+        return ImproveChoice{*answer, rest};
     }
 
     std::optional<double> answer = 30.0;
+    bool rest = false;
     QList<double> presets;
+    QList<bool> restPresets;
 };
 
 // Prints at once instead of showing a preview: onto the PDF file `outputFile`

@@ -1,3 +1,4 @@
+#include "engine/order.h"
 #include "engine/search.h"
 #include "gui/Unit1.h"
 #include "gui/Unit3.h"
@@ -15,6 +16,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSettings>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
@@ -77,6 +80,7 @@ private slots:
     void enterDuringARunStartsNoOther();
     void improvingNeedsAGridOfTheSameInputs();
     void improvingLowersTheScoreToTheBound();
+    void improvingWithRestKeepsItAndRemembersTheChoice();
 
 private:
     void click();
@@ -95,6 +99,7 @@ private:
     Form1Controls ui_;
     std::unique_ptr<TForm3> progress_;
     ScriptedDuration duration_;
+    std::unique_ptr<QTemporaryDir> dir_;
 };
 
 void RunCommandTest::init()
@@ -110,6 +115,8 @@ void RunCommandTest::init()
     services.messageBoxes = boxes_.get();
     meeting_ = std::make_unique<MeetingServices>();
     meeting_->fill(services);
+    dir_ = std::make_unique<QTemporaryDir>();
+    services.raceDay.openSettings = settingsIn(dir_->filePath(QStringLiteral("settings.ini")));
     form_ = std::make_unique<TForm1>(*engine_, services);
     ui_ = Form1Controls(*form_);
     progress_ = std::make_unique<TForm3>(form_.get());
@@ -397,7 +404,8 @@ void RunCommandTest::statusBarTellsWhatTheRunCameTo()
     const int misses = totalOf(lines, QString::fromUtf8("Пропусков - "));
     const QRegularExpression runText(
         QString::fromUtf8("^Оценка %1: повторов %2, пропусков %3\\. Лучшая возможная — 120\\. "
-                          "Таблиц: 1000 за \\d+(,\\d)? с\\. .*Меню → Улучшить расстановку \\(Ctrl\\+U\\)$")
+                          "Таблиц: 1000 за \\d+(,\\d)? с\\. .*Меню → Улучшить расстановку \\(Ctrl\\+U\\)"
+                          "(, «Отдых между заездами»\\.)?$")
             .arg(repeats + 5 * misses)
             .arg(repeats)
             .arg(misses));
@@ -408,8 +416,9 @@ void RunCommandTest::statusBarTellsWhatTheRunCameTo()
     QTest::keyClick(form_.get(), Qt::Key_U, Qt::ControlModifier);
     QCOMPARE(duration_.presets, QList<double>{10.0});
     QVERIFY(waitUntilIdle(*form_, ui_));
-    QCOMPARE(statusOf(*form_), QString::fromUtf8("Улучшено с %1 до 120. Лучшая возможная оценка достигнута.")
-                                   .arg(repeats + 5 * misses));
+    QVERIFY2(statusOf(*form_).startsWith(QString::fromUtf8("Улучшено с %1 до 120. Лучшая возможная оценка достигнута. Подряд ")
+                                             .arg(repeats + 5 * misses)),
+             qPrintable(statusOf(*form_)));
 
     // A run that cannot finish, stopped: the best of what it made.
     ui_.Cars->setText("16");
@@ -563,6 +572,33 @@ void RunCommandTest::improvingLowersTheScoreToTheBound()
     click();
     QVERIFY(waitUntilIdle(*form_, ui_));
     QCOMPARE(boxLines(*ui_.Memo1), lines);
+}
+
+void RunCommandTest::improvingWithRestKeepsItAndRemembersTheChoice()
+{
+    ui_.ComboBox2->setCurrentText("20");
+    click();
+    QVERIFY(waitUntilIdle(*form_, ui_));
+    duration_.rest = true;
+    QVERIFY(trigger(ui_.N7));
+    QVERIFY(waitUntilIdle(*form_, ui_));
+    QCOMPARE(duration_.restPresets, QList<bool>{false});
+    // 16/4/16 reaches its bound with rest too, and the report shows the order.
+    QVERIFY2(statusOf(*form_).endsWith(QString::fromUtf8("Лучшая возможная оценка достигнута. Подряд не ездит никто.")),
+             qPrintable(statusOf(*form_)));
+    QCOMPARE(scoreOf(boxLines(*ui_.Memo1)), 120);
+    QCOMPARE(measureHeatOrder(makeParams(16, 4, 16, 20), engine_->grid()).backToBack, 0);
+    QCOMPARE(QSettings(dir_->filePath(QStringLiteral("settings.ini")), QSettings::IniFormat).value("improveRest"),
+             QVariant(true));
+
+    // Offered again next time, and turned off again.
+    duration_.rest = false;
+    QVERIFY(trigger(ui_.N7));
+    QVERIFY(waitUntilIdle(*form_, ui_));
+    QCOMPARE(duration_.restPresets, (QList<bool>{false, true}));
+    QVERIFY(statusOf(*form_).contains(QString::fromUtf8("Подряд ")));
+    QCOMPARE(QSettings(dir_->filePath(QStringLiteral("settings.ini")), QSettings::IniFormat).value("improveRest").toBool(),
+             false);
 }
 
 QTEST_MAIN(RunCommandTest)

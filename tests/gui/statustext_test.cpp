@@ -28,6 +28,7 @@ private slots:
     void runTexts();
     void improvementTexts_data();
     void improvementTexts();
+    void improvementTextsCountBackToBackDrives();
     void replanTexts();
     void progressBarTexts();
     void timeLeftFollowsThePaceOfTheRunOnly();
@@ -61,6 +62,13 @@ void StatusTextTest::runTexts_data()
         << summaryOf(0, 0, 0, 111, 2, true)
         << QString::fromUtf8("Остановлено: лучшая из 111 таблиц. Оценка 0: повторов 0, пропусков 0. "
                              "Лучшая возможная — 0.");
+    RunSummary restful = summaryOf(45, 5, 60, 100000, 0.43);
+    restful.restful = true;
+    QTest::newRow("above the bound with rest to lose: improving with rest")
+        << restful
+        << QString::fromUtf8("Оценка 70: повторов 45, пропусков 5. Лучшая возможная — 60. Таблиц: 100000 за 0,4 с. "
+                             "Снизить оценку, сохранив отдых между заездами: Меню → Улучшить расстановку (Ctrl+U), "
+                             "«Отдых между заездами».");
     QTest::newRow("the best grid shown again: no tables of its own")
         << summaryOf(2, 0, 0, 0, 0.01)
         << QString::fromUtf8("Оценка 2: повторов 2, пропусков 0. Лучшая возможная — 0.") + hint;
@@ -96,6 +104,35 @@ void StatusTextTest::improvementTexts()
     QFETCH(qint64, bound);
     QFETCH(QString, text);
     QCOMPARE(improvedStatusText(from, to, bound), text);
+}
+
+void StatusTextTest::improvementTextsCountBackToBackDrives()
+{
+    ImproveResult improved;
+    improved.startScore = 348;
+    improved.bestScore = 84;
+    improved.lowerBound = 84;
+    improved.backToBack = 23;
+    QCOMPARE(improvedStatusText(improved, false),
+             QString::fromUtf8("Улучшено с 348 до 84. Лучшая возможная оценка достигнута. Подряд ездят: 23 раза."));
+    improved.backToBack = 0;
+    QCOMPARE(improvedStatusText(improved, true),
+             QString::fromUtf8("Улучшено с 348 до 84. Лучшая возможная оценка достигнута. Подряд не ездит никто."));
+    improved.backToBack = 22;
+    improved.restImpossible = true;
+    improved.restGivenUp = true;
+    QCOMPARE(improvedStatusText(improved, true),
+             QString::fromUtf8("Улучшено с 348 до 84. Лучшая возможная оценка достигнута. "
+                               "Подряд ездят: 22 раза — без этого при этих числах не обойтись."));
+    // 9/4/9: the grid at the bound had no order with rest.
+    improved.startScore = 18;
+    improved.bestScore = 54;
+    improved.lowerBound = 18;
+    improved.backToBack = 0;
+    improved.restImpossible = improved.restGivenUp = false;
+    QCOMPARE(improvedStatusText(improved, true),
+             QString::fromUtf8("Отдых между заездами стоил оценки: была 18, стала 54. Лучшая возможная — 18. "
+                               "Подряд не ездит никто."));
 }
 
 void StatusTextTest::replanTexts()

@@ -1,0 +1,24 @@
+#include "base/resttext.h"
+
+namespace tarvelon {
+
+QString timesText(std::int64_t count)
+{
+    const std::int64_t lastTwo = count % 100;
+    const std::int64_t last = count % 10;
+    const bool few = last >= 2 && last <= 4 && (lastTwo < 12 || lastTwo > 14);
+    return QString::number(count) + (few ? QStringLiteral(" раза") : QStringLiteral(" раз"));
+}
+
+QString backToBackText(std::int64_t backToBack, bool restAsked, bool restImpossible)
+{
+    if (backToBack <= 0)
+        return QStringLiteral("подряд не ездит никто");
+    QString text = QStringLiteral("подряд ездят: ") + timesText(backToBack);
+    if (restAsked)
+        text += restImpossible ? QStringLiteral(" — без этого при этих числах не обойтись")
+                               : QStringLiteral(" — порядка без этого не нашлось");
+    return text;
+}
+
+} // namespace tarvelon

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+
+namespace tarvelon {
+
+// "1 раз", "3 раза", "5 раз", "21 раз", "22 раза", "12 раз".
+QString timesText(std::int64_t count);
+
+// How often somebody drives two heats in a row in the order handed back, as
+// the status bar and the command line's summary say it after an improvement,
+// lower case: "подряд ездят: 23 раза", "подряд не ездит никто"; with rest
+// asked for and not kept, why: no grid of these counts does without, or no
+// such order was found.
+QString backToBackText(std::int64_t backToBack, bool restAsked, bool restImpossible);
+
+} // namespace tarvelon
