@@ -79,7 +79,6 @@ QFont formFont(const QFont& base)
     return font;
 }
 
-const QString RefusalTitle = QStringLiteral("Ошибка!");
 // A hint, not text: saving an empty box still writes an empty file.
 const QString EmptyReportHint = QStringLiteral(
     "Здесь появится стартовая решетка.\n\n"
@@ -379,7 +378,7 @@ MessageBoxes& TForm1::boxes() const
 
 void TForm1::refuse(const QString& text) const
 {
-    boxes().show(RefusalTitle, text, MessageBoxes::Icon::None, MessageBoxes::Buttons::OkCancel);
+    boxes().show(QString::fromUtf8(RefusalTitle), text, MessageBoxes::Icon::None, MessageBoxes::Buttons::OkCancel);
 }
 
 QStringList TForm1::reportLines() const

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/failure.h"
+
 #include <QString>
 
 #include <utility>
@@ -59,6 +61,14 @@ void showError(const QString& message);
 // A notice that is no failure: the message in an OK box with the
 // information icon, titled like the error boxes.
 void showInformation(const QString& message, MessageBoxes& boxes = messageBoxes());
+
+// The title of the program's own refusals.
+inline constexpr const char* RefusalTitle = "Ошибка!";
+
+// The one place that shows what a library failed with, by its kind: a
+// refusal in the program's own box ("Ошибка!", OK and Cancel, no icon),
+// anything else as an error.
+void showFailure(const Failure& failure, MessageBoxes& boxes = messageBoxes());
 
 // Shows the exception in flight through showError. Never throws: it runs
 // where nothing may leave an event handler.

@@ -108,7 +108,7 @@ void JobCommands::startRun()
         refusal = engine_.checkRun(params);
     if (refusal) {
         backToIdle();
-        window_.refuse(QString::fromStdString(refusal->message));
+        showFailure(*refusal, window_.boxes());
         return;
     }
     window_.showStatus({});
@@ -228,7 +228,8 @@ void JobCommands::finish(const SearchOutcome& ended)
     const SearchResult& result = ended.result;
     if (result.failure) {
         backToIdle();
-        throw UiError(QString::fromStdString(result.failure->message));
+        showFailure(*result.failure, window_.boxes());
+        return;
     }
     const double seconds = static_cast<double>(runClock_.elapsed()) / 1000.0;
     // Idle first: the report box's fill keeps the read-only state it finds.
@@ -253,7 +254,7 @@ void JobCommands::finish(const ImproveOutcome& ended)
 {
     backToIdle();
     if (ended.result.failure) {
-        window_.refuse(QString::fromStdString(ended.result.failure->message));
+        showFailure(*ended.result.failure, window_.boxes());
         return;
     }
     window_.showReport(ended.params, ended.report);
@@ -266,7 +267,7 @@ void JobCommands::finish(const ReplanOutcome& ended)
 {
     backToIdle();
     if (ended.result.failure) {
-        window_.refuse(QString::fromStdString(ended.result.failure->message));
+        showFailure(*ended.result.failure, window_.boxes());
         return;
     }
     raceDay_.nameFrom(ended.firstNewcomer, ended.newcomerNames);
