@@ -187,6 +187,11 @@ TForm1::TForm1(GridEngine& engine, Form1Services services, QWidget* parent)
     raceDayWindow.beforeChange = [this] { return files_->ensureRacedHeatsKnown(); };
     raceDayWindow.changed = [this] { files_->meetingChanged(); };
     raceDay_ = new RaceDayCommands(engine_, raceDayWindow, *N6, N2, services_.raceDay);
+    results_ = new ResultsCommands(engine_,
+                                   {this, [this] { return isRunning(); },
+                                    [this](const Meeting& meeting) { return files_->saveNow(meeting); },
+                                    [this] { files_->meetingChanged(); }},
+                                   *N6, N2, services_.results);
 }
 
 TForm1::~TForm1()
@@ -674,6 +679,7 @@ void TForm1::showOpened(const QString& fileName)
     showStatus(openedStatusText(fileName, meeting.racedHeats, summary));
     updateImproveItem();
     raceDay_->refresh();
+    results_->refresh();
 }
 
 void TForm1::showCounts(const GridParams& params)
@@ -751,6 +757,7 @@ void TForm1::backToIdle()
     Button1->setEnabled(true);
     updateImproveItem();
     raceDay_->refresh();
+    results_->refresh();
     if (progress_)
         progress_->hide();
     if (focusBeforeRun_)

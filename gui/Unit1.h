@@ -4,6 +4,7 @@
 #include "engine/search.h"
 #include "gui/filecommands.h"
 #include "gui/racedaycommands.h"
+#include "gui/resultscommands.h"
 #include "gui/searchrunner.h"
 
 #include <QElapsedTimer>
@@ -69,6 +70,8 @@ struct Form1Services {
     RacedHeatsQuestion* racedHeatsQuestion = nullptr;
     // Heat order, names, CSV and start chart.
     RaceDayServices raceDay{};
+    // Results of the day and the scoring rules.
+    ResultsServices results{};
 };
 
 // The main window: the report box, the four inputs of a run, the run button
@@ -184,6 +187,7 @@ private:
     ReportFiller* const reportFiller_;
     RaceDayCommands* raceDay_ = nullptr;
     FileCommands* files_ = nullptr;
+    ResultsCommands* results_ = nullptr;
     // The counts of the run whose report the box shows; gone once the box is emptied.
     std::optional<GridParams> reportParams_;
     double improveSeconds_ = 10.0;
