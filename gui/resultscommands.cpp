@@ -95,7 +95,7 @@ ResultsCommands::ResultsCommands(GridEngine& engine, Window window, QMenu& menu,
       window_(std::move(window)),
       services_(services),
       results_(new QAction(QStringLiteral("&Результаты..."), &menu)),
-      rules_(new QAction(QStringLiteral("Правила подс&чета..."), &menu))
+      rules_(new QAction(QStringLiteral("Правила по&дсчета..."), &menu))
 {
     services_.question = givenOrMade<QtResultQuestion>(services_.question, ownQuestion_);
     services_.rulesEditor = givenOrMade<QtRulesEditor>(services_.rulesEditor, ownRulesEditor_);

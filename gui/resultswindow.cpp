@@ -17,7 +17,6 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-#include <QLocale>
 #include <QSignalBlocker>
 
 #include <algorithm>
@@ -178,11 +177,12 @@ TResultsWindow::TResultsWindow(Hooks hooks, ResultQuestion& question, QWidget* p
     splitter_->setObjectName(QStringLiteral("ResultsSplitter"));
     splitter_->addWidget(entry);
     splitter_->addWidget(table);
-    splitter_->setStretchFactor(0, 2);
-    splitter_->setStretchFactor(1, 3);
+    splitter_->setStretchFactor(0, 0);
+    splitter_->setStretchFactor(1, 1);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(splitter_);
-    resize(1100, 640);
+    resize(1200, 680);
+    splitter_->setSizes({430, 770});
 
     connect(typing_, &QLineEdit::returnPressed, this, &TResultsWindow::storeClick);
     connect(storeButton_, &QPushButton::clicked, this, &TResultsWindow::storeClick);
@@ -234,6 +234,7 @@ void TResultsWindow::showHeat(int heat)
     heat_ = meeting_.heatCount() > 0 ? std::clamp(heat, 1, meeting_.heatCount()) : 0;
     refusal_->clear();
     refusal_->hide();
+    typing_->setAccessibleDescription(text(marksLegend()));
     typing_->setText(hasResult(meeting_, heat_) ? text(resultTyping(*meeting_.results[heat_ - 1])) : QString());
     refresh();
     typing_->setFocus();
@@ -276,11 +277,14 @@ void TResultsWindow::store()
         // Said beside the typing, which stays for the correction: a box would break the rhythm.
         refusal_->setText(text(refused->message));
         refusal_->show();
+        // Read out as the typing's description, where the keyboard is.
+        typing_->setAccessibleDescription(refusal_->text());
         typing_->setFocus();
         return;
     }
     refusal_->clear();
     refusal_->hide();
+    typing_->setAccessibleDescription(text(marksLegend()));
     const ParsedResult& result = std::get<ParsedResult>(parsed);
     if (!result.untyped.empty() && !question_.ask(this, text(untypedQuestion(result.untyped))))
         return;
@@ -392,7 +396,7 @@ void TResultsWindow::fillStandings()
     QStringList head = {QStringLiteral("Место"), QStringLiteral("№"), QStringLiteral("Участник"),
                         QStringLiteral("Заездов")};
     for (int h : racedHeats)
-        head << QStringLiteral("З%1").arg(h);
+        head << QStringLiteral("Заезд\n%1").arg(h); // "З1" reads as "31"
     head << QStringLiteral("Очки");
     if (averages)
         head << QStringLiteral("Среднее");
@@ -425,7 +429,7 @@ void TResultsWindow::fillStandings()
         }
         standings_->setItem(row, col++, cell(QString::number(r.total), true));
         if (averages)
-            standings_->setItem(row, col++, cell(QLocale().toString(r.average, 'f', 2), true));
+            standings_->setItem(row, col++, cell(QString::number(r.average, 'f', 2).replace(u'.', u','), true)); // as the standings text
         standings_->setItem(row, col++, cell(QString::number(r.meetingPoints), true));
         standings_->setItem(row, col++, cell(QString::fromUtf8(decidedByText(r.decidedBy))));
         ++row;

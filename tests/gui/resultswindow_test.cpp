@@ -13,6 +13,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -203,6 +205,19 @@ void ResultsWindowTest::typedHeatsAreStoredInOrderAndAddUp()
     for (int c = 0; c < 4; ++c)
         QCOMPARE(cars->item(c, 1)->text(), QString::number(before.heats[0][c]));
     QVERIFY(child<QLabel>(*results_, "MarksLegend")->text().contains(QString::fromStdString(marksLegend())));
+    // Every control is named for assistive technology; every label with a key has a control behind it.
+    for (QWidget* control : results_->findChildren<QWidget*>()) {
+        // A table's headers and corner button are parts of the table.
+        if (qobject_cast<QAbstractItemView*>(control->parentWidget()))
+            continue;
+        if (qobject_cast<QLineEdit*>(control) || qobject_cast<QAbstractButton*>(control)
+            || qobject_cast<QAbstractItemView*>(control))
+            QVERIFY2(!control->accessibleName().isEmpty(), qPrintable(control->objectName()));
+    }
+    for (QLabel* label : results_->findChildren<QLabel*>()) {
+        if (label->text().contains(u'&'))
+            QVERIFY2(label->buddy(), qPrintable(label->text()));
+    }
 
     enter("3 1 4 2");
     enter("2=4 1 3");
@@ -237,7 +252,7 @@ void ResultsWindowTest::typedHeatsAreStoredInOrderAndAddUp()
         head << table->horizontalHeaderItem(c)->text();
     // Three heats of four cars leave some with two drives and some with one: ranked by the average.
     QVERIFY(standings.byAverage);
-    QCOMPARE(head, QString::fromUtf8("Место,№,Участник,Заездов,З1,З2,З3,Очки,Среднее,Очки за гонку,Решило").split(','));
+    QCOMPARE(head, QString::fromUtf8("Место,№,Участник,Заездов,Заезд\n1,Заезд\n2,Заезд\n3,Очки,Среднее,Очки за гонку,Решило").split(','));
     QVERIFY(child<QLabel>(*results_, "StandingsNote")->text().contains(QString::fromUtf8("по средним очкам")));
     for (int r = 0; r < 8; ++r) {
         const StandingsRow& row = standings.rows[static_cast<std::size_t>(r)];
