@@ -122,8 +122,13 @@ void ResultsCommands::refresh()
 {
     results_->setEnabled(available());
     rules_->setEnabled(available());
-    if (resultsWindow_)
-        resultsWindow_->setEnabled(!(window_.isRunning && window_.isRunning()));
+    if (resultsWindow_) {
+        const bool idle = !(window_.isRunning && window_.isRunning());
+        resultsWindow_->setEnabled(idle);
+        // A job just ended or a file was opened: the window shows the meeting as it is now.
+        if (idle && resultsWindow_->isVisible())
+            resultsWindow_->refresh();
+    }
 }
 
 void ResultsCommands::openResults()
@@ -135,6 +140,7 @@ void ResultsCommands::openResults()
         hooks.meeting = [this] { return engine_.meeting(); };
         hooks.store = [this](int heat, const HeatResult& result) { return store(heat, result); };
         hooks.editRules = [this] { editRules(); };
+        hooks.busy = [this] { return window_.isRunning && window_.isRunning(); };
         resultsWindow_ = new TResultsWindow(std::move(hooks), *services_.question, window_.widget);
     }
     resultsWindow_->showFirstOpenHeat();

@@ -207,6 +207,8 @@ TResultsWindow::TResultsWindow(Hooks hooks, ResultQuestion& question, QWidget* p
 
 void TResultsWindow::refresh()
 {
+    if (busy())
+        return;
     meeting_ = hooks_.meeting();
     const int count = meeting_.heatCount();
     if (heat_ > count)
@@ -221,6 +223,8 @@ void TResultsWindow::refresh()
 
 void TResultsWindow::showFirstOpenHeat()
 {
+    if (busy())
+        return;
     meeting_ = hooks_.meeting();
     int open = 1;
     while (open < meeting_.heatCount() && hasResult(meeting_, open))
@@ -230,6 +234,8 @@ void TResultsWindow::showFirstOpenHeat()
 
 void TResultsWindow::showHeat(int heat)
 {
+    if (busy())
+        return;
     meeting_ = hooks_.meeting();
     heat_ = meeting_.heatCount() > 0 ? std::clamp(heat, 1, meeting_.heatCount()) : 0;
     refusal_->clear();
@@ -268,6 +274,11 @@ void TResultsWindow::storeClick()
 
 void TResultsWindow::store()
 {
+    if (busy()) {
+        refusal_->setText(QStringLiteral("Идет расчет: результат можно записать, когда он закончится."));
+        refusal_->show();
+        return;
+    }
     meeting_ = hooks_.meeting();
     if (heat_ < 1 || heat_ > meeting_.heatCount())
         return;

@@ -45,6 +45,8 @@ public:
         std::function<bool(int heat, const HeatResult& result)> store;
         // "Правила подсчета...".
         std::function<void()> editRules;
+        // A job on the worker owns the meeting: the window neither reads nor stores.
+        std::function<bool()> busy;
     };
 
     TResultsWindow(Hooks hooks, ResultQuestion& question, QWidget* parent = nullptr);
@@ -71,6 +73,7 @@ private:
     void fillStandings();
     void fillLastStored();
     QString nameOf(int participant) const;
+    bool busy() const { return hooks_.busy && hooks_.busy(); }
 
     Hooks hooks_;
     ResultQuestion& question_;

@@ -90,6 +90,7 @@ private slots:
     void aMeetingWithoutFileAsksBeforeItsFirstResult();
     void resultsFollowTheMeetingAcrossCommands();
     void theScoringRulesAreStoredInTheMeeting();
+    void nothingIsStoredWhileAJobRuns();
 
 private:
     void makeWindow();
@@ -105,6 +106,7 @@ private:
     std::unique_ptr<ScopedMessageBoxes> useBoxes_;
     ScriptedOpenDialog open_;
     ScriptedQuestion question_;
+    ScriptedDuration duration_;
     ScriptedRules rules_;
     MeetingServices meeting_;
     std::unique_ptr<TForm1> form_;
@@ -138,6 +140,7 @@ void ResultsWindowTest::makeWindow()
     Form1Services services;
     services.openDialog = &open_;
     services.messageBoxes = boxes_.get();
+    services.durationQuestion = &duration_;
     meeting_.fill(services);
     services.raceDay.openSettings = settingsIn(path("settings.ini"));
     services.results.question = &question_;
@@ -470,6 +473,26 @@ void ResultsWindowTest::theScoringRulesAreStoredInTheMeeting()
     auto* table = child<QTableWidget>(*results_, "Standings");
     QCOMPARE(table->item(0, 5)->text(), QString("10"));
     QVERIFY(child<QLabel>(*results_, "StandingsNote")->text().contains(QString::fromUtf8("10, 6, 3 и 1")));
+}
+
+void ResultsWindowTest::nothingIsStoredWhileAJobRuns()
+{
+    meeting_.meetingDialog.answer = path("день");
+    QVERIFY(openResults());
+    duration_.answer = 600.0;
+    QVERIFY(trigger(child<QAction>(*form_, "N7")));
+    QVERIFY(form_->isRunning());
+    enter("3 1 4 2");
+    QVERIFY(child<QLabel>(*results_, "Refusal")->text().startsWith(QString::fromUtf8("Идет расчет")));
+    QCOMPARE(child<QLineEdit>(*results_, "Typing")->text(), QString("3 1 4 2"));
+    QTest::keyClick(progress_.get(), Qt::Key_Escape);
+    QVERIFY(waitUntilIdle(*form_, ui_));
+    QVERIFY(engine_->meeting().results.empty());
+    QVERIFY(!QFile::exists(path("день.tarvelon")));
+
+    // The job over, the same Enter stores it.
+    QTest::keyClick(child<QLineEdit>(*results_, "Typing"), Qt::Key_Return);
+    QVERIFY(resultOf(engine_->meeting(), 1));
 }
 
 QTEST_MAIN(ResultsWindowTest)
