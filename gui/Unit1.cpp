@@ -191,6 +191,11 @@ TForm1::TForm1(GridEngine& engine, Form1Services services, QWidget* parent)
     jobs_ = new JobCommands(engine_, jobWindow, {services_.durationQuestion, services_.lineupQuestion}, *files_,
                             *raceDay_);
     connect(stopKey_, &QShortcut::activated, jobs_, &JobCommands::requestStop);
+    results_ = new ResultsCommands(engine_,
+                                   {this, [this] { return isRunning(); },
+                                    [this](const Meeting& meeting) { return files_->saveNow(meeting); },
+                                    [this] { files_->meetingChanged(); }},
+                                   *N6, N2, services_.results);
 }
 
 TForm1::~TForm1()
@@ -526,6 +531,7 @@ void TForm1::showOpened(const QString& fileName)
     showStatus(openedStatusText(fileName, meeting.racedHeats, summary));
     updateImproveItem();
     raceDay_->refresh();
+    results_->refresh();
 }
 
 void TForm1::showCounts(const GridParams& params)
@@ -551,6 +557,7 @@ void TForm1::backToIdle()
     Button1->setEnabled(true);
     updateImproveItem();
     raceDay_->refresh();
+    results_->refresh();
     if (focusBeforeRun_)
         focusBeforeRun_->setFocus();
     focusBeforeRun_.clear();

@@ -4,6 +4,7 @@
 #include "engine/search.h"
 #include "gui/filecommands.h"
 #include "gui/racedaycommands.h"
+#include "gui/resultscommands.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -66,6 +67,8 @@ struct Form1Services {
     RacedHeatsQuestion* racedHeatsQuestion = nullptr;
     // Heat order, names, CSV and start chart.
     RaceDayServices raceDay{};
+    // Results of the day and the scoring rules.
+    ResultsServices results{};
 };
 
 // The main window: the report box, the four inputs of a run, the run button
@@ -172,6 +175,7 @@ private:
     RaceDayCommands* raceDay_ = nullptr;
     FileCommands* files_ = nullptr;
     JobCommands* jobs_ = nullptr;
+    ResultsCommands* results_ = nullptr;
     // The counts of the run whose report the box shows; gone once the box is emptied.
     std::optional<GridParams> reportParams_;
     // Where the keyboard was when a job started, to put it back afterwards.

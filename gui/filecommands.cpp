@@ -190,6 +190,28 @@ bool FileCommands::saveMeeting()
     if (!engine_.lastRun())
         return false;
     const Meeting meeting = engine_.meeting();
+    const std::optional<QString> path = askMeetingPath(meeting);
+    if (!path)
+        return false;
+    writeMeeting(*path, meeting);
+    return true;
+}
+
+bool FileCommands::saveNow(const Meeting& meeting)
+{
+    QString path = meetingPath_;
+    if (path.isEmpty()) {
+        const std::optional<QString> chosen = askMeetingPath(meeting);
+        if (!chosen)
+            return false;
+        path = *chosen;
+    }
+    writeMeeting(path, meeting);
+    return true;
+}
+
+std::optional<QString> FileCommands::askMeetingPath(const Meeting& meeting)
+{
     QString preset = meetingPath_;
     if (preset.isEmpty()) {
         const QString title = QString::fromStdString(meeting.title).remove(QRegularExpression(QStringLiteral("[\\\\/:*?\"<>|]")));
@@ -198,15 +220,18 @@ bool FileCommands::saveMeeting()
     }
     const std::optional<QString> chosen = services_.meetingDialog->ask(window_.widget, preset);
     if (!chosen)
-        return false;
-    const QString path = withDefaultExtension(*chosen, QString::fromLatin1(MeetingFileExtension));
+        return std::nullopt;
+    return withDefaultExtension(*chosen, QString::fromLatin1(MeetingFileExtension));
+}
+
+void FileCommands::writeMeeting(const QString& path, const Meeting& meeting)
+{
     if (auto failure = saveMeetingFile(path, meeting))
         throw *failure;
     rememberFolder(path);
     meetingPath_ = path;
     modified_ = false;
     updateTitle();
-    return true;
 }
 
 void FileCommands::saveReport()

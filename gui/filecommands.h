@@ -2,6 +2,7 @@
 
 #include "base/reportfile.h"
 #include "engine/grid.h"
+#include "engine/meeting.h"
 
 #include <QObject>
 #include <QString>
@@ -81,6 +82,11 @@ public:
     // Before the meeting of a report is improved, ordered or changed: asks
     // once how many of its heats were run. False when the user cancels.
     bool ensureRacedHeatsKnown();
+    // Writes `meeting` (the engine's meeting with one more result) to the
+    // meeting file at once, whole; a meeting without a file asks for one
+    // first. False when the user cancels; a failed write throws its message
+    // and leaves the earlier file as it was.
+    bool saveNow(const Meeting& meeting);
     // Whether the meeting on screen came from a file that is saved as it stands.
     bool isModified() const { return modified_; }
     const QString& meetingPath() const { return meetingPath_; }
@@ -95,6 +101,8 @@ private slots:
 private:
     void open();
     bool saveMeeting();
+    std::optional<QString> askMeetingPath(const Meeting& meeting);
+    void writeMeeting(const QString& path, const Meeting& meeting);
     void saveReport();
     void exportPdf();
     void print();

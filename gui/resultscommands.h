@@ -1,0 +1,88 @@
+#pragma once
+
+#include "engine/standings.h"
+
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class QAction;
+class QMenu;
+class QWidget;
+
+namespace tarvelon {
+
+class GridEngine;
+class ResultQuestion;
+class TResultsWindow;
+struct Meeting;
+
+// "Правила подсчета...": the points list and the results dropped.
+class RulesEditor {
+public:
+    virtual ~RulesEditor() = default;
+    // The rules as edited; nothing when cancelled.
+    virtual std::optional<StandingsRules> edit(QWidget* parent, const StandingsRules& rules) = 0;
+};
+
+class QtRulesEditor final : public RulesEditor {
+public:
+    std::optional<StandingsRules> edit(QWidget* parent, const StandingsRules& rules) override;
+};
+
+// "10,6,3,1" (spaces and semicolons too) as a points list; empty text: the
+// default. Nothing for a text that is no list of whole numbers from 0.
+std::optional<std::vector<int>> pointsListFromText(const QString& text);
+QString pointsListText(const std::vector<int>& points);
+
+// What the results commands ask of the world; null: the system's own.
+struct ResultsServices {
+    ResultQuestion* question = nullptr;
+    RulesEditor* rulesEditor = nullptr;
+};
+
+// The results of the day: "Результаты..." opens the window where each heat's
+// finishing order is typed, "Правила подсчета..." sets how they add up. A
+// result reaches the engine only once the meeting file holds it.
+class ResultsCommands : public QObject {
+    Q_OBJECT
+public:
+    struct Window {
+        QWidget* widget = nullptr;
+        std::function<bool()> isRunning;
+        // Writes the meeting with the new result to its file (FileCommands::saveNow).
+        std::function<bool(const Meeting&)> saveNow;
+        // The rules changed: the meeting has unsaved changes.
+        std::function<void()> changed;
+    };
+
+    // Puts the commands into `menu` before `before`.
+    ResultsCommands(GridEngine& engine, Window window, QMenu& menu, QAction* before, ResultsServices services = {});
+    ~ResultsCommands() override;
+
+    // Greys or enables the commands for the engine's state as it is now.
+    void refresh();
+    // The results window, once opened; null before.
+    TResultsWindow* resultsWindow() const { return resultsWindow_; }
+
+private:
+    bool available() const;
+    void openResults();
+    void editRules();
+    bool store(int heat, const HeatResult& result);
+
+    GridEngine& engine_;
+    Window window_;
+    ResultsServices services_;
+    std::unique_ptr<ResultQuestion> ownQuestion_;
+    std::unique_ptr<RulesEditor> ownRulesEditor_;
+    QAction* const results_;
+    QAction* const rules_;
+    TResultsWindow* resultsWindow_ = nullptr;
+};
+
+} // namespace tarvelon

@@ -1,0 +1,478 @@
+#include "gui/resultswindow.h"
+
+#include "engine/results.h"
+#include "engine/standings.h"
+#include "gui/errordisplay.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSplitter>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+#include <QSignalBlocker>
+
+#include <algorithm>
+#include <variant>
+
+namespace tarvelon {
+namespace {
+
+QString text(const std::string& s)
+{
+    return QString::fromStdString(s);
+}
+
+QTableWidgetItem* cell(const QString& value, bool right = false)
+{
+    auto* item = new QTableWidgetItem(value);
+    item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+    if (right)
+        item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    return item;
+}
+
+bool hasResult(const Meeting& meeting, int heat)
+{
+    const auto i = static_cast<std::size_t>(heat - 1);
+    return heat >= 1 && i < meeting.results.size() && meeting.results[i].has_value();
+}
+
+// A car's outcome as the tables show it: the place, or the typed mark.
+QString finishText(const CarFinish& finish)
+{
+    if (finish.mark != Mark::None)
+        return text(std::string(markTyped(finish.mark)));
+    return finish.place > 0 ? QString::number(finish.place) : QString();
+}
+
+QString numberList(const std::vector<int>& numbers)
+{
+    QStringList parts;
+    for (int n : numbers)
+        parts << QString::number(n);
+    if (parts.size() < 2)
+        return parts.join(QString());
+    const QString last = parts.takeLast();
+    return parts.join(QStringLiteral(", ")) + QStringLiteral(" и ") + last;
+}
+
+} // namespace
+
+bool QtResultQuestion::ask(QWidget* parent, const QString& text)
+{
+    return QMessageBox::question(parent, applicationTitle(), text, QMessageBox::Yes | QMessageBox::No,
+                                 QMessageBox::Yes)
+           == QMessageBox::Yes;
+}
+
+TResultsWindow::TResultsWindow(Hooks hooks, ResultQuestion& question, QWidget* parent)
+    : QWidget(parent, Qt::Window),
+      hooks_(std::move(hooks)),
+      question_(question),
+      splitter_(new QSplitter(Qt::Horizontal, this)),
+      heatTitle_(new QLabel(this)),
+      cars_(new QTableWidget(this)),
+      typingLabel_(new QLabel(QStringLiteral("&Порядок финиша:"), this)),
+      typing_(new QLineEdit(this)),
+      legend_(new QLabel(this)),
+      refusal_(new QLabel(this)),
+      storeButton_(new QPushButton(QStringLiteral("&Записать"), this)),
+      lastStoredText_(new QLabel(this)),
+      heatsLabel_(new QLabel(QStringLiteral("За&езды:"), this)),
+      heats_(new QListWidget(this)),
+      rulesButton_(new QPushButton(QStringLiteral("П&равила подсчета..."), this)),
+      standingsLabel_(new QLabel(QStringLiteral("&Итоги:"), this)),
+      standingsNote_(new QLabel(this)),
+      standings_(new QTableWidget(this))
+{
+    setObjectName(QStringLiteral("ResultsWindow"));
+    setWindowTitle(QStringLiteral("Результаты"));
+    setAttribute(Qt::WA_DeleteOnClose, false);
+
+    auto* entry = new QWidget(splitter_);
+    auto* entryLayout = new QVBoxLayout(entry);
+    entryLayout->setContentsMargins(0, 0, 0, 0);
+    heatTitle_->setObjectName(QStringLiteral("HeatTitle"));
+    QFont bold = heatTitle_->font();
+    bold.setBold(true);
+    heatTitle_->setFont(bold);
+    entryLayout->addWidget(heatTitle_);
+
+    cars_->setObjectName(QStringLiteral("HeatCars"));
+    cars_->setAccessibleName(QStringLiteral("Машины заезда"));
+    cars_->setColumnCount(4);
+    cars_->setHorizontalHeaderLabels(
+        {QStringLiteral("Машина"), QStringLiteral("№"), QStringLiteral("Участник"), QStringLiteral("Место")});
+    cars_->verticalHeader()->hide();
+    cars_->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Stretch);
+    cars_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    cars_->setFocusPolicy(Qt::NoFocus);
+    entryLayout->addWidget(cars_, 2);
+
+    typingLabel_->setObjectName(QStringLiteral("TypingLabel"));
+    typingLabel_->setBuddy(typing_);
+    typing_->setObjectName(QStringLiteral("Typing"));
+    typing_->setAccessibleName(QStringLiteral("Порядок финиша"));
+    typing_->setAccessibleDescription(text(marksLegend()));
+    auto* typingRow = new QHBoxLayout;
+    typingRow->addWidget(typingLabel_);
+    typingRow->addWidget(typing_, 1);
+    storeButton_->setObjectName(QStringLiteral("StoreResult"));
+    storeButton_->setAccessibleName(QStringLiteral("Записать результат"));
+    typingRow->addWidget(storeButton_);
+    entryLayout->addLayout(typingRow);
+
+    legend_->setObjectName(QStringLiteral("MarksLegend"));
+    legend_->setText(QStringLiteral("Машины через пробел в порядке финиша; «3=1» — одно место на двоих; после номера: ")
+                     + text(marksLegend()) + QStringLiteral(". PgUp/PgDn — другой заезд."));
+    legend_->setWordWrap(true);
+    entryLayout->addWidget(legend_);
+
+    refusal_->setObjectName(QStringLiteral("Refusal"));
+    refusal_->setWordWrap(true);
+    refusal_->setStyleSheet(QStringLiteral("color: #c00000;"));
+    refusal_->hide();
+    entryLayout->addWidget(refusal_);
+
+    lastStoredText_->setObjectName(QStringLiteral("LastStored"));
+    lastStoredText_->setWordWrap(true);
+    lastStoredText_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    entryLayout->addWidget(lastStoredText_);
+
+    heatsLabel_->setObjectName(QStringLiteral("HeatsLabel"));
+    heatsLabel_->setBuddy(heats_);
+    heats_->setObjectName(QStringLiteral("HeatList"));
+    heats_->setAccessibleName(QStringLiteral("Заезды"));
+    entryLayout->addWidget(heatsLabel_);
+    entryLayout->addWidget(heats_, 3);
+    rulesButton_->setObjectName(QStringLiteral("ScoringRules"));
+    rulesButton_->setAccessibleName(QStringLiteral("Правила подсчета"));
+    entryLayout->addWidget(rulesButton_, 0, Qt::AlignLeft);
+
+    auto* table = new QWidget(splitter_);
+    auto* tableLayout = new QVBoxLayout(table);
+    tableLayout->setContentsMargins(0, 0, 0, 0);
+    standingsLabel_->setObjectName(QStringLiteral("StandingsLabel"));
+    standingsLabel_->setBuddy(standings_);
+    tableLayout->addWidget(standingsLabel_);
+    standingsNote_->setObjectName(QStringLiteral("StandingsNote"));
+    standingsNote_->setWordWrap(true);
+    standingsNote_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    tableLayout->addWidget(standingsNote_);
+    standings_->setObjectName(QStringLiteral("Standings"));
+    standings_->setAccessibleName(QStringLiteral("Итоги"));
+    standings_->verticalHeader()->hide();
+    standings_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    standings_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    tableLayout->addWidget(standings_, 1);
+
+    splitter_->setObjectName(QStringLiteral("ResultsSplitter"));
+    splitter_->addWidget(entry);
+    splitter_->addWidget(table);
+    splitter_->setStretchFactor(0, 0);
+    splitter_->setStretchFactor(1, 1);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(splitter_);
+    resize(1200, 680);
+    splitter_->setSizes({430, 770});
+
+    connect(typing_, &QLineEdit::returnPressed, this, &TResultsWindow::storeClick);
+    connect(storeButton_, &QPushButton::clicked, this, &TResultsWindow::storeClick);
+    connect(rulesButton_, &QPushButton::clicked, this, [this] {
+        guarded([this] {
+            if (hooks_.editRules)
+                hooks_.editRules();
+        });
+    });
+    connect(heats_, &QListWidget::currentRowChanged, this, [this](int row) {
+        if (row >= 0 && row + 1 != heat_)
+            showHeat(row + 1);
+    });
+    for (QWidget* keys : {static_cast<QWidget*>(typing_), static_cast<QWidget*>(heats_),
+                          static_cast<QWidget*>(standings_), static_cast<QWidget*>(storeButton_)})
+        keys->installEventFilter(this);
+    setTabOrder(typing_, storeButton_);
+    setTabOrder(storeButton_, heats_);
+    setTabOrder(heats_, rulesButton_);
+    setTabOrder(rulesButton_, standings_);
+}
+
+void TResultsWindow::refresh()
+{
+    if (busy())
+        return;
+    meeting_ = hooks_.meeting();
+    const int count = meeting_.heatCount();
+    if (heat_ > count)
+        heat_ = count;
+    if (lastStored_ > count)
+        lastStored_ = 0;
+    fillHeatList();
+    fillCars();
+    fillLastStored();
+    fillStandings();
+}
+
+void TResultsWindow::showFirstOpenHeat()
+{
+    if (busy())
+        return;
+    meeting_ = hooks_.meeting();
+    int open = 1;
+    while (open < meeting_.heatCount() && hasResult(meeting_, open))
+        ++open;
+    showHeat(open);
+}
+
+void TResultsWindow::showHeat(int heat)
+{
+    if (busy())
+        return;
+    meeting_ = hooks_.meeting();
+    heat_ = meeting_.heatCount() > 0 ? std::clamp(heat, 1, meeting_.heatCount()) : 0;
+    refusal_->clear();
+    refusal_->hide();
+    typing_->setAccessibleDescription(text(marksLegend()));
+    typing_->setText(hasResult(meeting_, heat_) ? text(resultTyping(*meeting_.results[heat_ - 1])) : QString());
+    refresh();
+    typing_->setFocus();
+}
+
+bool TResultsWindow::event(QEvent* event)
+{
+    // Another command (an order, a lineup change, an opened file) may have
+    // changed the meeting while this window waited behind the main one.
+    if (event->type() == QEvent::WindowActivate && heat_ > 0)
+        refresh();
+    return QWidget::event(event);
+}
+
+bool TResultsWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_PageUp || key == Qt::Key_PageDown) {
+            showHeat(heat_ + (key == Qt::Key_PageUp ? -1 : 1));
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TResultsWindow::storeClick()
+{
+    guarded([this] { store(); });
+}
+
+void TResultsWindow::store()
+{
+    if (busy()) {
+        refusal_->setText(QStringLiteral("Идет расчет: результат можно записать, когда он закончится."));
+        refusal_->show();
+        return;
+    }
+    meeting_ = hooks_.meeting();
+    if (heat_ < 1 || heat_ > meeting_.heatCount())
+        return;
+    const std::variant<ParsedResult, Failure> parsed =
+        parseResult(typing_->text().toStdString(), heatSeatsOf(meeting_, heat_));
+    if (const auto* refused = std::get_if<Failure>(&parsed)) {
+        // Said beside the typing, which stays for the correction: a box would break the rhythm.
+        refusal_->setText(text(refused->message));
+        refusal_->show();
+        // Read out as the typing's description, where the keyboard is.
+        typing_->setAccessibleDescription(refusal_->text());
+        typing_->setFocus();
+        return;
+    }
+    refusal_->clear();
+    refusal_->hide();
+    typing_->setAccessibleDescription(text(marksLegend()));
+    const ParsedResult& result = std::get<ParsedResult>(parsed);
+    if (!result.untyped.empty() && !question_.ask(this, text(untypedQuestion(result.untyped))))
+        return;
+    for (const ResultWarning& warning : result.warnings) {
+        if (!question_.ask(this, text(warning.message) + QStringLiteral(" Записать результат?")))
+            return;
+    }
+    const int stored = heat_;
+    if (!hooks_.store(stored, result.result))
+        return;
+    lastStored_ = stored;
+    meeting_ = hooks_.meeting();
+    int next = stored + 1;
+    while (next <= meeting_.heatCount() && hasResult(meeting_, next))
+        ++next;
+    if (next > meeting_.heatCount())
+        next = std::min(stored + 1, meeting_.heatCount());
+    showHeat(next);
+}
+
+QString TResultsWindow::nameOf(int participant) const
+{
+    const auto i = static_cast<std::size_t>(participant - 1);
+    return participant >= 1 && i < meeting_.names.size() ? text(meeting_.names[i]) : QString();
+}
+
+void TResultsWindow::fillCars()
+{
+    const int count = meeting_.heatCount();
+    if (heat_ < 1) {
+        heatTitle_->setText(QStringLiteral("Заездов нет"));
+        cars_->setRowCount(0);
+        return;
+    }
+    heatTitle_->setText(QStringLiteral("Заезд %1 из %2%3")
+                            .arg(heat_)
+                            .arg(count)
+                            .arg(hasResult(meeting_, heat_) ? QStringLiteral(" — результат записан, можно исправить")
+                                                            : QString()));
+    const std::vector<std::int32_t>& seats = meeting_.heats[heat_ - 1];
+    const HeatResult* result = hasResult(meeting_, heat_) ? &*meeting_.results[heat_ - 1] : nullptr;
+    cars_->setRowCount(static_cast<int>(seats.size()));
+    for (int c = 0; c < static_cast<int>(seats.size()); ++c) {
+        const int who = seats[c];
+        cars_->setItem(c, 0, cell(QString::number(c + 1), true));
+        cars_->setItem(c, 1, cell(who > 0 ? QString::number(who) : QStringLiteral("—"), true));
+        cars_->setItem(c, 2, cell(who > 0 ? nameOf(who) : QStringLiteral("пусто")));
+        const bool known = result && static_cast<std::size_t>(c) < result->cars.size();
+        cars_->setItem(c, 3, cell(known ? finishText(result->cars[c]) : QString(), true));
+    }
+    cars_->resizeColumnsToContents();
+    cars_->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Stretch);
+}
+
+void TResultsWindow::fillHeatList()
+{
+    const QSignalBlocker quiet(heats_);
+    heats_->clear();
+    for (int h = 1; h <= meeting_.heatCount(); ++h) {
+        const QString typed = hasResult(meeting_, h) ? text(resultTyping(*meeting_.results[h - 1])) : QStringLiteral("—");
+        heats_->addItem(QStringLiteral("Заезд %1: %2").arg(h).arg(typed));
+    }
+    heats_->setCurrentRow(heat_ - 1);
+}
+
+void TResultsWindow::fillLastStored()
+{
+    if (!hasResult(meeting_, lastStored_)) {
+        lastStoredText_->clear();
+        return;
+    }
+    // The heat just stored stays in view while the next one is typed.
+    const HeatResult& result = *meeting_.results[lastStored_ - 1];
+    const std::vector<std::int32_t>& seats = meeting_.heats[lastStored_ - 1];
+    QStringList finishers;
+    std::vector<std::pair<int, int>> byPlace; // place (marks last), car
+    for (std::size_t c = 0; c < result.cars.size() && c < seats.size(); ++c) {
+        if (seats[c] < 1)
+            continue;
+        const CarFinish& finish = result.cars[c];
+        byPlace.emplace_back(finish.mark == Mark::None ? finish.place : 1000 + static_cast<int>(finish.mark),
+                             static_cast<int>(c));
+    }
+    std::sort(byPlace.begin(), byPlace.end());
+    for (const auto& [place, c] : byPlace) {
+        const int who = seats[static_cast<std::size_t>(c)];
+        const QString name = nameOf(who);
+        finishers << QStringLiteral("%1 — машина %2, №%3%4")
+                         .arg(finishText(result.cars[static_cast<std::size_t>(c)]))
+                         .arg(c + 1)
+                         .arg(who)
+                         .arg(name.isEmpty() ? QString() : QStringLiteral(" ") + name);
+    }
+    lastStoredText_->setText(QStringLiteral("Записан заезд %1: %2\n%3")
+                                 .arg(lastStored_)
+                                 .arg(text(resultTyping(result)), finishers.join(QStringLiteral("; "))));
+}
+
+void TResultsWindow::fillStandings()
+{
+    const StandingsInput input = standingsInputOf(meeting_);
+    const Standings standings = computeStandings(input);
+    std::vector<int> racedHeats;
+    for (int h = 1; h <= meeting_.heatCount(); ++h) {
+        if (hasResult(meeting_, h))
+            racedHeats.push_back(h);
+    }
+    const bool averages = standings.byAverage || standings.leaversByAverage;
+    QStringList head = {QStringLiteral("Место"), QStringLiteral("№"), QStringLiteral("Участник"),
+                        QStringLiteral("Заездов")};
+    for (int h : racedHeats)
+        head << QStringLiteral("Заезд\n%1").arg(h); // "З1" reads as "31"
+    head << QStringLiteral("Очки");
+    if (averages)
+        head << QStringLiteral("Среднее");
+    head << QStringLiteral("Очки за гонку") << QStringLiteral("Решило");
+    standings_->clear();
+    standings_->setColumnCount(static_cast<int>(head.size()));
+    standings_->setHorizontalHeaderLabels(head);
+    standings_->setRowCount(static_cast<int>(standings.rows.size()));
+    int row = 0;
+    for (const StandingsRow& r : standings.rows) {
+        int col = 0;
+        const QString place = QString::number(r.place) + (r.shared ? QStringLiteral("=") : QString());
+        standings_->setItem(row, col++, cell(place, true));
+        standings_->setItem(row, col++, cell(QString::number(r.participant), true));
+        standings_->setItem(row, col++,
+                            cell(nameOf(r.participant) + (r.left ? QStringLiteral(" (выбыл)") : QString())));
+        standings_->setItem(row, col++, cell(QString::number(r.drives), true));
+        for (int h : racedHeats) {
+            QString points;
+            for (const HeatCell& c : r.cells) {
+                if (c.heat != h)
+                    continue;
+                points = QString::number(c.points);
+                if (c.mark != Mark::None)
+                    points = text(std::string(markTyped(c.mark))) + QStringLiteral(" ") + points;
+                if (c.dropped)
+                    points = QStringLiteral("(%1)").arg(points);
+            }
+            standings_->setItem(row, col++, cell(points, true));
+        }
+        standings_->setItem(row, col++, cell(QString::number(r.total), true));
+        if (averages)
+            standings_->setItem(row, col++, cell(QString::number(r.average, 'f', 2).replace(u'.', u','), true)); // as the standings text
+        standings_->setItem(row, col++, cell(QString::number(r.meetingPoints), true));
+        standings_->setItem(row, col++, cell(QString::fromUtf8(decidedByText(r.decidedBy))));
+        ++row;
+    }
+    standings_->resizeColumnsToContents();
+
+    QStringList notes;
+    if (input.rules.pointsList.empty())
+        notes << QStringLiteral("Очки в заезде: число машин + 1 − место.");
+    else
+        notes << QStringLiteral("Очки в заезде по местам: %1; дальше 0.").arg(numberList(input.rules.pointsList));
+    if (input.rules.drop > 0)
+        notes << QStringLiteral("Худших результатов не в зачете: %1.").arg(input.rules.drop);
+    if (standings.byAverage)
+        notes << QStringLiteral("Места по средним очкам за заезд: у участников разное число заездов.");
+    if (standings.leaversByAverage)
+        notes << QStringLiteral("Выбывшие — по средним очкам за заезд.");
+    for (std::size_t r = 0; r < standings.rows.size();) {
+        std::size_t end = r + 1;
+        while (end < standings.rows.size() && standings.rows[end].place == standings.rows[r].place)
+            ++end;
+        if (standings.rows[r].runOff) {
+            std::vector<int> who;
+            for (std::size_t k = r; k < end; ++k)
+                who.push_back(standings.rows[k].participant);
+            notes << QStringLiteral("Место %1 делят участники %2: рекомендуется перезаезд.")
+                         .arg(standings.rows[r].place)
+                         .arg(numberList(who));
+        }
+        r = end;
+    }
+    standingsNote_->setText(notes.join(u'\n'));
+}
+
+} // namespace tarvelon

@@ -1,0 +1,101 @@
+#pragma once
+
+#include "engine/meeting.h"
+
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+class QSplitter;
+class QTableWidget;
+
+namespace tarvelon {
+
+// A yes-or-no question about a typed result (cars not typed, a warning),
+// behind an interface so that tests answer instead of a person.
+class ResultQuestion {
+public:
+    virtual ~ResultQuestion() = default;
+    // True for "Да".
+    virtual bool ask(QWidget* parent, const QString& text) = 0;
+};
+
+class QtResultQuestion final : public ResultQuestion {
+public:
+    bool ask(QWidget* parent, const QString& text) override;
+};
+
+// The results of the day: one heat's cars and the typing of its finishing
+// order, the list of heats to reopen any of them, and beside them the
+// standings as they stand after the last stored result. The window only
+// reads the meeting; storing goes through `store`.
+class TResultsWindow : public QWidget {
+    Q_OBJECT
+public:
+    struct Hooks {
+        // The meeting as it stands now.
+        std::function<Meeting()> meeting;
+        // Stores the result of the heat (from 1) and writes it down; false
+        // when it was not stored (cancelled). A failure throws its message.
+        std::function<bool(int heat, const HeatResult& result)> store;
+        // "Правила подсчета...".
+        std::function<void()> editRules;
+        // A job on the worker owns the meeting: the window neither reads nor stores.
+        std::function<bool()> busy;
+    };
+
+    TResultsWindow(Hooks hooks, ResultQuestion& question, QWidget* parent = nullptr);
+
+    // Reads the meeting again; the heat on screen and the typing stay.
+    void refresh();
+    // Shows the first heat without a result (the last heat when all have one).
+    void showFirstOpenHeat();
+    // Shows heat `heat` (from 1) with its stored typing, if any.
+    void showHeat(int heat);
+    int heat() const { return heat_; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    bool event(QEvent* event) override;
+
+private slots:
+    void storeClick();
+
+private:
+    void store();
+    void fillCars();
+    void fillHeatList();
+    void fillStandings();
+    void fillLastStored();
+    QString nameOf(int participant) const;
+    bool busy() const { return hooks_.busy && hooks_.busy(); }
+
+    Hooks hooks_;
+    ResultQuestion& question_;
+    Meeting meeting_;
+    int heat_ = 0;
+    int lastStored_ = 0;
+
+    QSplitter* const splitter_;
+    QLabel* const heatTitle_;
+    QTableWidget* const cars_;
+    QLabel* const typingLabel_;
+    QLineEdit* const typing_;
+    QLabel* const legend_;
+    QLabel* const refusal_;
+    QPushButton* const storeButton_;
+    QLabel* const lastStoredText_;
+    QLabel* const heatsLabel_;
+    QListWidget* const heats_;
+    QPushButton* const rulesButton_;
+    QLabel* const standingsLabel_;
+    QLabel* const standingsNote_;
+    QTableWidget* const standings_;
+};
+
+} // namespace tarvelon

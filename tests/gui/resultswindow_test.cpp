@@ -1,0 +1,499 @@
+#include "base/meetingfile.h"
+#include "engine/results.h"
+#include "engine/standings.h"
+#include "gui/Unit1.h"
+#include "gui/Unit3.h"
+#include "gui/resultscommands.h"
+#include "gui/resultswindow.h"
+#include "tests/base/savefaults.h"
+#include "tests/gui/fakes.h"
+#include "tests/gui/formcontrols.h"
+#include "tests/gui/meetingservices.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+#include <variant>
+
+using namespace tarvelon;
+using namespace tarvelon::testing;
+
+namespace {
+
+// Answers each yes-or-no question with the next of `answers` (yes once they run out).
+class ScriptedQuestion final : public ResultQuestion {
+public:
+    bool ask(QWidget*, const QString& text) override
+    {
+        asked.append(text);
+        return answers.isEmpty() ? true : answers.takeFirst();
+    }
+    QStringList asked;
+    QList<bool> answers;
+};
+
+class ScriptedRules final : public RulesEditor {
+public:
+    std::optional<StandingsRules> edit(QWidget*, const StandingsRules& rules) override
+    {
+        shown.append(rules);
+        return answer;
+    }
+    std::optional<StandingsRules> answer;
+    QList<StandingsRules> shown;
+};
+
+QByteArray contentOf(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+HeatResult typed(const Meeting& meeting, int heat, const char* typing)
+{
+    const auto parsed = parseResult(typing, heatSeatsOf(meeting, heat));
+    return std::get<ParsedResult>(parsed).result;
+}
+
+std::optional<HeatResult> resultOf(const Meeting& meeting, int heat)
+{
+    const auto i = static_cast<std::size_t>(heat - 1);
+    return i < meeting.results.size() ? meeting.results[i] : std::nullopt;
+}
+
+} // namespace
+
+// The results window on the main window's meeting: typing heats, refusals and
+// questions, corrections, and every stored result in the meeting file at once.
+class ResultsWindowTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void typedHeatsAreStoredInOrderAndAddUp();
+    void aRefusedTypingStaysAndStoresNothing_data();
+    void aRefusedTypingStaysAndStoresNothing();
+    void untypedCarsAndWarningsAreAskedFirst();
+    void aReopenedHeatIsCorrected();
+    void aResultTheFileCannotTakeIsNotKept();
+    void aMeetingWithoutFileAsksBeforeItsFirstResult();
+    void resultsFollowTheMeetingAcrossCommands();
+    void theScoringRulesAreStoredInTheMeeting();
+    void nothingIsStoredWhileAJobRuns();
+
+private:
+    void makeWindow();
+    void run();
+    TResultsWindow* openResults();
+    // Types `text` into the results window and presses Enter.
+    void enter(const QString& text);
+    QString path(const char* name) const { return dir_.filePath(QString::fromUtf8(name)); }
+
+    QTemporaryDir dir_;
+    std::unique_ptr<GridEngine> engine_;
+    std::unique_ptr<RecordingMessageBoxes> boxes_;
+    std::unique_ptr<ScopedMessageBoxes> useBoxes_;
+    ScriptedOpenDialog open_;
+    ScriptedQuestion question_;
+    ScriptedDuration duration_;
+    ScriptedRules rules_;
+    MeetingServices meeting_;
+    std::unique_ptr<TForm1> form_;
+    std::unique_ptr<TForm3> progress_;
+    Form1Controls ui_;
+    TResultsWindow* results_ = nullptr;
+};
+
+void ResultsWindowTest::init()
+{
+    boxes_ = std::make_unique<RecordingMessageBoxes>();
+    useBoxes_ = std::make_unique<ScopedMessageBoxes>(*boxes_);
+    meeting_ = MeetingServices();
+    question_ = ScriptedQuestion();
+    rules_ = ScriptedRules();
+    open_ = ScriptedOpenDialog();
+    makeWindow();
+    ui_.Peoples->setText("8");
+    ui_.Cars->setText("4");
+    run();
+}
+
+void ResultsWindowTest::makeWindow()
+{
+    results_ = nullptr;
+    ui_ = Form1Controls();
+    progress_.reset();
+    form_.reset();
+    engine_ = std::make_unique<GridEngine>();
+    engine_->useFixedSeed(3);
+    Form1Services services;
+    services.openDialog = &open_;
+    services.messageBoxes = boxes_.get();
+    services.durationQuestion = &duration_;
+    meeting_.fill(services);
+    services.raceDay.openSettings = settingsIn(path("settings.ini"));
+    services.results.question = &question_;
+    services.results.rulesEditor = &rules_;
+    form_ = std::make_unique<TForm1>(*engine_, services);
+    ui_ = Form1Controls(*form_);
+    progress_ = std::make_unique<TForm3>(form_.get());
+    form_->setProgressWindow(*progress_);
+    form_->show();
+}
+
+void ResultsWindowTest::cleanup()
+{
+    results_ = nullptr;
+    ui_ = Form1Controls();
+    progress_.reset();
+    form_.reset();
+    engine_.reset();
+    useBoxes_.reset();
+    boxes_.reset();
+    // Every test starts from an empty folder.
+    QDir folder(dir_.path());
+    for (const QFileInfo& entry : folder.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot)) {
+        if (entry.isDir())
+            QDir(entry.filePath()).removeRecursively();
+        else
+            QFile::remove(entry.filePath());
+    }
+}
+
+void ResultsWindowTest::run()
+{
+    ui_.ComboBox2->setCurrentText("50");
+    QTest::mouseClick(ui_.Button1, Qt::LeftButton);
+    QVERIFY(waitUntilIdle(*form_, ui_));
+}
+
+TResultsWindow* ResultsWindowTest::openResults()
+{
+    if (!trigger(child<QAction>(*form_, "results")))
+        return nullptr;
+    results_ = child<TResultsWindow>(*form_, "ResultsWindow");
+    return results_;
+}
+
+void ResultsWindowTest::enter(const QString& text)
+{
+    auto* typing = child<QLineEdit>(*results_, "Typing");
+    typing->clear();
+    // Key by key as typed; keyClicks knows no Cyrillic letters, so each goes with its text.
+    for (const QChar ch : text)
+        QTest::sendKeyEvent(QTest::Click, typing, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+    QTest::keyClick(typing, Qt::Key_Return);
+}
+
+void ResultsWindowTest::typedHeatsAreStoredInOrderAndAddUp()
+{
+    meeting_.meetingDialog.answer = path("день");
+    QVERIFY(openResults());
+    QVERIFY(results_->isVisible());
+    QCOMPARE(results_->heat(), 1);
+    const Meeting before = engine_->meeting();
+    auto* cars = child<QTableWidget>(*results_, "HeatCars");
+    QCOMPARE(cars->rowCount(), 4);
+    for (int c = 0; c < 4; ++c)
+        QCOMPARE(cars->item(c, 1)->text(), QString::number(before.heats[0][c]));
+    QVERIFY(child<QLabel>(*results_, "MarksLegend")->text().contains(QString::fromStdString(marksLegend())));
+    // Every control is named for assistive technology; every label with a key has a control behind it.
+    for (QWidget* control : results_->findChildren<QWidget*>()) {
+        // A table's headers and corner button are parts of the table.
+        if (qobject_cast<QAbstractItemView*>(control->parentWidget()))
+            continue;
+        if (qobject_cast<QLineEdit*>(control) || qobject_cast<QAbstractButton*>(control)
+            || qobject_cast<QAbstractItemView*>(control))
+            QVERIFY2(!control->accessibleName().isEmpty(), qPrintable(control->objectName()));
+    }
+    for (QLabel* label : results_->findChildren<QLabel*>()) {
+        if (label->text().contains(u'&'))
+            QVERIFY2(label->buddy(), qPrintable(label->text()));
+    }
+
+    enter("3 1 4 2");
+    enter("2=4 1 3");
+    enter("1 2 4сх 3нс");
+    QVERIFY2(boxes_->shown.isEmpty(), qPrintable(boxes_->shown.value(0).text));
+    QVERIFY(question_.asked.isEmpty());
+    const Meeting after = engine_->meeting();
+    QCOMPARE(resultOf(after, 1), typed(before, 1, "3 1 4 2"));
+    QCOMPARE(resultOf(after, 2), typed(before, 2, "2=4 1 3"));
+    QCOMPARE(resultOf(after, 3), typed(before, 3, "1 2 4сх 3нс"));
+    QCOMPARE(after.racedHeats, 3);
+    QCOMPARE(results_->heat(), 4);
+    QVERIFY(child<QLineEdit>(*results_, "Typing")->text().isEmpty());
+    QVERIFY(child<QLabel>(*results_, "LastStored")
+                ->text()
+                .startsWith(QString::fromUtf8("Записан заезд 3: ") + QString::fromStdString(resultTyping(*after.results[2]))));
+    QCOMPARE(child<QListWidget>(*results_, "HeatList")->item(1)->text(), QString::fromUtf8("Заезд 2: 2=4 1 3"));
+
+    // The file asked for once holds every result.
+    QCOMPARE(meeting_.meetingDialog.presets.size(), 1);
+    const auto saved = readMeetingFile(path("день.tarvelon"));
+    QVERIFY(std::holds_alternative<Meeting>(saved));
+    QCOMPARE(std::get<Meeting>(saved).results, after.results);
+    QVERIFY(!form_->isWindowModified());
+
+    // The standings beside them are those of the stored results.
+    const Standings standings = computeStandings(standingsInputOf(after));
+    auto* table = child<QTableWidget>(*results_, "Standings");
+    QCOMPARE(table->rowCount(), 8);
+    QStringList head;
+    for (int c = 0; c < table->columnCount(); ++c)
+        head << table->horizontalHeaderItem(c)->text();
+    // Three heats of four cars leave some with two drives and some with one: ranked by the average.
+    QVERIFY(standings.byAverage);
+    QCOMPARE(head, QString::fromUtf8("Место,№,Участник,Заездов,Заезд\n1,Заезд\n2,Заезд\n3,Очки,Среднее,Очки за гонку,Решило").split(','));
+    QVERIFY(child<QLabel>(*results_, "StandingsNote")->text().contains(QString::fromUtf8("по средним очкам")));
+    for (int r = 0; r < 8; ++r) {
+        const StandingsRow& row = standings.rows[static_cast<std::size_t>(r)];
+        QCOMPARE(table->item(r, 0)->text(), QString::number(row.place) + (row.shared ? "=" : ""));
+        QCOMPARE(table->item(r, 1)->text(), QString::number(row.participant));
+        QCOMPARE(table->item(r, 7)->text(), QString::number(row.total));
+        QCOMPARE(table->item(r, 9)->text(), QString::number(row.meetingPoints));
+        QCOMPARE(table->item(r, 10)->text(), QString::fromUtf8(decidedByText(row.decidedBy)));
+    }
+}
+
+void ResultsWindowTest::aRefusedTypingStaysAndStoresNothing_data()
+{
+    QTest::addColumn<QString>("typing");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("twice") << QString("3 1 3 2") << QString::fromUtf8("Машина 3 указана дважды.");
+    QTest::newRow("no such car") << QString("3 1 9 2") << QString::fromUtf8("Машины 9 нет в этом заезде");
+    QTest::newRow("nothing") << QString("  ") << QString::fromUtf8("Введите машины в порядке финиша");
+}
+
+void ResultsWindowTest::aRefusedTypingStaysAndStoresNothing()
+{
+    QFETCH(QString, typing);
+    QFETCH(QString, message);
+    meeting_.meetingDialog.answer = path("день");
+    QVERIFY(openResults());
+    enter(typing);
+    auto* refusal = child<QLabel>(*results_, "Refusal");
+    QVERIFY(refusal->isVisibleTo(results_));
+    QVERIFY2(refusal->text().contains(message), qPrintable(refusal->text()));
+    QCOMPARE(child<QLineEdit>(*results_, "Typing")->text(), typing);
+    QCOMPARE(results_->heat(), 1);
+    QVERIFY(boxes_->shown.isEmpty());
+    QVERIFY(engine_->meeting().results.empty() || !engine_->meeting().results[0]);
+    QVERIFY(!QFile::exists(path("день.tarvelon")));
+
+    // Corrected, it goes through and the refusal is gone.
+    enter("1 2 3 4");
+    QVERIFY(!refusal->isVisibleTo(results_));
+    QCOMPARE(results_->heat(), 2);
+}
+
+void ResultsWindowTest::untypedCarsAndWarningsAreAskedFirst()
+{
+    meeting_.meetingDialog.answer = path("день");
+    QVERIFY(openResults());
+    const Meeting before = engine_->meeting();
+
+    question_.answers = {false};
+    enter("3 1");
+    QCOMPARE(question_.asked, QStringList{QString::fromUtf8("Машины 2 и 4 не финишировали?")});
+    QCOMPARE(child<QLineEdit>(*results_, "Typing")->text(), QString("3 1"));
+    QCOMPARE(results_->heat(), 1);
+    QVERIFY(engine_->meeting().results.empty());
+
+    question_.asked.clear();
+    enter("3 1");
+    QCOMPARE(question_.asked.size(), 1);
+    QCOMPARE(resultOf(engine_->meeting(), 1), typed(before, 1, "3 1 2сх 4сх"));
+
+    // A heat the same as the last one is confirmed before it is stored.
+    question_.asked.clear();
+    question_.answers = {false};
+    enter("3 1 2сх 4сх");
+    QCOMPARE(question_.asked.size(), 1);
+    QVERIFY(question_.asked[0].endsWith(QString::fromUtf8("Записать результат?")));
+    QVERIFY(!resultOf(engine_->meeting(), 2));
+    question_.asked.clear();
+    question_.answers = {false};
+    enter("1сх 2сх 3сх 4сх");
+    QCOMPARE(question_.asked,
+             QStringList{QString::fromUtf8("Ни одна машина не финишировала. Записать результат?")});
+    QVERIFY(!resultOf(engine_->meeting(), 2));
+    QCOMPARE(child<QLineEdit>(*results_, "Typing")->text(), QString::fromUtf8("1сх 2сх 3сх 4сх"));
+}
+
+void ResultsWindowTest::aReopenedHeatIsCorrected()
+{
+    meeting_.meetingDialog.answer = path("день");
+    QVERIFY(openResults());
+    const Meeting before = engine_->meeting();
+    enter("3 1 4 2");
+    enter("1 2 3 4");
+    QCOMPARE(results_->heat(), 3);
+    auto* typing = child<QLineEdit>(*results_, "Typing");
+    QTest::keyClick(typing, Qt::Key_PageUp);
+    QTest::keyClick(typing, Qt::Key_PageUp);
+    QCOMPARE(results_->heat(), 1);
+    QCOMPARE(typing->text(), QString("3 1 4 2"));
+    QTest::keyClick(typing, Qt::Key_PageDown);
+    QCOMPARE(results_->heat(), 2);
+
+    // From the list too; the corrected heat replaces its result, in the file as well.
+    child<QListWidget>(*results_, "HeatList")->setCurrentRow(0);
+    QCOMPARE(results_->heat(), 1);
+    enter("4 3 2 1");
+    QCOMPARE(resultOf(engine_->meeting(), 1), typed(before, 1, "4 3 2 1"));
+    QCOMPARE(resultOf(engine_->meeting(), 2), typed(before, 2, "1 2 3 4"));
+    const auto saved = readMeetingFile(path("день.tarvelon"));
+    QVERIFY(std::holds_alternative<Meeting>(saved));
+    QCOMPARE(std::get<Meeting>(saved).results, engine_->meeting().results);
+    QCOMPARE(child<QListWidget>(*results_, "HeatList")->item(0)->text(), QString::fromUtf8("Заезд 1: 4 3 2 1"));
+    // On to the first heat after it still without a result.
+    QCOMPARE(results_->heat(), 3);
+}
+
+void ResultsWindowTest::aResultTheFileCannotTakeIsNotKept()
+{
+    meeting_.meetingDialog.answer = path("день");
+    QVERIFY(openResults());
+    enter("3 1 4 2");
+    const QByteArray earlier = contentOf(path("день.tarvelon"));
+    QVERIFY(!earlier.isEmpty());
+    const Meeting stored = engine_->meeting();
+    {
+        FileSizeLimit full(64);
+        enter("1 2 3 4");
+    }
+    QCOMPARE(boxes_->shown.size(), 1);
+    QVERIFY2(boxes_->shown[0].text.contains(QString::fromUtf8("день.tarvelon")), qPrintable(boxes_->shown[0].text));
+    QCOMPARE(contentOf(path("день.tarvelon")), earlier);
+    QVERIFY(engine_->meeting() == stored);
+    QCOMPARE(child<QLineEdit>(*results_, "Typing")->text(), QString("1 2 3 4"));
+    QCOMPARE(results_->heat(), 2);
+
+    // Once the disk takes it again, the same Enter stores it.
+    QTest::keyClick(child<QLineEdit>(*results_, "Typing"), Qt::Key_Return);
+    QCOMPARE(boxes_->shown.size(), 1);
+    QVERIFY(resultOf(engine_->meeting(), 2));
+    QCOMPARE(results_->heat(), 3);
+}
+
+void ResultsWindowTest::aMeetingWithoutFileAsksBeforeItsFirstResult()
+{
+    QVERIFY(openResults());
+    const Meeting before = engine_->meeting();
+    // Cancelled: nothing stored.
+    enter("3 1 4 2");
+    QCOMPARE(meeting_.meetingDialog.presets.size(), 1);
+    QVERIFY(boxes_->shown.isEmpty());
+    QVERIFY(engine_->meeting() == before);
+    QCOMPARE(child<QLineEdit>(*results_, "Typing")->text(), QString("3 1 4 2"));
+
+    // A folder that does not exist: the message, nothing stored.
+    meeting_.meetingDialog.answer = path("нет/день");
+    QTest::keyClick(child<QLineEdit>(*results_, "Typing"), Qt::Key_Return);
+    QCOMPARE(boxes_->shown.size(), 1);
+    QVERIFY(engine_->meeting() == before);
+    QCOMPARE(child<QLineEdit>(*results_, "Typing")->text(), QString("3 1 4 2"));
+    QCOMPARE(results_->heat(), 1);
+    QVERIFY(form_->isWindowModified());
+    QCOMPARE(form_->windowTitle(), QString::fromUtf8("Новая встреча[*] — Tarvelon"));
+}
+
+void ResultsWindowTest::resultsFollowTheMeetingAcrossCommands()
+{
+    meeting_.meetingDialog.answer = path("день");
+    QVERIFY(openResults());
+    enter("3 1 4 2");
+    enter("1 2 3 4");
+    const Meeting typedIn = engine_->meeting();
+    QCOMPARE(typedIn.racedHeats, 2);
+
+    // Ordering moves only the heats without a result.
+    QVERIFY(trigger(child<QAction>(*form_, "orderHeats")));
+    const Meeting ordered = engine_->meeting();
+    QCOMPARE(ordered.results, typedIn.results);
+    for (int h = 0; h < 2; ++h)
+        QCOMPARE(ordered.heats[h], typedIn.heats[h]);
+    QVERIFY(form_->isWindowModified());
+
+    // The window reads the ordered meeting: heat 3 is the one typed next.
+    results_->refresh();
+    QCOMPARE(results_->heat(), 3);
+    auto* cars = child<QTableWidget>(*results_, "HeatCars");
+    for (int c = 0; c < 4; ++c)
+        QCOMPARE(cars->item(c, 1)->text(), QString::number(ordered.heats[2][c]));
+
+    QVERIFY(trigger(child<QAction>(*form_, "saveMeeting")));
+    QVERIFY(!form_->isWindowModified());
+
+    makeWindow();
+    open_.answer = path("день.tarvelon");
+    QVERIFY(trigger(child<QAction>(*form_, "N20")));
+    QVERIFY2(boxes_->shown.isEmpty(), qPrintable(boxes_->shown.value(0).text));
+    QVERIFY(engine_->meeting() == ordered);
+    QVERIFY(openResults());
+    QCOMPARE(results_->heat(), 3);
+    QCOMPARE(child<QListWidget>(*results_, "HeatList")->item(0)->text(), QString::fromUtf8("Заезд 1: 3 1 4 2"));
+    // Opened from a file, the next result goes to that file without asking.
+    const auto asked = meeting_.meetingDialog.presets.size();
+    enter("2 1 4 3");
+    QCOMPARE(meeting_.meetingDialog.presets.size(), asked);
+    const auto saved = readMeetingFile(path("день.tarvelon"));
+    QVERIFY(std::holds_alternative<Meeting>(saved));
+    QVERIFY(std::get<Meeting>(saved).results.size() >= 3 && std::get<Meeting>(saved).results[2]);
+}
+
+void ResultsWindowTest::theScoringRulesAreStoredInTheMeeting()
+{
+    QCOMPARE(pointsListFromText(QString::fromUtf8("10, 6;3 1")), (std::optional<std::vector<int>>{{10, 6, 3, 1}}));
+    QCOMPARE(pointsListFromText(""), (std::optional<std::vector<int>>{std::vector<int>{}}));
+    QVERIFY(!pointsListFromText("10,six"));
+    QVERIFY(!pointsListFromText("10,-1"));
+
+    meeting_.meetingDialog.answer = path("день");
+    QVERIFY(openResults());
+    enter("3 1 4 2");
+    QVERIFY(!form_->isWindowModified());
+    rules_.answer = StandingsRules{{10, 6, 3, 1}, 0};
+    QVERIFY(trigger(child<QAction>(*form_, "scoringRules")));
+    QCOMPARE(engine_->meeting().rules, *rules_.answer);
+    QVERIFY(form_->isWindowModified());
+    // The standings use them at once: the winner of heat 1 has 10.
+    auto* table = child<QTableWidget>(*results_, "Standings");
+    QCOMPARE(table->item(0, 5)->text(), QString("10"));
+    QVERIFY(child<QLabel>(*results_, "StandingsNote")->text().contains(QString::fromUtf8("10, 6, 3 и 1")));
+}
+
+void ResultsWindowTest::nothingIsStoredWhileAJobRuns()
+{
+    meeting_.meetingDialog.answer = path("день");
+    QVERIFY(openResults());
+    duration_.answer = 600.0;
+    QVERIFY(trigger(child<QAction>(*form_, "N7")));
+    QVERIFY(form_->isRunning());
+    enter("3 1 4 2");
+    QVERIFY(child<QLabel>(*results_, "Refusal")->text().startsWith(QString::fromUtf8("Идет расчет")));
+    QCOMPARE(child<QLineEdit>(*results_, "Typing")->text(), QString("3 1 4 2"));
+    QTest::keyClick(progress_.get(), Qt::Key_Escape);
+    QVERIFY(waitUntilIdle(*form_, ui_));
+    QVERIFY(engine_->meeting().results.empty());
+    QVERIFY(!QFile::exists(path("день.tarvelon")));
+
+    // The job over, the same Enter stores it.
+    QTest::keyClick(child<QLineEdit>(*results_, "Typing"), Qt::Key_Return);
+    QVERIFY(resultOf(engine_->meeting(), 1));
+}
+
+QTEST_MAIN(ResultsWindowTest)
+#include "resultswindow_test.moc"
