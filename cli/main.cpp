@@ -9,6 +9,7 @@
 #include "cli/racedayfiles.h"
 #include "cli/reportoutput.h"
 #include "cli/replancommand.h"
+#include "cli/seasoncommand.h"
 #include "cli/terminalprogress.h"
 #include "engine/improve.h"
 #include "engine/order.h"
@@ -130,6 +131,14 @@ int main(int argc, char** argv)
             return NotWritten;
         }
     }
+    if (isSeasonCommand(QCoreApplication::arguments())) {
+        try {
+            return runSeasonCommand(QCoreApplication::arguments());
+        } catch (...) {
+            printError(messageOf(std::current_exception()));
+            return NotWritten;
+        }
+    }
     if (isFromReportCommand(QCoreApplication::arguments())) {
         try {
             return runFromReportCommand(QCoreApplication::arguments());
@@ -140,7 +149,7 @@ int main(int argc, char** argv)
     }
     const CliRequest request = parseCommandLine(QCoreApplication::arguments());
     if (std::holds_alternative<CliHelp>(request)) {
-        std::fputs((cliUsage() + replanUsage() + fromReportUsage()).toUtf8().constData(), stdout);
+        std::fputs((cliUsage() + replanUsage() + fromReportUsage() + seasonUsage()).toUtf8().constData(), stdout);
         return Written;
     }
     if (std::holds_alternative<CliVersion>(request)) {

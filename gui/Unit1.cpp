@@ -187,6 +187,7 @@ TForm1::TForm1(GridEngine& engine, Form1Services services, QWidget* parent)
     raceDayWindow.beforeChange = [this] { return files_->ensureRacedHeatsKnown(); };
     raceDayWindow.changed = [this] { files_->meetingChanged(); };
     raceDay_ = new RaceDayCommands(engine_, raceDayWindow, *N6, N2, services_.raceDay);
+    new SeasonCommands(this, *N6, N2, services_.season);
 }
 
 TForm1::~TForm1()

@@ -4,6 +4,7 @@
 #include "engine/search.h"
 #include "gui/filecommands.h"
 #include "gui/racedaycommands.h"
+#include "gui/seasoncommands.h"
 #include "gui/searchrunner.h"
 
 #include <QElapsedTimer>
@@ -69,6 +70,8 @@ struct Form1Services {
     RacedHeatsQuestion* racedHeatsQuestion = nullptr;
     // Heat order, names, CSV and start chart.
     RaceDayServices raceDay{};
+    // "Чемпионат...".
+    SeasonServices season{};
 };
 
 // The main window: the report box, the four inputs of a run, the run button
