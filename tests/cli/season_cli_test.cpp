@@ -105,8 +105,8 @@ TEST_F(SeasonCliTest, ASmallSeasonGivesTheCsvAndTheTextTable)
                                     "place,name,round_1,round_2,total\r\n"
                                     "1,Борис,[51],100,100\r\n"
                                     "2,анна,100,[51],100\r\n"
-                                    "3,Вера,1,[],1\r\n"
-                                    "3,Гоша,[],1,1\r\n");
+                                    "3,Вера,1,,1\r\n"
+                                    "3,Гоша,,1,1\r\n");
     // A text file gets the report's bytes: Windows-1251.
     const std::string text = slurp(path("d.txt"));
     EXPECT_NE(text.find("01.05.2026"), std::string::npos);
