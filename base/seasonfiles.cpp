@@ -4,6 +4,7 @@
 #include "engine/standings.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 #include <algorithm>
 #include <variant>
@@ -65,9 +66,12 @@ SeasonFiles readSeasonFiles(const QStringList& paths)
     for (const std::vector<std::size_t>& group : sameMeetings(read.rounds)) {
         for (std::size_t k = 1; k < group.size(); ++k) {
             repeated[group[k]] = true;
-            read.problems.push_back({read.paths[group[k]],
-                                     QStringLiteral("%1: та же встреча, что и в файле %2")
-                                         .arg(shown(read.paths[group[k]]), shown(read.paths[group[0]]))});
+            const QString& path = read.paths[static_cast<qsizetype>(group[k])];
+            const QString& first = read.paths[static_cast<qsizetype>(group[0])];
+            read.problems.push_back(
+                {path, QFileInfo(path).canonicalFilePath() == QFileInfo(first).canonicalFilePath()
+                           ? QStringLiteral("%1: этот файл уже указан").arg(shown(path))
+                           : QStringLiteral("%1: та же встреча, что и в файле %2").arg(shown(path), shown(first))});
         }
     }
     SeasonFiles kept;

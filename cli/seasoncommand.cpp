@@ -149,9 +149,6 @@ int runSeasonCommand(const QStringList& arguments)
         QStringList lines;
         for (const std::string& line : seasonTextLines(table))
             lines.push_back(QString::fromStdString(line));
-        const std::string similar = similarNamesText(table.similar);
-        if (!similar.empty())
-            lines << QString() << QString::fromStdString(similar);
         const QStringList notes = unnamedNotes(table);
         if (!notes.isEmpty())
             lines << QString() << notes;

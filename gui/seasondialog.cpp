@@ -2,6 +2,7 @@
 
 #include "base/meetingfile.h"
 
+#include <QDate>
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QHBoxLayout>
@@ -130,7 +131,9 @@ void SeasonDialog::showTable(const SeasonTable& season, const QStringList& notes
     QStringList headers{QStringLiteral("Место"), QStringLiteral("Имя")};
     for (std::size_t r = 0; r < season.rounds.size(); ++r) {
         const SeasonTable::Round& round = season.rounds[r];
-        headers << (round.date.empty() ? QStringLiteral("Этап %1").arg(r + 1) : QString::fromStdString(round.date));
+        // Dated as the text and the printed table date the rounds.
+        const QDate date = QDate::fromString(QString::fromStdString(round.date), Qt::ISODate);
+        headers << (date.isValid() ? date.toString(QStringLiteral("dd.MM.yyyy")) : QStringLiteral("Этап %1").arg(r + 1));
     }
     headers << QStringLiteral("Итого") << QStringLiteral("Решило");
     table_->clear();

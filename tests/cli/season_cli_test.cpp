@@ -121,7 +121,7 @@ TEST_F(SeasonCliTest, BadFilesAreNamedAndLeftOutOnlyWithSkipBad)
     const std::string unraced = meeting("unraced.tarvelon", "Июль", "2026-07-01", "Анна\nБорис\nВера\n", {});
     writeFile(path("broken.tarvelon"), "{ \"format\": 1,");
     fs::copy_file(may, path("copy.tarvelon"));
-    const std::vector<std::string> files = {may, unraced, path("broken.tarvelon"), path("copy.tarvelon")};
+    const std::vector<std::string> files = {may, unraced, path("broken.tarvelon"), path("copy.tarvelon"), may};
 
     std::vector<std::string> args = {"--season"};
     args.insert(args.end(), files.begin(), files.end());
@@ -133,7 +133,8 @@ TEST_F(SeasonCliTest, BadFilesAreNamedAndLeftOutOnlyWithSkipBad)
     EXPECT_NE(season.err.find(path("broken.tarvelon") + ": "), std::string::npos) << season.err;
     EXPECT_NE(season.err.find(path("copy.tarvelon") + ": та же встреча, что и в файле " + may), std::string::npos)
         << season.err;
-    EXPECT_EQ(season.err.find(may + ":"), std::string::npos) << season.err;
+    EXPECT_NE(season.err.find(may + ": этот файл уже указан"), std::string::npos) << season.err;
+    EXPECT_EQ(season.err.find(may + ": та же"), std::string::npos) << season.err;
     EXPECT_FALSE(fs::exists(path("s.csv")));
 
     args.push_back("--skip-bad");

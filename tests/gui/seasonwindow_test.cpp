@@ -118,7 +118,7 @@ private slots:
         SeasonDialog* dialog = commands.dialog();
         QVERIFY(dialog && dialog->isVisible());
         auto* table = dialog->findChild<QTableWidget*>(QStringLiteral("seasonTable"));
-        QCOMPARE(headers(*table), (QStringList{"Место", "Имя", "2026-05-01", "2026-06-01", "Итого", "Решило"}));
+        QCOMPARE(headers(*table), (QStringList{"Место", "Имя", "01.05.2026", "01.06.2026", "Итого", "Решило"}));
         QCOMPARE(table->rowCount(), 4);
         QCOMPARE(row(*table, 0).mid(0, 5), (QStringList{"1", "Борис", "51", "100", "151"}));
         QCOMPARE(row(*table, 1).mid(0, 5), (QStringList{"2", "Анна", "100", "51", "151"}));
