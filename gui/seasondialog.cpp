@@ -40,6 +40,8 @@ QPushButton* button(const QString& text, const char* name, QWidget* parent)
 {
     auto* made = new QPushButton(text, parent);
     made->setObjectName(QLatin1String(name));
+    // Enter in the spin box must not open a file dialog.
+    made->setAutoDefault(false);
     made->setAccessibleName(QString(text).remove(u'&').remove(QStringLiteral("...")));
     return made;
 }
@@ -95,8 +97,9 @@ SeasonDialog::SeasonDialog(QWidget* parent)
     choose->addWidget(dropLabel);
     choose->addWidget(drop_);
 
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
-    buttons->button(QDialogButtonBox::Close)->setAccessibleName(QStringLiteral("Закрыть"));
+    // Its own "Закрыть": a standard button would take Qt's wording, English without its translations.
+    auto* buttons = new QDialogButtonBox(this);
+    buttons->addButton(button(QStringLiteral("&Закрыть"), "close", this), QDialogButtonBox::RejectRole);
     buttons->addButton(print_, QDialogButtonBox::ActionRole);
     buttons->addButton(pdf_, QDialogButtonBox::ActionRole);
     buttons->addButton(csv_, QDialogButtonBox::ActionRole);

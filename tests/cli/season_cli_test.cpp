@@ -58,9 +58,12 @@ protected:
     std::string meeting(const std::string& name, const std::string& title, const std::string& date,
                         const std::string& names, const std::vector<int>& finish)
     {
-        writeFile(path(name + ".txt"), names);
-        const Outcome made = run({"3", "3", "1", "10", "--seed", "1", "--title", title, "--names",
-                                  path(name + ".txt"), "-m", path(name)});
+        std::vector<std::string> args = {"3", "3", "1", "10", "--seed", "1", "--title", title, "-m", path(name)};
+        if (!names.empty()) {
+            writeFile(path(name + ".txt"), names);
+            args.insert(args.end(), {"--names", path(name + ".txt")});
+        }
+        const Outcome made = run(args);
         EXPECT_EQ(made.status, 0) << made.err;
         std::string json = slurp(path(name));
         replaceField(json, "date", "\"" + date + "\"");
@@ -150,6 +153,23 @@ TEST_F(SeasonCliTest, BadFilesAreNamedAndLeftOutOnlyWithSkipBad)
     season = run({"--season", unraced, "--skip-bad", "-o", path("t.txt")});
     EXPECT_EQ(season.status, 2);
     EXPECT_FALSE(fs::exists(path("t.txt")));
+}
+
+// Numbers say nothing about who drove at another meeting: a meeting without
+// names adds nobody, and the table says how many were left out.
+TEST_F(SeasonCliTest, ParticipantsWithoutNamesAreLeftOutAndCounted)
+{
+    const std::string may = meeting("may.tarvelon", "Май", "2026-05-01", "Анна\nБорис\nВера\n", {1, 2, 3});
+    const std::string june = meeting("june.tarvelon", "Июнь", "2026-06-01", "", {1, 2, 3});
+    const Outcome season = run({"--season", may, june, "--csv", path("s.csv"), "-o", path("s.txt")});
+    ASSERT_EQ(season.status, 0) << season.err;
+    EXPECT_EQ(slurp(path("s.csv")), "\xEF\xBB\xBF"
+                                    "place,name,round_1,round_2,total\r\n"
+                                    "1,Анна,100,,100\r\n"
+                                    "2,Борис,51,,51\r\n"
+                                    "3,Вера,1,,1\r\n");
+    // "участников без имени — 3" in Windows-1251.
+    EXPECT_NE(slurp(path("s.txt")).find("\xE1\xE5\xE7 \xE8\xEC\xE5\xED\xE8 \x97 3"), std::string::npos);
 }
 
 TEST_F(SeasonCliTest, WrongOptionsAreRefusedBeforeAnyFileIsRead)
