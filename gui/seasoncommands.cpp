@@ -30,7 +30,8 @@ SeasonCommands::SeasonCommands(QWidget* window, QMenu& menu, QAction* before, Se
       services_(services),
       pdfPath_(defaultSeasonFileName()),
       csvPath_(QStringLiteral("Чемпионат.csv")),
-      action_(new QAction(QStringLiteral("&Чемпионат..."), &menu))
+      // "Ч" is the mnemonic of "Участники...".
+      action_(new QAction(QStringLiteral("Ч&емпионат..."), &menu))
 {
     services_.filesDialog = givenOrMade<QtSeasonFilesDialog>(services_.filesDialog, ownFilesDialog_);
     services_.printDialog = givenOrMade<QtPrintDialog>(services_.printDialog, ownPrintDialog_);

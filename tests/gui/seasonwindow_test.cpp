@@ -112,7 +112,7 @@ private slots:
         RecordingMessageBoxes boxes;
         ScopedMessageBoxes scoped(boxes);
         SeasonCommands commands(&window, *menu, nullptr, {&files, &boxes, &printer, &pdf, &csv});
-        QCOMPARE(commands.action()->text(), QStringLiteral("&Чемпионат..."));
+        QCOMPARE(commands.action()->text(), QStringLiteral("Ч&емпионат..."));
 
         commands.action()->trigger();
         SeasonDialog* dialog = commands.dialog();
