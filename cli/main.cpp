@@ -11,6 +11,7 @@
 #include "cli/reportoutput.h"
 #include "cli/replancommand.h"
 #include "cli/resultscommand.h"
+#include "cli/seasoncommand.h"
 #include "cli/terminalprogress.h"
 #include "engine/improve.h"
 #include "engine/order.h"
@@ -147,6 +148,14 @@ int main(int argc, char** argv)
             return NotWritten;
         }
     }
+    if (isSeasonCommand(QCoreApplication::arguments())) {
+        try {
+            return runSeasonCommand(QCoreApplication::arguments());
+        } catch (...) {
+            printError(messageOf(std::current_exception()));
+            return NotWritten;
+        }
+    }
     if (isFromReportCommand(QCoreApplication::arguments())) {
         try {
             return runFromReportCommand(QCoreApplication::arguments());
@@ -157,7 +166,7 @@ int main(int argc, char** argv)
     }
     const CliRequest request = parseCommandLine(QCoreApplication::arguments());
     if (std::holds_alternative<CliHelp>(request)) {
-        std::fputs((cliUsage() + replanUsage() + fromReportUsage() + resultsUsage()).toUtf8().constData(), stdout);
+        std::fputs((cliUsage() + replanUsage() + fromReportUsage() + resultsUsage() + seasonUsage()).toUtf8().constData(), stdout);
         return Written;
     }
     if (std::holds_alternative<CliVersion>(request)) {

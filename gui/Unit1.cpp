@@ -196,6 +196,7 @@ TForm1::TForm1(GridEngine& engine, Form1Services services, QWidget* parent)
                                     [this](const Meeting& meeting) { return files_->saveNow(meeting); },
                                     [this] { files_->meetingChanged(); }},
                                    *N6, N2, services_.results);
+    new SeasonCommands(this, *N6, N2, services_.season);
 }
 
 TForm1::~TForm1()

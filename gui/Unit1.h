@@ -5,6 +5,7 @@
 #include "gui/filecommands.h"
 #include "gui/racedaycommands.h"
 #include "gui/resultscommands.h"
+#include "gui/seasoncommands.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -69,6 +70,8 @@ struct Form1Services {
     RaceDayServices raceDay{};
     // Results of the day and the scoring rules.
     ResultsServices results{};
+    // "Чемпионат...".
+    SeasonServices season{};
 };
 
 // The main window: the report box, the four inputs of a run, the run button

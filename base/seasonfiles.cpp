@@ -1,0 +1,117 @@
+#include "base/seasonfiles.h"
+
+#include "base/meetingfile.h"
+#include "engine/standings.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <variant>
+
+namespace tarvelon {
+
+namespace {
+
+QString shown(const QString& path)
+{
+    return QDir::toNativeSeparators(path);
+}
+
+bool hasResults(const Meeting& meeting)
+{
+    return std::any_of(meeting.results.begin(), meeting.results.end(),
+                       [](const auto& result) { return result.has_value(); });
+}
+
+SeasonRound roundOf(const Meeting& meeting)
+{
+    SeasonRound round;
+    round.title = meeting.title;
+    round.date = meeting.date;
+    for (const StandingsRow& row : computeStandings(standingsInputOf(meeting)).rows) {
+        SeasonEntry entry;
+        const auto index = static_cast<std::size_t>(row.participant - 1);
+        if (index < meeting.names.size())
+            entry.name = meeting.names[index];
+        entry.place = row.place;
+        entry.points = row.meetingPoints;
+        round.entries.push_back(std::move(entry));
+    }
+    return round;
+}
+
+} // namespace
+
+SeasonFiles readSeasonFiles(const QStringList& paths)
+{
+    SeasonFiles read;
+    for (const QString& path : paths) {
+        Reading<Meeting> reading = readMeetingFile(path);
+        if (const auto* failure = std::get_if<UiError>(&reading)) {
+            read.problems.push_back({path, QStringLiteral("%1: %2").arg(shown(path), failure->message())});
+            continue;
+        }
+        const Meeting& meeting = std::get<Meeting>(reading);
+        if (!hasResults(meeting)) {
+            read.problems.push_back(
+                {path, QStringLiteral("%1: во встрече нет ни одного результата заезда").arg(shown(path))});
+            continue;
+        }
+        read.rounds.push_back(roundOf(meeting));
+        read.paths.push_back(path);
+    }
+    // The first file of a meeting stays; each later copy is a problem.
+    std::vector<bool> repeated(read.rounds.size(), false);
+    for (const std::vector<std::size_t>& group : sameMeetings(read.rounds)) {
+        for (std::size_t k = 1; k < group.size(); ++k) {
+            repeated[group[k]] = true;
+            const QString& path = read.paths[static_cast<qsizetype>(group[k])];
+            const QString& first = read.paths[static_cast<qsizetype>(group[0])];
+            read.problems.push_back(
+                {path, QFileInfo(path).canonicalFilePath() == QFileInfo(first).canonicalFilePath()
+                           ? QStringLiteral("%1: этот файл уже указан").arg(shown(path))
+                           : QStringLiteral("%1: та же встреча, что и в файле %2").arg(shown(path), shown(first))});
+        }
+    }
+    SeasonFiles kept;
+    kept.problems = std::move(read.problems);
+    for (std::size_t i = 0; i < read.rounds.size(); ++i) {
+        if (!repeated[i]) {
+            kept.rounds.push_back(std::move(read.rounds[i]));
+            kept.paths.push_back(read.paths[static_cast<qsizetype>(i)]);
+        }
+    }
+    return kept;
+}
+
+QStringList seasonFilesInFolder(const QString& folder)
+{
+    const QDir dir(folder);
+    QStringList paths;
+    const QStringList names = dir.entryList({QStringLiteral("*.") + QLatin1String(MeetingFileExtension)},
+                                            QDir::Files | QDir::Readable, QDir::Name);
+    for (const QString& name : names)
+        paths.push_back(dir.filePath(name));
+    return paths;
+}
+
+QStringList unnamedNotes(const SeasonTable& table)
+{
+    QStringList notes;
+    for (std::size_t r = 0; r < table.rounds.size() && r < table.unnamed.size(); ++r) {
+        if (table.unnamed[r] == 0)
+            continue;
+        const SeasonTable::Round& round = table.rounds[r];
+        QString which = round.title.empty() ? QStringLiteral("Этап %1").arg(r + 1)
+                                            : QStringLiteral("«%1»").arg(QString::fromStdString(round.title));
+        if (!round.date.empty())
+            which += QStringLiteral(", ") + QString::fromStdString(round.date);
+        notes.push_back(QStringLiteral("%1: участников без имени — %2, в таблицу они не вошли.")
+                            .arg(which)
+                            .arg(table.unnamed[r]));
+    }
+    return notes;
+}
+
+} // namespace tarvelon

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "engine/season.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+namespace tarvelon {
+
+// A meeting file the season cannot use, and why.
+struct SeasonFileProblem {
+    QString path;
+    QString message; // names the file: "a.tarvelon: во встрече нет ни одного результата заезда"
+};
+
+struct SeasonFiles {
+    std::vector<SeasonRound> rounds; // the files that can be used, in the order given
+    QStringList paths;               // rounds[i] was read from paths[i]
+    std::vector<SeasonFileProblem> problems;
+};
+
+// Reads the meeting files of a season. Each round holds the meeting's title,
+// date and final standings: the participant's name in the meeting, the place
+// and the meeting points. A participant the meeting knows only by number gets
+// an empty name: numbers say nothing about who it was in another meeting, so
+// the season leaves such entries out and counts them (SeasonTable::unnamed)
+// rather than merging every "Участник 3" into one person.
+// A broken file, a meeting without a single result and a second file of a
+// meeting already read become problems; the rest are read, and the caller
+// decides whether a table from them alone will do.
+SeasonFiles readSeasonFiles(const QStringList& paths);
+
+// The meeting files (*.tarvelon) of a folder, sorted by name.
+QStringList seasonFilesInFolder(const QString& folder);
+
+// A line per round whose participants without a name were left out:
+// "«Кубок», 2026-05-01: 3 участника без имени не вошли в таблицу."
+QStringList unnamedNotes(const SeasonTable& table);
+
+} // namespace tarvelon

@@ -1,0 +1,161 @@
+#include "cli/seasoncommand.h"
+
+#include "base/csvfile.h"
+#include "base/numbertexts.h"
+#include "base/seasonfiles.h"
+#include "cli/clicommon.h"
+#include "cli/filechecks.h"
+#include "cli/reportoutput.h"
+#include "engine/season.h"
+#include "print/seasonsheet.h"
+
+#include <QDate>
+#include <QFileInfo>
+
+#include <cstdio>
+#include <variant>
+
+using namespace tarvelon;
+
+namespace {
+
+struct SeasonRequest {
+    QStringList meetingPaths;
+    int drop = 0;
+    bool skipBad = false;
+    QString title;
+    QString outputPath; // empty: standard output, unless a CSV or a PDF is asked for
+    QString csvPath;
+    QString pdfPath;
+};
+
+std::variant<SeasonRequest, QString> parseSeason(const QStringList& args)
+{
+    SeasonRequest request;
+    for (qsizetype i = 1; i < args.size(); ++i) {
+        const QString& arg = args[i];
+        if (arg == "--season")
+            continue;
+        if (arg == "--skip-bad") {
+            request.skipBad = true;
+            continue;
+        }
+        if (!arg.startsWith(u'-')) {
+            request.meetingPaths.push_back(arg);
+            continue;
+        }
+        if (arg != "--drop" && arg != "--title" && arg != "-o" && arg != "--output" && arg != "--csv"
+            && arg != "--pdf")
+            return QStringLiteral("с --season неизвестен параметр %1").arg(arg);
+        const Converted<QString> value = takeValue(args, i);
+        if (value.failure())
+            return value.failure()->message();
+        if (arg == "--drop") {
+            const Converted<std::int32_t> drop = toInteger(*value.value());
+            if (!drop.value() || *drop.value() < 0)
+                return QStringLiteral("после --drop нужно целое число от 0: сколько худших этапов не считать");
+            request.drop = *drop.value();
+            continue;
+        }
+        if (arg == "--title") {
+            request.title = *value.value();
+            continue;
+        }
+        const Converted<QString> path = parseFileName(*value.value());
+        if (path.failure())
+            return path.failure()->message();
+        (arg == "--csv" ? request.csvPath : arg == "--pdf" ? request.pdfPath : request.outputPath) = *path.value();
+    }
+    if (request.meetingPaths.isEmpty())
+        return QStringLiteral("после --season нужны файлы встреч");
+    return request;
+}
+
+} // namespace
+
+bool isSeasonCommand(const QStringList& arguments)
+{
+    return arguments.contains(QStringLiteral("--season"));
+}
+
+QString seasonUsage()
+{
+    return QStringLiteral(
+        "\n"
+        "Или:           tarvelon-cli --season ВСТРЕЧА ВСТРЕЧА ... [--drop R] [--skip-bad]\n"
+        "                            [--title НАЗВАНИЕ] [--csv ФАЙЛ] [--pdf ФАЙЛ] [-o ФАЙЛ]\n"
+        "\n"
+        "Таблица чемпионата: складывает очки за встречу (100 за первое место и меньше) из\n"
+        "файлов встреч (.tarvelon) с результатами; этапы идут по датам встреч. Таблица — в\n"
+        "ФАЙЛ -o или, когда других файлов не заказано, в стандартный вывод.\n"
+        "  --drop R            не считать R худших этапов каждого участника (пропущенный — первым)\n"
+        "  --skip-bad          сделать таблицу без файлов, которые не годятся (испорчен, без\n"
+        "                      результатов, повтор встречи); без него такой файл — ошибка\n"
+        "  --title НАЗВАНИЕ    название чемпионата в заголовке PDF\n"
+        "  --csv ФАЙЛ          таблица в CSV: place,name,round_1,...,total\n"
+        "  --pdf ФАЙЛ          таблица в PDF на A4\n");
+}
+
+int runSeasonCommand(const QStringList& arguments)
+{
+    const auto parsed = parseSeason(arguments);
+    if (const auto* failure = std::get_if<QString>(&parsed)) {
+        printError(*failure);
+        std::fprintf(stderr, "Справка: tarvelon-cli --help\n");
+        return BadInput;
+    }
+    const auto& request = std::get<SeasonRequest>(parsed);
+    // A missing meeting file is the reader's to name; the checks keep outputs off the inputs.
+    std::vector<NamedFile> inputs;
+    for (const QString& path : request.meetingPaths) {
+        if (QFileInfo(path).isFile())
+            inputs.push_back({QStringLiteral("--season"), path});
+    }
+    if (const auto refusal = checkRunFiles(inputs, {{QStringLiteral("-o"), request.outputPath},
+                                                    {QStringLiteral("--csv"), request.csvPath},
+                                                    {QStringLiteral("--pdf"), request.pdfPath}})) {
+        printError(*refusal);
+        return BadInput;
+    }
+    const SeasonFiles files = readSeasonFiles(request.meetingPaths);
+    for (const SeasonFileProblem& problem : files.problems)
+        printError(problem.message);
+    if (!files.problems.empty() && !request.skipBad) {
+        printError(QStringLiteral("таблица не сделана; --skip-bad сделает ее без этих файлов"));
+        return BadInput;
+    }
+    if (files.rounds.empty()) {
+        printError(QStringLiteral("не осталось ни одной встречи с результатами, таблица не сделана"));
+        return BadInput;
+    }
+
+    SeasonOptions options;
+    options.dropWorst = request.drop;
+    const SeasonTable table = buildSeason(files.rounds, options);
+    if (!request.csvPath.isEmpty()) {
+        if (const auto failure = saveCsvFile(request.csvPath, csvBytes(seasonCsvRows(table)))) {
+            printError(failure->message());
+            return NotWritten;
+        }
+    }
+    if (!request.pdfPath.isEmpty()) {
+        if (const auto failure =
+                exportSeasonSheetPdf(request.pdfPath, {&table, request.title, QDate::currentDate()})) {
+            printError(failure->message());
+            return NotWritten;
+        }
+    }
+    if (!request.outputPath.isEmpty() || (request.csvPath.isEmpty() && request.pdfPath.isEmpty())) {
+        QStringList lines;
+        for (const std::string& line : seasonTextLines(table))
+            lines.push_back(QString::fromStdString(line));
+        const QStringList notes = unnamedNotes(table);
+        if (!notes.isEmpty())
+            lines << QString() << notes;
+        if (const auto failure = deliverReport(request.outputPath, lines)) {
+            printError(*failure);
+            return NotWritten;
+        }
+    }
+    return Written;
+}

@@ -1,0 +1,185 @@
+#include "tests/cli/cliprocess.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+using tarvelon::testing::CliProcessTest;
+using tarvelon::testing::Outcome;
+using tarvelon::testing::slurp;
+using tarvelon::testing::writeFile;
+
+void replaceField(std::string& json, const std::string& field, const std::string& value)
+{
+    const std::size_t at = json.find("\"" + field + "\": ");
+    ASSERT_NE(at, std::string::npos) << field;
+    const std::size_t start = at + field.size() + 4;
+    std::size_t end = start;
+    if (json[start] == '[') {
+        for (int depth = 0; end < json.size(); ++end) {
+            depth += json[end] == '[' ? 1 : json[end] == ']' ? -1 : 0;
+            if (depth == 0)
+                break;
+        }
+        ++end;
+    } else {
+        end = json.find_first_of(",\n", start);
+    }
+    json.replace(start, end - start, value);
+}
+
+// The participants of the first heat by car: "[3, 1, 2]" gives {3, 1, 2}.
+std::vector<int> firstHeat(const std::string& json)
+{
+    std::size_t at = json.find("\"heats\": [");
+    at = json.find('[', json.find('\n', at));
+    std::istringstream in(json.substr(at + 1, json.find(']', at) - at - 1));
+    std::vector<int> seats;
+    for (std::string number; std::getline(in, number, ',');)
+        seats.push_back(std::stoi(number));
+    return seats;
+}
+
+class SeasonCliTest : public CliProcessTest {
+protected:
+    SeasonCliTest() : CliProcessTest("tarvelon-season-test-") {}
+
+    std::string path(const std::string& name) const { return (dir_ / name).string(); }
+
+    // A meeting of three in one heat made by the command line, then dated and,
+    // unless `finish` is empty, raced: `finish` lists the participants by place.
+    std::string meeting(const std::string& name, const std::string& title, const std::string& date,
+                        const std::string& names, const std::vector<int>& finish)
+    {
+        std::vector<std::string> args = {"3", "3", "1", "10", "--seed", "1", "--title", title, "-m", path(name)};
+        if (!names.empty()) {
+            writeFile(path(name + ".txt"), names);
+            args.insert(args.end(), {"--names", path(name + ".txt")});
+        }
+        const Outcome made = run(args);
+        EXPECT_EQ(made.status, 0) << made.err;
+        std::string json = slurp(path(name));
+        replaceField(json, "date", "\"" + date + "\"");
+        if (!finish.empty()) {
+            const std::vector<int> seats = firstHeat(json);
+            std::string order;
+            for (const int participant : finish) {
+                for (std::size_t car = 0; car < seats.size(); ++car) {
+                    if (seats[car] == participant)
+                        order += (order.empty() ? "" : " ") + std::to_string(car + 1);
+                }
+            }
+            replaceField(json, "results", "[{\"heat\": 1, \"order\": \"" + order + "\"}]");
+        }
+        writeFile(path(name), json);
+        return path(name);
+    }
+};
+
+// Анна and Борис level on 151: one win and one second place each, Борис
+// better in the latest round. Вера and Гоша level on 1 and never met: they
+// share third place.
+TEST_F(SeasonCliTest, ASmallSeasonGivesTheCsvAndTheTextTable)
+{
+    // Given out of date order: the rounds go by date.
+    const std::string june = meeting("june.tarvelon", "Июнь", "2026-06-01", "Борис\nанна \nГоша\n", {1, 2, 3});
+    const std::string may = meeting("may.tarvelon", "Май", "2026-05-01", "Анна\nБорис\nВера\n", {1, 2, 3});
+
+    Outcome season = run({"--season", june, may, "--csv", path("s.csv")});
+    ASSERT_EQ(season.status, 0) << season.err;
+    EXPECT_EQ(season.out, "");
+    EXPECT_EQ(slurp(path("s.csv")), "\xEF\xBB\xBF"
+                                    "place,name,round_1,round_2,total\r\n"
+                                    "1,Борис,51,100,151\r\n"
+                                    "2,анна,100,51,151\r\n"
+                                    "3,Вера,1,,1\r\n"
+                                    "3,Гоша,,1,1\r\n");
+
+    season = run({"--season", may, june, "--drop", "1", "--csv", path("d.csv"), "-o", path("d.txt")});
+    ASSERT_EQ(season.status, 0) << season.err;
+    EXPECT_EQ(slurp(path("d.csv")), "\xEF\xBB\xBF"
+                                    "place,name,round_1,round_2,total\r\n"
+                                    "1,Борис,[51],100,100\r\n"
+                                    "2,анна,100,[51],100\r\n"
+                                    "3,Вера,1,,1\r\n"
+                                    "3,Гоша,,1,1\r\n");
+    // A text file gets the report's bytes: Windows-1251.
+    const std::string text = slurp(path("d.txt"));
+    EXPECT_NE(text.find("01.05.2026"), std::string::npos);
+    const std::size_t boris = text.find("\xC1\xEE\xF0\xE8\xF1"), anna = text.find("\xE0\xED\xED\xE0");
+    ASSERT_NE(anna, std::string::npos);
+    EXPECT_LT(boris, anna);
+}
+
+TEST_F(SeasonCliTest, BadFilesAreNamedAndLeftOutOnlyWithSkipBad)
+{
+    const std::string may = meeting("may.tarvelon", "Май", "2026-05-01", "Анна\nБорис\nВера\n", {3, 2, 1});
+    const std::string unraced = meeting("unraced.tarvelon", "Июль", "2026-07-01", "Анна\nБорис\nВера\n", {});
+    writeFile(path("broken.tarvelon"), "{ \"format\": 1,");
+    fs::copy_file(may, path("copy.tarvelon"));
+    const std::vector<std::string> files = {may, unraced, path("broken.tarvelon"), path("copy.tarvelon"), may};
+
+    std::vector<std::string> args = {"--season"};
+    args.insert(args.end(), files.begin(), files.end());
+    args.insert(args.end(), {"--csv", path("s.csv")});
+    Outcome season = run(args);
+    EXPECT_EQ(season.status, 2);
+    EXPECT_NE(season.err.find(unraced + ": во встрече нет ни одного результата заезда"), std::string::npos)
+        << season.err;
+    EXPECT_NE(season.err.find(path("broken.tarvelon") + ": "), std::string::npos) << season.err;
+    EXPECT_NE(season.err.find(path("copy.tarvelon") + ": та же встреча, что и в файле " + may), std::string::npos)
+        << season.err;
+    EXPECT_NE(season.err.find(may + ": этот файл уже указан"), std::string::npos) << season.err;
+    EXPECT_EQ(season.err.find(may + ": та же"), std::string::npos) << season.err;
+    EXPECT_FALSE(fs::exists(path("s.csv")));
+
+    args.push_back("--skip-bad");
+    season = run(args);
+    ASSERT_EQ(season.status, 0) << season.err;
+    EXPECT_EQ(slurp(path("s.csv")), "\xEF\xBB\xBF"
+                                    "place,name,round_1,total\r\n"
+                                    "1,Вера,100,100\r\n"
+                                    "2,Борис,51,51\r\n"
+                                    "3,Анна,1,1\r\n");
+
+    // Nothing good left: no table even with --skip-bad.
+    season = run({"--season", unraced, "--skip-bad", "-o", path("t.txt")});
+    EXPECT_EQ(season.status, 2);
+    EXPECT_FALSE(fs::exists(path("t.txt")));
+}
+
+// Numbers say nothing about who drove at another meeting: a meeting without
+// names adds nobody, and the table says how many were left out.
+TEST_F(SeasonCliTest, ParticipantsWithoutNamesAreLeftOutAndCounted)
+{
+    const std::string may = meeting("may.tarvelon", "Май", "2026-05-01", "Анна\nБорис\nВера\n", {1, 2, 3});
+    const std::string june = meeting("june.tarvelon", "Июнь", "2026-06-01", "", {1, 2, 3});
+    const Outcome season = run({"--season", may, june, "--csv", path("s.csv"), "-o", path("s.txt")});
+    ASSERT_EQ(season.status, 0) << season.err;
+    EXPECT_EQ(slurp(path("s.csv")), "\xEF\xBB\xBF"
+                                    "place,name,round_1,round_2,total\r\n"
+                                    "1,Анна,100,,100\r\n"
+                                    "2,Борис,51,,51\r\n"
+                                    "3,Вера,1,,1\r\n");
+    // "участников без имени — 3" in Windows-1251.
+    EXPECT_NE(slurp(path("s.txt")).find("\xE1\xE5\xE7 \xE8\xEC\xE5\xED\xE8 \x97 3"), std::string::npos);
+}
+
+TEST_F(SeasonCliTest, WrongOptionsAreRefusedBeforeAnyFileIsRead)
+{
+    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+             {"--season"}, {"--season", "a.tarvelon", "--drop", "-1"}, {"--season", "a.tarvelon", "--what"}}) {
+        const Outcome season = run(args);
+        EXPECT_EQ(season.status, 2) << args.back();
+        EXPECT_NE(season.err.find("Справка: tarvelon-cli --help"), std::string::npos) << season.err;
+    }
+}
+
+} // namespace

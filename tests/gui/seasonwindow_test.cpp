@@ -1,0 +1,215 @@
+#include "base/meetingfile.h"
+#include "gui/errordisplay.h"
+#include "gui/seasoncommands.h"
+#include "gui/seasondialog.h"
+#include "tests/gui/fakes.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace tarvelon;
+using namespace tarvelon::testing;
+
+namespace {
+
+// Three in one heat, car c driven by participant c; `places` by car.
+Meeting raced(const std::string& title, const std::string& date, std::vector<std::string> names,
+              const std::vector<int>& places)
+{
+    Meeting meeting;
+    meeting.peoples = 3;
+    meeting.cars = 3;
+    meeting.heats = {{1, 2, 3}};
+    meeting.racedHeats = 1;
+    meeting.title = title;
+    meeting.date = date;
+    meeting.names = std::move(names);
+    HeatResult result;
+    for (const int place : places)
+        result.cars.push_back({place, Mark::None});
+    meeting.results = {result};
+    return meeting;
+}
+
+class ScriptedSeasonFiles final : public SeasonFilesDialog {
+public:
+    std::optional<QStringList> askFiles(QWidget*, const QString&) override { return files; }
+    std::optional<QString> askFolder(QWidget*, const QString&) override { return folder; }
+    std::optional<QStringList> files;
+    std::optional<QString> folder;
+};
+
+QStringList row(const QTableWidget& table, int at)
+{
+    QStringList texts;
+    for (int c = 0; c < table.columnCount(); ++c)
+        texts << (table.item(at, c) ? table.item(at, c)->text() : QString());
+    return texts;
+}
+
+QStringList headers(const QTableWidget& table)
+{
+    QStringList texts;
+    for (int c = 0; c < table.columnCount(); ++c)
+        texts << table.horizontalHeaderItem(c)->text();
+    return texts;
+}
+
+} // namespace
+
+class SeasonWindowTest : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir dir_;
+    QString may_, june_, unraced_;
+
+    QString path(const QString& name) const { return dir_.filePath(name); }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(dir_.isValid());
+        QDir().mkpath(path(QStringLiteral("season")));
+        may_ = path(QStringLiteral("season/may.tarvelon"));
+        june_ = path(QStringLiteral("season/june.tarvelon"));
+        unraced_ = path(QStringLiteral("unraced.tarvelon"));
+        QVERIFY(!saveMeetingFile(may_, raced("Май", "2026-05-01", {"Анна", "Борис", "Вера"}, {1, 2, 3})));
+        // Борис wins the later round; "Вара" is one letter off "Вера".
+        QVERIFY(!saveMeetingFile(june_, raced("Июнь", "2026-06-01", {"Анна", "Борис", "Вара"}, {2, 1, 3})));
+        Meeting unraced = raced("Июль", "2026-07-01", {"Анна", "Борис", "Вера"}, {1, 2, 3});
+        unraced.results.clear();
+        unraced.racedHeats = 0;
+        QVERIFY(!saveMeetingFile(unraced_, unraced));
+    }
+
+    // Chosen in the menu, given out of date order: the table by date, the
+    // similar names under it, and the worst round dropped on request.
+    void theTableComesFromTheChosenFilesAndRecomputesOnDrop()
+    {
+        QMainWindow window;
+        QMenu* menu = window.menuBar()->addMenu(QStringLiteral("&Меню"));
+        ScriptedSeasonFiles files;
+        files.files = QStringList{june_, may_};
+        ScriptedSaveDialog csv;
+        csv.answer = path(QStringLiteral("season.csv"));
+        ScriptedSaveDialog pdf;
+        pdf.answer = path(QStringLiteral("season.pdf"));
+        ScriptedPrintDialog printer;
+        printer.outputFile = path(QStringLiteral("printed.pdf"));
+        RecordingMessageBoxes boxes;
+        ScopedMessageBoxes scoped(boxes);
+        SeasonCommands commands(&window, *menu, nullptr, {&files, &boxes, &printer, &pdf, &csv});
+        QCOMPARE(commands.action()->text(), QStringLiteral("Ч&емпионат..."));
+
+        commands.action()->trigger();
+        SeasonDialog* dialog = commands.dialog();
+        QVERIFY(dialog && dialog->isVisible());
+        auto* table = dialog->findChild<QTableWidget*>(QStringLiteral("seasonTable"));
+        QCOMPARE(headers(*table), (QStringList{"Место", "Имя", "01.05.2026", "01.06.2026", "Итого", "Решило"}));
+        QCOMPARE(table->rowCount(), 4);
+        QCOMPARE(row(*table, 0).mid(0, 5), (QStringList{"1", "Борис", "51", "100", "151"}));
+        QCOMPARE(row(*table, 1).mid(0, 5), (QStringList{"2", "Анна", "100", "51", "151"}));
+        QVERIFY(!row(*table, 0).last().isEmpty()); // the latest round decided
+        QVERIFY(row(*table, 2).contains(QStringLiteral("—"))); // a round not attended
+        auto* similar = dialog->findChild<QLabel*>(QStringLiteral("similarNames"));
+        QVERIFY2(similar->text().startsWith(QStringLiteral("Похожие имена: ")), qPrintable(similar->text()));
+        QVERIFY(similar->text().contains(QStringLiteral("Вара")));
+        QVERIFY(boxes.shown.isEmpty());
+
+        dialog->findChild<QSpinBox*>(QStringLiteral("dropWorst"))->setValue(1);
+        QCOMPARE(row(*table, 0).mid(0, 5), (QStringList{"1", "Борис", "(51)", "100", "100"}));
+
+        dialog->findChild<QPushButton*>(QStringLiteral("csv"))->click();
+        QFile saved(path(QStringLiteral("season.csv")));
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        const QByteArray bytes = saved.readAll();
+        QVERIFY(bytes.startsWith("\xEF\xBB\xBFplace,name,round_1,round_2,total\r\n"));
+        QVERIFY2(bytes.contains(QStringLiteral("1,Борис,[51],100,100\r\n").toUtf8()), bytes.constData());
+
+        dialog->findChild<QPushButton*>(QStringLiteral("pdf"))->click();
+        dialog->findChild<QPushButton*>(QStringLiteral("print"))->click();
+        QCOMPARE(printer.pages.size(), 1);
+        for (const QString& name : {QStringLiteral("season.pdf"), QStringLiteral("printed.pdf")}) {
+            QFile pdfFile(path(name));
+            QVERIFY2(pdfFile.open(QIODevice::ReadOnly), qPrintable(name));
+            QVERIFY(pdfFile.readAll().startsWith("%PDF"));
+        }
+        QVERIFY2(boxes.shown.isEmpty(), boxes.shown.isEmpty() ? "" : qPrintable(boxes.shown.front().text));
+    }
+
+    // A file that cannot be used is named; the table comes from the others
+    // only when the user agrees.
+    void badFilesAreNamedAndLeftOutOnlyWhenAgreed()
+    {
+        QFile broken(path(QStringLiteral("broken.tarvelon")));
+        QVERIFY(broken.open(QIODevice::WriteOnly));
+        broken.write("{ \"format\": 1,");
+        broken.close();
+
+        QMainWindow window;
+        QMenu* menu = window.menuBar()->addMenu(QStringLiteral("&Меню"));
+        ScriptedSeasonFiles files;
+        files.files = QStringList{may_, unraced_, broken.fileName()};
+        RecordingMessageBoxes boxes;
+        boxes.answer = MessageBoxes::Answer::Cancel;
+        ScopedMessageBoxes scoped(boxes);
+        ScriptedSaveDialog unused;
+        ScriptedPrintDialog printer;
+        SeasonCommands commands(&window, *menu, nullptr, {&files, &boxes, &printer, &unused, &unused});
+
+        commands.action()->trigger();
+        auto* table = commands.dialog()->findChild<QTableWidget*>(QStringLiteral("seasonTable"));
+        QCOMPARE(boxes.shown.size(), 1);
+        const QString question = boxes.shown.front().text;
+        QVERIFY2(question.contains(QDir::toNativeSeparators(unraced_) + QStringLiteral(": во встрече нет")),
+                 qPrintable(question));
+        QVERIFY2(question.contains(QDir::toNativeSeparators(broken.fileName()) + QStringLiteral(": ")),
+                 qPrintable(question));
+        QVERIFY(!question.contains(QDir::toNativeSeparators(may_)));
+        QCOMPARE(boxes.shown.front().buttons, MessageBoxes::Buttons::OkCancel);
+        QCOMPARE(table->rowCount(), 0);
+        QVERIFY(!commands.dialog()->findChild<QPushButton*>(QStringLiteral("csv"))->isEnabled());
+
+        boxes.answer = MessageBoxes::Answer::Ok;
+        commands.dialog()->findChild<QPushButton*>(QStringLiteral("files"))->click();
+        QCOMPARE(boxes.shown.size(), 2);
+        QCOMPARE(table->rowCount(), 3);
+        QCOMPARE(row(*table, 0).mid(0, 4), (QStringList{"1", "Анна", "100", "100"}));
+
+        // The folder holds the two good meetings only.
+        files.folder = path(QStringLiteral("season"));
+        commands.dialog()->findChild<QPushButton*>(QStringLiteral("folder"))->click();
+        QCOMPARE(boxes.shown.size(), 2);
+        QCOMPARE(table->columnCount(), 6);
+    }
+
+    void everyControlHasAnAccessibleNameAndLabelsHaveBuddies()
+    {
+        SeasonDialog dialog;
+        for (QWidget* widget : dialog.findChildren<QWidget*>()) {
+            if (qobject_cast<QPushButton*>(widget) || qobject_cast<QSpinBox*>(widget)
+                || qobject_cast<QTableWidget*>(widget))
+                QVERIFY2(!widget->accessibleName().isEmpty(), qPrintable(widget->objectName()));
+        }
+        for (QLabel* label : dialog.findChildren<QLabel*>()) {
+            if (label->text().contains(u'&'))
+                QVERIFY2(label->buddy(), qPrintable(label->text()));
+        }
+    }
+};
+
+QTEST_MAIN(SeasonWindowTest)
+#include "seasonwindow_test.moc"
