@@ -12,7 +12,9 @@
 #include "engine/meeting.h"
 #include "engine/results.h"
 #include "engine/standings.h"
+#include "print/standingssheet.h"
 
+#include <QDate>
 #include <QStringList>
 
 #include <cstdio>
@@ -38,6 +40,7 @@ struct ResultsRequest {
     std::optional<int> drop;
     QString csvPath;
     QString resultsCsvPath;
+    QString pdfPath;
     QString outputPath;
 };
 
@@ -60,7 +63,7 @@ std::variant<ResultsRequest, QString> parseRequest(const QStringList& args)
         const QString& arg = args[i];
         static const QStringList Known = {"--result", "--results", "--standings", "--heat",  "--from", "-m",
                                           "--meeting", "--points",   "--drop",      "--csv",   "--results-csv",
-                                          "-o",       "--output"};
+                                          "-o",       "--output",    "--pdf"};
         if (!Known.contains(arg)) {
             // The typing of --result: the one argument after --heat N that is no option.
             if (request.command == Command::Result && request.heat && request.typing.isEmpty()) {
@@ -97,6 +100,7 @@ std::variant<ResultsRequest, QString> parseRequest(const QStringList& args)
                             : arg == "-m" || arg == "--meeting" ? request.meetingOut
                             : arg == "--csv"                    ? request.csvPath
                             : arg == "--results-csv"            ? request.resultsCsvPath
+                            : arg == "--pdf"                    ? request.pdfPath
                                                                 : request.outputPath;
             into = *path.value();
         }
@@ -115,6 +119,7 @@ std::variant<Meeting, QString> readMeetingChecked(const ResultsRequest& request)
                                   {QStringLiteral("--from"), request.fromPath}};
     std::vector<NamedFile> outputs{{QStringLiteral("--csv"), request.csvPath},
                                    {QStringLiteral("--results-csv"), request.resultsCsvPath},
+                                   {QStringLiteral("--pdf"), request.pdfPath},
                                    {QStringLiteral("-o"), request.outputPath}};
     // The meeting file is written back over itself: read whole first, replaced whole.
     if (!request.meetingOut.isEmpty() && fileIdentity(request.meetingOut) != fileIdentity(request.meetingPath))
@@ -222,7 +227,14 @@ int writeStandings(const ResultsRequest& request, Meeting meeting)
             return NotWritten;
         }
     }
-    const bool toStandardOutput = request.csvPath.isEmpty() && request.resultsCsvPath.isEmpty();
+    if (!request.pdfPath.isEmpty()) {
+        if (auto failure = exportStandingsSheetPdf(request.pdfPath, meeting, QDate::currentDate())) {
+            printError(failure->message());
+            return NotWritten;
+        }
+    }
+    const bool toStandardOutput =
+        request.csvPath.isEmpty() && request.resultsCsvPath.isEmpty() && request.pdfPath.isEmpty();
     if (request.outputPath.isEmpty() && !toStandardOutput)
         return Written;
     QStringList lines;
@@ -250,7 +262,7 @@ QString resultsUsage()
         "Или:           tarvelon-cli --result ВСТРЕЧА --heat N \"ПОРЯДОК\" [-m ФАЙЛ]\n"
         "               tarvelon-cli --results ВСТРЕЧА --from ФАЙЛ.csv [-m ФАЙЛ]\n"
         "               tarvelon-cli --standings ВСТРЕЧА [--points 10,6,3,1] [--drop D] [--csv ФАЙЛ]\n"
-        "                            [--results-csv ФАЙЛ] [-o ФАЙЛ]\n"
+        "                            [--results-csv ФАЙЛ] [--pdf ФАЙЛ] [-o ФАЙЛ]\n"
         "\n"
         "Результаты встречи (.tarvelon). --result записывает результат заезда N, набранный как в\n"
         "окне: машины в порядке финиша \"3 1 4 2\", \"3=1\" — одно место на двоих, отметки после\n"
@@ -261,7 +273,8 @@ QString resultsUsage()
         "  --points 10,6,3,1   очки за места вместо «число машин + 1 - место» (только для вывода)\n"
         "  --drop D            не считать D худших результатов каждого (только для вывода)\n"
         "  --csv ФАЙЛ          итоги в CSV: place,number,name,drives,points,meeting_points,decided_by\n"
-        "  --results-csv ФАЙЛ  результаты по заездам в CSV: heat,car,number,name,place,mark,points\n")
+        "  --results-csv ФАЙЛ  результаты по заездам в CSV: heat,car,number,name,place,mark,points\n"
+        "  --pdf ФАЙЛ          лист итогов на A4 в PDF: итоги, затем результаты по заездам\n")
         .arg(QString::fromStdString(marksLegend()));
 }
 

@@ -5,15 +5,21 @@
 #include "engine/search.h"
 #include "gui/errordisplay.h"
 #include "gui/givenormade.h"
+#include "gui/printdialog.h"
 #include "gui/resultswindow.h"
+#include "gui/savedialog.h"
+#include "print/reportprinter.h"
+#include "print/standingssheet.h"
 
 #include <QAction>
+#include <QDate>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPrinter>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSpinBox>
@@ -95,8 +101,14 @@ ResultsCommands::ResultsCommands(GridEngine& engine, Window window, QMenu& menu,
       window_(std::move(window)),
       services_(services),
       results_(new QAction(QStringLiteral("&Результаты..."), &menu)),
-      rules_(new QAction(QStringLiteral("Правила по&дсчета..."), &menu))
+      rules_(new QAction(QStringLiteral("Правила по&дсчета..."), &menu)),
+      sheet_(new QAction(QStringLiteral("Ит&оги..."), &menu))
 {
+    services_.sheetPrintDialog = givenOrMade<QtPrintDialog>(services_.sheetPrintDialog, ownSheetPrintDialog_);
+    services_.sheetPdfDialog =
+        givenOrMade<QtSaveDialog>(services_.sheetPdfDialog, ownSheetPdfDialog_, QtSaveDialog::Kind::Pdf);
+    sheetPath_ = defaultStandingsFileName();
+    sheet_->setObjectName(QStringLiteral("standingsSheet"));
     services_.question = givenOrMade<QtResultQuestion>(services_.question, ownQuestion_);
     services_.rulesEditor = givenOrMade<QtRulesEditor>(services_.rulesEditor, ownRulesEditor_);
     results_->setObjectName(QStringLiteral("results"));
@@ -104,6 +116,8 @@ ResultsCommands::ResultsCommands(GridEngine& engine, Window window, QMenu& menu,
     rules_->setObjectName(QStringLiteral("scoringRules"));
     menu.insertAction(before, results_);
     menu.insertAction(before, rules_);
+    menu.insertAction(before, sheet_);
+    connect(sheet_, &QAction::triggered, this, [this] { guarded([this] { showStandingsSheet(); }); });
     connect(results_, &QAction::triggered, this, [this] { guarded([this] { openResults(); }); });
     connect(rules_, &QAction::triggered, this, [this] { guarded([this] { editRules(); }); });
     // A run may start or end while the menu is closed; it is right when opened.
@@ -122,6 +136,7 @@ void ResultsCommands::refresh()
 {
     results_->setEnabled(available());
     rules_->setEnabled(available());
+    sheet_->setEnabled(available());
     if (resultsWindow_) {
         const bool idle = !(window_.isRunning && window_.isRunning());
         resultsWindow_->setEnabled(idle);
@@ -129,6 +144,29 @@ void ResultsCommands::refresh()
         if (idle && resultsWindow_->isVisible())
             resultsWindow_->refresh();
     }
+}
+
+void ResultsCommands::showStandingsSheet()
+{
+    if (!available())
+        return;
+    const Meeting meeting = engine_.meeting();
+    // Without a printer the sheet still goes to a PDF file, as the start chart does.
+    if (!services_.sheetPrintDialog->hasPrinter()) {
+        const std::optional<QString> chosen = services_.sheetPdfDialog->ask(window_.widget, sheetPath_);
+        if (!chosen)
+            return;
+        sheetPath_ = withDefaultExtension(*chosen, QStringLiteral("pdf"));
+        if (auto failure = exportStandingsSheetPdf(sheetPath_, meeting, QDate::currentDate()))
+            throw *failure;
+        return;
+    }
+    QPrinter printer(QPrinter::HighResolution);
+    useReportPage(printer);
+    services_.sheetPrintDialog->exec(window_.widget, printer, [&](QPrinter& target) {
+        if (auto failure = printStandingsSheet(target, meeting, QDate::currentDate()))
+            throw *failure;
+    });
 }
 
 void ResultsCommands::openResults()

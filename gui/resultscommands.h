@@ -16,6 +16,9 @@ class QWidget;
 
 namespace tarvelon {
 
+class PrintDialog;
+class SaveDialog;
+
 class GridEngine;
 class ResultQuestion;
 class TResultsWindow;
@@ -43,6 +46,9 @@ QString pointsListText(const std::vector<int>& points);
 struct ResultsServices {
     ResultQuestion* question = nullptr;
     RulesEditor* rulesEditor = nullptr;
+    // "Итоги...": preview and printer, and where its PDF goes without a printer.
+    PrintDialog* sheetPrintDialog = nullptr;
+    SaveDialog* sheetPdfDialog = nullptr;
 };
 
 // The results of the day: "Результаты..." opens the window where each heat's
@@ -73,6 +79,7 @@ private:
     bool available() const;
     void openResults();
     void editRules();
+    void showStandingsSheet();
     bool store(int heat, const HeatResult& result);
 
     GridEngine& engine_;
@@ -80,8 +87,12 @@ private:
     ResultsServices services_;
     std::unique_ptr<ResultQuestion> ownQuestion_;
     std::unique_ptr<RulesEditor> ownRulesEditor_;
+    std::unique_ptr<PrintDialog> ownSheetPrintDialog_;
+    std::unique_ptr<SaveDialog> ownSheetPdfDialog_;
+    QString sheetPath_;
     QAction* const results_;
     QAction* const rules_;
+    QAction* const sheet_;
     TResultsWindow* resultsWindow_ = nullptr;
 };
 

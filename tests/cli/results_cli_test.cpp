@@ -63,8 +63,10 @@ TEST_F(ResultsCliTest, ADayTypedOnTheCommandLineReadsBackAsStandings)
     }
 
     const Outcome standings = run({"--standings", meeting(), "--csv", (dir_ / "s.csv").string(), "--results-csv",
-                                   (dir_ / "r.csv").string()});
+                                   (dir_ / "r.csv").string(), "--pdf", (dir_ / "s.pdf").string()});
     ASSERT_EQ(standings.status, 0) << standings.err;
+    EXPECT_EQ(slurp(dir_ / "s.pdf").rfind("%PDF", 0), 0u);
+    EXPECT_EQ(standings.out, "");
     const std::string csv = slurp(dir_ / "s.csv");
     EXPECT_EQ(csv.rfind("\xEF\xBB\xBFplace,number,name,drives,points,meeting_points,decided_by", 0), 0u) << csv;
     EXPECT_NE(slurp(dir_ / "r.csv").find("8,4,"), std::string::npos);

@@ -220,7 +220,8 @@ void MainWindowTest::controlsTextsAndLook()
              (QList<QAction*>{N20, child<QAction>(*form_, "saveMeeting"), ui_.N4, ui_.N8, ui_.N9, ui_.N7, N21, child<QAction>(*form_, "orderHeats"),
                               child<QAction>(*form_, "participants"), child<QAction>(*form_, "exportCsv"),
                               child<QAction>(*form_, "startChart"), child<QAction>(*form_, "results"),
-                              child<QAction>(*form_, "scoringRules"), child<QAction>(*form_, "season"), ui_.N2, ui_.N3}));
+                              child<QAction>(*form_, "scoringRules"), child<QAction>(*form_, "standingsSheet"),
+                              child<QAction>(*form_, "season"), ui_.N2, ui_.N3}));
     QCOMPARE(withoutMnemonic(N20->text()), QString::fromUtf8("Открыть..."));
     QCOMPARE(withoutMnemonic(N21->text()), QString::fromUtf8("Изменить состав..."));
     QCOMPARE(withoutMnemonic(ui_.N4->text()), QString::fromUtf8("Сохранить результаты..."));

@@ -1,0 +1,74 @@
+#include "print/standingssheet.h"
+
+#include "engine/standings.h"
+#include "print/reportprinter.h"
+
+namespace tarvelon {
+namespace {
+
+PrintHeading headingOf(const Meeting& meeting, const QDate& date)
+{
+    PrintHeading heading;
+    heading.counts = PrintHeading::Counts{meeting.peoples, meeting.cars, meeting.heatCount()};
+    heading.date = date;
+    heading.title = QString::fromStdString(meeting.title);
+    return heading;
+}
+
+QString nameOf(const Meeting& meeting, int participant)
+{
+    const auto at = static_cast<std::size_t>(participant) - 1;
+    if (participant >= 1 && at < meeting.names.size() && !meeting.names[at].empty())
+        return QStringLiteral("%1 %2").arg(participant).arg(QString::fromStdString(meeting.names[at]));
+    return QString::number(participant);
+}
+
+} // namespace
+
+QStringList standingsSheetLines(const Meeting& meeting)
+{
+    const StandingsInput input = standingsInputOf(meeting);
+    QStringList lines;
+    for (const std::string& line : standingsText(input, computeStandings(input), meeting.names))
+        lines << QString::fromStdString(line);
+    lines << QString() << QStringLiteral("Результаты по заездам:");
+    for (std::size_t h = 0; h < meeting.results.size(); ++h) {
+        if (!meeting.results[h])
+            continue;
+        const HeatResult& result = *meeting.results[h];
+        lines << QString() << QStringLiteral("Заезд %1: %2").arg(h + 1).arg(QString::fromStdString(resultTyping(result)));
+        const std::vector<int> places = countedPlaces(result);
+        for (std::size_t c = 0; c < result.cars.size(); ++c) {
+            const int driver = meeting.heats[h][c];
+            if (driver == 0)
+                continue;
+            const Mark mark = result.cars[c].mark;
+            const QString outcome = mark == Mark::DidNotStart || mark == Mark::Disqualified
+                                        ? QString::fromUtf8(MarkTexts[static_cast<int>(mark) - 1].full)
+                                        : QStringLiteral("место %1%2").arg(places[c]).arg(
+                                              mark == Mark::DidNotFinish ? QStringLiteral(" (сход)") : QString());
+            lines << QStringLiteral("  машина %1: %2 — %3, очков %4")
+                         .arg(c + 1)
+                         .arg(nameOf(meeting, driver), outcome)
+                         .arg(heatPoints(meeting.rules, meeting.cars, places[c]));
+        }
+    }
+    return lines;
+}
+
+QString defaultStandingsFileName()
+{
+    return QStringLiteral("Итоги.pdf");
+}
+
+std::optional<UiError> printStandingsSheet(QPrinter& printer, const Meeting& meeting, const QDate& date)
+{
+    return printReport(printer, standingsSheetLines(meeting), headingOf(meeting, date));
+}
+
+std::optional<UiError> exportStandingsSheetPdf(const QString& path, const Meeting& meeting, const QDate& date)
+{
+    return exportReportPdf(path, standingsSheetLines(meeting), headingOf(meeting, date));
+}
+
+} // namespace tarvelon

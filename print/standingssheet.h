@@ -1,0 +1,29 @@
+#pragma once
+
+#include "base/uierror.h"
+#include "engine/meeting.h"
+
+#include <QDate>
+#include <QStringList>
+
+#include <optional>
+
+class QPrinter;
+
+namespace tarvelon {
+
+// The standings sheet as lines: the rules used, a row per participant with
+// each heat's place and points (dropped ones in brackets), total, meeting
+// points and the rule that broke a tie; then the results heat by heat.
+QStringList standingsSheetLines(const Meeting& meeting);
+
+// The file name the sheet's PDF dialog starts with.
+QString defaultStandingsFileName();
+
+// Printed or written as PDF as the report is: fixed-pitch lines, the header
+// of the other prints with the meeting's title and counts, numbered pages.
+[[nodiscard]] std::optional<UiError> printStandingsSheet(QPrinter& printer, const Meeting& meeting, const QDate& date);
+[[nodiscard]] std::optional<UiError> exportStandingsSheetPdf(const QString& path, const Meeting& meeting,
+                                                             const QDate& date);
+
+} // namespace tarvelon

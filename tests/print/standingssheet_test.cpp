@@ -1,0 +1,46 @@
+#include "print/standingssheet.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace tarvelon;
+
+class StandingsSheetTest : public QObject {
+    Q_OBJECT
+private slots:
+    // The sheet is the standings, then every raced heat car by car with its points.
+    void showsTheStandingsThenEachHeat()
+    {
+        Meeting m;
+        m.peoples = 4;
+        m.cars = 4;
+        m.heats = {{1, 2, 3, 4}, {4, 3, 2, 1}};
+        m.names = {"Анна"};
+        m.title = "Кубок";
+        // Car 2 first, car 1 second, car 3 out, car 4 disqualified.
+        QVERIFY(!storeResult(m, 1, HeatResult{{{2, Mark::None}, {1, Mark::None}, {0, Mark::DidNotFinish},
+                                               {0, Mark::Disqualified}}}));
+        const QStringList lines = standingsSheetLines(m);
+        const qsizetype results = lines.indexOf(QStringLiteral("Результаты по заездам:"));
+        QVERIFY(results > 0);
+        QCOMPARE(lines.mid(results + 2),
+                 (QStringList{QStringLiteral("Заезд 1: 2 1 3сх 4дск"),
+                              QStringLiteral("  машина 1: 1 Анна — место 2, очков 3"),
+                              QStringLiteral("  машина 2: 2 — место 1, очков 4"),
+                              QStringLiteral("  машина 3: 3 — место 3 (сход), очков 2"),
+                              QStringLiteral("  машина 4: 4 — дисквалифицирован, очков 0")}));
+        // Heat 2 has no result: it is not listed.
+        QVERIFY(!lines.join(u'\n').contains(QStringLiteral("Заезд 2:")));
+
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("Итоги.pdf"));
+        QVERIFY(!exportStandingsSheetPdf(path, m, QDate(2026, 12, 16)));
+        QFile pdf(path);
+        QVERIFY(pdf.open(QIODevice::ReadOnly));
+        QVERIFY(pdf.readAll().startsWith("%PDF"));
+    }
+};
+
+QTEST_MAIN(StandingsSheetTest)
+#include "standingssheet_test.moc"
