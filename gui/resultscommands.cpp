@@ -102,7 +102,7 @@ ResultsCommands::ResultsCommands(GridEngine& engine, Window window, QMenu& menu,
       services_(services),
       results_(new QAction(QStringLiteral("&Результаты..."), &menu)),
       rules_(new QAction(QStringLiteral("Правила по&дсчета..."), &menu)),
-      sheet_(new QAction(QStringLiteral("Ит&оги..."), &menu))
+      sheet_(new QAction(QStringLiteral("Ито&ги..."), &menu))
 {
     services_.sheetPrintDialog = givenOrMade<QtPrintDialog>(services_.sheetPrintDialog, ownSheetPrintDialog_);
     services_.sheetPdfDialog =
