@@ -100,6 +100,10 @@ const char* decidedByText(DecidedBy rule);
 std::vector<std::string> standingsText(const StandingsInput& input, const Standings& standings,
                                        const std::vector<std::string>& names);
 
+// "Место 2 делят участники 3 и 7: рекомендуется перезаезд." for every shared
+// place among the first three; the screen, the sheet and the window say it alike.
+std::vector<std::string> runOffNotes(const Standings& standings);
+
 // CSV rows, the header first, for base's writer: a row per driven seat of
 // every raced heat, "heat,car,number,name,place,mark,points" (place empty for
 // did not start and disqualified, points before any drop) ...

@@ -126,6 +126,14 @@ std::vector<std::string> standingsText(const StandingsInput& input, const Standi
         lines.push_back(std::move(line));
     }
 
+    for (std::string& note : runOffNotes(standings))
+        lines.push_back(std::move(note));
+    return lines;
+}
+
+std::vector<std::string> runOffNotes(const Standings& standings)
+{
+    std::vector<std::string> notes;
     for (std::size_t r = 0; r < standings.rows.size();) {
         std::size_t end = r + 1;
         while (end < standings.rows.size() && standings.rows[end].place == standings.rows[r].place)
@@ -134,12 +142,12 @@ std::vector<std::string> standingsText(const StandingsInput& input, const Standi
             std::vector<int> who;
             for (std::size_t k = r; k < end; ++k)
                 who.push_back(standings.rows[k].participant);
-            lines.push_back("Место " + std::to_string(standings.rows[r].place) + " делят участники "
+            notes.push_back("Место " + std::to_string(standings.rows[r].place) + " делят участники "
                             + listText(who, " и ") + ": рекомендуется перезаезд.");
         }
         r = end;
     }
-    return lines;
+    return notes;
 }
 
 std::vector<std::vector<std::string>> resultsCsvRows(const StandingsInput& input, const std::vector<std::string>& names)

@@ -458,20 +458,8 @@ void TResultsWindow::fillStandings()
         notes << QStringLiteral("Места по средним очкам за заезд: у участников разное число заездов.");
     if (standings.leaversByAverage)
         notes << QStringLiteral("Выбывшие — по средним очкам за заезд.");
-    for (std::size_t r = 0; r < standings.rows.size();) {
-        std::size_t end = r + 1;
-        while (end < standings.rows.size() && standings.rows[end].place == standings.rows[r].place)
-            ++end;
-        if (standings.rows[r].runOff) {
-            std::vector<int> who;
-            for (std::size_t k = r; k < end; ++k)
-                who.push_back(standings.rows[k].participant);
-            notes << QStringLiteral("Место %1 делят участники %2: рекомендуется перезаезд.")
-                         .arg(standings.rows[r].place)
-                         .arg(numberList(who));
-        }
-        r = end;
-    }
+    for (const std::string& note : runOffNotes(standings))
+        notes << QString::fromStdString(note);
     standingsNote_->setText(notes.join(u'\n'));
 }
 

@@ -36,7 +36,7 @@ std::optional<QString> QtSaveDialog::ask(QWidget* parent, const QString& preset)
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
     if (kind_ == Kind::Csv)
-        form_ = std::max<int>(0, dialog.nameFilters().indexOf(dialog.selectedNameFilter()));
+        form_ = static_cast<int>(std::max<qsizetype>(0, dialog.nameFilters().indexOf(dialog.selectedNameFilter())));
     const QStringList chosen = dialog.selectedFiles();
     if (chosen.isEmpty())
         return std::nullopt;

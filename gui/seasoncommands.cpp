@@ -28,10 +28,10 @@ SeasonCommands::SeasonCommands(QWidget* window, QMenu& menu, QAction* before, Se
     : QObject(window),
       window_(window),
       services_(services),
-      pdfPath_(defaultSeasonFileName()),
-      csvPath_(QStringLiteral("Чемпионат.csv")),
       // "Ч" is the mnemonic of "Участники...".
-      action_(new QAction(QStringLiteral("Ч&емпионат..."), &menu))
+      action_(new QAction(QStringLiteral("Ч&емпионат..."), &menu)),
+      pdfPath_(defaultSeasonFileName()),
+      csvPath_(QStringLiteral("Чемпионат.csv"))
 {
     services_.filesDialog = givenOrMade<QtSeasonFilesDialog>(services_.filesDialog, ownFilesDialog_);
     services_.printDialog = givenOrMade<QtPrintDialog>(services_.printDialog, ownPrintDialog_);

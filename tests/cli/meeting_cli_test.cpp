@@ -80,8 +80,9 @@ TEST_F(MeetingCliTest, AMeetingGoesThroughOrderAndTwoLineupChangesKeepingWhatWas
     for (std::size_t h = 8; h < last.size(); ++h) {
         EXPECT_FALSE(drives(last[h], 4)) << last[h];
         EXPECT_FALSE(drives(last[h], 9)) << last[h];
-        if (h >= 12)
+        if (h >= 12) {
             EXPECT_FALSE(drives(last[h], 1)) << last[h];
+        }
     }
     EXPECT_NE(third.find("\"raced_heats\": 12"), std::string::npos);
     EXPECT_NE(third.find("\"title\": \"Кубок клуба\""), std::string::npos);

@@ -72,8 +72,11 @@ protected:
             std::string order;
             for (const int participant : finish) {
                 for (std::size_t car = 0; car < seats.size(); ++car) {
-                    if (seats[car] == participant)
-                        order += (order.empty() ? "" : " ") + std::to_string(car + 1);
+                    if (seats[car] != participant)
+                        continue;
+                    if (!order.empty())
+                        order += ' ';
+                    order += std::to_string(car + 1);
                 }
             }
             replaceField(json, "results", "[{\"heat\": 1, \"order\": \"" + order + "\"}]");
