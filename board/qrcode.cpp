@@ -1,0 +1,10 @@
+#include "board/qrcode.h"
+
+namespace tarvelon {
+
+std::vector<std::vector<bool>> qrModules(const QByteArray&)
+{
+    return {};
+}
+
+} // namespace tarvelon
