@@ -91,8 +91,9 @@ BoardView boardViewOf(const Meeting& meeting, int cursor)
     const Standings standings = computeStandings(standingsInputOf(meeting));
     for (const StandingsRow& row : standings.rows) {
         view.standings.push_back({row.place, row.participant, nameOf(meeting, row.participant), row.total,
-                                  row.meetingPoints, row.left, row.shared});
+                                  row.average, row.meetingPoints, row.left, row.shared});
     }
+    view.byAverage = standings.byAverage;
     return view;
 }
 

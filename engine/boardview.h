@@ -31,18 +31,23 @@ struct BoardPlace {
     int participant = 0;
     std::string name;
     int points = 0; // the heat's points, before any drop
+
+    friend bool operator==(const BoardPlace&, const BoardPlace&) = default;
 };
 
 struct BoardResult {
     int heat = 0;
     std::vector<BoardPlace> places; // finishing order, marked cars last
+
+    friend bool operator==(const BoardResult&, const BoardResult&) = default;
 };
 
 struct BoardStanding {
     int place = 0;
     int participant = 0;
     std::string name;
-    int points = 0;        // the total that ranks (drops applied)
+    int points = 0;        // the total (drops applied)
+    double average = 0.0;  // per drive: what ranks when BoardView::byAverage
     int meetingPoints = 0; // "Очки за гонку"
     bool left = false;
     bool shared = false;
@@ -57,6 +62,9 @@ struct BoardView {
     std::optional<BoardResult> last; // the highest heat with a result
     bool anyResult = false;
     std::vector<BoardStanding> standings; // in standing order
+    // Ranked by the average per drive: the drive counts differ, as they do
+    // mid-meeting and after a lineup change.
+    bool byAverage = false;
 
     bool over() const { return heats > 0 && nowHeat > heats; }
 };

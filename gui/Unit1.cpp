@@ -197,6 +197,9 @@ TForm1::TForm1(GridEngine& engine, Form1Services services, QWidget* parent)
                                     [this] { files_->meetingChanged(); }},
                                    *N6, N2, services_.results);
     new SeasonCommands(this, *N6, N2, services_.season);
+    if (!services_.board.openSettings)
+        services_.board.openSettings = services_.raceDay.openSettings;
+    board_ = new BoardCommands(engine_, {this, [this] { return isRunning(); }}, *N6, N2, services_.board);
 }
 
 TForm1::~TForm1()
@@ -533,6 +536,7 @@ void TForm1::showOpened(const QString& fileName)
     updateImproveItem();
     raceDay_->refresh();
     results_->refresh();
+    board_->refresh();
 }
 
 void TForm1::showCounts(const GridParams& params)
@@ -559,6 +563,7 @@ void TForm1::backToIdle()
     updateImproveItem();
     raceDay_->refresh();
     results_->refresh();
+    board_->refresh();
     if (focusBeforeRun_)
         focusBeforeRun_->setFocus();
     focusBeforeRun_.clear();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/reportfile.h"
+#include "gui/boardcommands.h"
 #include "engine/search.h"
 #include "gui/filecommands.h"
 #include "gui/racedaycommands.h"
@@ -72,6 +73,8 @@ struct Form1Services {
     ResultsServices results{};
     // "Чемпионат...".
     SeasonServices season{};
+    // "Табло".
+    BoardServices board{};
 };
 
 // The main window: the report box, the four inputs of a run, the run button
@@ -81,6 +84,9 @@ class TForm1 : public QMainWindow {
 public:
     explicit TForm1(GridEngine& engine, Form1Services services = {}, QWidget* parent = nullptr);
     ~TForm1() override;
+
+    // The board's commands and windows.
+    BoardCommands& board() const { return *board_; }
 
     // The window that "О программе..." shows; created after this one.
     void setAboutWindow(TForm2& about) { about_ = &about; }
@@ -179,6 +185,7 @@ private:
     FileCommands* files_ = nullptr;
     JobCommands* jobs_ = nullptr;
     ResultsCommands* results_ = nullptr;
+    BoardCommands* board_ = nullptr;
     // The counts of the run whose report the box shows; gone once the box is emptied.
     std::optional<GridParams> reportParams_;
     // Where the keyboard was when a job started, to put it back afterwards.

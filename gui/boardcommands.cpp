@@ -1,0 +1,308 @@
+#include "gui/boardcommands.h"
+
+#include "base/uierror.h"
+#include "board/boardserver.h"
+#include "board/qrcode.h"
+#include "engine/boardview.h"
+#include "engine/search.h"
+#include "gui/boardwindow.h"
+#include "gui/errordisplay.h"
+
+#include <QAction>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QPainter>
+#include <QPixmap>
+#include <QPushButton>
+#include <QSettings>
+#include <QSpinBox>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace tarvelon {
+
+namespace {
+
+const QString PortKey = QStringLiteral("board/port");
+
+QPixmap qrPixmap(const QString& text, int moduleSize)
+{
+    const std::vector<std::vector<bool>> modules = qrModules(text.toUtf8());
+    if (modules.empty())
+        return {};
+    const int quiet = 4; // the white border readers need
+    const int side = (static_cast<int>(modules.size()) + 2 * quiet) * moduleSize;
+    QPixmap pixmap(side, side);
+    pixmap.fill(Qt::white);
+    QPainter painter(&pixmap);
+    for (std::size_t y = 0; y < modules.size(); ++y) {
+        for (std::size_t x = 0; x < modules[y].size(); ++x) {
+            if (modules[y][x])
+                painter.fillRect((static_cast<int>(x) + quiet) * moduleSize, (static_cast<int>(y) + quiet) * moduleSize,
+                                 moduleSize, moduleSize, Qt::black);
+        }
+    }
+    return pixmap;
+}
+
+// Whether the heats up to `cursor` are still those the cursor was set on: a
+// new meeting starts the board afresh.
+bool sameRunningOrder(const Meeting& a, const Meeting& b, int cursor)
+{
+    if (a.peoples != b.peoples || a.cars != b.cars || a.heatCount() != b.heatCount())
+        return false;
+    for (int h = 0; h < std::min(cursor, a.heatCount()); ++h) {
+        if (a.heats[static_cast<std::size_t>(h)] != b.heats[static_cast<std::size_t>(h)])
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+BoardCommands::BoardCommands(GridEngine& engine, Window window, QMenu& menu, QAction* before, BoardServices services)
+    : QObject(window.widget),
+      engine_(engine),
+      window_(std::move(window)),
+      services_(std::move(services)),
+      server_(std::make_unique<BoardServer>()),
+      menu_(new QMenu(QStringLiteral("Та&бло"), &menu)),
+      open_(menu_->addAction(QStringLiteral("&Показать табло"))),
+      next_(menu_->addAction(QStringLiteral("&Следующий заезд"))),
+      previous_(menu_->addAction(QStringLiteral("П&редыдущий заезд"))),
+      network_(new QAction(QStringLiteral("Показывать в се&ти"), menu_)),
+      address_(new QAction(QStringLiteral("&Адрес в сети..."), menu_)),
+      poll_(new QTimer(this))
+{
+    menu_->setObjectName(QStringLiteral("boardMenu"));
+    menu.insertMenu(before, menu_);
+    open_->setObjectName(QStringLiteral("showBoard"));
+    next_->setObjectName(QStringLiteral("nextHeat"));
+    next_->setShortcut(QKeySequence(Qt::Key_F8));
+    previous_->setObjectName(QStringLiteral("previousHeat"));
+    previous_->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F8));
+    menu_->addSeparator();
+    network_->setObjectName(QStringLiteral("boardOnNetwork"));
+    network_->setCheckable(true);
+    menu_->addAction(network_);
+    address_->setObjectName(QStringLiteral("boardAddress"));
+    menu_->addAction(address_);
+    // The keys work in the main window and on the board alike.
+    if (window_.widget) {
+        window_.widget->addAction(next_);
+        window_.widget->addAction(previous_);
+    }
+    if (!services_.openSettings) {
+        services_.openSettings = [] {
+            return std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Tarvelon"),
+                                               QStringLiteral("tarvelon"));
+        };
+    }
+    connect(open_, &QAction::triggered, this, [this] { guarded([this] { openBoard(); }); });
+    connect(next_, &QAction::triggered, this, [this] { guarded([this] { moveNow(1); }); });
+    connect(previous_, &QAction::triggered, this, [this] { guarded([this] { moveNow(-1); }); });
+    connect(network_, &QAction::triggered, this, [this](bool on) { guarded([this, on] { setOnNetwork(on); }); });
+    connect(address_, &QAction::triggered, this, [this] { guarded([this] { showAddress(); }); });
+    // Results, re-plans and opened files reach the board within a moment,
+    // whichever command made them.
+    poll_->setInterval(300);
+    connect(poll_, &QTimer::timeout, this, [this] { guarded([this] { push(false); }); });
+    connect(menu_, &QMenu::aboutToShow, this, [this] {
+        const bool idle = !(window_.isRunning && window_.isRunning());
+        const bool meeting = engine_.lastRun().has_value();
+        next_->setEnabled(idle && meeting);
+        previous_->setEnabled(idle && meeting && cursor_ > 0);
+    });
+}
+
+BoardCommands::~BoardCommands() = default;
+
+QDialog* BoardCommands::addressDialog() const
+{
+    return addressDialog_.data();
+}
+
+std::unique_ptr<QSettings> BoardCommands::settings() const
+{
+    return services_.openSettings();
+}
+
+quint16 BoardCommands::port() const
+{
+    const int stored = settings()->value(PortKey, DefaultPort).toInt();
+    return stored >= 1 && stored <= 65535 ? static_cast<quint16>(stored) : DefaultPort;
+}
+
+void BoardCommands::setPort(quint16 port)
+{
+    settings()->setValue(PortKey, port);
+}
+
+void BoardCommands::refresh()
+{
+    push(false);
+}
+
+void BoardCommands::push(bool force)
+{
+    // A job on the worker owns the engine: the board keeps what it shows.
+    if (window_.isRunning && window_.isRunning())
+        return;
+    const Meeting meeting = engine_.lastRun() ? engine_.meeting() : Meeting{};
+    if (!force && shownAny_ && meeting == shown_)
+        return;
+    if (shownAny_ && !sameRunningOrder(meeting, shown_, cursor_))
+        cursor_ = 0;
+    shown_ = meeting;
+    shownAny_ = true;
+    if (board_)
+        board_->showView(boardViewOf(shown_, cursor_));
+    if (server_->isRunning())
+        server_->show(shown_, cursor_);
+}
+
+void BoardCommands::openBoard()
+{
+    if (!board_) {
+        board_ = new TBoardWindow(window_.widget);
+        board_->addAction(next_);
+        board_->addAction(previous_);
+        board_->addAction(open_);
+    }
+    poll_->start();
+    push(true);
+    board_->openFullScreen(window_.widget);
+}
+
+void BoardCommands::moveNow(int by)
+{
+    if (window_.isRunning && window_.isRunning())
+        return;
+    push(false);
+    if (shown_.heats.empty())
+        return;
+    const int now = boardNowHeat(shown_, cursor_);
+    const int wanted = std::clamp(now + by, shown_.racedHeats + 1, shown_.heatCount() + 1);
+    cursor_ = wanted <= shown_.racedHeats + 1 ? 0 : wanted;
+    push(true);
+}
+
+void BoardCommands::setOnNetwork(bool on)
+{
+    if (!on) {
+        server_->stop();
+        if (addressDialog_)
+            showAddress();
+        return;
+    }
+    try {
+        startServer();
+    } catch (const UiError&) {
+        // The port is chosen where the address would have been shown.
+        showAddress();
+        throw;
+    }
+    showAddress();
+}
+
+void BoardCommands::startServer()
+{
+    const quint16 wanted = services_.anyFreePort ? 0 : port();
+    if (std::optional<UiError> failure = server_->start(wanted)) {
+        network_->setChecked(false);
+        throw *failure;
+    }
+    network_->setChecked(true);
+    poll_->start();
+    push(true);
+}
+
+void BoardCommands::changePort(quint16 chosen)
+{
+    setPort(chosen);
+    if (!server_->isRunning()) {
+        startServer();
+        showAddress();
+        return;
+    }
+    if (chosen == server_->port())
+        return;
+    const quint16 before = server_->port();
+    server_->stop();
+    if (std::optional<UiError> failure = server_->start(chosen)) {
+        // The board stays on the port that worked.
+        setPort(before);
+        if (server_->start(before))
+            network_->setChecked(false);
+        showAddress();
+        throw *failure;
+    }
+    push(true);
+    showAddress();
+}
+
+void BoardCommands::showAddress()
+{
+    if (addressDialog_)
+        addressDialog_->close();
+    auto* dialog = new QDialog(window_.widget);
+    addressDialog_ = dialog;
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setObjectName(QStringLiteral("boardAddressDialog"));
+    dialog->setWindowTitle(QStringLiteral("Табло в сети"));
+    auto* layout = new QVBoxLayout(dialog);
+    const bool on = server_->isRunning();
+    auto* intro = new QLabel(on ? QStringLiteral("Откройте на телефоне или в браузере телевизора "
+                                                 "(в той же сети, что и этот компьютер):")
+                                : QStringLiteral("Табло в сети выключено. Выберите порт и включите его."),
+                             dialog);
+    intro->setWordWrap(true);
+    layout->addWidget(intro);
+    if (on) {
+        const QStringList addresses = server_->addresses();
+        auto* links = new QLabel(dialog);
+        links->setObjectName(QStringLiteral("boardAddresses"));
+        links->setTextFormat(Qt::PlainText);
+        links->setText(addresses.join(u'\n'));
+        links->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+        links->setAccessibleName(QStringLiteral("Адрес табло"));
+        QFont big = links->font();
+        big.setPointSizeF(big.pointSizeF() * 1.6);
+        big.setBold(true);
+        links->setFont(big);
+        layout->addWidget(links);
+        auto* qr = new QLabel(dialog);
+        qr->setObjectName(QStringLiteral("boardQrCode"));
+        qr->setPixmap(qrPixmap(addresses.value(0), 6));
+        qr->setAccessibleName(QStringLiteral("QR-код адреса табло"));
+        layout->addWidget(qr, 0, Qt::AlignHCenter);
+    }
+    auto* port = new QSpinBox(dialog);
+    port->setObjectName(QStringLiteral("boardPort"));
+    port->setRange(1, 65535);
+    port->setValue(on ? server_->port() : this->port());
+    port->setAccessibleName(QStringLiteral("Порт"));
+    auto* portLabel = new QLabel(QStringLiteral("&Порт:"), dialog);
+    portLabel->setBuddy(port);
+    auto* apply = new QPushButton(on ? QStringLiteral("Сменить по&рт") : QStringLiteral("&Включить"), dialog);
+    apply->setObjectName(QStringLiteral("applyBoardPort"));
+    apply->setAccessibleName(apply->text().remove(u'&'));
+    auto* portRow = new QHBoxLayout;
+    portRow->addWidget(portLabel);
+    portRow->addWidget(port);
+    portRow->addWidget(apply);
+    portRow->addStretch();
+    layout->addLayout(portRow);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, dialog);
+    layout->addWidget(buttons);
+    connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::close);
+    connect(apply, &QPushButton::clicked, this,
+            [this, port] { guarded([this, port] { changePort(static_cast<quint16>(port->value())); }); });
+    dialog->show();
+}
+
+} // namespace tarvelon

@@ -1,0 +1,90 @@
+#pragma once
+
+#include "engine/meeting.h"
+
+#include <QObject>
+#include <QPointer>
+
+#include <functional>
+#include <memory>
+
+class QAction;
+class QDialog;
+class QMenu;
+class QSettings;
+class QTimer;
+class QWidget;
+
+namespace tarvelon {
+
+class BoardServer;
+class GridEngine;
+class TBoardWindow;
+
+// What the board commands ask of the world; null: the system's own.
+struct BoardServices {
+    // Where the port is remembered; null: the user's settings.
+    std::function<std::unique_ptr<QSettings>()> openSettings;
+    // Tests serve on a free port instead of the remembered one.
+    bool anyFreePort = false;
+};
+
+// "Табло": the TV window, "Следующий заезд" for meetings that enter results
+// later, and the same board in a browser on the local network. The board
+// follows the meeting and never changes it; where "now racing" stands
+// beyond the raced heats is the board's own.
+class BoardCommands : public QObject {
+    Q_OBJECT
+public:
+    struct Window {
+        QWidget* widget = nullptr;
+        std::function<bool()> isRunning;
+    };
+
+    // Puts the "Табло" menu into `menu` before `before`.
+    BoardCommands(GridEngine& engine, Window window, QMenu& menu, QAction* before, BoardServices services = {});
+    ~BoardCommands() override;
+
+    // Shows the meeting as it is now, when no job holds the engine.
+    void refresh();
+
+    TBoardWindow* boardWindow() const { return board_; }
+    BoardServer& server() const { return *server_; }
+    QDialog* addressDialog() const;
+    int cursor() const { return cursor_; }
+
+    static constexpr quint16 DefaultPort = 8080;
+
+private:
+    void openBoard();
+    void moveNow(int by);
+    void setOnNetwork(bool on);
+    void showAddress();
+    quint16 port() const;
+    void setPort(quint16 port);
+    void startServer();
+    // The port typed in the address window: remembered, and the board moved to it.
+    void changePort(quint16 port);
+    void push(bool force);
+    std::unique_ptr<QSettings> settings() const;
+
+    GridEngine& engine_;
+    Window window_;
+    BoardServices services_;
+    std::unique_ptr<BoardServer> server_;
+    QMenu* const menu_;
+    QAction* const open_;
+    QAction* const next_;
+    QAction* const previous_;
+    QAction* const network_;
+    QAction* const address_;
+    QTimer* const poll_;
+    TBoardWindow* board_ = nullptr;
+    QPointer<QDialog> addressDialog_;
+    // The meeting last shown, to show a change at once and nothing twice.
+    Meeting shown_;
+    bool shownAny_ = false;
+    int cursor_ = 0;
+};
+
+} // namespace tarvelon

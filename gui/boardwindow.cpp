@@ -1,0 +1,170 @@
+#include "gui/boardwindow.h"
+
+#include <QAccessible>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QScreen>
+#include <QTimer>
+
+namespace tarvelon {
+
+namespace {
+
+QColor colorOf(BoardText::Role role)
+{
+    switch (role) {
+    case BoardText::Role::Title: return QColor(0x9a, 0xa4, 0xb2);
+    case BoardText::Role::Heading: return QColor(0x79, 0xc0, 0xff);
+    case BoardText::Role::Car: return QColor(0x0d, 0x11, 0x17); // on its badge
+    case BoardText::Role::Place: return QColor(0xff, 0xd3, 0x3d);
+    case BoardText::Role::Driver: return QColor(0xf0, 0xf3, 0xf6);
+    case BoardText::Role::Points: return QColor(0x7e, 0xe7, 0x87);
+    case BoardText::Role::Muted: return QColor(0x9a, 0xa4, 0xb2);
+    }
+    return Qt::white;
+}
+
+const QColor Background(0x0d, 0x11, 0x17);
+
+} // namespace
+
+TBoardWindow::TBoardWindow(QWidget* parent)
+    : QWidget(parent, Qt::Window), resultTimer_(new QTimer(this)), pageTimer_(new QTimer(this))
+{
+    setObjectName(QStringLiteral("boardWindow"));
+    setWindowTitle(QStringLiteral("Табло — Tarvelon"));
+    setAccessibleName(QStringLiteral("Табло"));
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setFocusPolicy(Qt::StrongFocus);
+    setMinimumSize(320, 200);
+    resize(1280, 720);
+    resultTimer_->setSingleShot(true);
+    resultTimer_->setInterval(10000);
+    pageTimer_->setInterval(8000);
+    connect(resultTimer_, &QTimer::timeout, this, &TBoardWindow::backToNow);
+    connect(pageTimer_, &QTimer::timeout, this, &TBoardWindow::nextStandingsPage);
+    pageTimer_->start();
+}
+
+void TBoardWindow::setTimings(int resultMs, int pageMs)
+{
+    resultTimer_->setInterval(resultMs);
+    pageTimer_->setInterval(pageMs);
+}
+
+void TBoardWindow::showView(const BoardView& view)
+{
+    view_ = view;
+    // A result stored (or corrected) since the last view takes the stage; the
+    // result already there when the board opens does not.
+    if (seenAny_ && view_.last && view_.last != lastSeen_) {
+        mode_ = BoardMode::Result;
+        resultTimer_->start();
+    } else if (!view_.last) {
+        mode_ = BoardMode::Now;
+    }
+    lastSeen_ = view_.last;
+    seenAny_ = true;
+    describeForScreenReaders();
+    update();
+}
+
+void TBoardWindow::backToNow()
+{
+    mode_ = BoardMode::Now;
+    describeForScreenReaders();
+    update();
+}
+
+void TBoardWindow::nextStandingsPage()
+{
+    const int pages = page().standingsPages;
+    if (pages <= 1) {
+        standingsPage_ = 0;
+        return;
+    }
+    standingsPage_ = (standingsPage_ + 1) % pages;
+    update();
+}
+
+BoardPage TBoardWindow::page() const
+{
+    return layoutBoard(view_, QSizeF(size()), mode_, standingsPage_, font());
+}
+
+void TBoardWindow::describeForScreenReaders()
+{
+    QString text;
+    if (mode_ == BoardMode::Result && view_.last)
+        text = QStringLiteral("Результат заезда %1").arg(view_.last->heat);
+    else if (view_.now)
+        text = QStringLiteral("Сейчас едут: заезд %1").arg(view_.now->heat);
+    else if (view_.over())
+        text = QStringLiteral("Все заезды проведены");
+    if (accessibleDescription() == text)
+        return;
+    setAccessibleDescription(text);
+    QAccessibleEvent changed(this, QAccessible::DescriptionChanged);
+    QAccessible::updateAccessibility(&changed);
+}
+
+void TBoardWindow::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), Background);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    for (const BoardText& text : page().texts) {
+        QFont f = font();
+        f.setPixelSize(text.pixelSize);
+        f.setBold(text.bold);
+        painter.setFont(f);
+        if (text.role == BoardText::Role::Car) {
+            const double h = text.pixelSize * 1.25;
+            const QRectF badge(text.rect.left(), text.rect.center().y() - h / 2, text.rect.width(), h);
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(QColor(0xff, 0xd3, 0x3d));
+            painter.drawRoundedRect(badge, h * 0.2, h * 0.2);
+        }
+        painter.setPen(colorOf(text.role));
+        painter.drawText(text.rect, static_cast<int>(text.align) | Qt::TextSingleLine, text.text);
+    }
+}
+
+void TBoardWindow::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_F11) {
+        if (isFullScreen())
+            showNormal();
+        else
+            showFullScreen();
+        return;
+    }
+    if (event->key() == Qt::Key_Escape && isFullScreen()) {
+        showNormal();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void TBoardWindow::openFullScreen(const QWidget* away)
+{
+    QScreen* target = away ? away->screen() : screen();
+    const QScreen* mine = target;
+    for (QScreen* s : QGuiApplication::screens()) {
+        if (s != mine) {
+            target = s;
+            break;
+        }
+    }
+    if (target) {
+        // Placed on the screen first: full screen takes the screen the window is on.
+        setGeometry(target->availableGeometry().adjusted(40, 40, -40, -40));
+    }
+    showFullScreen();
+    raise();
+    activateWindow();
+}
+
+} // namespace tarvelon
