@@ -242,6 +242,12 @@ int layoutStandings(Builder& b, const BoardView& view, const QRectF& area, int p
 
 } // namespace
 
+bool boardRotatesStandings(const BoardView& view)
+{
+    const bool bigField = (view.now && view.now->drivers.size() > 16) || (view.last && view.last->places.size() > 16);
+    return view.anyResult && bigField;
+}
+
 BoardPage layoutBoard(const BoardView& view, const QSizeF& size, BoardMode mode, int standingsPage, const QFont& font)
 {
     Builder b(font);
@@ -268,6 +274,11 @@ BoardPage layoutBoard(const BoardView& view, const QSizeF& size, BoardMode mode,
           Qt::AlignRight | Qt::AlignVCenter);
     const QRectF body = inner.adjusted(0, titleH + unit * 0.02, 0, 0);
     const bool resultShown = mode == BoardMode::Result && view.last;
+    if (mode == BoardMode::Standings && view.anyResult) {
+        page.standingsPages = layoutStandings(b, view, body, standingsPage, unit);
+        page.texts = std::move(b.texts);
+        return page;
+    }
     if (view.over() && !resultShown) {
         const double headH = unit * 0.1;
         b.heading(QRectF(body.left(), body.top(), body.width(), headH), QStringLiteral("Все заезды проведены"),
@@ -278,7 +289,11 @@ BoardPage layoutBoard(const BoardView& view, const QSizeF& size, BoardMode mode,
         return page;
     }
     QRectF heats = body;
-    if (view.anyResult) {
+    if (boardRotatesStandings(view)) {
+        // Counted for the turns the standings take.
+        Builder unseen(font);
+        page.standingsPages = layoutStandings(unseen, view, body, standingsPage, unit);
+    } else if (view.anyResult) {
         const double split = body.width() * 0.62;
         heats.setWidth(split - unit * 0.03);
         page.standingsPages =

@@ -24,9 +24,13 @@ struct BoardText {
     Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter;
 };
 
-// What the board shows in its large upper part: the heat racing now, or for
-// a few seconds after it was stored, the result of a heat.
-enum class BoardMode { Now, Result };
+// What the board shows: the heat racing now, for a few seconds after it was
+// stored the result of a heat, or the standings on the whole screen (big
+// fields, whose heats need the whole screen, take turns with them).
+enum class BoardMode { Now, Result, Standings };
+
+// Whether the standings take turns with the heats instead of a column beside them.
+bool boardRotatesStandings(const BoardView& view);
 
 struct BoardPage {
     std::vector<BoardText> texts;

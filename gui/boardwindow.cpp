@@ -61,7 +61,7 @@ void TBoardWindow::showView(const BoardView& view)
     if (seenAny_ && view_.last && view_.last != lastSeen_) {
         mode_ = BoardMode::Result;
         resultTimer_->start();
-    } else if (!view_.last) {
+    } else if (!view_.last || (mode_ == BoardMode::Standings && !boardRotatesStandings(view_))) {
         mode_ = BoardMode::Now;
     }
     lastSeen_ = view_.last;
@@ -79,6 +79,26 @@ void TBoardWindow::backToNow()
 
 void TBoardWindow::nextStandingsPage()
 {
+    if (mode_ == BoardMode::Result)
+        return;
+    if (boardRotatesStandings(view_)) {
+        // The heats, then each page of the standings, then the heats again.
+        const int pages = layoutBoard(view_, QSizeF(size()), BoardMode::Standings, 0, font()).standingsPages;
+        if (mode_ == BoardMode::Now) {
+            mode_ = BoardMode::Standings;
+            standingsPage_ = 0;
+        } else if (standingsPage_ + 1 < pages) {
+            ++standingsPage_;
+        } else {
+            mode_ = BoardMode::Now;
+            standingsPage_ = 0;
+        }
+        describeForScreenReaders();
+        update();
+        return;
+    }
+    if (mode_ == BoardMode::Standings)
+        mode_ = BoardMode::Now;
     const int pages = page().standingsPages;
     if (pages <= 1) {
         standingsPage_ = 0;
@@ -98,6 +118,8 @@ void TBoardWindow::describeForScreenReaders()
     QString text;
     if (mode_ == BoardMode::Result && view_.last)
         text = QStringLiteral("Результат заезда %1").arg(view_.last->heat);
+    else if (mode_ == BoardMode::Standings)
+        text = QStringLiteral("Положение");
     else if (view_.now)
         text = QStringLiteral("Сейчас едут: заезд %1").arg(view_.now->heat);
     else if (view_.over())

@@ -1,0 +1,77 @@
+#pragma once
+
+#include "engine/search.h"
+#include "gui/Unit1.h"
+#include "gui/Unit3.h"
+#include "gui/errordisplay.h"
+#include "tests/gui/fakes.h"
+#include "tests/gui/formcontrols.h"
+#include "tests/gui/meetingservices.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <functional>
+#include <memory>
+
+namespace tarvelon::testing {
+
+// A main window on its own engine (fixed seed), with its message boxes
+// recorded, its settings in a temporary folder and every dialog scripted:
+// what most window tests start from. `adjust` fills in the services a test
+// answers itself before the window is made.
+class FormFixture {
+public:
+    explicit FormFixture(const std::function<void(Form1Services&)>& adjust = {})
+        : useBoxes_(boxes)
+    {
+        engine.useFixedSeed(3);
+        Form1Services services;
+        services.openDialog = &open;
+        services.messageBoxes = &boxes;
+        services.durationQuestion = &duration;
+        meeting.fill(services);
+        services.raceDay.openSettings = settingsIn(path("settings.ini"));
+        if (adjust)
+            adjust(services);
+        form = std::make_unique<TForm1>(engine, services);
+        ui = Form1Controls(*form);
+        progress = std::make_unique<TForm3>(form.get());
+        form->setProgressWindow(*progress);
+        form->show();
+    }
+
+    ~FormFixture()
+    {
+        // The windows go before the engine they show.
+        progress.reset();
+        form.reset();
+    }
+
+    // A run of `peoples` and `cars` with the heats the window offers first; false when it did not end.
+    [[nodiscard]] bool run(int peoples, int cars, const char* tries = "50")
+    {
+        ui.Peoples->setText(QString::number(peoples));
+        ui.Cars->setText(QString::number(cars));
+        ui.ComboBox2->setCurrentText(QString::fromUtf8(tries));
+        QTest::mouseClick(ui.Button1, Qt::LeftButton);
+        return waitUntilIdle(*form, ui);
+    }
+
+    QString path(const char* name) const { return dir.filePath(QString::fromUtf8(name)); }
+
+    QTemporaryDir dir;
+    GridEngine engine;
+    RecordingMessageBoxes boxes;
+    ScriptedOpenDialog open;
+    ScriptedDuration duration;
+    MeetingServices meeting;
+    std::unique_ptr<TForm1> form;
+    std::unique_ptr<TForm3> progress;
+    Form1Controls ui;
+
+private:
+    ScopedMessageBoxes useBoxes_;
+};
+
+} // namespace tarvelon::testing
