@@ -139,15 +139,16 @@ std::vector<Cell> cellsOf(const BoardResult& result)
 {
     std::vector<Cell> cells;
     for (const BoardPlace& p : result.places) {
-        cells.push_back({placeText(p), boardDriverText(p.participant, p.name) + QStringLiteral(" (маш. ") +
-                                           QString::number(p.car) + u')',
+        cells.push_back({placeText(p), boardDriverText(p.participant, p.name),
                          QStringLiteral("+") + QString::number(p.points)});
     }
     return cells;
 }
 
-QString nextHeading(const std::vector<BoardHeat>& next)
+QString nextHeading(const std::vector<BoardHeat>& next, bool nowBelow)
 {
+    if (nowBelow)
+        return QStringLiteral("Сейчас едут: заезд ") + QString::number(next[0].heat);
     if (next.empty())
         return QStringLiteral("Это последний заезд");
     if (next.size() == 1)
@@ -160,11 +161,15 @@ QString nextHeading(const std::vector<BoardHeat>& next)
 void layoutHeats(Builder& b, const BoardView& shown, const QRectF& area, BoardMode mode, double unit)
 {
     BoardView view = shown;
+    const bool showResult = mode == BoardMode::Result && view.last;
+    // While a result takes the upper part, the heat racing now goes below it.
+    const bool nowBelow = showResult && view.now;
+    if (nowBelow)
+        view.next = {*view.now};
     // Two big fields side by side would be too small to read: the next one only.
     if (view.next.size() > 1 && view.next[0].drivers.size() > 16)
         view.next.resize(1);
     const double headH = unit * 0.085;
-    const bool showResult = mode == BoardMode::Result && view.last;
     const double nowShare = view.next.empty() ? 0.8 : 0.6;
     const QRectF nowArea(area.left(), area.top(), area.width(), area.height() * nowShare);
     if (showResult) {
@@ -179,7 +184,7 @@ void layoutHeats(Builder& b, const BoardView& shown, const QRectF& area, BoardMo
     const QRectF nextArea(area.left(), nowArea.bottom() + unit * 0.02, area.width(),
                           area.bottom() - nowArea.bottom() - unit * 0.02);
     const double subH = unit * 0.06;
-    b.heading(QRectF(nextArea.left(), nextArea.top(), nextArea.width(), subH), nextHeading(view.next), int(unit * 0.05));
+    b.heading(QRectF(nextArea.left(), nextArea.top(), nextArea.width(), subH), nextHeading(view.next, nowBelow), int(unit * 0.05));
     if (view.next.empty())
         return;
     // The heats getting ready side by side: each keeps its own column.
@@ -188,8 +193,9 @@ void layoutHeats(Builder& b, const BoardView& shown, const QRectF& area, BoardMo
     for (std::size_t i = 0; i < view.next.size(); ++i) {
         const QRectF col(nextArea.left() + colW * static_cast<double>(i), nextArea.top() + subH * 1.05,
                          colW - unit * 0.02, nextArea.height() - subH * 1.05);
-        b.add(QRectF(col.left(), col.top(), col.width(), lineH), QStringLiteral("Заезд ") +
-                  QString::number(view.next[i].heat), int(lineH * 0.7), true, Role::Muted);
+        if (!nowBelow)
+            b.add(QRectF(col.left(), col.top(), col.width(), lineH), QStringLiteral("Заезд ") +
+                      QString::number(view.next[i].heat), int(lineH * 0.7), true, Role::Muted);
         b.grid(col.adjusted(0, lineH, 0, 0), cellsOf(view.next[i]), int(unit * 0.04));
     }
 }
