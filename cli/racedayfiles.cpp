@@ -5,6 +5,7 @@
 #include "base/filefailure.h"
 #include "base/inputfile.h"
 #include "base/meetingfile.h"
+#include "base/openedfile.h"
 #include "cli/clicommon.h"
 #include "cli/pdfreport.h"
 #include "cli/reportoutput.h"
@@ -99,20 +100,12 @@ std::variant<OpenedMeeting, QString> readCheckedMeeting(const QString& option, c
         checked.meetingPath.clear();
     if (auto refusal = checkGridFiles({{option, path}}, checked, pdfPath, outputPath))
         return *refusal;
-    Reading<QByteArray> bytes = readInputFile(path, qint64{256} * 1024 * 1024,
-                                              QStringLiteral("Это не встреча и не отчет Tarvelon: файл слишком велик."));
-    if (const auto* failure = std::get_if<UiError>(&bytes))
+    Reading<MeetingOrReport> read = readMeetingOrReport(path);
+    if (const auto* failure = std::get_if<UiError>(&read))
         return failure->message();
-    if (looksLikeMeetingFile(std::get<QByteArray>(bytes))) {
-        Reading<Meeting> meeting = readMeeting(std::get<QByteArray>(bytes));
-        if (const auto* failure = std::get_if<UiError>(&meeting))
-            return QStringLiteral("«%1»: %2").arg(path, failure->message());
-        return OpenedMeeting{std::move(std::get<Meeting>(meeting)), false};
-    }
-    ReportReading reading = readReport(std::get<QByteArray>(bytes));
-    if (const auto* failure = std::get_if<UiError>(&reading))
-        return failure->message();
-    const ReadReport& report = std::get<ReadReport>(reading);
+    if (auto* meeting = std::get_if<Meeting>(&std::get<MeetingOrReport>(read)))
+        return OpenedMeeting{std::move(*meeting), false};
+    const ReadReport& report = std::get<ReadReport>(std::get<MeetingOrReport>(read));
     for (const QString& warning : report.warnings)
         printError(QStringLiteral("внимание: отчет нарушает правила расстановки: %1").arg(warning));
     return OpenedMeeting{meetingOfGrid(report.params, *report.grid), true};

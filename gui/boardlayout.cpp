@@ -216,7 +216,7 @@ int layoutStandings(Builder& b, const BoardView& view, const QRectF& area, int p
     b.heading(QRectF(area.left(), area.top(), area.width(), headH), heading, int(unit * 0.06));
     const int px = std::max(8, static_cast<int>(rowH * 0.64));
     const QString pointsHeader = view.byAverage ? QStringLiteral("Среднее") : QStringLiteral("Очки");
-    const double placeW = std::max(b.widthOf(QStringLiteral("888"), px, true),
+    const double placeW = std::max(b.widthOf(QStringLiteral("88="), px, true),
                                    b.widthOf(QStringLiteral("Место"), px * 3 / 4, false)) + px * 0.4 + 2;
     const double pointsW = std::max(b.widthOf(QStringLiteral("88,8"), px, true),
                                     b.widthOf(pointsHeader, px * 3 / 4, false)) + px * 0.6;
@@ -239,7 +239,7 @@ int layoutStandings(Builder& b, const BoardView& view, const QRectF& area, int p
     for (int i = page * perPage; i < std::min(n, (page + 1) * perPage); ++i) {
         const BoardStanding& s = view.standings[static_cast<std::size_t>(i)];
         const double y = list.top() + (i - page * perPage) * rowH;
-        row(y, QString::number(s.place), boardDriverText(s.participant, s.name) + (s.left ? QStringLiteral(" (ушел)") : QString()),
+        row(y, QString::number(s.place) + (s.shared ? QStringLiteral("=") : QString()), boardDriverText(s.participant, s.name) + (s.left ? QStringLiteral(" (ушел)") : QString()),
             view.byAverage ? QString::number(s.average, 'f', 1).replace(u'.', u',') : QString::number(s.points),
             QString::number(s.meetingPoints), false);
     }

@@ -2,6 +2,7 @@
 
 #include "base/inputfile.h"
 #include "base/meetingfile.h"
+#include "base/openedfile.h"
 #include "base/participantnames.h"
 #include "base/reportreading.h"
 #include "base/uierror.h"
@@ -147,16 +148,12 @@ void FileCommands::open()
         services_.openDialog->ask(window_.widget, openPath_.isEmpty() ? lastFolder() : openPath_);
     if (!chosen)
         return;
-    Reading<QByteArray> bytes = readInputFile(*chosen, qint64{256} * 1024 * 1024,
-                                              QStringLiteral("Это не встреча и не отчет Tarvelon: файл слишком велик."));
-    if (auto* failure = std::get_if<UiError>(&bytes))
+    Reading<MeetingOrReport> read = readMeetingOrReport(*chosen);
+    if (auto* failure = std::get_if<UiError>(&read))
         throw *failure;
     rememberFolder(*chosen);
-    if (looksLikeMeetingFile(std::get<QByteArray>(bytes))) {
-        Reading<Meeting> meeting = readMeeting(std::get<QByteArray>(bytes));
-        if (auto* failure = std::get_if<UiError>(&meeting))
-            throw UiError(QStringLiteral("«%1»: %2").arg(QDir::toNativeSeparators(*chosen), failure->message()));
-        if (auto refused = engine_.adoptMeeting(std::get<Meeting>(meeting)))
+    if (auto* meeting = std::get_if<Meeting>(&std::get<MeetingOrReport>(read))) {
+        if (auto refused = engine_.adoptMeeting(*meeting))
             throw UiError(QString::fromStdString(refused->message));
         meetingPath_ = *chosen;
         openPath_ = *chosen;
@@ -166,10 +163,7 @@ void FileCommands::open()
         window_.showOpened(QFileInfo(*chosen).fileName());
         return;
     }
-    ReportReading reading = readReport(std::get<QByteArray>(bytes));
-    if (auto* failure = std::get_if<UiError>(&reading))
-        throw *failure;
-    const ReadReport& report = std::get<ReadReport>(reading);
+    const ReadReport& report = std::get<ReadReport>(std::get<MeetingOrReport>(read));
     engine_.adoptGrid(report.params, *report.grid);
     openPath_ = *chosen;
     if (services_.openSettings)
