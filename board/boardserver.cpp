@@ -20,10 +20,6 @@ namespace tarvelon {
 
 namespace {
 
-// Connections that send nothing for this long are closed; a page polls far
-// more often.
-constexpr int idleMs = 30'000;
-
 // One dispatcher for every request Qt has parsed.
 class BoardHttp : public QAbstractHttpServer {
 public:
@@ -155,7 +151,7 @@ std::optional<UiError> BoardServer::start(quint16 port)
         if (request.value("connection").compare("close", Qt::CaseInsensitive) == 0)
             socket->disconnectFromHost();
     });
-    auto* tcp = new GuardedTcpServer(s.limits.maxRequestBytes, s.limits.maxConnections, idleMs, s.http.get());
+    auto* tcp = new GuardedTcpServer(s.limits.maxRequestBytes, s.limits.maxConnections, s.limits.idleMs, s.http.get());
     if (!tcp->listen(QHostAddress::Any, port)) {
         const QAbstractSocket::SocketError error = tcp->serverError();
         delete tcp;

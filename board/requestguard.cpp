@@ -137,6 +137,8 @@ RequestScanner::Verdict RequestScanner::feed(QByteArrayView data)
                 return Verdict::HeadTooLarge;
             break;
         }
+        if (end > max_)
+            return Verdict::HeadTooLarge;
         head_.truncate(end);
         data = data.sliced(end - before);
         const Verdict verdict = headDone();
