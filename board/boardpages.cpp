@@ -161,9 +161,12 @@ ul.people a { color: var(--text); text-decoration: none; display: flex; gap: 0.5
 .facts { margin: 0.2rem 0; }
 table { width: 100%; border-collapse: collapse; font-variant-numeric: tabular-nums; }
 th, td { padding: 0.25rem 0.35rem; text-align: left; border-top: 1px solid var(--line); vertical-align: baseline; }
-th { color: var(--muted); font-weight: 600; font-size: 0.8em; border-top: 0; }
-td.num, th.num { text-align: right; white-space: nowrap; }
-td.name { overflow-wrap: anywhere; }
+th { color: var(--muted); font-weight: 600; font-size: 0.8em; border-top: 0; vertical-align: bottom; }
+td.num, th.num { text-align: right; }
+td.num { white-space: nowrap; }
+/* A long name breaks anywhere, but the column never shrinks to a letter. */
+td.name { overflow-wrap: anywhere; min-width: 6.5em; }
+.table-frame { overflow-x: auto; }
 tr.now td { background: rgba(46, 125, 50, 0.35); }
 tr.left td { color: var(--muted); }
 )~~";
@@ -209,7 +212,9 @@ QByteArray boardScript()
     return s;
   };
   const table = (heads, rows) => {
+    const frame = el('div', 'table-frame');
     const t = el('table');
+    frame.append(t);
     const head = el('tr');
     for (const [text, className] of heads) head.append(el('th', className, text));
     t.append(el('thead'), el('tbody'));
@@ -224,7 +229,7 @@ QByteArray boardScript()
       });
       t.tBodies[0].append(tr);
     }
-    return t;
+    return frame;
   };
   const drivers = (heat) => {
     const list = el('ul', 'drivers');
