@@ -24,6 +24,7 @@ public:
         int maxRequestBytes = 16 * 1024;  // request line, headers and body together
         int requestsPerMinute = 600;       // per client address
         int maxConnections = 64;           // open at once
+        int idleMs = 30'000;               // a connection silent this long is closed
     };
 
     explicit BoardServer(QObject* parent = nullptr);

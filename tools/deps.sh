@@ -10,7 +10,8 @@ fail() {
 # Packages for building, running (Qt's own texts in Russian, which the tests
 # read too), the tests (offscreen Qt, PDF text, desktop entry, the manual
 # page's formatter), benchmarks, the .deb (dpkg-shlibdeps) and its check (lintian).
-# The board: Qt HTTP Server (its CMake package needs Qt WebSockets too) and libqrencode.
+# The board: Qt HTTP Server (its CMake package needs Qt WebSockets too) and libqrencode;
+# its browser test drives Debian's Chromium (never a downloaded browser).
 TARVELON_PACKAGES=(
     build-essential cmake pkg-config
     qt6-base-dev qt6-base-dev-tools libgl-dev qt6-translations-l10n
@@ -19,6 +20,7 @@ TARVELON_PACKAGES=(
     fonts-dejavu-core
     dpkg-dev lintian
     qt6-httpserver-dev qt6-websockets-dev libqrencode-dev
+    chromium
 )
 
 install_missing() {
@@ -44,4 +46,24 @@ build_sanitizer_tree() {
     export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1:detect_stack_use_after_return=1"
     export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
     export LSAN_OPTIONS="suppressions=$PWD/tools/lsan.supp:print_suppressions=0"
+}
+
+# Node.js and npm for the board's browser test: Debian's, only where no node or
+# npm is on the PATH (a Node installed otherwise brings its own npm, which
+# Debian's npm package would fight).
+install_node() {
+    if ! command -v node >/dev/null || ! command -v npm >/dev/null; then
+        install_missing nodejs npm
+    fi
+}
+
+# The browser test's npm packages (playwright-core only: it downloads no
+# browser), installed again when the lock file changed since the last install.
+install_browser_test_packages() {
+    local dir=tests/board/browser
+    if [ -d "$dir/node_modules" ] && cmp -s "$dir/package-lock.json" "$dir/node_modules/.tarvelon-lock"; then
+        return 0
+    fi
+    (cd "$dir" && npm ci --no-audit --no-fund) || fail "npm ci in $dir failed"
+    cp "$dir/package-lock.json" "$dir/node_modules/.tarvelon-lock"
 }
