@@ -1,3 +1,4 @@
+#include "board/boardserver.h"
 #include "engine/boardview.h"
 #include "gui/boardcommands.h"
 #include "gui/boardlayout.h"
@@ -6,6 +7,16 @@
 #include "tests/gui/formfixture.h"
 
 #include <QAction>
+#include <QDialog>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QSettings>
+#include <QSpinBox>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QFontMetricsF>
 #include <QLineEdit>
 #include <QTest>
@@ -60,6 +71,8 @@ private slots:
     void theStandingsPageThroughLongTables();
     void theBoardFollowsResultsAndTheOperator();
     void keysToggleFullScreenAndClosingLeavesTheMainWindow();
+    void theBoardGoesOnTheNetworkAndFollowsTheMeeting();
+    void aTakenPortLeavesTheBoardOffUntilAnotherIsChosen();
 };
 
 void BoardWindowTest::fortyCarsFitTheScreen_data()
@@ -213,6 +226,114 @@ void BoardWindowTest::keysToggleFullScreenAndClosingLeavesTheMainWindow()
     QVERIFY(trigger(child<QAction>(*f.form, "showBoard")));
     QVERIFY(board->isVisible());
     QVERIFY(textsOf(board->page()).contains(QString::fromUtf8("Сейчас едут: заезд 1")));
+}
+
+namespace {
+
+// The body of a GET to the board at `port`; empty when nothing answers. The
+// server runs on this thread: the events go on while the answer comes.
+QByteArray fetch(quint16 port, const char* path)
+{
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, port);
+    const auto settled = [&] { return socket.state() != QAbstractSocket::ConnectingState
+                                   && socket.state() != QAbstractSocket::HostLookupState; };
+    if (!QTest::qWaitFor(settled, 5000) || socket.state() != QAbstractSocket::ConnectedState)
+        return {};
+    socket.write(QByteArray("GET ") + path + " HTTP/1.1\r\nHost: localhost\r\nConnection: close\r\n\r\n");
+    QByteArray answer;
+    const auto complete = [&] {
+        answer += socket.readAll();
+        const qsizetype end = answer.indexOf("\r\n\r\n");
+        if (end < 0)
+            return socket.state() == QAbstractSocket::UnconnectedState;
+        const QRegularExpressionMatch length =
+            QRegularExpression(QStringLiteral("(?i)content-length:\\s*(\\d+)")).match(QString::fromLatin1(answer.left(end)));
+        return socket.state() == QAbstractSocket::UnconnectedState
+               || (length.hasMatch() && answer.size() - end - 4 >= length.captured(1).toLongLong());
+    };
+    QTest::qWaitFor(complete, 5000);
+    const qsizetype body = answer.indexOf("\r\n\r\n");
+    return body < 0 ? QByteArray() : answer.mid(body + 4);
+}
+
+int nowHeatOf(const QByteArray& json)
+{
+    return QJsonDocument::fromJson(json).object().value("now").toObject().value("heat").toInt();
+}
+
+} // namespace
+
+void BoardWindowTest::theBoardGoesOnTheNetworkAndFollowsTheMeeting()
+{
+    FormFixture f([](Form1Services& services) { services.board.anyFreePort = true; });
+    QVERIFY(f.run(8, 4));
+    auto* network = child<QAction>(*f.form, "boardOnNetwork");
+    QVERIFY(!f.form->board().server().isRunning());
+    QVERIFY(trigger(network));
+    QVERIFY2(f.boxes.shown.isEmpty(), qPrintable(f.boxes.shown.value(0).text));
+    QVERIFY(network->isChecked());
+    const quint16 port = f.form->board().server().port();
+    QVERIFY(port != 0);
+    // Where to point a phone: the address and its QR code.
+    QDialog* where = f.form->board().addressDialog();
+    QVERIFY(where && where->isVisible());
+    QVERIFY(child<QLabel>(*where, "boardAddresses")->text().contains(QStringLiteral(":%1/").arg(port)));
+    QVERIFY(!child<QLabel>(*where, "boardQrCode")->pixmap().isNull());
+    QCOMPARE(nowHeatOf(fetch(port, "/api/board")), 1);
+
+    // A result stored in the window reaches the browsers; the board moved on by hand too.
+    f.meeting.meetingDialog.answer = f.path("день");
+    QVERIFY(trigger(child<QAction>(*f.form, "results")));
+    auto* typing = child<QLineEdit>(*f.form, "Typing");
+    typing->setText("3 1 4 2");
+    QTest::keyClick(typing, Qt::Key_Return);
+    QTRY_COMPARE(nowHeatOf(fetch(port, "/api/board")), 2);
+    QVERIFY(trigger(child<QAction>(*f.form, "nextHeat")));
+    QCOMPARE(nowHeatOf(fetch(port, "/api/board")), 3);
+
+    // Switched off, nothing listens.
+    QVERIFY(trigger(network));
+    QVERIFY(!network->isChecked());
+    QVERIFY(!f.form->board().server().isRunning());
+    QVERIFY(fetch(port, "/api/board").isEmpty());
+}
+
+void BoardWindowTest::aTakenPortLeavesTheBoardOffUntilAnotherIsChosen()
+{
+    QTcpServer other;
+    QVERIFY(other.listen(QHostAddress::Any));
+    const quint16 taken = other.serverPort();
+    FormFixture f;
+    {
+        QSettings settings(f.path("settings.ini"), QSettings::IniFormat);
+        settings.setValue("board/port", taken);
+    }
+    QVERIFY(f.run(8, 4));
+    auto* network = child<QAction>(*f.form, "boardOnNetwork");
+    QVERIFY(trigger(network));
+    QCOMPARE(f.boxes.shown.size(), 1);
+    QVERIFY2(f.boxes.shown[0].text.contains(QString::number(taken)), qPrintable(f.boxes.shown[0].text));
+    QVERIFY(!network->isChecked());
+    QVERIFY(!f.form->board().server().isRunning());
+
+    // The window offers the port to change; the one chosen is remembered.
+    QDialog* where = f.form->board().addressDialog();
+    QVERIFY(where && where->isVisible());
+    auto* port = child<QSpinBox>(*where, "boardPort");
+    QCOMPARE(port->value(), int(taken));
+    other.close();
+    QTcpServer probe;
+    QVERIFY(probe.listen(QHostAddress::Any));
+    const quint16 free = probe.serverPort();
+    probe.close();
+    port->setValue(free);
+    QTest::mouseClick(child<QPushButton>(*where, "applyBoardPort"), Qt::LeftButton);
+    QCOMPARE(f.boxes.shown.size(), 1);
+    QVERIFY(f.form->board().server().isRunning());
+    QCOMPARE(f.form->board().server().port(), free);
+    QVERIFY(network->isChecked());
+    QCOMPARE(QSettings(f.path("settings.ini"), QSettings::IniFormat).value("board/port").toInt(), int(free));
 }
 
 QTEST_MAIN(BoardWindowTest)
