@@ -327,8 +327,10 @@ std::optional<Blocks> pairDesign(int peoples, int cars)
 
 std::optional<std::vector<std::vector<int>>> designHeatsFor(int peoples, int cars, int heats)
 {
-    if (peoples > MaxPeoples || heats < 1 || cars < 2 ||
-        heats % std::max<std::int64_t>(1, std::int64_t{peoples} * (peoples - 1) / (std::int64_t{cars} * (cars - 1))) != 0)
+    // With N = M every heat holds everybody whatever is built.
+    if (peoples > MaxPeoples || peoples <= cars || heats < 1 || cars < 2)
+        return std::nullopt;
+    if (heats % (std::int64_t{peoples} * (peoples - 1) / (std::int64_t{cars} * (cars - 1))) != 0)
         return std::nullopt;
     const auto design = pairDesign(peoples, cars);
     if (!design || design->empty() || heats % static_cast<int>(design->size()) != 0)

@@ -123,8 +123,9 @@ TEST(Designs, RepeatWholeAndFitNothingElse)
     EXPECT_EQ(state.fewestMeetings(), 2);
     EXPECT_EQ(state.mostMeetings(), 2);
     // No design of 25 on blocks of 4 exists (and 6 is no field's order); 85/5/356
-    // is no whole design; 36/6 and 22/4 fail the divisibility of pairs.
-    const Shape shapes[] = {{25, 4, 50}, {85, 5, 356}, {36, 6, 42}, {22, 4, 35}};
+    // is no whole design; 36/6 and 22/4 fail the divisibility of pairs; with
+    // N = M there is nothing to build.
+    const Shape shapes[] = {{25, 4, 50}, {85, 5, 356}, {36, 6, 42}, {22, 4, 35}, {7, 7, 7}};
     for (const Shape& shape : shapes)
         EXPECT_FALSE(designHeatsFor(shape.peoples, shape.cars, shape.heats).has_value()) << nameOf(shape);
 }
