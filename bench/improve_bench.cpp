@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -230,6 +231,47 @@ void BM_ImproveRestTable(benchmark::State& state)
     state.counters["with_b2b"] = restless;
 }
 
+// Designs where every pair meets exactly once: per seed 1..5 the best of 50
+// random grids, then up to two seconds of seeded improvement on two threads.
+// Counters: the median and slowest time of the improvement, and the share of seeds reaching 0.
+void BM_ImproveDesigns(benchmark::State& state)
+{
+    const auto n = static_cast<std::int32_t>(state.range(0));
+    const auto m = static_cast<std::int32_t>(state.range(1));
+    const auto k = static_cast<std::int32_t>(state.range(2));
+    std::vector<double> times;
+    double reached = 0;
+    for (auto _ : state) {
+        times.clear();
+        reached = 0;
+        for (std::uint64_t seed = 1; seed <= 5; ++seed) {
+            GridEngine engine;
+            engine.useFixedSeed(seed);
+            NullProgress sink;
+            const GridParams params = makeParams(n, m, k, 50);
+            SearchOptions search;
+            search.threads = 2;
+            engine.findBestGrid(params, sink, nullptr, search);
+            auto grid = std::make_unique<HeatTable>(engine.grid());
+            ImproveOptions options;
+            options.seconds = 2.0;
+            options.seed = seed;
+            options.threads = 2;
+            const ImproveResult result = improveGrid(params, *grid, options);
+            times.push_back(result.seconds);
+            reached += result.bestScore == 0 ? 1 : 0;
+        }
+        double total = 0;
+        for (double t : times)
+            total += t;
+        state.SetIterationTime(total);
+    }
+    std::sort(times.begin(), times.end());
+    state.counters["median_s"] = times[times.size() / 2];
+    state.counters["slowest_s"] = times.back();
+    state.counters["reached"] = reached / static_cast<double>(times.size());
+}
+
 } // namespace
 
 void registerImproveBenchmarks(int argc, char** argv)
@@ -266,6 +308,14 @@ void registerImproveBenchmarks(int argc, char** argv)
             ->Iterations(1)
             ->UseManualTime()
             ->Unit(benchmark::kSecond);
+    }
+    if (casesAsked(argc, argv, "Designs")) {
+        // Under a minute: tarvelon-bench --benchmark_filter=ImproveDesigns
+        auto* designs = benchmark::RegisterBenchmark("BM_ImproveDesigns", BM_ImproveDesigns);
+        designs->ArgNames({"N", "M", "K"})->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+        for (const auto& [n, m, k] : {std::array{49, 4, 196}, std::array{52, 4, 221}, std::array{64, 4, 336},
+                                      std::array{65, 5, 208}, std::array{85, 5, 357}, std::array{28, 4, 63}})
+            designs->Args({n, m, k});
     }
     if (!casesAsked(argc, argv, "Hard"))
         return;

@@ -2,6 +2,7 @@
 
 #include "engine/improve/car_assignment.h"
 #include "engine/improve/cyclic_search.h"
+#include "engine/improve/designs.h"
 #include "engine/improve/meeting_state.h"
 #include "engine/improve/planes.h"
 #include "engine/improve/tabu_search.h"
@@ -517,11 +518,13 @@ ImproveResult improveGrid(const GridParams& params, HeatTable& grid, const Impro
     // With rest the search keeps the heats in a restful order from the start.
     Candidate best = options.rest ? orderedCandidateOf(params.peoples, usedCars(params), entry.heats, true) : entry;
     bool fromEntry = !options.rest;
-    // A plane is only of use when it fills every seat, as the grid on entry does.
+    // A plane or another design is only of use when it fills every seat, as the grid on entry does.
     const bool seatsFull = meetings == std::int64_t{usedHeats(params)} * usedCars(params) * (usedCars(params) - 1) / 2;
     const std::uint64_t seed = options.seed ? *options.seed : freshSeed();
     if (options.constructions && seatsFull) {
         auto plane = planeHeatsFor(params.peoples, usedCars(params), usedHeats(params));
+        if (!plane)
+            plane = designHeatsFor(params.peoples, usedCars(params), usedHeats(params));
         if (!plane) {
             Random bending(streamSeed(seed, NearbyPlaneStream));
             plane = nearbyPlaneHeatsFor(params.peoples, usedCars(params), usedHeats(params), bending);

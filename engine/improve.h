@@ -22,8 +22,9 @@ struct ImproveOptions {
     // same grid comes back on any machine, however fast.
     bool fixedWork = false;
     int threads = 0; // search threads; 0 for every hardware thread
-    // Starts from finite planes and searches cyclic grids where they fit;
-    // off, only the swaps between heats run (tests of the local search).
+    // Starts from finite planes or other designs built directly and searches
+    // cyclic grids where they fit; off, only the swaps between heats run
+    // (tests of the local search).
     bool constructions = true;
     // Ends each search thread after this many moves (0: no limit).
     std::uint64_t maxMoves = 0;

@@ -1,5 +1,6 @@
 #include "engine/improve/car_assignment.h"
 #include "engine/improve/cyclic_search.h"
+#include "engine/improve/designs.h"
 #include "engine/improve/meeting_state.h"
 #include "engine/improve/planes.h"
 #include "engine/score.h"
@@ -93,6 +94,40 @@ TEST(Planes, ANearbyPlaneKeepsTheSeatingRulesAndStartsFarBelowARandomGrid)
         Random random(11);
         EXPECT_FALSE(nearbyPlaneHeatsFor(shape.peoples, shape.cars, shape.heats, random).has_value()) << nameOf(shape);
     }
+}
+
+TEST(Designs, EveryPairMeetsOnceInEachConstruction)
+{
+    // Lines of PG(3, 4), PG(3, 3), PG(4, 2) and of AG(3, 4), AG(3, 3), AG(3, 5);
+    // the unitals of 28, 65 and 126 (fields of 9, 16 and 25); groups of 13 in
+    // four, of 12 in four with one beyond (fields of 3 and 4 multiplied), of 7
+    // in three, and of 6 in three with one beyond (fields of 2 and 3).
+    const Shape shapes[] = {{85, 5, 357},  {40, 4, 130}, {31, 3, 155}, {64, 4, 336}, {27, 3, 117},
+                            {125, 5, 775}, {28, 4, 63},  {65, 5, 208}, {126, 6, 525}, {52, 4, 221},
+                            {49, 4, 196},  {21, 3, 70},  {19, 3, 57}};
+    for (const Shape& shape : shapes) {
+        const auto heats = designHeatsFor(shape.peoples, shape.cars, shape.heats);
+        ASSERT_TRUE(heats.has_value()) << nameOf(shape);
+        EXPECT_EQ(seatedScore(shape, *heats), 0) << nameOf(shape);
+    }
+}
+
+TEST(Designs, RepeatWholeAndFitNothingElse)
+{
+    // Twice over, every pair meets twice: the bound, as even as can be.
+    const Shape twice{49, 4, 392};
+    const auto heats = designHeatsFor(twice.peoples, twice.cars, twice.heats);
+    ASSERT_TRUE(heats.has_value());
+    EXPECT_EQ(seatedScore(twice, *heats), scoreLowerBound(makeParams(twice.peoples, twice.cars, twice.heats, 1)));
+    const MeetingState state(twice.peoples, *heats, MeetingState::Focus::Repeats);
+    EXPECT_EQ(state.fewestMeetings(), 2);
+    EXPECT_EQ(state.mostMeetings(), 2);
+    // No design of 25 on blocks of 4 exists (and 6 is no field's order); 85/5/356
+    // is no whole design; 36/6 and 22/4 fail the divisibility of pairs; with
+    // N = M there is nothing to build.
+    const Shape shapes[] = {{25, 4, 50}, {85, 5, 356}, {36, 6, 42}, {22, 4, 35}, {7, 7, 7}};
+    for (const Shape& shape : shapes)
+        EXPECT_FALSE(designHeatsFor(shape.peoples, shape.cars, shape.heats).has_value()) << nameOf(shape);
 }
 
 TEST(CyclicSearch, FindsGridsWhereEveryPairMeetsOnce)

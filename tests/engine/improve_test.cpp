@@ -128,6 +128,36 @@ TEST(ImproveGrid, ReachesTheBoundOnSmallGrids)
     }
 }
 
+TEST(ImproveGrid, ReachesDesignsWhereEveryPairMeetsOnceWithoutTheCyclicSearch)
+{
+    // Out of easy reach of translates alone; built directly within a small
+    // seeded budget of work, the same grid twice, and with rest in a restful order.
+    const Shape shapes[] = {{49, 4, 196}, {52, 4, 221}, {64, 4, 336}, {65, 5, 208}, {85, 5, 357}};
+    for (const Shape& shape : shapes) {
+        const GridParams params = makeParams(shape.peoples, shape.cars, shape.heats, 1);
+        std::unique_ptr<HeatTable> grids[3];
+        for (int run = 0; run < 3; ++run) {
+            const bool rest = run == 2;
+            SCOPED_TRACE(nameOf(shape) + (rest ? " with rest" : ""));
+            grids[run] = randomGrid(params, 1);
+            ImproveOptions options;
+            options.seconds = 0.01;
+            options.seed = 1;
+            options.fixedWork = true;
+            options.threads = 2;
+            options.rest = rest;
+            const ImproveResult result = improveGrid(params, *grids[run], options);
+            EXPECT_FALSE(result.failure.has_value());
+            EXPECT_EQ(result.bestScore, 0);
+            EXPECT_EQ(scoreGrid(params, *grids[run]), 0);
+            EXPECT_EQ(seatingFault(params, *grids[run]), "");
+            if (rest)
+                EXPECT_EQ(result.backToBack, 0);
+        }
+        EXPECT_TRUE(sameRectangle(*grids[0], *grids[1], shape.heats, shape.cars)) << nameOf(shape);
+    }
+}
+
 TEST(ImproveGrid, IsRepeatableWithAFixedSeed)
 {
     const GridParams params = makeParams(20, 5, 20, 1);

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <optional>
+#include <vector>
+
+namespace tarvelon {
+
+// Heats where every pair of the N participants meets exactly once, built
+// directly rather than searched for; participants counted from 0. K must be a
+// whole number of such designs of M (N (N - 1) / (M (M - 1)) heats each),
+// which are repeated. The constructions, tried in turn:
+// - the finite planes (see planes.h);
+// - the lines of the spaces PG(d, q) and AG(d, q), d >= 3 (85/5/357, 64/4/336);
+// - the Hermitian unital, q^3 + 1 points on blocks of q + 1 (28/4/63, 65/5/208);
+// - M groups of g with at most one participant beyond them: pairs across
+//   groups meet in a transversal design TD(M, g) from the fields of g's prime
+//   power factors, pairs within a group (with the one beyond) in a design on
+//   g (+ 1) made the same way (52/4/221: 4 x 13; 49/4/196: 4 x 12 + 1).
+// None when no construction fits N, M and K.
+std::optional<std::vector<std::vector<int>>> designHeatsFor(int peoples, int cars, int heats);
+
+} // namespace tarvelon
