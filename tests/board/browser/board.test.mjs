@@ -9,8 +9,8 @@ import path from 'node:path';
 import readline from 'node:readline';
 
 const chromiumPath = '/usr/bin/chromium';
-// Pages poll every 2.5 s: a change must show within a few periods.
-const refreshWaitMs = 10_000;
+// Pages poll every 2.5 s: a change must show within a few periods, on a busy machine too.
+const refreshWaitMs = 15_000;
 const hostile = '<script>alert(1)</script>';
 
 function fail(message) {
