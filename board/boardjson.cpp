@@ -43,9 +43,9 @@ QJsonObject resultJson(const BoardResult& result)
     return {{"heat", result.heat}, {"places", places}};
 }
 
-QJsonObject common(const BoardView& view, quint64 serial)
+QJsonObject common(const BoardView& view, const QString& serial)
 {
-    return {{"serial", QString::number(serial)},
+    return {{"serial", serial},
             {"title", text(view.title)},
             {"state", stateOf(view)},
             {"heats", view.heats},
@@ -60,7 +60,7 @@ QByteArray bytes(const QJsonObject& root)
 
 } // namespace
 
-QByteArray boardJson(const Meeting& meeting, const BoardView& view, quint64 serial)
+QByteArray boardJson(const Meeting& meeting, const BoardView& view, const QString& serial)
 {
     QJsonObject root = common(view, serial);
     root.insert("now", view.now ? QJsonValue(heatJson(*view.now)) : QJsonValue());
@@ -90,7 +90,7 @@ QByteArray boardJson(const Meeting& meeting, const BoardView& view, quint64 seri
     return bytes(root);
 }
 
-QByteArray participantJson(const BoardView& board, const ParticipantView& view, quint64 serial)
+QByteArray participantJson(const BoardView& board, const ParticipantView& view, const QString& serial)
 {
     QJsonObject root = common(board, serial);
     root.insert("number", view.participant);

@@ -167,6 +167,13 @@ td.num { white-space: nowrap; }
 /* A long name breaks anywhere, but the column never shrinks to a letter. */
 td.name { overflow-wrap: anywhere; min-width: 6.5em; }
 .table-frame { overflow-x: auto; }
+@media (max-width: 480px) {
+  main { padding: 0.5rem 0.4rem 1rem; }
+  section { padding: 0.5rem; }
+  table { font-size: 0.9em; }
+  th, td { padding: 0.2rem 0.2rem; }
+  td.name { min-width: 5em; }
+}
 tr.now td { background: rgba(46, 125, 50, 0.35); }
 tr.left td { color: var(--muted); }
 )~~";

@@ -11,6 +11,7 @@
 #include <QAbstractHttpServer>
 #include <QHttpServerRequest>
 #include <QNetworkInterface>
+#include <QRandomGenerator>
 #include <QTcpSocket>
 
 #include <functional>
@@ -61,7 +62,10 @@ struct BoardServer::State {
     Meeting meeting;
     int cursor = 0;
     BoardView view;
-    quint64 serial = 0;
+    // This run's mark and a count of the changes shown.
+    const QString run = QString::number(QRandomGenerator::global()->generate(), 36);
+    quint64 changes = 0;
+    QString serial;
     // Whole answers, made when the meeting changes (participants' on demand).
     QByteArray boardAnswer;
     std::vector<QByteArray> participantAnswers;
@@ -208,7 +212,7 @@ void BoardServer::show(const Meeting& meeting, int cursor)
     s.meeting = meeting;
     s.cursor = cursor;
     s.view = boardViewOf(meeting, cursor);
-    ++s.serial;
+    s.serial = s.run + u'-' + QString::number(++s.changes);
     s.boardAnswer = httpAnswer(200, BodyKind::Json, boardJson(meeting, s.view, s.serial));
     s.participantAnswers.assign(static_cast<std::size_t>(std::max(0, meeting.peoples)), QByteArray());
 }

@@ -23,8 +23,8 @@ public:
     struct Limits {
         int maxRequestBytes = 16 * 1024;  // request line, headers and body together
         int requestsPerMinute = 600;       // per client address
-        int maxConnections = 64;           // open at once
-        int idleMs = 30'000;               // a connection silent this long is closed
+        int maxConnections = 256;          // open at once: a few for each phone and TV
+        int idleMs = 15'000;               // a connection silent this long is closed (pages poll far more often)
     };
 
     explicit BoardServer(QObject* parent = nullptr);

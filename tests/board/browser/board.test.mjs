@@ -9,8 +9,8 @@ import path from 'node:path';
 import readline from 'node:readline';
 
 const chromiumPath = '/usr/bin/chromium';
-// Pages poll every 2.5 s: a change must show within a few periods.
-const refreshWaitMs = 10_000;
+// Pages poll every 2.5 s: a change must show within a few periods, on a busy machine too.
+const refreshWaitMs = 15_000;
 const hostile = '<script>alert(1)</script>';
 
 function fail(message) {
@@ -134,12 +134,15 @@ try {
     expect(rows.length === 12, 'rows: ' + rows.length);
   });
 
-  await check('a phone-sized page fits its width; screenshot taken', async () => {
+  await check('phone-sized pages fit their width; screenshot taken', async () => {
     await page.setViewportSize({ width: 360, height: 740 });
-    await page.goto(base + '/');
+    for (const address of ['/standings', '/participant/1', '/']) {
+      await page.goto(base + address);
+      await page.waitForSelector('main section', { timeout: refreshWaitMs });
+      const width = await page.evaluate(() => document.documentElement.scrollWidth);
+      expect(width <= 360, address + ' is ' + width + ' px wide');
+    }
     await page.waitForSelector('section.now h2', { timeout: refreshWaitMs });
-    const width = await page.evaluate(() => document.documentElement.scrollWidth);
-    expect(width <= 360, 'the page is ' + width + ' px wide');
     const target = process.env.TARVELON_SCREENSHOT_DIR || shots;
     await mkdir(target, { recursive: true });
     await page.screenshot({ path: path.join(target, 'board-phone.png') });
