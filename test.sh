@@ -2,7 +2,7 @@
 # Installs what is missing, builds and runs every test through ctest.
 cd "$(dirname "$0")"
 source tools/deps.sh
-install_missing "${TARVELON_PACKAGES[@]}"
+install_missing "${TARVELON_PACKAGES[@]}" "${TARVELON_TEST_PACKAGES[@]}"
 install_node
 install_browser_test_packages
 cmake -S . -B build/test -DCMAKE_BUILD_TYPE=Release || fail "configuring the build failed"

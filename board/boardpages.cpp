@@ -139,9 +139,10 @@ ul.drivers li, ul.people li {
 }
 ul.drivers li:first-child, ul.people li:first-child { border-top: 0; }
 section.now ul.drivers { font-size: 1.3rem; }
-.car { color: var(--muted); white-space: nowrap; min-width: 4.2em; font-size: 0.85em; }
+.car { color: var(--muted); white-space: nowrap; min-width: 4.2em; font-size: 0.85em; flex: none; }
 .number {
   display: inline-block;
+  flex: none;
   min-width: 1.9em;
   padding: 0 0.25em;
   text-align: center;

@@ -492,7 +492,7 @@ private slots:
         BoardServer second;
         const std::optional<UiError> failure = second.start(first.port());
         QVERIFY(failure);
-        QCOMPARE(failure->message(), QString("Порт %1 занят другой программой. Выберите другой порт в настройках табло.")
+        QCOMPARE(failure->message(), QString("Порт %1 занят другой программой. Выберите другой порт в окне «Табло в сети».")
                                          .arg(first.port()));
         QVERIFY(!second.isRunning());
         QCOMPARE(second.port(), quint16(0));
@@ -506,7 +506,7 @@ private slots:
         QTest::addColumn<int>("port");
         QTest::addColumn<QString>("start");
         QTest::newRow("taken") << int(QAbstractSocket::AddressInUseError) << 8080
-                               << "Порт 8080 занят другой программой. Выберите другой порт в настройках табло.";
+                               << "Порт 8080 занят другой программой. Выберите другой порт в окне «Табло в сети».";
         QTest::newRow("privileged") << int(QAbstractSocket::SocketAccessError) << 80
                                     << "Порт 80 недоступен: система не разрешает программе открыть его (порты ниже 1024";
         QTest::newRow("not allowed") << int(QAbstractSocket::SocketAccessError) << 8080
@@ -523,7 +523,7 @@ private slots:
         const QString message =
             listenErrorMessage(static_cast<QAbstractSocket::SocketError>(error), static_cast<quint16>(port));
         QVERIFY2(message.startsWith(start), qPrintable(message));
-        QVERIFY(message.endsWith("Выберите другой порт в настройках табло."));
+        QVERIFY(message.endsWith("Выберите другой порт в окне «Табло в сети»."));
     }
 
     void stopClosesTheListenerAndOpenConnections()

@@ -151,8 +151,9 @@ TEST(ImproveGrid, ReachesDesignsWhereEveryPairMeetsOnceWithoutTheCyclicSearch)
             EXPECT_EQ(result.bestScore, 0);
             EXPECT_EQ(scoreGrid(params, *grids[run]), 0);
             EXPECT_EQ(seatingFault(params, *grids[run]), "");
-            if (rest)
+            if (rest) {
                 EXPECT_EQ(result.backToBack, 0);
+            }
         }
         EXPECT_TRUE(sameRectangle(*grids[0], *grids[1], shape.heats, shape.cars)) << nameOf(shape);
     }

@@ -252,7 +252,8 @@ QByteArray fetch(quint16 port, const char* path)
         return socket.state() == QAbstractSocket::UnconnectedState
                || (length.hasMatch() && answer.size() - end - 4 >= length.captured(1).toLongLong());
     };
-    QTest::qWaitFor(complete, 5000);
+    if (!QTest::qWaitFor(complete, 5000))
+        return {};
     const qsizetype body = answer.indexOf("\r\n\r\n");
     return body < 0 ? QByteArray() : answer.mid(body + 4);
 }
