@@ -91,7 +91,7 @@ const QByteArray& BoardServer::State::participantAnswer(int participant)
 {
     QByteArray& answer = participantAnswers[static_cast<std::size_t>(participant) - 1];
     if (answer.isEmpty()) {
-        if (const auto own = participantViewOf(meeting, cursor, participant))
+        if (const auto own = participantViewOf(meeting, view, participant))
             answer = httpAnswer(200, BodyKind::Json, participantJson(view, *own, serial));
         else
             answer = noParticipant;

@@ -99,13 +99,18 @@ BoardView boardViewOf(const Meeting& meeting, int cursor)
 
 std::optional<ParticipantView> participantViewOf(const Meeting& meeting, int cursor, int participant)
 {
+    return participantViewOf(meeting, boardViewOf(meeting, cursor), participant);
+}
+
+std::optional<ParticipantView> participantViewOf(const Meeting& meeting, const BoardView& board, int participant)
+{
     if (participant < 1 || participant > meeting.peoples)
         return std::nullopt;
     ParticipantView view;
     view.participant = participant;
     view.name = nameOf(meeting, participant);
     view.left = leaversOf(meeting)[static_cast<std::size_t>(participant)];
-    view.nowHeat = boardNowHeat(meeting, cursor);
+    view.nowHeat = board.nowHeat;
     for (int h = 1; h <= meeting.heatCount(); ++h) {
         const auto& seats = meeting.heats[static_cast<std::size_t>(h) - 1];
         const auto seat = std::find(seats.begin(), seats.end(), participant);
@@ -127,12 +132,11 @@ std::optional<ParticipantView> participantViewOf(const Meeting& meeting, int cur
             view.nextHeat = h;
         view.drives.push_back(drive);
     }
-    if (anyResultIn(meeting)) {
-        const Standings standings = computeStandings(standingsInputOf(meeting));
-        for (const StandingsRow& row : standings.rows) {
+    if (board.anyResult) {
+        for (const BoardStanding& row : board.standings) {
             if (row.participant == participant) {
                 view.standingPlace = row.place;
-                view.points = row.total;
+                view.points = row.points;
                 view.meetingPoints = row.meetingPoints;
             }
         }

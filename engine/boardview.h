@@ -102,6 +102,9 @@ struct ParticipantView {
 
 // Nothing for a number outside 1..N.
 std::optional<ParticipantView> participantViewOf(const Meeting& meeting, int cursor, int participant);
+// The same, with the place and points read from `board`, the meeting's view
+// at the same cursor, instead of ranking everyone again for each participant.
+std::optional<ParticipantView> participantViewOf(const Meeting& meeting, const BoardView& board, int participant);
 
 // "ваш следующий заезд — через 3 заезда", "вы едете сейчас", "ваш заезд
 // следующий", "больше заездов нет" (ages in Russian plural forms).

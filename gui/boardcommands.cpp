@@ -110,7 +110,14 @@ BoardCommands::BoardCommands(GridEngine& engine, Window window, QMenu& menu, QAc
     // Results, re-plans and opened files reach the board within a moment,
     // whichever command made them.
     poll_->setInterval(300);
-    connect(poll_, &QTimer::timeout, this, [this] { guarded([this] { push(false); }); });
+    connect(poll_, &QTimer::timeout, this, [this] {
+        // Nobody looks: nothing to follow until the board shows again.
+        if (!(board_ && board_->isVisible()) && !server_->isRunning()) {
+            poll_->stop();
+            return;
+        }
+        guarded([this] { push(false); });
+    });
     connect(menu_, &QMenu::aboutToShow, this, [this] {
         const bool idle = !(window_.isRunning && window_.isRunning());
         const bool meeting = engine_.lastRun().has_value();

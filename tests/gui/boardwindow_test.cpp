@@ -196,7 +196,7 @@ void BoardWindowTest::theBoardFollowsResultsAndTheOperator()
     QVERIFY(trigger(child<QAction>(*f.form, "previousHeat")));
     QVERIFY(textsOf(board->page()).contains(QString::fromUtf8("Сейчас едут: заезд 2")));
     // It never goes back past the raced heats.
-    QVERIFY(trigger(child<QAction>(*f.form, "previousHeat")) || true);
+    QVERIFY(trigger(child<QAction>(*f.form, "previousHeat")));
     QVERIFY(textsOf(board->page()).contains(QString::fromUtf8("Сейчас едут: заезд 2")));
 
     // A new meeting starts the board afresh.

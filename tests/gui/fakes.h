@@ -2,6 +2,7 @@
 
 #include "gui/durationquestion.h"
 #include "gui/errordisplay.h"
+#include "gui/lineupdialog.h"
 #include "gui/linkopener.h"
 #include "gui/meetingquestions.h"
 #include "gui/opendialog.h"
@@ -158,6 +159,24 @@ public:
     }
     std::optional<std::int32_t> answer = 0;
     QList<std::int32_t> asked;
+};
+
+// Answers "Изменить состав..." with `answer`, or through the real dialog
+// filled in by `viaDialog` as a user would; records the meeting each was asked about.
+class ScriptedLineup final : public LineupQuestion {
+public:
+    std::optional<LineupAnswer> ask(QWidget*, const Meeting& meeting) override
+    {
+        asked.append(meeting);
+        if (!viaDialog)
+            return answer;
+        TLineupDialog dialog(meeting);
+        viaDialog(dialog);
+        return dialog.answer();
+    }
+    std::function<void(TLineupDialog&)> viaDialog;
+    std::optional<LineupAnswer> answer;
+    QList<Meeting> asked;
 };
 
 } // namespace tarvelon::testing

@@ -5,6 +5,7 @@
 #include "gui/Unit1.h"
 #include "gui/Unit3.h"
 #include "gui/lineupdialog.h"
+#include "tests/base/filecontent.h"
 #include "tests/gui/fakes.h"
 #include "tests/gui/formcontrols.h"
 #include "tests/gui/meetingservices.h"
@@ -23,24 +24,6 @@ using namespace tarvelon;
 using namespace tarvelon::testing;
 
 namespace {
-
-class AnsweredLineup final : public LineupQuestion {
-public:
-    std::optional<LineupAnswer> ask(QWidget*, const Meeting& meeting) override
-    {
-        asked.append(meeting);
-        return answer;
-    }
-    std::optional<LineupAnswer> answer;
-    QList<Meeting> asked;
-};
-
-QByteArray contentOf(const QString& path)
-{
-    QFile file(path);
-    file.open(QIODevice::ReadOnly);
-    return file.readAll();
-}
 
 std::vector<std::vector<std::int32_t>> firstHeats(const Meeting& meeting, int count)
 {
@@ -74,7 +57,7 @@ private:
     ScriptedSaveDialog save_;
     ScriptedOpenDialog open_;
     ScriptedDuration duration_;
-    AnsweredLineup lineup_;
+    ScriptedLineup lineup_;
     MeetingServices meeting_;
     std::unique_ptr<TForm1> form_;
     std::unique_ptr<TForm3> progress_;
@@ -86,7 +69,7 @@ void MeetingWindowTest::init()
     boxes_ = std::make_unique<RecordingMessageBoxes>();
     useBoxes_ = std::make_unique<ScopedMessageBoxes>(*boxes_);
     meeting_ = MeetingServices();
-    lineup_ = AnsweredLineup();
+    lineup_ = ScriptedLineup();
     open_ = ScriptedOpenDialog();
     save_ = ScriptedSaveDialog();
     duration_.answer = 0.2;

@@ -33,23 +33,6 @@ using namespace tarvelon::testing;
 
 namespace {
 
-class ScriptedLineup final : public LineupQuestion {
-public:
-    std::optional<LineupAnswer> ask(QWidget*, const Meeting& meeting) override
-    {
-        asked.append(paramsOf(meeting));
-        if (!viaDialog)
-            return answer;
-        // Answered through the real dialog, as a user fills it in.
-        TLineupDialog dialog(meeting);
-        viaDialog(dialog);
-        return dialog.answer();
-    }
-    std::function<void(TLineupDialog&)> viaDialog;
-    std::optional<LineupAnswer> answer;
-    QList<GridParams> asked;
-};
-
 // A saved report of 16 participants, 4 cars and 16 heats; its lines in `lines`.
 QString writeReport(const QTemporaryDir& dir, QStringList& lines)
 {
@@ -220,7 +203,7 @@ void ReplanCommandTest::replanKeepsTheRacedHeatsAndShowsTheWholeMeeting()
     lineup_.answer = answer;
     QVERIFY(trigger(N21));
     QCOMPARE(lineup_.asked.size(), 1);
-    QCOMPARE(lineup_.asked.last().heats, 16);
+    QCOMPARE(lineup_.asked.last().heatCount(), 16);
     QVERIFY(waitUntilIdle(*form_, ui_));
     QVERIFY(boxes_->shown.isEmpty());
     QVERIFY(!progress_->isVisible());

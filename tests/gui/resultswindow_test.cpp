@@ -5,6 +5,7 @@
 #include "gui/Unit3.h"
 #include "gui/resultscommands.h"
 #include "gui/resultswindow.h"
+#include "tests/base/filecontent.h"
 #include "tests/base/savefaults.h"
 #include "tests/gui/fakes.h"
 #include "tests/gui/formcontrols.h"
@@ -52,12 +53,6 @@ public:
     std::optional<StandingsRules> answer;
     QList<StandingsRules> shown;
 };
-
-QByteArray contentOf(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 HeatResult typed(const Meeting& meeting, int heat, const char* typing)
 {
