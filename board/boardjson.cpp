@@ -75,11 +75,13 @@ QByteArray boardJson(const Meeting& meeting, const BoardView& view, const QStrin
                                      {"number", s.participant},
                                      {"name", text(s.name)},
                                      {"points", s.points},
+                                     {"average", s.average},
                                      {"meetingPoints", s.meetingPoints},
                                      {"left", s.left},
                                      {"shared", s.shared}});
     }
     root.insert("standings", standings);
+    root.insert("byAverage", view.byAverage);
     QJsonArray participants;
     for (int p = 1; p <= meeting.peoples; ++p) {
         const std::size_t at = static_cast<std::size_t>(p) - 1;

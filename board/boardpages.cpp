@@ -292,10 +292,13 @@ QByteArray boardScript()
     if (data.state === 'none') return [noMeeting()];
     if (!data.anyResult) return [noResults()];
     const s = section('wide standings', data.state === 'over' ? 'Итоги гонки' : 'Итоги после заезда ' + (data.nowHeat - 1));
-    s.append(table([['Место', 'num'], ['№', 'num'], ['Участник', 'name'], ['Очки', 'num'], ['Очки за гонку', 'num']],
+    // While the drive counts differ the average ranks, as on the TV and the printed sheet.
+    const ranked = data.byAverage ? ['Среднее', 'num'] : ['Очки', 'num'];
+    s.append(table([['Место', 'num'], ['№', 'num'], ['Участник', 'name'], ranked, ['Очки за гонку', 'num']],
       data.standings.map((p) => ({
         className: p.left ? 'left' : '',
-        cells: [p.place, p.number, nameOf(p) + (p.left ? ' (выбыл)' : ''), p.points, p.meetingPoints],
+        cells: [p.place + (p.shared ? '=' : ''), p.number, nameOf(p) + (p.left ? ' (ушел)' : ''),
+          data.byAverage ? p.average.toFixed(1).replace('.', ',') : p.points, p.meetingPoints],
       }))));
     return data.state === 'over' ? [overLine(), s] : [s];
   }
