@@ -125,11 +125,12 @@ try {
     expect(rows.length === 4, 'rows: ' + rows.length);
   });
 
-  await check('the standings list everyone by points, the script-like name as text', async () => {
+  await check('the standings list everyone, the script-like name as text', async () => {
     await page.goto(base + '/standings');
     await page.waitForSelector('section.standings tbody tr', { timeout: refreshWaitMs });
     const rows = await rowsOf('section.standings tbody tr');
-    expect(rows[0].startsWith('1|7|Жанна|4|'), 'first: ' + rows[0]);
+    // One heat raced: the drive counts differ, so the average per drive ranks.
+    expect(rows[0].startsWith('1|7|Жанна|4,0|'), 'first: ' + rows[0]);
     expect(rows.some((row) => row.includes(hostile)), 'the script-like name is missing');
     expect(rows.length === 12, 'rows: ' + rows.length);
   });
