@@ -357,7 +357,9 @@ std::optional<std::pair<QString, int>> repeatedKey(const QByteArray& json)
                 ++next;
             if (next < json.size() && json[next] == ':' && !open.empty()) {
                 // Keys compare as JSON reads them: "\u0061" is "a".
-                const QString key = QJsonDocument::fromJson("[\"" + text + "\"]").array().at(0).toString();
+                const QString key = text.contains('\\')
+                                        ? QJsonDocument::fromJson("[\"" + text + "\"]").array().at(0).toString()
+                                        : QString::fromUtf8(text);
                 const QByteArray keyBytes = key.toUtf8();
                 if (open.back().contains(keyBytes))
                     return std::pair{key, lineOfOffset(json, static_cast<int>(start))};
