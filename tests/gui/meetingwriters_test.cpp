@@ -10,6 +10,8 @@
 
 #include <variant>
 
+#include <sys/file.h>
+
 using namespace tarvelon;
 using namespace tarvelon::testing;
 
@@ -48,6 +50,7 @@ class MeetingWritersTest : public QObject {
     Q_OBJECT
 private slots:
     void theWindowKeepsWhatTheCommandLineWrote();
+    void theWindowWaitsForAFileAnotherProgramHolds();
 
 private:
     // Stores `typing` as heat `heat` through the results window.
@@ -116,6 +119,39 @@ void MeetingWritersTest::theWindowKeepsWhatTheCommandLineWrote()
     QCOMPARE(resultOf(savedMeeting(path), 2), typed(start, 2, "1 2 3 4"));
     QVERIFY(f.engine.meeting() == savedMeeting(path));
     QVERIFY(!f.form->isWindowModified());
+}
+
+// The window takes the lock the command line takes: while another program
+// holds the file (flock -x), the window's result is not written, and it says why.
+void MeetingWritersTest::theWindowWaitsForAFileAnotherProgramHolds()
+{
+    YesToResults yes;
+    FormFixture f([&](Form1Services& services) { services.results.question = &yes; });
+    QVERIFY(f.run(8, 4));
+    const QString path = f.path("день.tarvelon");
+    f.meeting.meetingDialog.answer = path;
+    QVERIFY(trigger(child<QAction>(*f.form, "results")));
+    auto* window = child<TResultsWindow>(*f.form, "ResultsWindow");
+    enter(*window, 1, "1 2 3 4");
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray before = file.readAll();
+    QCOMPARE(flock(file.handle(), LOCK_EX), 0);
+    const Meeting engineBefore = f.engine.meeting();
+
+    enter(*window, 2, "4 3 2 1");
+    QCOMPARE(f.boxes.shown.size(), 1);
+    QVERIFY2(f.boxes.shown[0].text.contains(QString::fromUtf8("занят другой программой")),
+             qPrintable(f.boxes.shown[0].text));
+    file.seek(0);
+    QCOMPARE(file.readAll(), before);
+    QVERIFY(f.engine.meeting() == engineBefore);
+
+    // Let go, the same typing is stored.
+    file.close();
+    enter(*window, 2, "4 3 2 1");
+    QCOMPARE(f.boxes.shown.size(), 1);
+    QCOMPARE(resultOf(savedMeeting(path), 2), typed(engineBefore, 2, "4 3 2 1"));
 }
 
 QTEST_MAIN(MeetingWritersTest)
