@@ -260,12 +260,15 @@ Meeting FileCommands::withChangesOnDisk(const QString& path, const Meeting& meet
     // to write over in the save dialog.
     if (meetingPath_.isEmpty() || !onDisk_.exists || fileIdentity(path) != fileIdentity(meetingPath_))
         return meeting;
-    if (fileFingerprint(path) == onDisk_)
+    // A file removed meanwhile holds nothing to lose: the meeting is written anew.
+    const FileFingerprint now = fileFingerprint(path);
+    if (now == onDisk_ || !now.exists)
         return meeting;
     Reading<Meeting> read = readMeetingFile(path);
     if (auto* failure = std::get_if<UiError>(&read))
         throw UiError(QStringLiteral("Файл встречи изменила другая программа, и прочитать его не удалось, "
-                                     "поэтому встреча не записана. %1")
+                                     "поэтому встреча в него не записана: сохраните ее в другой файл "
+                                     "(«Сохранить встречу...»). %1")
                           .arg(failure->message()));
     const Meeting& theirs = std::get<Meeting>(read);
     const QString file = nativeFullPath(path);
