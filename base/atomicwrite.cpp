@@ -4,6 +4,8 @@
 
 #include <cerrno>
 
+#include <sys/stat.h>
+
 namespace tarvelon {
 
 AtomicWrite::AtomicWrite(const QString& path) : path_(path)
@@ -30,10 +32,20 @@ std::optional<WriteFailure> AtomicWrite::open()
             return WriteFailure{systemReasonText(inPlace_->errorString()), false};
         return std::nullopt;
     }
+    // The mode bits decide, not whether this user may write: root may write
+    // anything, yet a file made read-only is meant to stay as it is.
+    struct stat earlier {};
+    const bool replaces = ::stat(QFile::encodeName(path_).constData(), &earlier) == 0 && S_ISREG(earlier.st_mode);
+    if (replaces && (earlier.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
+        return WriteFailure{QStringLiteral("файл защищен от записи")};
     if (!replacing_->open(QIODevice::WriteOnly)) {
         const QString why = whyNoFileAt(path_);
         return WriteFailure{why.isEmpty() ? systemReasonText(replacing_->errorString()) : why};
     }
+    // The new file takes the earlier one's place with its permissions, not
+    // those a new file gets.
+    if (replaces)
+        ::fchmod(replacing_->handle(), earlier.st_mode & 07777);
     return std::nullopt;
 }
 

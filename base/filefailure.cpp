@@ -63,7 +63,10 @@ QString whyNoFileAt(const QString& path)
         return QStringLiteral("папки «%1» нет").arg(nativeFullPath(folder.filePath()));
     if (!folder.isDir())
         return QStringLiteral("«%1» - это файл, а не папка").arg(nativeFullPath(folder.filePath()));
-    if (target.exists() && !target.isWritable())
+    // The mode bits as well: root may write anything, yet a file made
+    // read-only is meant to stay as it is.
+    constexpr auto AnyWrite = QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther;
+    if (target.exists() && (!target.isWritable() || (target.isFile() && !(target.permissions() & AnyWrite))))
         return QStringLiteral("файл защищен от записи");
     // A device or a FIFO is written in place and needs no room in its folder.
     if (!isStreamFile(path) && !folder.isWritable())

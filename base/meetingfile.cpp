@@ -10,8 +10,11 @@
 #include <QJsonObject>
 #include <QJsonParseError>
 #include <QRegularExpression>
+#include <QSet>
 
+#include <algorithm>
 #include <cmath>
+#include <set>
 #include <limits>
 
 namespace tarvelon {
@@ -50,6 +53,27 @@ std::optional<std::int32_t> wholeNumber(const QJsonValue& value)
     return static_cast<std::int32_t>(d);
 }
 
+// The largest number of points for one place: the window's rules editor
+// takes no more, and a season of such places still adds up in 64 bits.
+constexpr std::int32_t MostPointsForAPlace = 1000000;
+
+// The first character a name or a title may not hold: a control character
+// (this program writes none) or half of a surrogate pair, which no UTF-8
+// can carry; -1 when there is none.
+qsizetype badCharacterAt(const QString& text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            ++i;
+            continue;
+        }
+        if (c.isSurrogate() || c.category() == QChar::Other_Control)
+            return i;
+    }
+    return -1;
+}
+
 // The reader: each step either fills its part of the meeting or records why not.
 class MeetingReader {
 public:
@@ -70,12 +94,19 @@ public:
                 return badField(QStringLiteral("raced_heats"), QStringLiteral("должно быть целым числом"));
             m.racedHeats = *value;
         }
+        if (!readText(QStringLiteral("title"), root_.value(QStringLiteral("title")).toString()))
+            return *failure_;
         m.title = cleanName(root_.value(QStringLiteral("title")).toString()).toStdString();
         // A date that is no calendar day is dropped rather than refused: it only orders a season.
         const QDate date = QDate::fromString(root_.value(QStringLiteral("date")).toString(), Qt::ISODate);
         if (date.isValid())
             m.date = date.toString(Qt::ISODate).toStdString();
-        if (!readHeats(m) || !readNames(m) || !readLineup(m) || !readRules(m))
+        if (!readHeats(m))
+            return *failure_;
+        if (m.racedHeats < 0 || m.racedHeats > m.heatCount())
+            return badField(QStringLiteral("raced_heats"),
+                            QStringLiteral("должно быть от 0 до числа заездов (%1)").arg(m.heatCount()));
+        if (!readNames(m) || !readLineup(m) || !readRules(m))
             return *failure_;
         // Results are read against their heats, so only after the heats are known good.
         if (auto refused = checkMeeting(m))
@@ -88,6 +119,16 @@ public:
     }
 
 private:
+    bool readText(const QString& field, const QString& text)
+    {
+        const qsizetype at = badCharacterAt(text);
+        if (at < 0)
+            return true;
+        const QString code = QString::number(text[at].unicode(), 16).toUpper().rightJustified(4, u'0');
+        failure_ = badField(field, QStringLiteral("содержит недопустимый знак U+%1").arg(code));
+        return false;
+    }
+
     std::optional<std::int32_t> number(const QString& field)
     {
         const auto value = wholeNumber(root_.value(field));
@@ -143,6 +184,8 @@ private:
                 failure_ = badField(QStringLiteral("names"), QStringLiteral("должно быть списком имен"));
                 return false;
             }
+            if (!readText(QStringLiteral("names"), name.toString()))
+                return false;
             m.names.push_back(cleanName(name.toString()).toStdString());
         }
         return true;
@@ -159,6 +202,8 @@ private:
             failure_ = badField(field, wrong);
             return false;
         }
+        std::int64_t joinedInAll = 0;
+        std::set<std::int32_t> gone;
         for (const QJsonValue& change : changes.toArray()) {
             const QJsonObject step = change.toObject();
             const auto after = wholeNumber(step.value(QStringLiteral("after_heat")));
@@ -175,7 +220,18 @@ private:
                     failure_ = badField(field, wrong);
                     return false;
                 }
+                if (!gone.insert(*number).second) {
+                    failure_ = badField(field, QStringLiteral("называет ушедшим участника %1 дважды").arg(*number));
+                    return false;
+                }
                 read.left.push_back(*number);
+            }
+            // Newcomers are numbered within the meeting's participants, after the first heat's.
+            joinedInAll += read.joined;
+            if (joinedInAll >= m.peoples) {
+                failure_ = badField(field, QStringLiteral("называет пришедших больше, чем участников во встрече (%1)")
+                                               .arg(m.peoples));
+                return false;
             }
             m.lineupChanges.push_back(std::move(read));
         }
@@ -196,11 +252,26 @@ private:
             failure_ = badField(field, QStringLiteral("должно задавать очки за места и число отбрасываемых результатов"));
             return false;
         }
+        // No one has more results to drop than there are heats.
+        if (*drop > m.heatCount()) {
+            failure_ = badField(QStringLiteral("rules.drop"),
+                                QStringLiteral("должно быть от 0 до числа заездов (%1)").arg(m.heatCount()));
+            return false;
+        }
         m.rules.drop = *drop;
+        // Places past the largest heat are never given; a list made for more
+        // cars than this meeting has is still read, up to the most cars a meeting can have.
+        if (points.toArray().size() > MaxCars) {
+            failure_ = badField(QStringLiteral("rules.points"),
+                                QStringLiteral("содержит больше %1 значений: мест столько не бывает").arg(MaxCars));
+            return false;
+        }
         for (const QJsonValue& value : points.toArray()) {
             const auto p = wholeNumber(value);
-            if (!p || *p < 0) {
-                failure_ = badField(field, QStringLiteral("должно задавать очки за места целыми числами от 0"));
+            if (!p || *p < 0 || *p > MostPointsForAPlace) {
+                failure_ = badField(QStringLiteral("rules.points"),
+                                    QStringLiteral("должно задавать очки за места целыми числами от 0 до %1")
+                                        .arg(MostPointsForAPlace));
                 return false;
             }
             m.rules.pointsList.push_back(*p);
@@ -218,6 +289,7 @@ private:
             failure_ = badField(field, QStringLiteral("должно быть списком результатов заездов"));
             return false;
         }
+        std::vector<bool> given(static_cast<std::size_t>(m.heatCount()) + 1, false);
         for (const QJsonValue& entry : results.toArray()) {
             const auto heat = wholeNumber(entry.toObject().value(QStringLiteral("heat")));
             const QJsonValue order = entry.toObject().value(QStringLiteral("order"));
@@ -225,6 +297,12 @@ private:
                 failure_ = badField(field, QStringLiteral("должно быть списком заездов с их порядком финиша"));
                 return false;
             }
+            // Two results of one heat contradict each other: which one holds is not for the reader to guess.
+            if (given[*heat]) {
+                failure_ = badField(field, QStringLiteral("содержит два результата заезда %1").arg(*heat));
+                return false;
+            }
+            given[*heat] = true;
             auto parsed = parseResult(order.toString().toStdString(), heatSeatsOf(m, *heat));
             if (const auto* refused = std::get_if<Failure>(&parsed)) {
                 failure_ = notAMeeting(QStringLiteral("результат заезда %1: %2")
@@ -253,6 +331,43 @@ private:
 int lineOfOffset(const QByteArray& bytes, int offset)
 {
     return static_cast<int>(bytes.left(offset).count('\n')) + 1;
+}
+
+// The first key that one object of well-formed JSON holds twice, with its
+// line; Qt keeps only one of them, and which one a person meant is unknown.
+std::optional<std::pair<QString, int>> repeatedKey(const QByteArray& json)
+{
+    std::vector<QSet<QByteArray>> open; // the keys of each object or list around, innermost last
+    for (qsizetype i = 0; i < json.size(); ++i) {
+        const char c = json[i];
+        if (c == '{' || c == '[') {
+            open.emplace_back();
+        } else if (c == '}' || c == ']') {
+            if (!open.empty())
+                open.pop_back();
+        } else if (c == '"') {
+            const qsizetype start = i + 1;
+            for (++i; i < json.size() && json[i] != '"'; ++i) {
+                if (json[i] == '\\')
+                    ++i;
+            }
+            const QByteArray text = json.mid(start, i - start);
+            qsizetype next = i + 1;
+            while (next < json.size() && (json[next] == ' ' || json[next] == '\t' || json[next] == '\n' || json[next] == '\r'))
+                ++next;
+            if (next < json.size() && json[next] == ':' && !open.empty()) {
+                // Keys compare as JSON reads them: "\u0061" is "a".
+                const QString key = text.contains('\\')
+                                        ? QJsonDocument::fromJson("[\"" + text + "\"]").array().at(0).toString()
+                                        : QString::fromUtf8(text);
+                const QByteArray keyBytes = key.toUtf8();
+                if (open.back().contains(keyBytes))
+                    return std::pair{key, lineOfOffset(json, static_cast<int>(start))};
+                open.back().insert(keyBytes);
+            }
+        }
+    }
+    return std::nullopt;
 }
 
 } // namespace
@@ -338,6 +453,10 @@ Reading<Meeting> readMeeting(const QByteArray& bytes)
     const QJsonObject root = document.object();
     if (!document.isObject() || root.value(QStringLiteral("format")).toString() != FormatName)
         return UiError(QStringLiteral("Это не файл встречи Tarvelon."));
+    if (const auto repeated = repeatedKey(json))
+        return notAMeeting(QStringLiteral("поле «%1» записано дважды (строка %2).")
+                               .arg(repeated->first)
+                               .arg(repeated->second));
     const auto version = wholeNumber(root.value(QStringLiteral("version")));
     if (!version || *version < 1)
         return badField(QStringLiteral("version"), QStringLiteral("должно быть целым числом от 1"));

@@ -36,17 +36,49 @@ void ParticipantNames::setTitle(const QString& title)
     title_ = cleanName(title);
 }
 
+namespace {
+
+constexpr char16_t ZeroWidthJoiner = 0x200D;
+
+// Whether the character at `i` of `text` may stay in a name.
+bool keptInName(const QString& text, qsizetype i)
+{
+    const QChar c = text[i];
+    // A joiner between two visible characters makes one sign of them, as in
+    // 👩‍👩‍👧; anywhere else it is an invisible leftover of a paste.
+    if (c == ZeroWidthJoiner)
+        return false;
+    return c.category() != QChar::Other_Control && c.category() != QChar::Other_Format;
+}
+
+// Drops the joiners that join nothing visible on both sides.
+void dropLooseJoiners(QString& name)
+{
+    for (qsizetype i = name.size() - 1; i >= 0; --i) {
+        if (name[i] != ZeroWidthJoiner)
+            continue;
+        const bool joins = i > 0 && i + 1 < name.size() && name[i - 1] != ZeroWidthJoiner && !name[i - 1].isSpace()
+                           && name[i + 1] != ZeroWidthJoiner && !name[i + 1].isSpace();
+        if (!joins)
+            name.remove(i, 1);
+    }
+}
+
+} // namespace
+
 QString cleanName(const QString& raw, bool* cut)
 {
     QString name;
     name.reserve(raw.size());
-    for (const QChar c : raw) {
+    for (qsizetype i = 0; i < raw.size(); ++i) {
+        const QChar c = raw[i];
         // Tabs and line breaks of a pasted cell become spaces; other controls go.
         if (c == u'\t' || c == u'\n' || c == u'\r')
             name += u' ';
-        else if (c.category() != QChar::Other_Control && c.category() != QChar::Other_Format)
+        else if (c == ZeroWidthJoiner || keptInName(raw, i))
             name += c;
     }
+    dropLooseJoiners(name);
     name = name.trimmed();
     const bool tooLong = name.size() > MaxNameLength;
     if (tooLong) {
@@ -55,6 +87,10 @@ QString cleanName(const QString& raw, bool* cut)
         if (name[length - 1].isHighSurrogate())
             --length;
         name.truncate(length);
+        // What the cut left at the end goes too, so that the name read back
+        // is the name kept: a blank, or a joiner that now joins nothing.
+        dropLooseJoiners(name);
+        name = name.trimmed();
     }
     if (cut)
         *cut = tooLong;

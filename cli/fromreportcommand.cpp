@@ -120,7 +120,8 @@ int runFromReportCommand(const QStringList& arguments)
     const bool toStandardOutput = request.pdfPath.isEmpty() && request.raceDay.csvPath.isEmpty()
                                   && request.raceDay.chartPath.isEmpty() && request.raceDay.meetingPath.isEmpty();
     if (const auto failure =
-            writeGridFiles(request.raceDay, request.pdfPath, request.outputPath, toStandardOutput, meeting)) {
+            writeGridFiles(request.raceDay, request.pdfPath, request.outputPath, toStandardOutput, meeting,
+                                            opened.rewritten)) {
         printError(*failure);
         return NotWritten;
     }

@@ -5,8 +5,10 @@
 #include "base/filefailure.h"
 #include "base/inputfile.h"
 #include "base/meetingfile.h"
+#include "base/nativepath.h"
 #include "base/openedfile.h"
 #include "cli/clicommon.h"
+#include "cli/meetinglock.h"
 #include "cli/pdfreport.h"
 #include "cli/reportoutput.h"
 #include "base/reportfile.h"
@@ -37,8 +39,22 @@ std::variant<ParticipantNames, QString> readRaceDayNames(const RaceDayOptions& o
     return names;
 }
 
-std::optional<QString> writeRaceDayFiles(const RaceDayOptions& options, const Meeting& meeting)
+std::optional<QString> writeRaceDayFiles(const RaceDayOptions& options, const Meeting& meeting,
+                                         const std::optional<FileFingerprint>& meetingAsRead)
 {
+    // The meeting file is locked and checked before anything is written, so
+    // that a refusal leaves every file as it was.
+    MeetingFileLock lock;
+    if (!options.meetingPath.isEmpty()) {
+        auto locked = lockMeetingFile(options.meetingPath);
+        if (auto* failure = std::get_if<QString>(&locked))
+            return *failure;
+        lock = std::move(std::get<MeetingFileLock>(locked));
+        if (meetingAsRead && fileFingerprint(options.meetingPath) != *meetingAsRead)
+            return QStringLiteral("Файл встречи «%1» изменила другая программа, пока шла работа: ничего не "
+                                  "записано, чтобы не потерять ее изменения. Повторите команду.")
+                .arg(nativeFullPath(options.meetingPath));
+    }
     const GridParams params = paramsOf(meeting);
     const auto grid = std::make_unique<HeatTable>();
     fillGrid(meeting, *grid);
@@ -72,9 +88,10 @@ std::optional<QString> checkGridFiles(std::vector<NamedFile> inputs, const RaceD
 }
 
 std::optional<QString> writeGridFiles(const RaceDayOptions& options, const QString& pdfPath, const QString& outputPath,
-                                      bool toStandardOutput, const Meeting& meeting)
+                                      bool toStandardOutput, const Meeting& meeting,
+                                      const std::optional<FileFingerprint>& meetingAsRead)
 {
-    if (auto failure = writeRaceDayFiles(options, meeting))
+    if (auto failure = writeRaceDayFiles(options, meeting, meetingAsRead))
         return failure;
     const GridParams params = paramsOf(meeting);
     const auto grid = std::make_unique<HeatTable>();
@@ -96,19 +113,25 @@ std::variant<OpenedMeeting, QString> readCheckedMeeting(const QString& option, c
     // A meeting file may be ordered or changed in place: it is read whole
     // before the new one replaces it.
     RaceDayOptions checked = options;
-    if (!checked.meetingPath.isEmpty() && fileIdentity(checked.meetingPath) == fileIdentity(path))
+    const bool rewrites = !checked.meetingPath.isEmpty() && fileIdentity(checked.meetingPath) == fileIdentity(path);
+    if (rewrites)
         checked.meetingPath.clear();
     if (auto refusal = checkGridFiles({{option, path}}, checked, pdfPath, outputPath))
         return *refusal;
+    // The lock is not held through the work that follows (a re-plan may take
+    // minutes): the write checks instead that the file is still as read.
+    std::optional<FileFingerprint> asRead;
+    if (rewrites)
+        asRead = fileFingerprint(path);
     Reading<MeetingOrReport> read = readMeetingOrReport(path);
     if (const auto* failure = std::get_if<UiError>(&read))
         return failure->message();
     if (auto* meeting = std::get_if<Meeting>(&std::get<MeetingOrReport>(read)))
-        return OpenedMeeting{std::move(*meeting), false};
+        return OpenedMeeting{std::move(*meeting), false, asRead};
     const ReadReport& report = std::get<ReadReport>(std::get<MeetingOrReport>(read));
     for (const QString& warning : report.warnings)
         printError(QStringLiteral("внимание: отчет нарушает правила расстановки: %1").arg(warning));
-    return OpenedMeeting{meetingOfGrid(report.params, *report.grid), true};
+    return OpenedMeeting{meetingOfGrid(report.params, *report.grid), true, asRead};
 }
 
 void loadMeeting(GridEngine& engine, const OpenedMeeting& opened)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/meetingfilelock.h"
 #include "base/participantnames.h"
 #include "base/reportreading.h"
 #include "cli/racedayoptions.h"
@@ -18,9 +19,12 @@ std::variant<tarvelon::ParticipantNames, QString> readRaceDayNames(const RaceDay
                                                                    tarvelon::ParticipantNames start = {});
 
 // Writes the files the options ask for from the meeting (its raced heats
-// marked as run on the chart, the meeting file if asked for); the message of
-// the first failure, or nothing.
-std::optional<QString> writeRaceDayFiles(const RaceDayOptions& options, const tarvelon::Meeting& meeting);
+// marked as run on the chart, the meeting file if asked for, under its
+// lock); the message of the first failure, or nothing. `meetingAsRead`: the
+// meeting file is the one the meeting was read from, as it was then; when
+// another program has changed it since, nothing is written.
+std::optional<QString> writeRaceDayFiles(const RaceDayOptions& options, const tarvelon::Meeting& meeting,
+                                         const std::optional<tarvelon::FileFingerprint>& meetingAsRead = {});
 
 // Checks every file before any work (checkRunFiles): `inputs` that the
 // command reads itself, the names file, then the race-day files, the PDF
@@ -33,13 +37,16 @@ std::optional<QString> checkGridFiles(std::vector<NamedFile> inputs, const RaceD
 // output when that is empty and `toStandardOutput`. The message of the
 // first failure, or nothing.
 std::optional<QString> writeGridFiles(const RaceDayOptions& options, const QString& pdfPath, const QString& outputPath,
-                                      bool toStandardOutput, const tarvelon::Meeting& meeting);
+                                      bool toStandardOutput, const tarvelon::Meeting& meeting,
+                                      const std::optional<tarvelon::FileFingerprint>& meetingAsRead = {});
 
 // A meeting read from a meeting file, or from a saved report (which knows
 // nothing of raced heats, names or lineup changes).
 struct OpenedMeeting {
     tarvelon::Meeting meeting;
     bool fromReport = false;
+    // The file as read, when the command writes the meeting back over it.
+    std::optional<tarvelon::FileFingerprint> rewritten;
 };
 
 // For the commands that start from a saved meeting or report: checks every

@@ -220,7 +220,8 @@ int runReplanCommand(const QStringList& arguments, const std::atomic<bool>& inte
     putNames(meeting, std::get<ParticipantNames>(names));
     // A PDF asked for without -o is the only copy, as for a run.
     if (const auto failure = writeGridFiles(request.raceDay, request.pdfPath, request.outputPath,
-                                            request.pdfPath.isEmpty(), meeting)) {
+                                            request.pdfPath.isEmpty(), meeting,
+                                            opened.rewritten)) {
         printError(*failure);
         return NotWritten;
     }

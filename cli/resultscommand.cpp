@@ -8,6 +8,7 @@
 #include "base/numbertexts.h"
 #include "cli/clicommon.h"
 #include "cli/filechecks.h"
+#include "cli/meetinglock.h"
 #include "cli/reportoutput.h"
 #include "engine/meeting.h"
 #include "engine/results.h"
@@ -269,6 +270,8 @@ QString resultsUsage()
         "машины: %1. Машины, которых нет в порядке, записываются сходом.\n"
         "--results читает результаты всего дня из CSV со столбцами heat,car,place[,mark].\n"
         "Файл встречи переписывается целиком (или файл -m); при ошибке он не меняется, код 2.\n"
+        "Файл встречи меняется под блокировкой (flock): файл, занятый другой программой, команда\n"
+        "ждет до 5 с, затем завершается с кодом 1, ничего не записав.\n"
         "--standings выводит итоги встречи: места, очки, очки за гонку, чем решена ничья.\n"
         "  --points 10,6,3,1   очки за места вместо «число машин + 1 - место» (только для вывода)\n"
         "  --drop D            не считать D худших результатов каждого (только для вывода)\n"
@@ -287,6 +290,22 @@ int runResultsCommand(const QStringList& arguments)
         return BadInput;
     }
     const ResultsRequest& request = std::get<ResultsRequest>(parsed);
+    // A change is read, made and written under the lock, so that a second
+    // writer waits and then reads the file with this change in it.
+    const QString target = request.meetingOut.isEmpty() ? request.meetingPath : request.meetingOut;
+    std::vector<MeetingFileLock> locks;
+    if (request.command != Command::Standings) {
+        for (const QString& path : {request.meetingPath, target}) {
+            if (!locks.empty() && fileIdentity(path) == fileIdentity(request.meetingPath))
+                continue;
+            auto lock = lockMeetingFile(path);
+            if (const auto* failure = std::get_if<QString>(&lock)) {
+                printError(*failure);
+                return NotWritten;
+            }
+            locks.push_back(std::move(std::get<MeetingFileLock>(lock)));
+        }
+    }
     auto read = readMeetingChecked(request);
     if (const auto* failure = std::get_if<QString>(&read)) {
         printError(*failure);
@@ -309,7 +328,6 @@ int runResultsCommand(const QStringList& arguments)
         printError(*refused);
         return BadInput;
     }
-    const QString target = request.meetingOut.isEmpty() ? request.meetingPath : request.meetingOut;
     if (auto failure = saveMeetingFile(target, meeting)) {
         printError(failure->message());
         return NotWritten;

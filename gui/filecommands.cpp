@@ -1,11 +1,15 @@
 #include "gui/filecommands.h"
 
 #include "base/inputfile.h"
+#include "base/filefailure.h"
 #include "base/meetingfile.h"
+#include "base/meetingmerge.h"
+#include "base/nativepath.h"
 #include "base/openedfile.h"
 #include "base/participantnames.h"
 #include "base/reportreading.h"
 #include "base/uierror.h"
+#include "engine/results.h"
 #include "engine/search.h"
 #include "gui/errordisplay.h"
 #include "gui/meetingquestions.h"
@@ -148,6 +152,8 @@ void FileCommands::open()
         services_.openDialog->ask(window_.widget, openPath_.isEmpty() ? lastFolder() : openPath_);
     if (!chosen)
         return;
+    // Taken before reading: a change made meanwhile shows as one at the next write.
+    const FileFingerprint print = fileFingerprint(*chosen);
     Reading<MeetingOrReport> read = readMeetingOrReport(*chosen);
     if (auto* failure = std::get_if<UiError>(&read))
         throw *failure;
@@ -155,6 +161,8 @@ void FileCommands::open()
     if (auto* meeting = std::get_if<Meeting>(&std::get<MeetingOrReport>(read))) {
         if (auto refused = engine_.adoptMeeting(*meeting))
             throw UiError(QString::fromStdString(refused->message));
+        onDisk_ = print;
+        asOnDisk_ = *meeting;
         meetingPath_ = *chosen;
         openPath_ = *chosen;
         modified_ = false;
@@ -220,12 +228,81 @@ std::optional<QString> FileCommands::askMeetingPath(const Meeting& meeting)
 
 void FileCommands::writeMeeting(const QString& path, const Meeting& meeting)
 {
-    if (auto failure = saveMeetingFile(path, meeting))
+    // The same lock as the command line's: neither writes over the other's change.
+    Reading<MeetingFileLock> lock = MeetingFileLock::acquire(path);
+    if (auto* failure = std::get_if<UiError>(&lock))
         throw *failure;
+    const Meeting written = withChangesOnDisk(path, meeting);
+    if (auto failure = saveMeetingFile(path, written))
+        throw *failure;
+    rememberOnDisk(path, written);
+    if (!(written == meeting)) {
+        // The file held changes of another program: the window shows them too.
+        if (auto refused = engine_.adoptMeeting(written))
+            throw UiError(QString::fromStdString(refused->message));
+        window_.showOpened(QFileInfo(path).fileName());
+    }
     rememberFolder(path);
     meetingPath_ = path;
     modified_ = false;
     updateTitle();
+}
+
+void FileCommands::rememberOnDisk(const QString& path, const Meeting& meeting)
+{
+    onDisk_ = fileFingerprint(path);
+    asOnDisk_ = meeting;
+}
+
+Meeting FileCommands::withChangesOnDisk(const QString& path, const Meeting& meeting)
+{
+    // Only the file this window read is compared; another one the user chose
+    // to write over in the save dialog.
+    if (meetingPath_.isEmpty() || !onDisk_.exists || fileIdentity(path) != fileIdentity(meetingPath_))
+        return meeting;
+    // A file removed meanwhile holds nothing to lose: the meeting is written anew.
+    const FileFingerprint now = fileFingerprint(path);
+    if (now == onDisk_ || !now.exists)
+        return meeting;
+    Reading<Meeting> read = readMeetingFile(path);
+    if (auto* failure = std::get_if<UiError>(&read))
+        throw UiError(QStringLiteral("Файл встречи изменила другая программа, и прочитать его не удалось, "
+                                     "поэтому встреча в него не записана: сохраните ее в другой файл "
+                                     "(«Сохранить встречу...»). %1")
+                          .arg(failure->message()));
+    const Meeting& theirs = std::get<Meeting>(read);
+    const QString file = nativeFullPath(path);
+    const QString title = QStringLiteral("Файл встречи изменен");
+    auto typing = [](const std::optional<HeatResult>& result) {
+        return result ? QStringLiteral("«%1»").arg(QString::fromStdString(resultTyping(*result)))
+                      : QStringLiteral("нет результата");
+    };
+    MergeQuestions questions;
+    questions.keepOurResult = [&](std::int32_t heat, const std::optional<HeatResult>& ours,
+                                  const std::optional<HeatResult>& other) {
+        const QString text =
+            QStringLiteral("Другая программа изменила результат заезда %1 в файле «%2»: в файле %3, в окне %4.\n\n"
+                           "Записать результат из окна? «Отмена» оставит результат из файла.")
+                .arg(heat)
+                .arg(file, typing(other), typing(ours));
+        return window_.boxes().show(title, text, MessageBoxes::Icon::None, MessageBoxes::Buttons::OkCancel)
+               == MessageBoxes::Answer::Ok;
+    };
+    questions.keepOurPlan = [&] {
+        const QString text =
+            QStringLiteral("Другая программа изменила в файле «%1» расстановку, состав, имена или правила, "
+                           "и в окне они тоже изменены.\n\n"
+                           "Записать их из окна? «Отмена» оставит их такими, как в файле.")
+                .arg(file);
+        return window_.boxes().show(title, text, MessageBoxes::Icon::None, MessageBoxes::Buttons::OkCancel)
+               == MessageBoxes::Answer::Ok;
+    };
+    const Meeting merged = mergeMeetings(asOnDisk_, meeting, theirs, questions);
+    if (auto refused = checkMeeting(merged))
+        throw UiError(QStringLiteral("Файл встречи «%1» изменила другая программа, и ее изменения не сходятся с "
+                                     "изменениями в окне: %2 Встреча не записана; откройте файл заново.")
+                          .arg(file, QString::fromStdString(refused->message)));
+    return merged;
 }
 
 void FileCommands::saveReport()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/meetingfilelock.h"
 #include "base/reportfile.h"
 #include "engine/grid.h"
 #include "engine/meeting.h"
@@ -85,7 +86,9 @@ public:
     // Writes `meeting` (the engine's meeting with one more result) to the
     // meeting file at once, whole; a meeting without a file asks for one
     // first. False when the user cancels; a failed write throws its message
-    // and leaves the earlier file as it was.
+    // and leaves the earlier file as it was. When another program changed
+    // the file since it was read, its changes are kept (asking where they
+    // clash with the window's) and the engine takes the meeting written.
     bool saveNow(const Meeting& meeting);
     // Whether the meeting on screen came from a file that is saved as it stands.
     bool isModified() const { return modified_; }
@@ -103,6 +106,10 @@ private:
     bool saveMeeting();
     std::optional<QString> askMeetingPath(const Meeting& meeting);
     void writeMeeting(const QString& path, const Meeting& meeting);
+    // `meeting` with the changes another program made to the file at
+    // `path` since this window read or wrote it; `meeting` when there are none.
+    Meeting withChangesOnDisk(const QString& path, const Meeting& meeting);
+    void rememberOnDisk(const QString& path, const Meeting& meeting);
     void saveReport();
     void exportPdf();
     void print();
@@ -120,6 +127,9 @@ private:
     QAction* const saveMeetingAction_;
     QString meetingPath_;
     bool modified_ = false;
+    // The meeting file as this window last read or wrote it, and what it held then.
+    FileFingerprint onDisk_;
+    Meeting asOnDisk_;
     // A report was opened and nobody has said yet which of its heats were run.
     bool racedHeatsUnknown_ = false;
     QString savePath_;

@@ -194,11 +194,16 @@ bool ResultsCommands::store(int heat, const HeatResult& result)
         return false;
     // The engine takes the result only once the file holds it: a failed
     // write leaves both as they were.
-    Meeting next = engine_.meeting();
+    const Meeting before = engine_.meeting();
+    Meeting next = before;
     if (auto refused = storeResult(next, heat, result))
         throw UiError(QString::fromStdString(refused->message));
     if (!window_.saveNow(next))
         return false;
+    // Another program had changed the file: the engine holds the meeting
+    // written, with its changes and this result as the user chose.
+    if (!(engine_.meeting() == before))
+        return true;
     if (auto refused = engine_.storeResult(heat, result))
         throw UiError(QString::fromStdString(refused->message));
     return true;

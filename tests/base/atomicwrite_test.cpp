@@ -1,5 +1,6 @@
 #include "base/atomicwrite.h"
 #include "base/filefailure.h"
+#include "base/meetingfilelock.h"
 #include "base/reportfile.h"
 #include "tests/base/filecontent.h"
 #include "tests/base/savefaults.h"
@@ -15,6 +16,7 @@
 #include <thread>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -92,6 +94,9 @@ private slots:
     void reasonsAreInTheUsersWords();
     void outputsAreCheckedBeforeAnyWork();
     void oneFileHasOneIdentityUnderAnyName();
+    void aReplacedFileKeepsItsPermissions();
+    void aReadOnlyFileIsRefusedEvenToRoot();
+    void aMeetingFileHeldByAnotherProgramIsWaitedFor();
 };
 
 void AtomicWriteTest::aFifoIsWrittenInPlaceNeverReplaced_data()
@@ -209,6 +214,83 @@ void AtomicWriteTest::oneFileHasOneIdentityUnderAnyName()
     QCOMPARE(fileIdentity(dir.filePath(QStringLiteral("sub/../new.csv"))),
              fileIdentity(dir.filePath(QStringLiteral("./new.csv"))));
     QVERIFY(fileIdentity(dir.filePath(QStringLiteral("new.csv"))) != fileIdentity(file));
+}
+
+namespace {
+
+mode_t modeOf(const QString& path)
+{
+    struct stat info {};
+    stat(QFile::encodeName(path).constData(), &info);
+    return info.st_mode & 07777;
+}
+
+} // namespace
+
+void AtomicWriteTest::aReplacedFileKeepsItsPermissions()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("m.tarvelon"));
+    for (const mode_t mode : {mode_t{0600}, mode_t{0640}, mode_t{0664}}) {
+        writeFile(path, "earlier");
+        QCOMPARE(chmod(QFile::encodeName(path).constData(), mode), 0);
+        QVERIFY(!writeFileWhole(path, "later"));
+        QCOMPARE(contentOf(path), QByteArray("later"));
+        QCOMPARE(modeOf(path), mode);
+    }
+}
+
+// The mode bits decide, not access(): root may write anything.
+void AtomicWriteTest::aReadOnlyFileIsRefusedEvenToRoot()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("m.tarvelon"));
+    writeFile(path, "earlier");
+    QCOMPARE(chmod(QFile::encodeName(path).constData(), 0444), 0);
+    const auto failure = writeFileWhole(path, "later");
+    QVERIFY(failure);
+    QCOMPARE(failure->message(), QStringLiteral("Не удалось создать файл «%1»: файл защищен от записи.")
+                                     .arg(QDir::toNativeSeparators(path)));
+    QCOMPARE(checkOutputPath(path)->message(), failure->message());
+    QCOMPARE(contentOf(path), QByteArray("earlier"));
+    QCOMPARE(modeOf(path), mode_t{0444});
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("m.tarvelon")});
+}
+
+// A lock taken with flock by another program (here another open file,
+// which flock treats the same way) is waited for, a bounded time.
+void AtomicWriteTest::aMeetingFileHeldByAnotherProgramIsWaitedFor()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("m.tarvelon"));
+    writeFile(path, "{}");
+    const int other = ::open(QFile::encodeName(path).constData(), O_RDONLY);
+    QVERIFY(other >= 0);
+    QCOMPARE(flock(other, LOCK_EX), 0);
+    int toldBusy = 0;
+    const Reading<MeetingFileLock> refused =
+        MeetingFileLock::acquire(path, std::chrono::milliseconds(50), [&] { ++toldBusy; });
+    QVERIFY(std::holds_alternative<UiError>(refused));
+    QCOMPARE(std::get<UiError>(refused).message(),
+             QStringLiteral("Файл встречи «%1» занят другой программой: она не освободила его за 0 с. "
+                            "Ничего не записано; повторите, когда она закончит.")
+                 .arg(QDir::toNativeSeparators(path)));
+    QCOMPARE(toldBusy, 1);
+    ::close(other);
+
+    // Held by this program now, the other one waits in its turn.
+    Reading<MeetingFileLock> held = MeetingFileLock::acquire(path, std::chrono::milliseconds(50));
+    QVERIFY(std::holds_alternative<MeetingFileLock>(held));
+    QVERIFY(std::get<MeetingFileLock>(held).holdsFile());
+    const int again = ::open(QFile::encodeName(path).constData(), O_RDONLY);
+    QCOMPARE(flock(again, LOCK_EX | LOCK_NB), -1);
+    // A writer replaces the file while it holds the lock: the next one locks the new file.
+    QVERIFY(!writeFileWhole(path, "{ }"));
+    QVERIFY(std::get<MeetingFileLock>(MeetingFileLock::acquire(path, std::chrono::milliseconds(50))).holdsFile());
+    ::close(again);
+    // Nothing there yet: nothing to lock and nothing to wait for.
+    QVERIFY(!std::get<MeetingFileLock>(MeetingFileLock::acquire(dir.filePath(QStringLiteral("new.tarvelon"))))
+                 .holdsFile());
 }
 
 QTEST_GUILESS_MAIN(AtomicWriteTest)

@@ -108,6 +108,101 @@ private slots:
                                           << QStringLiteral("Участник 5 ушел после заезда 1, но едет в заезде 3.");
     }
 
+    // Files that say two things at once, or more than a meeting can hold:
+    // refused with the field named, never read one way or the other.
+    void contradictoryFilesNameTheField_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("message");
+        const QByteArray good = meetingFileBytes(sampleMeeting());
+        const auto result = [](int heat, const char* order) {
+            return QJsonObject{{"heat", heat}, {"order", QString::fromUtf8(order)}};
+        };
+        const auto change = [](int after, QJsonArray left, int joined) {
+            return QJsonObject{{"after_heat", after}, {"left", left}, {"joined", joined}};
+        };
+        QTest::newRow("two results of one heat")
+            << withField(good, "results", QJsonArray{result(2, "2 1"), result(2, "1 2")})
+            << QStringLiteral("поле «results» содержит два результата заезда 2.");
+        QByteArray twice = good;
+        twice.replace("\"results\": [", "\"results\": [],\n    \"results\": [");
+        QTest::newRow("a key twice") << twice << QStringLiteral("поле «results» записано дважды (строка");
+        QByteArray nestedTwice = good;
+        nestedTwice.replace("\"drop\": 1", "\"drop\": 1, \"dr\\u006fp\": 0");
+        QTest::newRow("a key twice, spelt otherwise") << nestedTwice << QStringLiteral("поле «drop» записано дважды");
+        QTest::newRow("a billion newcomers")
+            << withField(good, "lineup_changes", QJsonArray{change(3, {}, 1000000000)})
+            << QStringLiteral("поле «lineup_changes» называет пришедших больше, чем участников во встрече (5).");
+        QTest::newRow("one leaver twice")
+            << withField(good, "lineup_changes", QJsonArray{change(3, {5}, 0), change(4, {5}, 0)})
+            << QStringLiteral("поле «lineup_changes» называет ушедшим участника 5 дважды.");
+        QTest::newRow("one leaver twice in a step")
+            << withField(good, "lineup_changes", QJsonArray{change(3, {5, 5}, 0)})
+            << QStringLiteral("поле «lineup_changes» называет ушедшим участника 5 дважды.");
+        QTest::newRow("drop past the heats")
+            << withField(good, "rules", QJsonObject{{"points", QJsonArray{}}, {"drop", 2147483647}})
+            << QStringLiteral("поле «rules.drop» должно быть от 0 до числа заездов (5).");
+        QJsonArray manyPoints;
+        for (int i = 0; i < 100000; ++i)
+            manyPoints.append(1);
+        QTest::newRow("a hundred thousand places")
+            << withField(good, "rules", QJsonObject{{"points", manyPoints}, {"drop", 0}})
+            << QStringLiteral("поле «rules.points» содержит больше 40 значений");
+        QTest::newRow("points past the bound")
+            << withField(good, "rules", QJsonObject{{"points", QJsonArray{2147483647}}, {"drop", 0}})
+            << QStringLiteral("поле «rules.points» должно задавать очки за места целыми числами от 0 до 1000000.");
+        QTest::newRow("NUL in the title") << withField(good, "title", QStringLiteral("Кубок\u0000"))
+                                          << QStringLiteral("поле «title» содержит недопустимый знак U+0000.");
+        QByteArray surrogate = good;
+        surrogate.replace("\"title\": \"", "\"title\": \"\\ud800");
+        QTest::newRow("half a surrogate pair in the title")
+            << surrogate << QStringLiteral("поле «title» содержит недопустимый знак U+D800.");
+        QTest::newRow("a control in a name") << withField(good, "names", QJsonArray{QStringLiteral("А\u0007")})
+                                             << QStringLiteral("поле «names» содержит недопустимый знак U+0007.");
+        QTest::newRow("raced heats below zero")
+            << withField(good, "raced_heats", -1) << QStringLiteral("поле «raced_heats» должно быть от 0 до числа заездов (5).");
+        QTest::newRow("raced heats past the heats")
+            << withField(good, "raced_heats", 6) << QStringLiteral("поле «raced_heats» должно быть от 0 до числа заездов (5).");
+    }
+
+    void contradictoryFilesNameTheField()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, message);
+        const QString failure = failureOf(readMeeting(bytes));
+        QVERIFY2(failure.startsWith(QStringLiteral("Файл встречи поврежден: ")), qPrintable(failure));
+        QVERIFY2(failure.contains(message), qPrintable(failure));
+    }
+
+    // What a hand or another program wrote is kept as this program keeps it,
+    // and from then on every save gives the same bytes: long names lose no
+    // more than their cut, a family emoji keeps its joiners.
+    void whatWasReadIsSavedAsRead()
+    {
+        Meeting m = sampleMeeting();
+        // The cut falls just after a blank.
+        m.title = (QString(99, u'К') + QStringLiteral(" этап третий")).toStdString();
+        m.names = {(QString(99, u'Я') + QStringLiteral(" Петрова")).toStdString(),
+                   QStringLiteral("Семья 👩\u200D👩\u200D👧").toStdString(),
+                   QStringLiteral("\u200DБорис\u200D \u200D").toStdString(),
+                   (QString(97, u'x') + QStringLiteral("👩\u200D👧")).toStdString()};
+        const Reading<Meeting> first = readMeeting(meetingFileBytes(m));
+        QCOMPARE(failureOf(first), QString());
+        const Meeting& read = std::get<Meeting>(first);
+        QCOMPARE(QString::fromStdString(read.title), QString(99, u'К'));
+        QCOMPARE(QString::fromStdString(read.names[0]), QString(99, u'Я'));
+        QCOMPARE(QString::fromStdString(read.names[1]), QStringLiteral("Семья 👩\u200D👩\u200D👧"));
+        QCOMPARE(QString::fromStdString(read.names[2]), QStringLiteral("Борис"));
+        // Cut inside the emoji: its first person stays, with no joiner after her.
+        QCOMPARE(QString::fromStdString(read.names[3]), QString(97, u'x') + QStringLiteral("👩"));
+
+        const QByteArray saved = meetingFileBytes(read);
+        const Reading<Meeting> again = readMeeting(saved);
+        QCOMPARE(failureOf(again), QString());
+        QVERIFY(std::get<Meeting>(again) == read);
+        QCOMPARE(meetingFileBytes(std::get<Meeting>(again)), saved);
+    }
+
     void brokenFilesSayWhatIsWrong()
     {
         QFETCH(QByteArray, bytes);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -86,6 +87,32 @@ TEST_F(ReplanCliTest, InterruptAfterTheReadyLineWritesTheReplanSoFar)
     for (std::size_t line = 0; line < 22; ++line)
         EXPECT_EQ(after[line], before[line]) << line;
     EXPECT_EQ(after[44].substr(0, 4), "43. ");
+}
+
+// A re-plan into the meeting file it read holds no lock while it searches, so
+// a result stored meanwhile is not kept waiting; the re-plan then writes nothing
+// over it.
+TEST_F(ReplanCliTest, AReplanDoesNotWriteOverAResultStoredMeanwhile)
+{
+    const std::string meeting = (dir_ / "m.tarvelon").string();
+    ASSERT_EQ(run({"40", "8", "40", "5", "--seed", "5", "-m", meeting}).status, 0);
+    const pid_t long_ = start({"--replan", meeting, "--done", "20", "--join", "3", "--heats", "23", "--improve",
+                               "86400", "--ready", "-m", meeting, "-o", (dir_ / "r.txt").string()});
+    ASSERT_TRUE(waitForStderrLine(long_, "пересчет начат"));
+    const std::string before = slurp(meeting);
+    // Through a shell, so that the re-plan's standard error stays its own.
+    const std::string storeHeat = std::string(TARVELON_CLI) + " --result '" + meeting +
+                                  "' --heat 1 '1 2 3 4 5 6 7 8' 2>'" + (dir_ / "result.err").string() + "'";
+    const int stored = std::system(storeHeat.c_str());
+    ASSERT_TRUE(WIFEXITED(stored) && WEXITSTATUS(stored) == 0) << slurp(dir_ / "result.err");
+    const std::string withResult = slurp(meeting);
+    ASSERT_NE(withResult, before);
+    kill(long_, SIGINT);
+    const Outcome replanned = finish(long_);
+    EXPECT_EQ(replanned.status, 1);
+    EXPECT_NE(replanned.err.find("» изменила другая программа, пока шла работа: ничего не записано"), std::string::npos)
+        << replanned.err;
+    EXPECT_EQ(slurp(meeting), withResult);
 }
 
 TEST_F(ReplanCliTest, RefusesWhatItCannotPlanWithStatusTwoAndWritesNothing)

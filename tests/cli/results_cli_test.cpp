@@ -5,6 +5,11 @@
 #include <filesystem>
 #include <string>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -93,6 +98,96 @@ TEST_F(ResultsCliTest, ASpreadsheetOfResultsIsStoredWholeOrNotAtAll)
     EXPECT_EQ(outcome.status, 2);
     EXPECT_NE(outcome.err.find("заезд 4: Машина 1 указана дважды."), std::string::npos) << outcome.err;
     EXPECT_EQ(slurp(meeting()), stored);
+}
+
+// Two scripts store two heats at once, at the finish line and in the
+// office: the second waits for the first and reads its result, so both stay.
+TEST_F(ResultsCliTest, TwoWritersAtOnceKeepBothResults)
+{
+    const std::string orders[] = {"1 2 3 4", "4 3 2 1"};
+    for (int round = 0; round < 100; ++round) {
+        // Each round corrects both heats, so a result lost shows as the earlier one.
+        const std::string first = orders[round % 2];
+        const std::string second = orders[(round + 1) % 2];
+        const pid_t one = start({"--result", meeting(), "--heat", "1", first});
+        // Each process writes its standard error to the folder's one file; only the status counts here.
+        const pid_t two = start({"--result", meeting(), "--heat", "2", second});
+        int status = 0;
+        ASSERT_EQ(waitpid(one, &status, 0), one);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << round;
+        ASSERT_EQ(waitpid(two, &status, 0), two);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << round;
+        const std::string stored = slurp(meeting());
+        ASSERT_NE(stored.find("{\n            \"heat\": 1,\n            \"order\": \"" + first + "\""), std::string::npos)
+            << round << "\n" << stored;
+        ASSERT_NE(stored.find("{\n            \"heat\": 2,\n            \"order\": \"" + second + "\""), std::string::npos)
+            << round << "\n" << stored;
+    }
+}
+
+// A file another program holds with flock is waited for: given back, the
+// result is stored; held on, nothing is written and the status is 1.
+TEST_F(ResultsCliTest, AFileHeldByAnotherProgramIsWaitedForABoundedTime)
+{
+    const std::string before = slurp(meeting());
+    // Close-on-exec: the runner must not inherit the lock it is to wait for.
+    int holder = open(meeting().c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(holder, 0);
+    ASSERT_EQ(flock(holder, LOCK_EX), 0);
+    const pid_t waiting = start({"--result", meeting(), "--heat", "1", "1 2 3 4"});
+    ASSERT_TRUE(waitForStderrLine(waiting, "файл встречи «" + meeting() + "» занят другой программой, жду до 5 с"));
+    EXPECT_EQ(slurp(meeting()), before);
+    close(holder);
+    const Outcome stored = finish(waiting);
+    ASSERT_EQ(stored.status, 0) << stored.err;
+    EXPECT_NE(slurp(meeting()).find("\"order\": \"1 2 3 4\""), std::string::npos);
+
+    const std::string stored1 = slurp(meeting());
+    holder = open(meeting().c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_EQ(flock(holder, LOCK_EX), 0);
+    const Outcome refused = run({"--result", meeting(), "--heat", "2", "1 2 3 4"});
+    close(holder);
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_NE(refused.err.find("tarvelon-cli: Файл встречи «" + meeting() +
+                               "» занят другой программой: она не освободила его за 5 с. Ничего не записано"),
+              std::string::npos)
+        << refused.err;
+    EXPECT_EQ(slurp(meeting()), stored1);
+}
+
+// A file that contradicts itself is refused before anything is written.
+TEST_F(ResultsCliTest, AContradictoryFileIsRefusedAndLeftAsItIs)
+{
+    std::string twice = slurp(meeting());
+    const std::string results = "\"results\": [";
+    twice.replace(twice.find(results), results.size(), "\"results\": [],\n    \"results\": [");
+    writeFile(meeting(), twice);
+    const Outcome refused = run({"--result", meeting(), "--heat", "1", "1 2 3 4"});
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_NE(refused.err.find("Файл встречи поврежден: поле «results» записано дважды"), std::string::npos)
+        << refused.err;
+    EXPECT_EQ(slurp(meeting()), twice);
+}
+
+// A meeting file keeps its permissions; one without write permission is
+// refused, also to root (these tests may run as root).
+TEST_F(ResultsCliTest, TheMeetingFileKeepsItsPermissions)
+{
+    ASSERT_EQ(chmod(meeting().c_str(), 0640), 0);
+    Outcome outcome = run({"--result", meeting(), "--heat", "1", "1 2 3 4"});
+    ASSERT_EQ(outcome.status, 0) << outcome.err;
+    struct stat info {};
+    ASSERT_EQ(stat(meeting().c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0640u);
+
+    ASSERT_EQ(chmod(meeting().c_str(), 0444), 0);
+    const std::string before = slurp(meeting());
+    outcome = run({"--result", meeting(), "--heat", "2", "1 2 3 4"});
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_NE(outcome.err.find("файл защищен от записи"), std::string::npos) << outcome.err;
+    EXPECT_EQ(slurp(meeting()), before);
+    ASSERT_EQ(stat(meeting().c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0444u);
 }
 
 } // namespace

@@ -1,0 +1,58 @@
+#include "base/meetingmerge.h"
+
+#include <algorithm>
+
+namespace tarvelon {
+namespace {
+
+// Everything but the results and the heats they mark as raced.
+Meeting planOf(const Meeting& meeting)
+{
+    Meeting plan = meeting;
+    plan.results.clear();
+    plan.racedHeats = 0;
+    return plan;
+}
+
+std::optional<HeatResult> resultOf(const Meeting& meeting, std::size_t heat)
+{
+    return heat < meeting.results.size() ? meeting.results[heat] : std::nullopt;
+}
+
+} // namespace
+
+Meeting mergeMeetings(const Meeting& base, const Meeting& ours, const Meeting& theirs,
+                      const MergeQuestions& questions)
+{
+    const Meeting basePlan = planOf(base);
+    const Meeting ourPlan = planOf(ours);
+    const Meeting theirPlan = planOf(theirs);
+    bool oursLead = true;
+    if (theirPlan != basePlan && ourPlan != theirPlan)
+        oursLead = ourPlan == basePlan ? false : questions.keepOurPlan();
+    Meeting merged = oursLead ? ourPlan : theirPlan;
+    // A heat raced on either side stays raced.
+    merged.racedHeats = std::max(ours.racedHeats, theirs.racedHeats);
+
+    const std::size_t heats = std::max({base.results.size(), ours.results.size(), theirs.results.size()});
+    merged.results.resize(heats);
+    for (std::size_t h = 0; h < heats; ++h) {
+        const std::optional<HeatResult> was = resultOf(base, h);
+        const std::optional<HeatResult> mine = resultOf(ours, h);
+        const std::optional<HeatResult> other = resultOf(theirs, h);
+        if (mine == was)
+            merged.results[h] = other;
+        else if (other == was || other == mine)
+            merged.results[h] = mine;
+        else
+            merged.results[h] =
+                questions.keepOurResult(static_cast<std::int32_t>(h) + 1, mine, other) ? mine : other;
+    }
+    while (!merged.results.empty() && !merged.results.back())
+        merged.results.pop_back();
+    merged.racedHeats =
+        std::min(std::max(merged.racedHeats, static_cast<std::int32_t>(merged.results.size())), merged.heatCount());
+    return merged;
+}
+
+} // namespace tarvelon
