@@ -25,6 +25,14 @@ namespace tarvelon {
 QByteArray gridCsvBytes(const GridParams& params, const HeatTable& grid, const ParticipantNames& names,
                         char separator = ',');
 
+// The decimal separator that goes with a field separator: a comma in the
+// semicolon form, which a spreadsheet set to Russian reads as a number (a
+// point there makes "3.25" a date or text), a point in the comma form.
+constexpr char decimalSeparatorFor(char fieldSeparator)
+{
+    return fieldSeparator == ';' ? ',' : '.';
+}
+
 // Any rows (the first one the header), written as the grid is: UTF-8 with a
 // byte-order mark, RFC 4180 quoting, formula-like texts guarded, CR LF.
 QByteArray csvBytes(const QList<QStringList>& rows, char separator = ',');

@@ -43,6 +43,13 @@ Converted<double> parseSeconds(const QString& value, const QString& rangeMessage
     return converted;
 }
 
+Converted<char> parseCsvSeparator(const QString& value)
+{
+    if (value != QStringLiteral(",") && value != QStringLiteral(";"))
+        return UiError(QStringLiteral("разделитель --csv-separator может быть только ',' или ';'"));
+    return value.front().toLatin1();
+}
+
 Converted<QString> parseFileName(const QString& value)
 {
     if (value.isEmpty())

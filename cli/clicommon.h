@@ -32,5 +32,8 @@ tarvelon::Converted<std::uint64_t> parseSeed(const QString& value);
 // outside that range.
 tarvelon::Converted<double> parseSeconds(const QString& value, const QString& rangeMessage);
 
+// The value of --csv-separator: ',' or ';'.
+tarvelon::Converted<char> parseCsvSeparator(const QString& value);
+
 // A file name, which must not be empty.
 tarvelon::Converted<QString> parseFileName(const QString& value);

@@ -77,7 +77,8 @@ QString fromReportUsage()
     return QStringLiteral(
         "\n"
         "Или:           tarvelon-cli --from-report ВСТРЕЧА|ОТЧЕТ [--order] [--names ФАЙЛ] [--csv ФАЙЛ]\n"
-        "                            [--chart ФАЙЛ.pdf] [--pdf ФАЙЛ] [-o ФАЙЛ] [-m ФАЙЛ]\n"
+        "                            [--csv-separator ';'] [--chart ФАЙЛ.pdf] [--title ТЕКСТ] [--pdf ФАЙЛ]\n"
+        "                            [-o ФАЙЛ] [-m ФАЙЛ]\n"
         "               tarvelon-cli --order ВСТРЕЧА|ОТЧЕТ [-m ФАЙЛ] ...\n"
         "\n"
         "Делает таблицу заездов, CSV, PDF или файл встречи из сохраненной встречи (.tarvelon)\n"

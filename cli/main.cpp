@@ -2,6 +2,7 @@
 #include "base/reportfile.h"
 #include "base/resttext.h"
 #include "base/uierror.h"
+#include "cli/cliapplication.h"
 #include "cli/clicommon.h"
 #include "cli/filechecks.h"
 #include "cli/fromreportcommand.h"
@@ -17,7 +18,6 @@
 #include "engine/order.h"
 #include "engine/search.h"
 
-#include <QCoreApplication>
 #include <QDate>
 #include <QStringList>
 
@@ -131,40 +131,41 @@ int main(int argc, char** argv)
     // atomic write reports (exit 1, the earlier file kept), instead of the
     // signal ending the program without a word.
     std::signal(SIGXFSZ, SIG_IGN);
-    const std::unique_ptr<QCoreApplication> app = makeApplication(argc, argv);
-    if (isReplanCommand(QCoreApplication::arguments())) {
+    const CliApplication app(argc, argv);
+    const QStringList& arguments = app.arguments();
+    if (isReplanCommand(arguments)) {
         try {
-            return runReplanCommand(QCoreApplication::arguments(), interrupted);
+            return runReplanCommand(arguments, interrupted);
         } catch (...) {
             printError(messageOf(std::current_exception()));
             return NotWritten;
         }
     }
-    if (isResultsCommand(QCoreApplication::arguments())) {
+    if (isResultsCommand(arguments)) {
         try {
-            return runResultsCommand(QCoreApplication::arguments());
+            return runResultsCommand(arguments);
         } catch (...) {
             printError(messageOf(std::current_exception()));
             return NotWritten;
         }
     }
-    if (isSeasonCommand(QCoreApplication::arguments())) {
+    if (isSeasonCommand(arguments)) {
         try {
-            return runSeasonCommand(QCoreApplication::arguments());
+            return runSeasonCommand(arguments);
         } catch (...) {
             printError(messageOf(std::current_exception()));
             return NotWritten;
         }
     }
-    if (isFromReportCommand(QCoreApplication::arguments())) {
+    if (isFromReportCommand(arguments)) {
         try {
-            return runFromReportCommand(QCoreApplication::arguments());
+            return runFromReportCommand(arguments);
         } catch (...) {
             printError(messageOf(std::current_exception()));
             return NotWritten;
         }
     }
-    const CliRequest request = parseCommandLine(QCoreApplication::arguments());
+    const CliRequest request = parseCommandLine(arguments);
     if (std::holds_alternative<CliHelp>(request)) {
         std::fputs((cliUsage() + replanUsage() + fromReportUsage() + resultsUsage() + seasonUsage()).toUtf8().constData(), stdout);
         return Written;

@@ -20,9 +20,10 @@ RaceDayOptionTaken takeRaceDayOption(const QStringList& args, qsizetype& i, Race
         const tarvelon::Converted<QString> value = takeValue(args, i);
         if (value.failure())
             return {true, value.failure()->message()};
-        if (*value.value() != QStringLiteral(",") && *value.value() != QStringLiteral(";"))
-            return {true, QStringLiteral("разделитель --csv-separator может быть только ',' или ';'")};
-        into.csvSeparator = value.value()->front().toLatin1();
+        const tarvelon::Converted<char> separator = parseCsvSeparator(*value.value());
+        if (separator.failure())
+            return {true, separator.failure()->message()};
+        into.csvSeparator = *separator.value();
         return {true, {}};
     }
     QString* path = arg == "--names" ? &into.namesPath

@@ -149,7 +149,8 @@ QString replanUsage()
         "\n"
         "Или:           tarvelon-cli --replan ВСТРЕЧА|ОТЧЕТ --done H [--leave 3,7] [--join J] [--heats X]\n"
         "                            [--improve СЕКУНДЫ] [--seed S] [-o ФАЙЛ] [--pdf ФАЙЛ] [--ready]\n"
-        "                            [--order] [--names ФАЙЛ] [--csv ФАЙЛ] [--chart ФАЙЛ.pdf]\n"
+        "                            [--order] [--names ФАЙЛ] [--csv ФАЙЛ] [--csv-separator ';']\n"
+        "                            [--chart ФАЙЛ.pdf] [--title ТЕКСТ] [-m ФАЙЛ]\n"
         "\n"
         "Изменяет состав после H проведенных заездов: читает сохраненную встречу (.tarvelon)\n"
         "или отчет, оставляет заезды 1..H как были и расставляет остальные заново. Кто ушел\n"
@@ -162,7 +163,8 @@ QString replanUsage()
         "  --order             упорядочить новые заезды; проведенные остаются на местах\n"
         "  --ready             писать в поток ошибок «tarvelon-cli: пересчет начат», когда его\n"
         "                      уже можно остановить Ctrl-C\n"
-        "  -o, --pdf, --names, --csv, --csv-separator, --chart — как при составлении решетки.\n");
+        "  -o, --pdf, --names, --csv, --csv-separator, --chart, --title, -m — как при составлении\n"
+        "                      решетки.\n");
 }
 
 int runReplanCommand(const QStringList& arguments, const std::atomic<bool>& interrupted)

@@ -15,6 +15,11 @@ QByteArray reportOutputBytes(const QStringList& lines, OutputKind kind)
     if (kind == OutputKind::FileOrPipe)
         return tarvelon::reportFileBytes(lines);
     // Qt reads and writes UTF-8 as the encoding of every Unix terminal.
+    return textBytes(lines);
+}
+
+QByteArray textBytes(const QStringList& lines)
+{
     QByteArray bytes;
     for (const QString& line : lines)
         bytes += line.toUtf8() + '\n';
@@ -36,6 +41,20 @@ std::optional<QString> deliverReport(const QString& outputPath, const QStringLis
         return std::nullopt;
     }
     if (const auto failure = tarvelon::writeFileWhole(outputPath, tarvelon::reportFileBytes(lines)))
+        return failure->message();
+    return std::nullopt;
+}
+
+std::optional<QString> deliverText(const QString& outputPath, const QStringList& lines)
+{
+    const QByteArray bytes = textBytes(lines);
+    if (outputPath.isEmpty()) {
+        const auto size = static_cast<std::size_t>(bytes.size());
+        if (std::fwrite(bytes.constData(), 1, size, stdout) != size || std::fflush(stdout) != 0)
+            return QStringLiteral("не удалось записать текст в стандартный вывод");
+        return std::nullopt;
+    }
+    if (const auto failure = tarvelon::writeFileWhole(outputPath, bytes))
         return failure->message();
     return std::nullopt;
 }

@@ -41,6 +41,7 @@ struct ResultsRequest {
     std::optional<int> drop;
     QString csvPath;
     QString resultsCsvPath;
+    char csvSeparator = ','; // ';' for spreadsheets set to Russian, with decimal commas
     QString pdfPath;
     QString outputPath;
 };
@@ -64,7 +65,7 @@ std::variant<ResultsRequest, QString> parseRequest(const QStringList& args)
         const QString& arg = args[i];
         static const QStringList Known = {"--result", "--results", "--standings", "--heat",  "--from", "-m",
                                           "--meeting", "--points",   "--drop",      "--csv",   "--results-csv",
-                                          "-o",       "--output",    "--pdf"};
+                                          "-o",       "--output",    "--pdf",       "--csv-separator"};
         if (!Known.contains(arg)) {
             // The typing of --result: the one argument after --heat N that is no option.
             if (request.command == Command::Result && request.heat && request.typing.isEmpty()) {
@@ -93,6 +94,11 @@ std::variant<ResultsRequest, QString> parseRequest(const QStringList& args)
             if (auto* failure = std::get_if<QString>(&points))
                 return *failure;
             request.points = std::get<std::vector<int>>(points);
+        } else if (arg == "--csv-separator") {
+            const Converted<char> separator = parseCsvSeparator(value);
+            if (separator.failure())
+                return separator.failure()->message();
+            request.csvSeparator = *separator.value();
         } else {
             const Converted<QString> path = parseFileName(value);
             if (path.failure())
@@ -217,13 +223,15 @@ int writeStandings(const ResultsRequest& request, Meeting meeting)
     const StandingsInput input = standingsInputOf(meeting);
     const Standings standings = computeStandings(input);
     if (!request.csvPath.isEmpty()) {
-        if (auto failure = writeFileWhole(request.csvPath, csvBytes(standingsCsvRows(standings, namesOf(meeting))))) {
+        const auto rows = standingsCsvRows(standings, namesOf(meeting), decimalSeparatorFor(request.csvSeparator));
+        if (auto failure = writeFileWhole(request.csvPath, csvBytes(rows, request.csvSeparator))) {
             printError(failure->message());
             return NotWritten;
         }
     }
     if (!request.resultsCsvPath.isEmpty()) {
-        if (auto failure = writeFileWhole(request.resultsCsvPath, csvBytes(resultsCsvRows(input, namesOf(meeting))))) {
+        const auto rows = resultsCsvRows(input, namesOf(meeting));
+        if (auto failure = writeFileWhole(request.resultsCsvPath, csvBytes(rows, request.csvSeparator))) {
             printError(failure->message());
             return NotWritten;
         }
@@ -241,7 +249,7 @@ int writeStandings(const ResultsRequest& request, Meeting meeting)
     QStringList lines;
     for (const std::string& line : standingsText(input, standings, namesOf(meeting)))
         lines << QString::fromStdString(line);
-    if (auto failure = deliverReport(request.outputPath, lines)) {
+    if (auto failure = deliverText(request.outputPath, lines)) {
         printError(*failure);
         return NotWritten;
     }
@@ -263,7 +271,7 @@ QString resultsUsage()
         "Или:           tarvelon-cli --result ВСТРЕЧА --heat N \"ПОРЯДОК\" [-m ФАЙЛ]\n"
         "               tarvelon-cli --results ВСТРЕЧА --from ФАЙЛ.csv [-m ФАЙЛ]\n"
         "               tarvelon-cli --standings ВСТРЕЧА [--points 10,6,3,1] [--drop D] [--csv ФАЙЛ]\n"
-        "                            [--results-csv ФАЙЛ] [--pdf ФАЙЛ] [-o ФАЙЛ]\n"
+        "                            [--results-csv ФАЙЛ] [--csv-separator ';'] [--pdf ФАЙЛ] [-o ФАЙЛ]\n"
         "\n"
         "Результаты встречи (.tarvelon). --result записывает результат заезда N, набранный как в\n"
         "окне: машины в порядке финиша \"3 1 4 2\", \"3=1\" — одно место на двоих, отметки после\n"
@@ -272,11 +280,17 @@ QString resultsUsage()
         "Файл встречи переписывается целиком (или файл -m); при ошибке он не меняется, код 2.\n"
         "Файл встречи меняется под блокировкой (flock): файл, занятый другой программой, команда\n"
         "ждет до 5 с, затем завершается с кодом 1, ничего не записав.\n"
-        "--standings выводит итоги встречи: места, очки, очки за гонку, чем решена ничья.\n"
+        "Сошедшие («сх») делят место сразу за финишировавшими (при трех финишировавших —\n"
+        "четвертое) и получают его очки; «нс» и «дск» — без места и без очков.\n"
+        "--standings выводит итоги встречи: места, очки, очки за гонку, чем решена ничья;\n"
+        "текст — в UTF-8, на терминал, в канал и в файл -o одинаково.\n"
         "  --points 10,6,3,1   очки за места вместо «число машин + 1 - место» (только для вывода)\n"
         "  --drop D            не считать D худших результатов каждого (только для вывода)\n"
-        "  --csv ФАЙЛ          итоги в CSV: place,number,name,drives,points,meeting_points,decided_by\n"
+        "  --csv ФАЙЛ          итоги в CSV: place,number,name,drives,points,meeting_points,decided_by,\n"
+        "                      average (средние очки за заезд), left (1 — выбыл, 0 — нет)\n"
         "  --results-csv ФАЙЛ  результаты по заездам в CSV: heat,car,number,name,place,mark,points\n"
+        "  --csv-separator ';' поля CSV через точку с запятой, дробная часть через запятую (3,25):\n"
+        "                      так файл читают таблицы, настроенные на русский язык\n"
         "  --pdf ФАЙЛ          лист итогов на A4 в PDF: итоги, затем результаты по заездам\n")
         .arg(QString::fromStdString(marksLegend()));
 }

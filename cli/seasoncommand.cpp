@@ -26,6 +26,7 @@ struct SeasonRequest {
     QString title;
     QString outputPath; // empty: standard output, unless a CSV or a PDF is asked for
     QString csvPath;
+    char csvSeparator = ','; // ';' for spreadsheets set to Russian
     QString pdfPath;
 };
 
@@ -45,7 +46,7 @@ std::variant<SeasonRequest, QString> parseSeason(const QStringList& args)
             continue;
         }
         if (arg != "--drop" && arg != "--title" && arg != "-o" && arg != "--output" && arg != "--csv"
-            && arg != "--pdf")
+            && arg != "--pdf" && arg != "--csv-separator")
             return QStringLiteral("с --season неизвестен параметр %1").arg(arg);
         const Converted<QString> value = takeValue(args, i);
         if (value.failure())
@@ -59,6 +60,13 @@ std::variant<SeasonRequest, QString> parseSeason(const QStringList& args)
         }
         if (arg == "--title") {
             request.title = *value.value();
+            continue;
+        }
+        if (arg == "--csv-separator") {
+            const Converted<char> separator = parseCsvSeparator(*value.value());
+            if (separator.failure())
+                return separator.failure()->message();
+            request.csvSeparator = *separator.value();
             continue;
         }
         const Converted<QString> path = parseFileName(*value.value());
@@ -83,16 +91,18 @@ QString seasonUsage()
     return QStringLiteral(
         "\n"
         "Или:           tarvelon-cli --season ВСТРЕЧА ВСТРЕЧА ... [--drop R] [--skip-bad]\n"
-        "                            [--title НАЗВАНИЕ] [--csv ФАЙЛ] [--pdf ФАЙЛ] [-o ФАЙЛ]\n"
+        "                            [--title НАЗВАНИЕ] [--csv ФАЙЛ] [--csv-separator ';'] [--pdf ФАЙЛ]\n"
+        "                            [-o ФАЙЛ]\n"
         "\n"
         "Таблица чемпионата: складывает очки за встречу (100 за первое место и меньше) из\n"
         "файлов встреч (.tarvelon) с результатами; этапы идут по датам встреч. Таблица — в\n"
-        "ФАЙЛ -o или, когда других файлов не заказано, в стандартный вывод.\n"
+        "ФАЙЛ -o или, когда других файлов не заказано, в стандартный вывод (текст в UTF-8).\n"
         "  --drop R            не считать R худших этапов каждого участника (пропущенный — первым)\n"
         "  --skip-bad          сделать таблицу без файлов, которые не годятся (испорчен, без\n"
         "                      результатов, повтор встречи); без него такой файл — ошибка\n"
         "  --title НАЗВАНИЕ    название чемпионата в заголовке PDF\n"
         "  --csv ФАЙЛ          таблица в CSV: place,name,round_1,...,total\n"
+        "  --csv-separator ';' поля CSV через точку с запятой, как для итогов встречи\n"
         "  --pdf ФАЙЛ          таблица в PDF на A4\n");
 }
 
@@ -133,7 +143,7 @@ int runSeasonCommand(const QStringList& arguments)
     options.dropWorst = request.drop;
     const SeasonTable table = buildSeason(files.rounds, options);
     if (!request.csvPath.isEmpty()) {
-        if (const auto failure = saveCsvFile(request.csvPath, csvBytes(seasonCsvRows(table)))) {
+        if (const auto failure = saveCsvFile(request.csvPath, csvBytes(seasonCsvRows(table), request.csvSeparator))) {
             printError(failure->message());
             return NotWritten;
         }
@@ -152,7 +162,7 @@ int runSeasonCommand(const QStringList& arguments)
         const QStringList notes = unnamedNotes(table);
         if (!notes.isEmpty())
             lines << QString() << notes;
-        if (const auto failure = deliverReport(request.outputPath, lines)) {
+        if (const auto failure = deliverText(request.outputPath, lines)) {
             printError(*failure);
             return NotWritten;
         }

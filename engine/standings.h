@@ -110,8 +110,9 @@ std::vector<std::string> runOffNotes(const Standings& standings);
 std::vector<std::vector<std::string>> resultsCsvRows(const StandingsInput& input, const std::vector<std::string>& names);
 // ... and a row per participant in standing order,
 // "place,number,name,drives,points,meeting_points,decided_by,average,left"
-// (average with a decimal point and two decimals, left 1 for those who left).
+// (average with two decimals after `decimalSeparator`, left 1 for those who left).
 std::vector<std::vector<std::string>> standingsCsvRows(const Standings& standings,
-                                                       const std::vector<std::string>& names);
+                                                       const std::vector<std::string>& names,
+                                                       char decimalSeparator = '.');
 
 } // namespace tarvelon

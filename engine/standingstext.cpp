@@ -172,14 +172,15 @@ std::vector<std::vector<std::string>> resultsCsvRows(const StandingsInput& input
     return rows;
 }
 
-std::vector<std::vector<std::string>> standingsCsvRows(const Standings& standings, const std::vector<std::string>& names)
+std::vector<std::vector<std::string>> standingsCsvRows(const Standings& standings, const std::vector<std::string>& names,
+                                                       char decimalSeparator)
 {
     std::vector<std::vector<std::string>> rows = {
         {"place", "number", "name", "drives", "points", "meeting_points", "decided_by", "average", "left"}};
     for (const StandingsRow& row : standings.rows)
         rows.push_back({std::to_string(row.place), std::to_string(row.participant), nameOf(names, row.participant),
                         std::to_string(row.drives), std::to_string(row.total), std::to_string(row.meetingPoints),
-                        decidedByText(row.decidedBy), decimalText(row.average, '.'), row.left ? "1" : "0"});
+                        decidedByText(row.decidedBy), decimalText(row.average, decimalSeparator), row.left ? "1" : "0"});
     return rows;
 }
 

@@ -25,6 +25,11 @@ constexpr qreal PreferredPointSize = 10.0;
 constexpr qreal SmallestPointSize = 7.0;
 constexpr qreal PointSizeStep = 0.5;
 
+QString documentTitleOf(const PrintHeading& heading)
+{
+    return heading.documentTitle.isEmpty() ? DocumentTitle : heading.documentTitle;
+}
+
 qreal charWidth(const QFont& font, QPaintDevice& device)
 {
     return QFontMetricsF(font, &device).horizontalAdvance(QLatin1Char('0'));
@@ -152,7 +157,7 @@ void useReportPage(QPagedPaintDevice& device)
 std::optional<UiError> printReport(QPrinter& printer, const QStringList& lines, const PrintHeading& heading)
 {
     if (printer.docName().isEmpty())
-        printer.setDocName(DocumentTitle);
+        printer.setDocName(documentTitleOf(heading));
     if (printer.creator().isEmpty())
         printer.setCreator(programName());
     const DeviceFailures failures = printerFailures(
@@ -168,7 +173,7 @@ std::optional<UiError> exportReportPdf(const QString& path, const QStringList& l
 {
     if (reportIsEmpty(lines))
         return UiError(emptyReportMessage());
-    return writePdfAtomically(path, DocumentTitle, [&](QPdfWriter& writer, const DeviceFailures& failures) {
+    return writePdfAtomically(path, documentTitleOf(heading), [&](QPdfWriter& writer, const DeviceFailures& failures) {
         useReportPage(writer);
         return paintReport(writer, lines, heading, {}, failures);
     });

@@ -26,6 +26,9 @@ struct PrintHeading {
     QDate date;
     // The meeting's title, in place of the program's name; empty for none.
     QString title;
+    // The PDF's title and the print job's name; empty: "Стартовая решетка",
+    // the report's.
+    QString documentTitle;
 };
 
 // The file name the PDF export dialog starts with.

@@ -6,12 +6,15 @@
 namespace tarvelon {
 namespace {
 
+const QString SheetTitle = QStringLiteral("Итоги");
+
 PrintHeading headingOf(const Meeting& meeting, const QDate& date)
 {
     PrintHeading heading;
     heading.counts = PrintHeading::Counts{meeting.peoples, meeting.cars, meeting.heatCount()};
     heading.date = date;
     heading.title = QString::fromStdString(meeting.title);
+    heading.documentTitle = standingsSheetTitle(meeting);
     return heading;
 }
 
@@ -58,7 +61,13 @@ QStringList standingsSheetLines(const Meeting& meeting)
 
 QString defaultStandingsFileName()
 {
-    return QStringLiteral("Итоги.pdf");
+    return SheetTitle + QStringLiteral(".pdf");
+}
+
+QString standingsSheetTitle(const Meeting& meeting)
+{
+    const QString title = QString::fromStdString(meeting.title).trimmed();
+    return title.isEmpty() ? SheetTitle : title + QStringLiteral(" — ") + SheetTitle;
 }
 
 std::optional<UiError> printStandingsSheet(QPrinter& printer, const Meeting& meeting, const QDate& date)

@@ -20,6 +20,10 @@ QStringList standingsSheetLines(const Meeting& meeting);
 // The file name the sheet's PDF dialog starts with.
 QString defaultStandingsFileName();
 
+// The PDF's title and the print job's name: "Итоги", after the meeting's
+// title when it has one ("Кубок клуба — Итоги").
+QString standingsSheetTitle(const Meeting& meeting);
+
 // Printed or written as PDF as the report is: fixed-pitch lines, the header
 // of the other prints with the meeting's title and counts, numbered pages.
 [[nodiscard]] std::optional<UiError> printStandingsSheet(QPrinter& printer, const Meeting& meeting, const QDate& date);

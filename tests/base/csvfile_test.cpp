@@ -1,5 +1,6 @@
 #include "base/csvfile.h"
 #include "engine/season.h"
+#include "engine/standings.h"
 #include "tests/base/savefaults.h"
 
 #include <QFile>
@@ -14,6 +15,7 @@ private slots:
     void bytesOfASmallGridWithAwkwardNames();
     void theSemicolonFormForSpreadsheetsSetToRussian();
     void bytesOfASmallSeason();
+    void standingsInBothForms();
     void namesThatLookLikeFormulasStayText_data();
     void namesThatLookLikeFormulasStayText();
     void savesAtomically();
@@ -84,6 +86,36 @@ void CsvFileTest::bytesOfASmallSeason()
                                   "2,\"" + QString::fromUtf8("Иванов, Пётр").toUtf8() + "\",100,,100\r\n"
                                   "3," + QString::fromUtf8("Анна").toUtf8() + ",,1,1\r\n";
     QCOMPARE(csvBytes(seasonCsvRows(buildSeason(rounds, {1}))), expected);
+}
+
+// The standings as a spreadsheet set to Russian reads them: fields at
+// semicolons and the average with a decimal comma, left plain; a name is
+// quoted only for the separator in use.
+void CsvFileTest::standingsInBothForms()
+{
+    StandingsInput input;
+    input.peoples = 3;
+    input.cars = 2;
+    input.heats = {{1, 2}, {1, 3}, {2, 3}};
+    const HeatResult firstCarWins{{{1, Mark::None}, {2, Mark::None}}};
+    const HeatResult secondCarWins{{{2, Mark::None}, {1, Mark::None}}};
+    input.results = {firstCarWins, firstCarWins, secondCarWins};
+    const Standings standings = computeStandings(input);
+    const std::vector<std::string> names = {"Иванов, Пётр", "A;B", "Вера"};
+
+    const QByteArray semicolons = QByteArray("\xEF\xBB\xBF")
+                                  + "place;number;name;drives;points;meeting_points;decided_by;average;left\r\n"
+                                    "1;1;" + QString::fromUtf8("Иванов, Пётр").toUtf8() + ";2;4;100;;2,00;0\r\n"
+                                    "2;3;" + QString::fromUtf8("Вера").toUtf8() + ";2;3;51;;1,50;0\r\n"
+                                    "3;2;\"A;B\";2;2;1;;1,00;0\r\n";
+    QCOMPARE(csvBytes(standingsCsvRows(standings, names, decimalSeparatorFor(';')), ';'), semicolons);
+
+    const QByteArray commas = QByteArray("\xEF\xBB\xBF")
+                              + "place,number,name,drives,points,meeting_points,decided_by,average,left\r\n"
+                                "1,1,\"" + QString::fromUtf8("Иванов, Пётр").toUtf8() + "\",2,4,100,,2.00,0\r\n"
+                                "2,3," + QString::fromUtf8("Вера").toUtf8() + ",2,3,51,,1.50,0\r\n"
+                                "3,2,A;B,2,2,1,,1.00,0\r\n";
+    QCOMPARE(csvBytes(standingsCsvRows(standings, names, decimalSeparatorFor(',')), ','), commas);
 }
 
 void CsvFileTest::namesThatLookLikeFormulasStayText_data()

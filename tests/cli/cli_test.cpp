@@ -369,6 +369,47 @@ TEST_F(CliTest, TheManualPageNamesEveryOptionOfTheHelp)
     EXPECT_GE(named, 7);
 }
 
+// Each command's synopsis names the options it takes, and the help and the
+// manual page both list every column of the standings CSV and say how a car
+// that did not finish scores.
+TEST_F(CliTest, TheSynopsesAndTheCsvColumnsAreComplete)
+{
+    const Outcome help = run({"--help"});
+    ASSERT_EQ(help.status, 0);
+    // The lines from "tarvelon-cli <command>" to the next command or blank line.
+    auto synopsis = [&](const std::string& command) {
+        const std::size_t start = help.out.find("tarvelon-cli " + command);
+        std::size_t end = help.out.find("\n\n", start);
+        end = std::min(end, help.out.find("tarvelon-cli ", start + 1));
+        return start == std::string::npos ? std::string() : help.out.substr(start, end - start);
+    };
+    const struct {
+        std::string command;
+        std::vector<std::string> options;
+    } commands[] = {
+        {"--replan", {"--csv-separator", "--title", "-m ФАЙЛ", "--chart", "--names"}},
+        {"--from-report", {"--csv-separator", "--title", "-m ФАЙЛ"}},
+        {"--standings", {"--csv-separator", "--results-csv"}},
+        {"--season", {"--csv-separator", "--title"}},
+    };
+    for (const auto& c : commands) {
+        const std::string text = synopsis(c.command);
+        ASSERT_FALSE(text.empty()) << c.command;
+        for (const std::string& option : c.options)
+            EXPECT_NE(text.find(option), std::string::npos) << c.command << " lacks " << option << ":\n" << text;
+    }
+
+    std::string manual = slurp(TARVELON_MANPAGE);
+    for (std::size_t at; (at = manual.find("\\-")) != std::string::npos;)
+        manual.erase(at, 1);
+    for (const std::string& text : {std::string(help.out), manual}) {
+        EXPECT_NE(text.find("decided_by,"), std::string::npos);
+        EXPECT_NE(text.find("average"), std::string::npos);
+        EXPECT_NE(text.find("left"), std::string::npos);
+        EXPECT_NE(text.find("«сх») делят место сразу за"), std::string::npos);
+    }
+}
+
 TEST_F(CliTest, ZeroSecondsOfImprovementLeaveTheGridAsFound)
 {
     const std::vector<std::string> args{"16", "4", "16", "200", "--seed", "9", "--threads", "1"};

@@ -51,9 +51,12 @@ protected:
     }
     void TearDown() override { std::filesystem::remove_all(dir_); }
 
-    // Starts the runner with standard output and error sent to files; returns its pid.
-    pid_t start(const std::vector<std::string>& args)
+    // Starts the runner with standard output and error sent to files, in the
+    // test's environment or in `environment` ("NAME=value" entries); returns its pid.
+    pid_t start(const std::vector<std::string>& args, const std::vector<std::string>* environment = nullptr)
     {
+        std::vector<std::string> variables = environment ? *environment : std::vector<std::string>{};
+        std::vector<char*> envp = pointersTo(variables);
         std::vector<std::string> all = argvOf(args);
         std::vector<char*> argv = pointersTo(all);
 
@@ -64,7 +67,8 @@ protected:
         posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, (dir_ / "stderr").c_str(),
                                          O_WRONLY | O_CREAT | O_TRUNC, 0644);
         pid_t pid = -1;
-        EXPECT_EQ(posix_spawn(&pid, TARVELON_CLI, &actions, nullptr, argv.data(), environ), 0);
+        EXPECT_EQ(posix_spawn(&pid, TARVELON_CLI, &actions, nullptr, argv.data(), environment ? envp.data() : environ),
+                  0);
         posix_spawn_file_actions_destroy(&actions);
         return pid;
     }
@@ -82,6 +86,22 @@ protected:
     }
 
     Outcome run(const std::vector<std::string>& args) { return finish(start(args)); }
+
+    // As run, in the test's environment without the variables named in `unset`
+    // and with those of `set` ("NAME=value") added.
+    Outcome runInEnvironment(const std::vector<std::string>& args, const std::vector<std::string>& unset,
+                             const std::vector<std::string>& set)
+    {
+        std::vector<std::string> environment;
+        for (char** variable = environ; *variable; ++variable) {
+            const std::string entry = *variable;
+            const std::string name = entry.substr(0, entry.find('='));
+            if (std::find(unset.begin(), unset.end(), name) == unset.end())
+                environment.push_back(entry);
+        }
+        environment.insert(environment.end(), set.begin(), set.end());
+        return finish(start(args, &environment));
+    }
 
     // The names of the files in the test's folder, sorted.
     std::vector<std::string> filesLeft() const

@@ -289,6 +289,30 @@ TEST_F(RaceDayCliTest, TheTitleHeadsThePrintedPages)
     EXPECT_NE(pdfText(dir_ / "changed.pdf").find(title + " — Таблица заездов"), std::string::npos);
 }
 
+// A script's environment may name a desktop that is not there: the PDF is
+// laid out all the same, Qt takes none of the command's options for its own
+// ("--title" for X11's "-title"), and standard error says nothing; the
+// private runtime folder goes at the end.
+TEST_F(RaceDayCliTest, PrintingNeedsNoDisplayWhateverTheEnvironmentSays)
+{
+    const std::string title = "Кубок клуба";
+    const std::vector<std::string> unset = {"DISPLAY", "WAYLAND_DISPLAY", "XDG_RUNTIME_DIR", "XDG_SESSION_TYPE",
+                                            "QT_QPA_PLATFORM", "QT_QPA_PLATFORMTHEME", "TMPDIR"};
+    for (const std::string platform : {"xcb", "wayland", "offscreen"}) {
+        const fs::path chart = dir_ / (platform + ".pdf");
+        const Outcome made = runInEnvironment(
+            {"8", "4", "8", "20", "--seed", "1", "--title", title, "--chart", chart.string(), "-o",
+             (dir_ / "r.txt").string()},
+            unset, {"QT_QPA_PLATFORM=" + platform, "XDG_SESSION_TYPE=x11", "QT_QPA_PLATFORMTHEME=gtk3",
+                    "TMPDIR=" + dir_.string()});
+        ASSERT_EQ(made.status, 0) << platform << ": " << made.err;
+        EXPECT_EQ(made.err, "") << platform;
+        EXPECT_NE(pdfText(chart).find(title + " — Таблица заездов"), std::string::npos) << platform;
+    }
+    EXPECT_EQ(filesLeft(), (std::vector<std::string>{"offscreen.pdf", "r.txt", "stderr", "stdout", "wayland.pdf",
+                                                     "xcb.pdf"}));
+}
+
 TEST_F(RaceDayCliTest, TheCsvSeparatorIsACommaOrASemicolon)
 {
     const Outcome semicolon = run({"5", "2", "5", "10", "--seed", "1", "--csv-separator", ";", "--csv",

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <regex>
+#include <sstream>
 #include <string>
 
 #include <fcntl.h>
@@ -188,6 +190,48 @@ TEST_F(ResultsCliTest, TheMeetingFileKeepsItsPermissions)
     EXPECT_EQ(slurp(meeting()), before);
     ASSERT_EQ(stat(meeting().c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 07777, 0444u);
+}
+
+// The standings are no report: UTF-8 with LF line ends in a pipe and in a
+// file, as on a terminal. Their CSV has the separator a spreadsheet set to
+// Russian splits at, with decimal commas, like the grid's.
+TEST_F(ResultsCliTest, TheStandingsAreUtf8AndTheirCsvFitsARussianSpreadsheet)
+{
+    for (const char* heat : {"1", "2"})
+        ASSERT_EQ(run({"--result", meeting(), "--heat", heat, "1 2 3 4"}).status, 0);
+
+    const Outcome piped = run({"--standings", meeting()});
+    ASSERT_EQ(piped.status, 0) << piped.err;
+    EXPECT_NE(piped.out.find("Место"), std::string::npos) << piped.out;
+    EXPECT_NE(piped.out.find("Анна"), std::string::npos) << piped.out;
+    EXPECT_EQ(piped.out.find('\r'), std::string::npos);
+    ASSERT_EQ(run({"--standings", meeting(), "-o", (dir_ / "s.txt").string()}).status, 0);
+    EXPECT_EQ(slurp(dir_ / "s.txt"), piped.out);
+
+    const Outcome semicolons = run({"--standings", meeting(), "--csv-separator", ";", "--csv",
+                                    (dir_ / "s.csv").string(), "--results-csv", (dir_ / "r.csv").string()});
+    ASSERT_EQ(semicolons.status, 0) << semicolons.err;
+    const std::string standings = slurp(dir_ / "s.csv");
+    EXPECT_EQ(standings.rfind("\xEF\xBB\xBFplace;number;name;drives;points;meeting_points;decided_by;average;left\r\n", 0),
+              0u)
+        << standings;
+    // Every row's average has two decimals after a comma, and no point is left anywhere.
+    std::istringstream rows(standings.substr(standings.find('\n') + 1));
+    int rowCount = 0;
+    for (std::string row; std::getline(rows, row); ++rowCount)
+        EXPECT_TRUE(std::regex_search(row, std::regex(";[0-9]+,[0-9][0-9];[01]\r$"))) << row;
+    EXPECT_EQ(rowCount, 8);
+    EXPECT_EQ(standings.find('.'), std::string::npos) << standings;
+    EXPECT_EQ(slurp(dir_ / "r.csv").rfind("\xEF\xBB\xBFheat;car;number;name;place;mark;points\r\n1;1;", 0), 0u);
+
+    const Outcome commas = run({"--standings", meeting(), "--csv", (dir_ / "c.csv").string()});
+    ASSERT_EQ(commas.status, 0) << commas.err;
+    EXPECT_TRUE(std::regex_search(slurp(dir_ / "c.csv"), std::regex(",[0-9]+\\.[0-9][0-9],[01]\r\n")));
+
+    const Outcome refused = run({"--standings", meeting(), "--csv-separator", "\t", "--csv", (dir_ / "t.csv").string()});
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_NE(refused.err.find("--csv-separator может быть только ',' или ';'"), std::string::npos) << refused.err;
+    EXPECT_FALSE(fs::exists(dir_ / "t.csv"));
 }
 
 } // namespace

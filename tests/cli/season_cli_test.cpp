@@ -113,12 +113,26 @@ TEST_F(SeasonCliTest, ASmallSeasonGivesTheCsvAndTheTextTable)
                                     "2,анна,100,[51],100\r\n"
                                     "3,Вера,1,,1\r\n"
                                     "3,Гоша,,1,1\r\n");
-    // A text file gets the report's bytes: Windows-1251.
+    // The table is no report: UTF-8 with LF line ends in a file, as in a pipe.
     const std::string text = slurp(path("d.txt"));
     EXPECT_NE(text.find("01.05.2026"), std::string::npos);
-    const std::size_t boris = text.find("\xC1\xEE\xF0\xE8\xF1"), anna = text.find("\xE0\xED\xED\xE0");
+    const std::size_t boris = text.find("Борис"), anna = text.find("анна");
     ASSERT_NE(anna, std::string::npos);
     EXPECT_LT(boris, anna);
+    EXPECT_EQ(text.find('\r'), std::string::npos);
+    season = run({"--season", may, june, "--drop", "1"});
+    ASSERT_EQ(season.status, 0) << season.err;
+    EXPECT_EQ(season.out, text);
+
+    // The semicolon form for a spreadsheet set to Russian.
+    season = run({"--season", may, june, "--drop", "1", "--csv-separator", ";", "--csv", path("r.csv")});
+    ASSERT_EQ(season.status, 0) << season.err;
+    EXPECT_EQ(slurp(path("r.csv")), "\xEF\xBB\xBF"
+                                    "place;name;round_1;round_2;total\r\n"
+                                    "1;Борис;[51];100;100\r\n"
+                                    "2;анна;100;[51];100\r\n"
+                                    "3;Вера;1;;1\r\n"
+                                    "3;Гоша;;1;1\r\n");
 }
 
 TEST_F(SeasonCliTest, BadFilesAreNamedAndLeftOutOnlyWithSkipBad)
@@ -171,8 +185,7 @@ TEST_F(SeasonCliTest, ParticipantsWithoutNamesAreLeftOutAndCounted)
                                     "1,Анна,100,,100\r\n"
                                     "2,Борис,51,,51\r\n"
                                     "3,Вера,1,,1\r\n");
-    // "участников без имени — 3" in Windows-1251.
-    EXPECT_NE(slurp(path("s.txt")).find("\xE1\xE5\xE7 \xE8\xEC\xE5\xED\xE8 \x97 3"), std::string::npos);
+    EXPECT_NE(slurp(path("s.txt")).find("без имени — 3"), std::string::npos) << slurp(path("s.txt"));
 }
 
 TEST_F(SeasonCliTest, WrongOptionsAreRefusedBeforeAnyFileIsRead)

@@ -1,6 +1,9 @@
 #include "print/standingssheet.h"
 
 #include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -39,6 +42,41 @@ private slots:
         QFile pdf(path);
         QVERIFY(pdf.open(QIODevice::ReadOnly));
         QVERIFY(pdf.readAll().startsWith("%PDF"));
+    }
+
+    // A viewer's title bar and a PDF list name the sheet, not the grid.
+    void thePdfIsTitledAsTheStandings_data()
+    {
+        QTest::addColumn<QString>("meetingTitle");
+        QTest::addColumn<QString>("documentTitle");
+        QTest::newRow("titled") << QStringLiteral("Кубок клуба") << QStringLiteral("Кубок клуба — Итоги");
+        QTest::newRow("untitled") << QString() << QStringLiteral("Итоги");
+    }
+
+    void thePdfIsTitledAsTheStandings()
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("pdfinfo")).isEmpty())
+            QSKIP("pdfinfo is not installed");
+        QFETCH(QString, meetingTitle);
+        QFETCH(QString, documentTitle);
+        Meeting m;
+        m.peoples = 2;
+        m.cars = 2;
+        m.heats = {{1, 2}};
+        m.title = meetingTitle.toStdString();
+        QVERIFY(!storeResult(m, 1, HeatResult{{{1, Mark::None}, {2, Mark::None}}}));
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("s.pdf"));
+        QVERIFY(!exportStandingsSheetPdf(path, m, QDate(2026, 12, 16)));
+        QCOMPARE(standingsSheetTitle(m), documentTitle);
+
+        QProcess info;
+        info.start(QStringLiteral("pdfinfo"), {QStringLiteral("-enc"), QStringLiteral("UTF-8"), path});
+        QVERIFY(info.waitForFinished());
+        const QString text = QString::fromUtf8(info.readAllStandardOutput());
+        const QStringList lines = text.split(u'\n').filter(QRegularExpression(QStringLiteral("^Title:")));
+        QCOMPARE(lines.size(), 1);
+        QCOMPARE(lines.front().mid(6).trimmed(), documentTitle);
     }
 };
 
