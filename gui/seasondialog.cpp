@@ -136,7 +136,8 @@ void SeasonDialog::showTable(const SeasonTable& season, const QStringList& notes
         const SeasonTable::Round& round = season.rounds[r];
         // Dated as the text and the printed table date the rounds.
         const QDate date = QDate::fromString(QString::fromStdString(round.date), Qt::ISODate);
-        headers << (date.isValid() ? date.toString(QStringLiteral("dd.MM.yyyy")) : QStringLiteral("Этап %1").arg(r + 1));
+        // Day and month over the year: a season of many rounds keeps «Итого» in view.
+        headers << (date.isValid() ? date.toString(QStringLiteral("dd.MM\nyyyy")) : QStringLiteral("Этап %1").arg(r + 1));
     }
     headers << QStringLiteral("Итого") << QStringLiteral("Решило");
     table_->clear();

@@ -121,7 +121,7 @@ private slots:
         SeasonDialog* dialog = commands.dialog();
         QVERIFY(dialog && dialog->isVisible());
         auto* table = dialog->findChild<QTableWidget*>(QStringLiteral("seasonTable"));
-        QCOMPARE(headers(*table), (QStringList{"Место", "Имя", "01.05.2026", "01.06.2026", "Итого", "Решило"}));
+        QCOMPARE(headers(*table), (QStringList{"Место", "Имя", "01.05\n2026", "01.06\n2026", "Итого", "Решило"}));
         QCOMPARE(table->rowCount(), 4);
         QCOMPARE(row(*table, 0).mid(0, 5), (QStringList{"1", "Борис", "51", "100", "151"}));
         QCOMPARE(row(*table, 1).mid(0, 5), (QStringList{"2", "Анна", "100", "51", "151"}));
@@ -153,14 +153,14 @@ private slots:
         QVERIFY2(boxes.shown.isEmpty(), boxes.shown.isEmpty() ? "" : qPrintable(boxes.shown.front().text));
     }
 
-    // A season of five rounds at the window's own size: every round and
+    // A season of six rounds at the window's own size: every round and
     // «Итого» stand whole in view; only what decided may give way.
     void everyRoundAndTheTotalStayInView()
     {
         QStringList rounds;
         QVERIFY(QDir().mkpath(path(QStringLiteral("five"))));
         std::vector<std::int32_t> seats{1, 2, 3};
-        for (int month = 3; month <= 7; ++month) {
+        for (int month = 3; month <= 8; ++month) {
             const QString file = path(QStringLiteral("five/%1.tarvelon").arg(month));
             Meeting round = raced("Этап " + std::to_string(month - 2), "2026-0" + std::to_string(month) + "-01",
                                   {"Александрова Екатерина", "Борисов Константин", "Васильева Виктория"},
@@ -183,8 +183,8 @@ private slots:
         QVERIFY(dialog && dialog->isVisible());
         QCOMPARE(dialog->size(), QSize(760, 460));
         auto* table = dialog->findChild<QTableWidget*>(QStringLiteral("seasonTable"));
-        QCOMPARE(table->columnCount(), 2 + 5 + 2);
-        QCOMPARE(table->horizontalHeaderItem(7)->text(), QStringLiteral("Итого"));
+        QCOMPARE(table->columnCount(), 2 + 6 + 2);
+        QCOMPARE(table->horizontalHeaderItem(8)->text(), QStringLiteral("Итого"));
         const QHeaderView* header = table->horizontalHeader();
         const QFontMetrics metrics(table->font());
         for (int c = 0; c + 1 < table->columnCount(); ++c) {
