@@ -175,6 +175,12 @@ td.name { overflow-wrap: anywhere; min-width: 6.5em; }
   th, td { padding: 0.2rem 0.2rem; }
   td.name { min-width: 5em; }
 }
+/* A TV or a laptop across the room, in landscape: type that follows the height
+   as well, and the heat racing now beside the heats getting ready, both above the fold. */
+@media (min-width: 900px) and (orientation: landscape) {
+  html { font-size: clamp(17px, min(0.8rem + 1.4vw, 3.4vh), 42px); }
+  main { grid-template-columns: repeat(auto-fit, minmax(min(100%, 18rem), 1fr)); }
+}
 tr.now td { background: rgba(46, 125, 50, 0.35); }
 tr.left td { color: var(--muted); }
 )~~";

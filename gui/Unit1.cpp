@@ -20,6 +20,7 @@
 #include "gui/meetingquestions.h"
 #include "gui/opendialog.h"
 #include "gui/printdialog.h"
+#include "gui/programsettings.h"
 #include "gui/reportfiller.h"
 #include "gui/savedialog.h"
 #include "gui/searchrunner.h"
@@ -28,6 +29,7 @@
 
 #include <QAccessible>
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDate>
@@ -154,6 +156,10 @@ TForm1::TForm1(GridEngine& engine, Form1Services services, QWidget* parent)
     fileWindow.showOpened = [this](const QString& fileName) { showOpened(fileName); };
     fileWindow.isRunning = [this] { return isRunning(); };
     fileWindow.boxes = [this]() -> MessageBoxes& { return boxes(); };
+    fileWindow.showStatus = [this](const QString& text) { showStatus(text); };
+    // Filled before it is shared: every command keeps the user's settings in the one store.
+    if (!services_.raceDay.openSettings)
+        services_.raceDay.openSettings = programSettings;
     FileServices fileServices;
     fileServices.saveDialog = services_.saveDialog;
     fileServices.pdfDialog = services_.pdfDialog;
@@ -173,6 +179,7 @@ TForm1::TForm1(GridEngine& engine, Form1Services services, QWidget* parent)
     raceDayWindow.peoples = [this] { return toInteger(Peoples->text()).value().value_or(0); };
     raceDayWindow.beforeChange = [this] { return files_->ensureRacedHeatsKnown(); };
     raceDayWindow.changed = [this] { files_->meetingChanged(); };
+    raceDayWindow.showStatus = [this](const QString& text) { showStatus(text); };
     raceDay_ = new RaceDayCommands(engine_, raceDayWindow, *N6, N2, services_.raceDay);
 
     JobCommands::Window jobWindow;
@@ -188,6 +195,7 @@ TForm1::TForm1(GridEngine& engine, Form1Services services, QWidget* parent)
     jobWindow.showStatus = [this](const QString& text) { showStatus(text); };
     jobWindow.refuse = [this](const QString& text) { refuse(text); };
     jobWindow.boxes = [this]() -> MessageBoxes& { return boxes(); };
+    jobWindow.meetingReplaced = [this] { results_->meetingReplaced(); };
     jobs_ = new JobCommands(engine_, jobWindow, {services_.durationQuestion, services_.lineupQuestion}, *files_,
                             *raceDay_);
     connect(stopKey_, &QShortcut::activated, jobs_, &JobCommands::requestStop);
@@ -477,8 +485,12 @@ void TForm1::showEvent(QShowEvent* event)
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == ComboBox1 && event->type() == QEvent::FocusIn)
+        typedHeats_.clear();
     if (event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
+        if (watched == ComboBox1 && typeIntoHeats(*key))
+            return true;
         const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
         if (enter && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
             // Holding the key down starts one run, not one after each.
@@ -488,6 +500,30 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event)
         }
     }
     return QMainWindow::eventFilter(watched, event);
+}
+
+bool TForm1::typeIntoHeats(const QKeyEvent& key)
+{
+    // The list's own search would take Ctrl+A's text as the first letter of
+    // the count and then match nothing: "24" typed after it left 48 chosen.
+    if (key.matches(QKeySequence::SelectAll)) {
+        typedHeats_.clear();
+        return true;
+    }
+    const QString text = key.text();
+    if (text.size() != 1 || !text[0].isDigit() || (key.modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
+        return false;
+    if (!typedHeatsClock_.isValid() || typedHeatsClock_.elapsed() > QApplication::keyboardInputInterval())
+        typedHeats_.clear();
+    typedHeatsClock_.start();
+    typedHeats_ += text;
+    // The count typed so far, or the first one it begins; nothing offered keeps the choice.
+    int at = ComboBox1->findText(typedHeats_);
+    if (at < 0)
+        at = ComboBox1->findText(typedHeats_, Qt::MatchStartsWith);
+    if (at >= 0)
+        ComboBox1->setCurrentIndex(at);
+    return true;
 }
 
 void TForm1::refreshHeatsList()
@@ -535,7 +571,7 @@ void TForm1::showOpened(const QString& fileName)
     showStatus(openedStatusText(fileName, meeting.racedHeats, summary));
     updateImproveItem();
     raceDay_->refresh();
-    results_->refresh();
+    results_->meetingReplaced();
     board_->refresh();
 }
 

@@ -8,6 +8,7 @@
 #include "gui/resultscommands.h"
 #include "gui/seasoncommands.h"
 
+#include <QElapsedTimer>
 #include <QMainWindow>
 #include <QPointer>
 #include <QString>
@@ -18,6 +19,7 @@
 
 class QAction;
 class QComboBox;
+class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QMenu;
@@ -125,6 +127,8 @@ private:
     // The program's own refusal of a run: OK and Cancel, no icon; either ends the click.
     void refuse(const QString& text) const;
     void refreshHeatsList();
+    // A key in «Заездов»: digits choose the count typed, as a field would; true when taken.
+    bool typeIntoHeats(const QKeyEvent& key);
     // While a job runs the inputs and the menu wait and the report box is read-only;
     // Esc stops the job from the main window too.
     void enterRunning();
@@ -188,6 +192,10 @@ private:
     BoardCommands* board_ = nullptr;
     // The counts of the run whose report the box shows; gone once the box is emptied.
     std::optional<GridParams> reportParams_;
+    // Digits typed into «Заездов» one after another: the count being typed.
+    // Ctrl+A, a pause or leaving the list starts a new one.
+    QString typedHeats_;
+    QElapsedTimer typedHeatsClock_;
     // Where the keyboard was when a job started, to put it back afterwards.
     QPointer<QWidget> focusBeforeRun_;
 };

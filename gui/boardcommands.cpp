@@ -7,6 +7,7 @@
 #include "engine/search.h"
 #include "gui/boardwindow.h"
 #include "gui/errordisplay.h"
+#include "gui/programsettings.h"
 
 #include <QAction>
 #include <QDialog>
@@ -96,12 +97,8 @@ BoardCommands::BoardCommands(GridEngine& engine, Window window, QMenu& menu, QAc
         window_.widget->addAction(next_);
         window_.widget->addAction(previous_);
     }
-    if (!services_.openSettings) {
-        services_.openSettings = [] {
-            return std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Tarvelon"),
-                                               QStringLiteral("tarvelon"));
-        };
-    }
+    if (!services_.openSettings)
+        services_.openSettings = programSettings;
     connect(open_, &QAction::triggered, this, [this] { guarded([this] { openBoard(); }); });
     connect(next_, &QAction::triggered, this, [this] { guarded([this] { moveNow(1); }); });
     connect(previous_, &QAction::triggered, this, [this] { guarded([this] { moveNow(-1); }); });
@@ -276,7 +273,8 @@ void BoardCommands::showAddress()
         links->setTextFormat(Qt::PlainText);
         links->setText(addresses.join(u'\n'));
         links->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-        links->setAccessibleName(QStringLiteral("Адрес табло"));
+        // A fixed name would hide the address itself from screen readers: the name carries it.
+        links->setAccessibleName(QStringLiteral("Адрес табло: ") + addresses.join(QStringLiteral(", ")));
         QFont big = links->font();
         big.setPointSizeF(big.pointSizeF() * 1.6);
         big.setBold(true);
@@ -286,6 +284,7 @@ void BoardCommands::showAddress()
         qr->setObjectName(QStringLiteral("boardQrCode"));
         qr->setPixmap(qrPixmap(addresses.value(0), 6));
         qr->setAccessibleName(QStringLiteral("QR-код адреса табло"));
+        qr->setAccessibleDescription(addresses.value(0));
         layout->addWidget(qr, 0, Qt::AlignHCenter);
     }
     auto* port = new QSpinBox(dialog);

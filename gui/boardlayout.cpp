@@ -50,7 +50,7 @@ public:
         const QFontMetricsF metrics(fontAt(pixelSize, bold));
         // A hair under the width: the painter rounds widths up.
         const QString shown = metrics.elidedText(text, Qt::ElideRight, rect.width() - 1);
-        texts.push_back({rect, shown, pixelSize, bold, role, align});
+        texts.push_back({rect, shown, pixelSize, bold, role, align, text});
     }
 
     // A one-line heading as large as `rect` allows, up to `maxPixels`.
@@ -200,12 +200,58 @@ void layoutHeats(Builder& b, const BoardView& shown, const QRectF& area, BoardMo
     }
 }
 
+QString standingName(const BoardStanding& s)
+{
+    return boardDriverText(s.participant, s.name) + (s.left ? QStringLiteral(" (ушел)") : QString());
+}
+
+// The standings' columns at type `px`; the name takes what the others leave.
+struct StandingsColumns {
+    double place = 0;
+    double points = 0;
+    double meeting = 0;
+
+    double fixed() const { return place + points + meeting; }
+};
+
+StandingsColumns standingsColumns(const Builder& b, const BoardView& view, int px)
+{
+    const QString pointsHeader = view.byAverage ? QStringLiteral("Среднее") : QStringLiteral("Очки");
+    StandingsColumns columns;
+    columns.place = std::max(b.widthOf(QStringLiteral("88="), px, true),
+                             b.widthOf(QStringLiteral("Место"), px * 3 / 4, false)) + px * 0.4 + 2;
+    columns.points = std::max(b.widthOf(QStringLiteral("88,8"), px, true),
+                              b.widthOf(pointsHeader, px * 3 / 4, false)) + px * 0.6;
+    columns.meeting = b.widthOf(QStringLiteral("За гонку"), px * 3 / 4, false) + px * 0.4;
+    return columns;
+}
+
+double standingsRowHeight(double unit)
+{
+    return std::max(unit * 0.048, 12.0);
+}
+
+int standingsPixels(double rowH)
+{
+    return std::max(8, static_cast<int>(rowH * 0.64));
+}
+
+// The width the standings need for every name whole, at their type for `unit`.
+double standingsWidthWanted(const Builder& b, const BoardView& view, double unit)
+{
+    const int px = standingsPixels(standingsRowHeight(unit));
+    double names = b.widthOf(QStringLiteral("Участник"), px * 3 / 4, false);
+    for (const BoardStanding& s : view.standings)
+        names = std::max(names, b.widthOf(standingName(s), px, false));
+    return standingsColumns(b, view, px).fixed() + names + 2;
+}
+
 // The standings: a page of rows that fits `area`; returns how many pages they take.
 int layoutStandings(Builder& b, const BoardView& view, const QRectF& area, int page, double unit)
 {
     const double headH = unit * 0.07;
     const int n = static_cast<int>(view.standings.size());
-    const double rowH = std::max(unit * 0.048, 12.0);
+    const double rowH = standingsRowHeight(unit);
     const QRectF list = area.adjusted(0, headH + rowH, 0, 0);
     const int perPage = std::max(1, static_cast<int>(list.height() / rowH));
     const int pages = std::max(1, (n + perPage - 1) / perPage);
@@ -214,14 +260,13 @@ int layoutStandings(Builder& b, const BoardView& view, const QRectF& area, int p
     if (pages > 1)
         heading += QStringLiteral(" (%1 из %2)").arg(page + 1).arg(pages);
     b.heading(QRectF(area.left(), area.top(), area.width(), headH), heading, int(unit * 0.06));
-    const int px = std::max(8, static_cast<int>(rowH * 0.64));
+    const int px = standingsPixels(rowH);
     const QString pointsHeader = view.byAverage ? QStringLiteral("Среднее") : QStringLiteral("Очки");
-    const double placeW = std::max(b.widthOf(QStringLiteral("88="), px, true),
-                                   b.widthOf(QStringLiteral("Место"), px * 3 / 4, false)) + px * 0.4 + 2;
-    const double pointsW = std::max(b.widthOf(QStringLiteral("88,8"), px, true),
-                                    b.widthOf(pointsHeader, px * 3 / 4, false)) + px * 0.6;
-    const double meetingW = b.widthOf(QStringLiteral("За гонку"), px * 3 / 4, false) + px * 0.4;
-    const double nameW = area.width() - placeW - pointsW - meetingW;
+    const StandingsColumns columns = standingsColumns(b, view, px);
+    const double placeW = columns.place;
+    const double pointsW = columns.points;
+    const double meetingW = columns.meeting;
+    const double nameW = area.width() - columns.fixed();
     const auto row = [&](double y, const QString& place, const QString& name, const QString& points,
                          const QString& meeting, bool header) {
         const Role role = header ? Role::Muted : Role::Driver;
@@ -239,7 +284,7 @@ int layoutStandings(Builder& b, const BoardView& view, const QRectF& area, int p
     for (int i = page * perPage; i < std::min(n, (page + 1) * perPage); ++i) {
         const BoardStanding& s = view.standings[static_cast<std::size_t>(i)];
         const double y = list.top() + (i - page * perPage) * rowH;
-        row(y, QString::number(s.place) + (s.shared ? QStringLiteral("=") : QString()), boardDriverText(s.participant, s.name) + (s.left ? QStringLiteral(" (ушел)") : QString()),
+        row(y, QString::number(s.place) + (s.shared ? QStringLiteral("=") : QString()), standingName(s),
             view.byAverage ? QString::number(s.average, 'f', 1).replace(u'.', u',') : QString::number(s.points),
             QString::number(s.meetingPoints), false);
     }
@@ -300,7 +345,10 @@ BoardPage layoutBoard(const BoardView& view, const QSizeF& size, BoardMode mode,
         Builder unseen(font);
         page.standingsPages = layoutStandings(unseen, view, body, standingsPage, unit);
     } else if (view.anyResult) {
-        const double split = body.width() * 0.62;
+        // The standings take what their names need, from 38 % up to half the width;
+        // the heats keep the rest, and their names are cut first where both are long.
+        const double wanted = standingsWidthWanted(b, view, unit);
+        const double split = std::clamp(body.width() - wanted, body.width() * 0.5, body.width() * 0.62);
         heats.setWidth(split - unit * 0.03);
         page.standingsPages =
             layoutStandings(b, view, QRectF(body.left() + split, body.top(), body.width() - split, body.height()),

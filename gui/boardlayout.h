@@ -22,6 +22,8 @@ struct BoardText {
     bool bold = false;
     Role role = Role::Driver;
     Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter;
+    // The text before it was cut to fit: what a screen reader reads.
+    QString fullText;
 };
 
 // What the board shows: the heat racing now, for a few seconds after it was

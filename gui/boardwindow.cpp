@@ -1,5 +1,7 @@
 #include "gui/boardwindow.h"
 
+#include "gui/boardaccessible.h"
+
 #include <QAccessible>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -32,6 +34,9 @@ const QColor Background(0x0d, 0x11, 0x17);
 TBoardWindow::TBoardWindow(QWidget* parent)
     : QWidget(parent, Qt::Window), resultTimer_(new QTimer(this)), pageTimer_(new QTimer(this))
 {
+    // Screen readers read the painted texts through the board's own interface.
+    static const bool readable = (QAccessible::installFactory(boardAccessibleFactory), true);
+    Q_UNUSED(readable);
     setObjectName(QStringLiteral("boardWindow"));
     setWindowTitle(QStringLiteral("Табло — Tarvelon"));
     setAccessibleName(QStringLiteral("Табло"));
@@ -56,6 +61,7 @@ void TBoardWindow::setTimings(int resultMs, int pageMs)
 void TBoardWindow::showView(const BoardView& view)
 {
     view_ = view;
+    ++viewVersion_;
     // A result stored (or corrected) since the last view takes the stage; the
     // result already there when the board opens does not.
     if (seenAny_ && view_.last && view_.last != lastSeen_) {
@@ -105,12 +111,19 @@ void TBoardWindow::nextStandingsPage()
         return;
     }
     standingsPage_ = (standingsPage_ + 1) % pages;
+    describeForScreenReaders();
     update();
 }
 
 BoardPage TBoardWindow::page() const
 {
-    return layoutBoard(view_, QSizeF(size()), mode_, standingsPage_, font());
+    // Painting and screen readers ask for it often; the layout measures every text.
+    const bool current = laidOut_ && laidOut_->size == size() && laidOut_->font == font() && laidOut_->mode == mode_
+                         && laidOut_->standingsPage == standingsPage_ && laidOut_->viewVersion == viewVersion_;
+    if (!current)
+        laidOut_ = LaidOut{layoutBoard(view_, QSizeF(size()), mode_, standingsPage_, font()), size(), font(), mode_,
+                           standingsPage_, viewVersion_};
+    return laidOut_->page;
 }
 
 void TBoardWindow::describeForScreenReaders()
@@ -124,6 +137,9 @@ void TBoardWindow::describeForScreenReaders()
         text = QStringLiteral("Сейчас едут: заезд %1").arg(view_.now->heat);
     else if (view_.over())
         text = QStringLiteral("Все заезды проведены");
+    // The texts under the board are others now.
+    QAccessibleEvent reordered(this, QAccessible::ObjectReorder);
+    QAccessible::updateAccessibility(&reordered);
     if (accessibleDescription() == text)
         return;
     setAccessibleDescription(text);

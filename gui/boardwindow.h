@@ -43,6 +43,17 @@ private:
     void describeForScreenReaders();
 
     BoardView view_;
+    // The page as laid out last, kept while the view, size, mode and page stay.
+    struct LaidOut {
+        BoardPage page;
+        QSize size;
+        QFont font;
+        BoardMode mode;
+        int standingsPage;
+        int viewVersion;
+    };
+    mutable std::optional<LaidOut> laidOut_;
+    int viewVersion_ = 0;
     std::optional<BoardResult> lastSeen_;
     bool seenAny_ = false;
     BoardMode mode_ = BoardMode::Now;

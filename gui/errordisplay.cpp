@@ -33,8 +33,10 @@ MessageBoxes::Answer QtMessageBoxes::show(const QString& title, const QString& t
     // Over the active window, so that the box stays with the program and gets
     // no taskbar entry of its own.
     QMessageBox box(qtIcon(icon), title, text,
-                    buttons == Buttons::OkCancel ? QMessageBox::Ok | QMessageBox::Cancel : QMessageBox::Ok,
+                    buttons == Buttons::Ok ? QMessageBox::Ok : QMessageBox::Ok | QMessageBox::Cancel,
                     QApplication::activeWindow());
+    if (buttons == Buttons::OkCancelDefaultCancel)
+        box.setDefaultButton(QMessageBox::Cancel);
     box.setWindowModality(Qt::ApplicationModal);
     return box.exec() == QMessageBox::Ok ? Answer::Ok : Answer::Cancel;
 }

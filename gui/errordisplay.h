@@ -15,7 +15,8 @@ namespace tarvelon {
 class MessageBoxes {
 public:
     enum class Icon { None, Stop, Information };
-    enum class Buttons { Ok, OkCancel };
+    // OkCancelDefaultCancel: a question about losing something, which Enter must not confirm.
+    enum class Buttons { Ok, OkCancel, OkCancelDefaultCancel };
     enum class Answer { Ok, Cancel };
 
     virtual ~MessageBoxes() = default;

@@ -12,10 +12,12 @@
 #include "engine/results.h"
 #include "engine/search.h"
 #include "gui/errordisplay.h"
+#include "gui/meetingloss.h"
 #include "gui/meetingquestions.h"
 #include "gui/opendialog.h"
 #include "gui/printdialog.h"
 #include "gui/savedialog.h"
+#include "gui/statustext.h"
 #include "print/reportprinter.h"
 
 #include <QAction>
@@ -145,6 +147,8 @@ bool FileCommands::ensureRacedHeatsKnown()
 void FileCommands::open()
 {
     if (window_.isRunning())
+        return;
+    if (engine_.lastRun() && !agreesToReplace(engine_.meeting(), Replacement::OpenedFile, window_.boxes()))
         return;
     if (!setAside())
         return;
@@ -346,6 +350,8 @@ void FileCommands::exportPdf()
     pdfPath_ = withDefaultExtension(*chosen, QStringLiteral("pdf"));
     if (auto failure = exportReportPdf(pdfPath_, *lines, printHeading()))
         throw *failure;
+    if (window_.showStatus)
+        window_.showStatus(pdfSavedStatusText(SavedPdf::Report, QFileInfo(pdfPath_).fileName()));
 }
 
 void FileCommands::print()

@@ -60,6 +60,8 @@ public:
         std::function<void(const QString& fileName)> showOpened;
         std::function<bool()> isRunning;
         std::function<MessageBoxes&()> boxes;
+        // Tells in the status bar what a command came to.
+        std::function<void(const QString&)> showStatus;
     };
     struct Actions {
         QAction* open = nullptr;       // "Открыть..."

@@ -12,6 +12,7 @@
 #include "gui/errordisplay.h"
 #include "gui/filecommands.h"
 #include "gui/lineupdialog.h"
+#include "gui/meetingloss.h"
 #include "gui/racedaycommands.h"
 #include "gui/reportfiller.h"
 #include "gui/statustext.h"
@@ -91,7 +92,10 @@ void JobCommands::startRun()
         window_.refuse(QString::fromUtf8(MoreCarsThanPeoples));
         return;
     }
-    // A run makes a new meeting: a saved one with unsaved changes is offered for saving first.
+    // A run makes a new meeting: one with heats run is replaced only when the user agrees,
+    // and a saved one with unsaved changes is offered for saving first.
+    if (engine_.lastRun() && !agreesToReplace(engine_.meeting(), Replacement::NewRun, window_.boxes()))
+        return;
     if (!files_.meetingPath().isEmpty() && !files_.setAside())
         return;
 
@@ -240,6 +244,8 @@ void JobCommands::finish(const SearchOutcome& ended)
     }
     window_.showReport(ended.params, ended.report);
     files_.meetingReplaced();
+    if (window_.meetingReplaced)
+        window_.meetingReplaced();
     RunSummary summary;
     summary.totals = meetingTotals(ended.params, engine_.grid());
     summary.lowerBound = scoreLowerBound(ended.params);

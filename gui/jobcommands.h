@@ -52,6 +52,8 @@ public:
         // The program's own refusal: a box with OK and Cancel that ends the command.
         std::function<void(const QString&)> refuse;
         std::function<MessageBoxes&()> boxes;
+        // A run put a new meeting in the place of the one shown.
+        std::function<void()> meetingReplaced;
     };
     struct Services {
         DurationQuestion* duration = nullptr;

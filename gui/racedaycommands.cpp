@@ -8,16 +8,33 @@
 #include "gui/givenormade.h"
 #include "gui/participantsdialog.h"
 #include "gui/printdialog.h"
+#include "gui/programsettings.h"
 #include "gui/savedialog.h"
+#include "gui/statustext.h"
 #include "print/startchart.h"
 
 #include <QAction>
 #include <QDate>
+#include <QFileInfo>
 #include <QMenu>
 #include <QPrinter>
 #include <QSettings>
 
+#include <vector>
+
 namespace tarvelon {
+namespace {
+
+// Every seat of the grid in heat order, to tell whether an order moved anything.
+std::vector<std::int32_t> seatsOf(const GridParams& params, const HeatTable& grid)
+{
+    std::vector<std::int32_t> seats;
+    for (int heat = 1; heat <= usedHeats(params); ++heat)
+        seats.insert(seats.end(), grid.row(heat) + 1, grid.row(heat) + 1 + usedCars(params));
+    return seats;
+}
+
+} // namespace
 
 RaceDayCommands::RaceDayCommands(GridEngine& engine, Window window, QMenu& menu, QAction* before,
                                  RaceDayServices services)
@@ -37,12 +54,8 @@ RaceDayCommands::RaceDayCommands(GridEngine& engine, Window window, QMenu& menu,
         givenOrMade<QtSaveDialog>(services_.chartPdfDialog, ownChartPdfDialog_, QtSaveDialog::Kind::Pdf);
     services_.namesEditor = givenOrMade<QtNamesEditor>(services_.namesEditor, ownNamesEditor_);
     services_.csvDialog = givenOrMade<QtSaveDialog>(services_.csvDialog, ownCsvDialog_, QtSaveDialog::Kind::Csv);
-    if (!services_.openSettings) {
-        services_.openSettings = [] {
-            return std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Tarvelon"),
-                                               QStringLiteral("tarvelon"));
-        };
-    }
+    if (!services_.openSettings)
+        services_.openSettings = programSettings;
     connect(orderHeats_, &QAction::triggered, this, &RaceDayCommands::orderHeatsClick);
     connect(participants_, &QAction::triggered, this, &RaceDayCommands::participantsClick);
     connect(exportCsv_, &QAction::triggered, this, &RaceDayCommands::exportCsvClick);
@@ -115,11 +128,20 @@ void RaceDayCommands::orderHeatsClick()
             return;
         if (window_.beforeChange && !window_.beforeChange())
             return;
-        if (orderLastGrid(engine_) && window_.showReport) {
-            window_.showReport(*engine_.lastRun());
+        const GridParams params = *engine_.lastRun();
+        const std::vector<std::int32_t> before = seatsOf(params, engine_.grid());
+        const std::optional<HeatOrderQuality> ordered = orderLastGrid(engine_);
+        if (!ordered)
+            return;
+        // An order that is already the best found is no change: the meeting stays saved.
+        const bool changed = seatsOf(params, engine_.grid()) != before;
+        if (changed && window_.showReport) {
+            window_.showReport(params);
             if (window_.changed)
                 window_.changed();
         }
+        if (window_.showStatus)
+            window_.showStatus(orderedStatusText(changed, ordered->backToBack));
     });
 }
 
@@ -191,6 +213,8 @@ void RaceDayCommands::showStartChart()
         chartPath_ = withDefaultExtension(*chosen, QStringLiteral("pdf"));
         if (auto failure = exportStartChartPdf(chartPath_, chart))
             throw *failure;
+        if (window_.showStatus)
+            window_.showStatus(pdfSavedStatusText(SavedPdf::StartChart, QFileInfo(chartPath_).fileName()));
         return;
     }
     QPrinter printer(QPrinter::HighResolution);

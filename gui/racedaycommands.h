@@ -53,6 +53,8 @@ public:
         std::function<bool()> beforeChange;
         // The meeting changed: its order or its names.
         std::function<void()> changed;
+        // Tells in the status bar what a command came to.
+        std::function<void(const QString&)> showStatus;
     };
 
     // Puts the commands into `menu` before `before`.

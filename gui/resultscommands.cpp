@@ -146,6 +146,13 @@ void ResultsCommands::refresh()
     }
 }
 
+void ResultsCommands::meetingReplaced()
+{
+    refresh();
+    if (resultsWindow_ && resultsWindow_->isVisible())
+        resultsWindow_->showNewMeeting();
+}
+
 void ResultsCommands::showStandingsSheet()
 {
     if (!available())

@@ -72,6 +72,8 @@ public:
 
     // Greys or enables the commands for the engine's state as it is now.
     void refresh();
+    // Another meeting is open now: an open results window starts on its first heat without a result.
+    void meetingReplaced();
     // The results window, once opened; null before.
     TResultsWindow* resultsWindow() const { return resultsWindow_; }
 

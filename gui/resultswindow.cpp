@@ -115,7 +115,7 @@ TResultsWindow::TResultsWindow(Hooks hooks, ResultQuestion& question, QWidget* p
     cars_->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Stretch);
     cars_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     cars_->setFocusPolicy(Qt::NoFocus);
-    entryLayout->addWidget(cars_, 2);
+    entryLayout->addWidget(cars_);
 
     typingLabel_->setObjectName(QStringLiteral("TypingLabel"));
     typingLabel_->setBuddy(typing_);
@@ -181,8 +181,10 @@ TResultsWindow::TResultsWindow(Hooks hooks, ResultQuestion& question, QWidget* p
     splitter_->setStretchFactor(1, 1);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(splitter_);
-    resize(1200, 680);
-    splitter_->setSizes({430, 770});
+    // A 1280×720 screen, as the board's: the entry column needs the car table
+    // and the typing; the standings, with a column per heat raced, the rest.
+    resize(1280, 720);
+    splitter_->setSizes({340, 940});
 
     connect(typing_, &QLineEdit::returnPressed, this, &TResultsWindow::storeClick);
     connect(storeButton_, &QPushButton::clicked, this, &TResultsWindow::storeClick);
@@ -219,6 +221,7 @@ void TResultsWindow::refresh()
     fillCars();
     fillLastStored();
     fillStandings();
+    fitStandingsColumns();
 }
 
 void TResultsWindow::showFirstOpenHeat()
@@ -230,6 +233,14 @@ void TResultsWindow::showFirstOpenHeat()
     while (open < meeting_.heatCount() && hasResult(meeting_, open))
         ++open;
     showHeat(open);
+}
+
+void TResultsWindow::showNewMeeting()
+{
+    if (busy())
+        return;
+    lastStored_ = 0;
+    showFirstOpenHeat();
 }
 
 void TResultsWindow::showHeat(int heat)
@@ -348,6 +359,38 @@ void TResultsWindow::fillCars()
     }
     cars_->resizeColumnsToContents();
     cars_->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Stretch);
+    fitCarsHeight();
+}
+
+void TResultsWindow::fitCarsHeight()
+{
+    // As tall as its rows, up to twelve of them: the heats list below takes
+    // what is left, and a text appearing below never pushes a car out of view.
+    constexpr int MostRowsInView = 12;
+    const int rows = cars_->rowCount();
+    int rowsHeight = 0;
+    for (int r = 0; r < std::min(rows, MostRowsInView); ++r)
+        rowsHeight += cars_->rowHeight(r);
+    const int frame = 2 * cars_->frameWidth() + cars_->horizontalHeader()->sizeHint().height();
+    cars_->setMinimumHeight(frame + rowsHeight);
+    int allRows = 0;
+    for (int r = 0; r < rows; ++r)
+        allRows += cars_->rowHeight(r);
+    cars_->setMaximumHeight(std::max(frame + allRows, cars_->minimumHeight()));
+}
+
+void TResultsWindow::fitStandingsColumns()
+{
+    // The participant's column takes the room the others leave; a name cut
+    // to fit is whole in its tooltip.
+    constexpr int NameColumn = 2;
+    QHeaderView* header = standings_->horizontalHeader();
+    for (int c = 0; c < standings_->columnCount(); ++c)
+        header->setSectionResizeMode(c, c == NameColumn ? QHeaderView::Stretch : QHeaderView::ResizeToContents);
+    for (int r = 0; r < standings_->rowCount(); ++r) {
+        if (QTableWidgetItem* name = standings_->item(r, NameColumn))
+            name->setToolTip(name->text());
+    }
 }
 
 void TResultsWindow::fillHeatList()
@@ -411,7 +454,8 @@ void TResultsWindow::fillStandings()
     head << QStringLiteral("Очки");
     if (averages)
         head << QStringLiteral("Среднее");
-    head << QStringLiteral("Очки за гонку") << QStringLiteral("Решило");
+    // On two lines, as the heats: the participants' names need the width.
+    head << QStringLiteral("Очки за\nгонку") << QStringLiteral("Решило");
     standings_->clear();
     standings_->setColumnCount(static_cast<int>(head.size()));
     standings_->setHorizontalHeaderLabels(head);

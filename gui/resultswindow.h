@@ -55,6 +55,9 @@ public:
     void refresh();
     // Shows the first heat without a result (the last heat when all have one).
     void showFirstOpenHeat();
+    // Another meeting took the place of the one shown (a run, an opened file):
+    // nothing of the earlier one stays, neither its heat nor its last result.
+    void showNewMeeting();
     // Shows heat `heat` (from 1) with its stored typing, if any.
     void showHeat(int heat);
     int heat() const { return heat_; }
@@ -71,6 +74,10 @@ private:
     void fillCars();
     void fillHeatList();
     void fillStandings();
+    // Every column of the standings in view: the names give way, not the points.
+    void fitStandingsColumns();
+    // The heat's cars all in view, however much text stands below them.
+    void fitCarsHeight();
     void fillLastStored();
     QString nameOf(int participant) const;
     bool busy() const { return hooks_.busy && hooks_.busy(); }

@@ -136,7 +136,8 @@ void SeasonDialog::showTable(const SeasonTable& season, const QStringList& notes
         const SeasonTable::Round& round = season.rounds[r];
         // Dated as the text and the printed table date the rounds.
         const QDate date = QDate::fromString(QString::fromStdString(round.date), Qt::ISODate);
-        headers << (date.isValid() ? date.toString(QStringLiteral("dd.MM.yyyy")) : QStringLiteral("Этап %1").arg(r + 1));
+        // Day and month over the year: a season of many rounds keeps «Итого» in view.
+        headers << (date.isValid() ? date.toString(QStringLiteral("dd.MM\nyyyy")) : QStringLiteral("Этап %1").arg(r + 1));
     }
     headers << QStringLiteral("Итого") << QStringLiteral("Решило");
     table_->clear();
@@ -164,6 +165,16 @@ void SeasonDialog::showTable(const SeasonTable& season, const QStringList& notes
         table_->setItem(at, last, cell(QString::number(row.total)));
         table_->setItem(at, last + 1,
                         cell(QString::fromStdString(seasonRuleText(row.decidedBy)), Qt::AlignLeft | Qt::AlignVCenter));
+    }
+    // «Итого» and every round stay in view: the column of what decided takes
+    // what is left, cut where it must, whole in its tooltip.
+    const int decided = table_->columnCount() - 1;
+    for (int c = 0; c < table_->columnCount(); ++c)
+        table_->horizontalHeader()->setSectionResizeMode(c, c == decided ? QHeaderView::Stretch
+                                                                          : QHeaderView::ResizeToContents);
+    for (int r = 0; r < table_->rowCount(); ++r) {
+        if (QTableWidgetItem* item = table_->item(r, decided))
+            item->setToolTip(item->text());
     }
     QStringList below;
     if (const std::string similar = similarNamesText(season.similar); !similar.empty())

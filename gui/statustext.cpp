@@ -94,6 +94,21 @@ QString improvedStatusText(const ImproveResult& improved, bool restAsked)
     return improvedStatusText(improved.startScore, improved.bestScore, improved.lowerBound) + u' ' + rest + u'.';
 }
 
+QString orderedStatusText(bool changed, std::int64_t backToBack)
+{
+    QString rest = backToBackText(backToBack, false, false);
+    rest[0] = rest[0].toUpper();
+    return (changed ? QStringLiteral("Заезды упорядочены. ") : QStringLiteral("Порядок уже лучший из найденных. "))
+           + rest + u'.';
+}
+
+QString pdfSavedStatusText(SavedPdf what, const QString& fileName)
+{
+    const QString text = what == SavedPdf::Report ? QStringLiteral("Отчет сохранен в PDF «%1».")
+                                                  : QStringLiteral("Таблица заездов сохранена в PDF «%1».");
+    return text.arg(fileName);
+}
+
 QString replannedStatusText(std::int64_t score, std::int64_t lowerBound, bool stopped)
 {
     QString text = stopped ? QStringLiteral("Остановлено. ") : QString();

@@ -53,6 +53,16 @@ QString replannedStatusText(std::int64_t score, std::int64_t lowerBound, bool st
 // then the score as after a run.
 QString openedStatusText(const QString& fileName, std::int32_t racedHeats, const RunSummary& meeting);
 
+// After "Упорядочить заезды": whether the order changed, then how often
+// somebody drives two heats in a row: "Заезды упорядочены. Подряд ездят: 3 раза."
+// or "Порядок уже лучший из найденных. Подряд не ездит никто."
+QString orderedStatusText(bool changed, std::int64_t backToBack);
+
+// After a PDF was written: what it holds and the file's name,
+// "Отчет сохранен в PDF «day.pdf»." or "Таблица заездов сохранена в PDF «chart.pdf»."
+enum class SavedPdf { Report, StartChart };
+QString pdfSavedStatusText(SavedPdf what, const QString& fileName);
+
 // Seconds as the status bar shows them: one decimal below ten, with a comma.
 QString secondsText(double seconds);
 

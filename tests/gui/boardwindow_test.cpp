@@ -6,6 +6,7 @@
 #include "gui/resultswindow.h"
 #include "tests/gui/formfixture.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QDialog>
 #include <QJsonDocument>
@@ -59,6 +60,31 @@ QStringList textsOf(const BoardPage& page)
     return texts;
 }
 
+// Twenty-four participants with ordinary full names in six cars, the first heat raced.
+Meeting clubDay()
+{
+    static const char* const names[] = {
+        "Степанова Екатерина", "Александрова Екатерина", "Иванов Петр", "Кузнецова Анастасия",
+        "Смирнов Алексей", "Попова Виктория", "Васильев Константин", "Соколова Александра",
+        "Михайлов Владислав", "Новикова Елизавета", "Федоров Святослав", "Морозова Валентина",
+        "Волков Станислав", "Алексеева Маргарита", "Лебедев Владимир", "Семенова Кристина",
+        "Егоров Вячеслав", "Павлова Ксения", "Козлов Дмитрий", "Николаева Людмила",
+        "Орлов Ярослав", "Андреева Евгения", "Макаров Григорий", "Захарова Антонина"};
+    Meeting m;
+    m.peoples = 24;
+    m.cars = 6;
+    for (int h = 0; h < 4; ++h) {
+        std::vector<std::int32_t> heat;
+        for (int c = 0; c < 6; ++c)
+            heat.push_back(h * 6 + c + 1);
+        m.heats.push_back(heat);
+    }
+    for (const char* name : names)
+        m.names.push_back(name);
+    storeResult(m, 1, std::get<ParsedResult>(parseResult("3 1 6 2 5 4", heatSeatsOf(m, 1))).result);
+    return m;
+}
+
 } // namespace
 
 // The board by the track: readable at a TV's sizes with forty cars, and
@@ -73,6 +99,9 @@ private slots:
     void keysToggleFullScreenAndClosingLeavesTheMainWindow();
     void theBoardGoesOnTheNetworkAndFollowsTheMeeting();
     void aTakenPortLeavesTheBoardOffUntilAnotherIsChosen();
+    void screenReadersReadEveryTextOfTheBoard();
+    void ordinaryNamesStandWholeInTheStandings_data();
+    void ordinaryNamesStandWholeInTheStandings();
 };
 
 void BoardWindowTest::fortyCarsFitTheScreen_data()
@@ -281,6 +310,14 @@ void BoardWindowTest::theBoardGoesOnTheNetworkAndFollowsTheMeeting()
     QVERIFY(where && where->isVisible());
     QVERIFY(child<QLabel>(*where, "boardAddresses")->text().contains(QStringLiteral(":%1/").arg(port)));
     QVERIFY(!child<QLabel>(*where, "boardQrCode")->pixmap().isNull());
+    // A screen reader reads the address itself, not only that there is one.
+    const QString spoken = QAccessible::queryAccessibleInterface(child<QLabel>(*where, "boardAddresses"))
+                               ->text(QAccessible::Name);
+    QVERIFY2(spoken.startsWith(QString::fromUtf8("Адрес табло: http://")), qPrintable(spoken));
+    QVERIFY2(spoken.contains(QStringLiteral(":%1/").arg(port)), qPrintable(spoken));
+    QVERIFY(QAccessible::queryAccessibleInterface(child<QLabel>(*where, "boardQrCode"))
+                ->text(QAccessible::Description)
+                .contains(QStringLiteral(":%1/").arg(port)));
     QCOMPARE(nowHeatOf(fetch(port, "/api/board")), 1);
 
     // A result stored in the window reaches the browsers; the board moved on by hand too.
@@ -335,6 +372,95 @@ void BoardWindowTest::aTakenPortLeavesTheBoardOffUntilAnotherIsChosen()
     QCOMPARE(f.form->board().server().port(), free);
     QVERIFY(network->isChecked());
     QCOMPARE(QSettings(f.path("settings.ini"), QSettings::IniFormat).value("board/port").toInt(), int(free));
+}
+
+// Every text the board paints is a child a screen reader can read, in full
+// where the screen cuts it, and the children follow what the board shows.
+void BoardWindowTest::screenReadersReadEveryTextOfTheBoard()
+{
+    const Meeting meeting = fortyCars();
+    TBoardWindow board;
+    board.resize(1280, 720);
+    board.showView(boardViewOf(meeting, 0));
+    board.show();
+    QAccessibleInterface* read = QAccessible::queryAccessibleInterface(&board);
+    QVERIFY(read);
+    const auto spokenTexts = [&] {
+        QStringList texts;
+        for (int i = 0; i < read->childCount(); ++i) {
+            QAccessibleInterface* text = read->child(i);
+            if (!text || text->parent() != read || read->indexOfChild(text) != i)
+                return QStringList{QStringLiteral("<child %1 is not the board's>").arg(i)};
+            if (!QRect(board.mapToGlobal(QPoint(0, 0)), board.size()).contains(text->rect()))
+                return QStringList{QStringLiteral("<child %1 outside the board>").arg(i)};
+            texts << text->text(QAccessible::Name);
+        }
+        return texts;
+    };
+    const BoardPage page = board.page();
+    QStringList texts = spokenTexts();
+    QCOMPARE(texts.size(), static_cast<qsizetype>(page.texts.size()));
+    QVERIFY(texts.contains(QString::fromUtf8("Сейчас едут: заезд 2")));
+    QVERIFY(texts.contains(QString::fromUtf8("машина 1")));
+    QVERIFY(texts.contains(QString::fromUtf8("48 Иванов Петр 48")));
+    // Cut on the screen, whole for the ear.
+    QVERIFY(!textsOf(page).contains(QString::fromUtf8("54 Константинопольский Александр")));
+    QVERIFY(texts.contains(QString::fromUtf8("54 Константинопольский Александр")));
+    QCOMPARE(read->child(0)->role(), QAccessible::StaticText);
+    QVERIFY(read->childAt(read->child(1)->rect().center().x(), read->child(1)->rect().center().y()) == read->child(1));
+
+    // A new result takes the stage: the children read it.
+    Meeting next = meeting;
+    std::string order;
+    for (int c = 40; c >= 1; --c)
+        order += std::to_string(c) + " ";
+    storeResult(next, 2, std::get<ParsedResult>(parseResult(order, heatSeatsOf(next, 2))).result);
+    board.showView(boardViewOf(next, 0));
+    QCOMPARE(board.mode(), BoardMode::Result);
+    texts = spokenTexts();
+    QCOMPARE(texts.size(), static_cast<qsizetype>(board.page().texts.size()));
+    QVERIFY(texts.contains(QString::fromUtf8("Результат заезда 2")));
+    QVERIFY(!texts.contains(QString::fromUtf8("Сейчас едут: заезд 2")));
+}
+
+void BoardWindowTest::ordinaryNamesStandWholeInTheStandings_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("720p") << QSize(1280, 720);
+    QTest::newRow("1080p") << QSize(1920, 1080);
+    QTest::newRow("4:3 projector") << QSize(1024, 768);
+}
+
+// Beside the heats, the standings take the room their names need: no
+// ordinary name is cut while the screen has space, and every text fits.
+void BoardWindowTest::ordinaryNamesStandWholeInTheStandings()
+{
+    QFETCH(QSize, size);
+    const BoardView view = boardViewOf(clubDay(), 0);
+    QFont font;
+    const BoardPage page = layoutBoard(view, QSizeF(size), BoardMode::Now, 0, font);
+    const QRectF window(QPointF(0, 0), QSizeF(size));
+    int names = 0;
+    // The standings stand right of the heats, from their heading on.
+    double standingsLeft = size.width();
+    for (const BoardText& t : page.texts) {
+        if (t.text.startsWith(QString::fromUtf8("Положение")))
+            standingsLeft = t.rect.left();
+    }
+    for (const BoardText& t : page.texts) {
+        QVERIFY2(window.contains(t.rect), qPrintable(t.text));
+        QFont f = font;
+        f.setPixelSize(t.pixelSize);
+        f.setBold(t.bold);
+        QVERIFY2(QFontMetricsF(f).horizontalAdvance(t.text) <= t.rect.width(), qPrintable(t.text));
+        if (t.rect.left() >= standingsLeft && t.role == BoardText::Role::Driver) {
+            ++names;
+            QCOMPARE(t.text, t.fullText);
+        }
+    }
+    // A page of them at least: the rest take their turn.
+    QVERIFY2(names >= 10, qPrintable(QString::number(names)));
+    QVERIFY(textsOf(page).contains(QString::fromUtf8("Сейчас едут: заезд 2")));
 }
 
 QTEST_MAIN(BoardWindowTest)

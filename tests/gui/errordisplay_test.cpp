@@ -11,6 +11,7 @@
 #include <functional>
 #include <new>
 #include <stdexcept>
+#include <utility>
 
 using namespace tarvelon;
 using tarvelon::testing::RecordingMessageBoxes;
@@ -29,6 +30,8 @@ struct BoxAnswerer {
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     Qt::WindowModality modality = Qt::NonModal;
     QMessageBox::StandardButtons buttons;
+    // Answers with Enter instead, which chooses the box's default button.
+    bool pressEnter = false;
 
     void arm()
     {
@@ -44,7 +47,10 @@ struct BoxAnswerer {
             icon = box->icon();
             modality = box->windowModality();
             buttons = box->standardButtons();
-            box->button(answer)->click();
+            if (pressEnter)
+                QTest::keyClick(box, Qt::Key_Return);
+            else
+                box->button(answer)->click();
         });
         timer->start(10);
     }
@@ -65,6 +71,7 @@ private slots:
     void qtBoxIsApplicationModalWithTheStopIcon();
     void qtBoxAnswersCancel();
     void informationBoxHasItsOwnIcon();
+    void enterAnswersAQuestionAboutLosingWithCancel();
 };
 
 void ErrorDisplayTest::finalStop_data()
@@ -193,6 +200,23 @@ void ErrorDisplayTest::informationBoxHasItsOwnIcon()
     QCOMPARE(answerer.icon, QMessageBox::Information);
     QCOMPARE(answerer.modality, Qt::ApplicationModal);
     QCOMPARE(answerer.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+}
+
+// Enter confirms an ordinary question, but never one about losing the day's
+// meeting: one key pressed twice must not replace it.
+void ErrorDisplayTest::enterAnswersAQuestionAboutLosingWithCancel()
+{
+    QtMessageBoxes boxes;
+    for (const auto& [buttons, expected] :
+         {std::pair{MessageBoxes::Buttons::OkCancel, MessageBoxes::Answer::Ok},
+          std::pair{MessageBoxes::Buttons::OkCancelDefaultCancel, MessageBoxes::Answer::Cancel}}) {
+        BoxAnswerer answerer(QMessageBox::Ok);
+        answerer.pressEnter = true;
+        answerer.arm();
+        QCOMPARE(boxes.show(QStringLiteral("Tarvelon"), QStringLiteral("Text"), MessageBoxes::Icon::None, buttons),
+                 expected);
+        QCOMPARE(answerer.buttons, QMessageBox::Ok | QMessageBox::Cancel);
+    }
 }
 
 QTEST_MAIN(ErrorDisplayTest)

@@ -44,6 +44,13 @@ inline QStringList boxLines(const QPlainTextEdit& box)
     return lines;
 }
 
+// What the status bar under the report box says.
+inline QString statusOf(const QWidget& form)
+{
+    const auto* status = form.findChild<QLabel*>(QStringLiteral("StatusText"));
+    return status ? status->text() : QStringLiteral("<no status bar>");
+}
+
 // The main window's controls, under the window's names.
 struct Form1Controls {
     Form1Controls() = default;

@@ -108,6 +108,7 @@ private slots:
     void focusOrder();
     void heatsListAfterTyping_data();
     void heatsListAfterTyping();
+    void heatsTakeTheCountTypedAfterSelectAll();
     void emptiedFieldShowsErrorAndKeepsTheList();
     void carsTextIsReadBeforeParticipants();
     void savesTheBoxAsWindows1251();
@@ -310,6 +311,30 @@ void MainWindowTest::heatsListAfterTyping()
     QCOMPARE(ui_.ComboBox1->currentText(), counts.isEmpty() ? QString() : counts.constLast());
     QCOMPARE(ui_.ComboBox1->currentIndex(), static_cast<int>(counts.size()) - 1);
     QVERIFY(boxes_->shown.isEmpty());
+}
+
+void MainWindowTest::heatsTakeTheCountTypedAfterSelectAll()
+{
+    // As typed on the day: Ctrl+A 24, Tab, Ctrl+A 6, Tab, Ctrl+A 24, Enter.
+    const auto selectAllAndType = [](QWidget* input, const char* text) {
+        QTest::keyClick(input, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(input, QString::fromLatin1(text));
+    };
+    form_->show();
+    ui_.ComboBox2->setCurrentText("10");
+    selectAllAndType(ui_.Peoples, "24");
+    selectAllAndType(ui_.Cars, "6");
+    QCOMPARE(ui_.ComboBox1->currentText(), QString("48"));
+    selectAllAndType(ui_.ComboBox1, "24");
+    QCOMPARE(ui_.ComboBox1->currentText(), QString("24"));
+    // Typed again at once, a count replaces the one chosen before instead of adding to it.
+    selectAllAndType(ui_.ComboBox1, "8");
+    QCOMPARE(ui_.ComboBox1->currentText(), QString("8"));
+    selectAllAndType(ui_.ComboBox1, "24");
+    QTest::keyClick(ui_.ComboBox1, Qt::Key_Return);
+    QVERIFY(waitUntilIdle(*form_, ui_));
+    QVERIFY(boxes_->shown.isEmpty());
+    QCOMPARE(engine_->lastRun()->heats, 24);
 }
 
 void MainWindowTest::emptiedFieldShowsErrorAndKeepsTheList()

@@ -156,14 +156,17 @@ void PrintCommandTest::exportWritesTheBoxUnderAHeaderWithTheRunsCounts()
     ui_.Memo1->appendPlainText(QString::fromUtf8("Судья: Иванов"));
     const QStringList lines = boxLines(*ui_.Memo1);
 
+    const QString runStatus = statusOf(*form_);
     pdfDialog_->answer.reset();
     QVERIFY(trigger(ui_.N8));
     QVERIFY(QDir(dir_->path()).isEmpty());
+    QCOMPARE(statusOf(*form_), runStatus);
 
     pdfDialog_->answer = dir_->filePath(QStringLiteral("grid"));
     QVERIFY(trigger(ui_.N8));
     const QString pdf = dir_->filePath(QStringLiteral("grid.pdf"));
     QVERIFY(QFile::exists(pdf));
+    QCOMPARE(statusOf(*form_), QString::fromUtf8("Отчет сохранен в PDF «grid.pdf»."));
     QVERIFY(trigger(ui_.N8));
 
     QVERIFY(boxes_->shown.isEmpty());

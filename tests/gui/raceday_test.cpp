@@ -161,6 +161,7 @@ void RaceDayTest::orderingRebuildsTheReportInTheSameForm()
     const QStringList after = boxLines(*ui_.Memo1);
     QVERIFY(boxes_->shown.isEmpty());
     QCOMPARE(measureHeatOrder(params, engine_->grid()).backToBack, 0);
+    QCOMPARE(statusOf(*form_), QString::fromUtf8("Заезды упорядочены. Подряд не ездит никто."));
     QCOMPARE(after.size(), before.size());
     QCOMPARE(after.mid(0, 2), before.mid(0, 2));
     QStringList heatsBefore = heatLines(before);
@@ -173,6 +174,13 @@ void RaceDayTest::orderingRebuildsTheReportInTheSameForm()
     // The points table does not depend on the order.
     QCOMPARE(after.mid(after.indexOf(QString::fromUtf8("Очки за гонку:"))),
              before.mid(before.indexOf(QString::fromUtf8("Очки за гонку:"))));
+
+    // Ordered again: nothing moves, and the status bar says so instead of staying silent.
+    form_->setWindowModified(false);
+    QVERIFY(trigger(child<QAction>(*form_, "orderHeats")));
+    QCOMPARE(boxLines(*ui_.Memo1), after);
+    QCOMPARE(statusOf(*form_), QString::fromUtf8("Порядок уже лучший из найденных. Подряд не ездит никто."));
+    QVERIFY(!form_->isWindowModified());
 }
 
 void RaceDayTest::namesAreRememberedInTheSettings()
@@ -327,6 +335,7 @@ void RaceDayTest::startChartPrintsOrGoesToPdf()
     QVERIFY(boxes_->shown.isEmpty());
     QCOMPARE(chartPdf_.presets, QStringList{QString::fromUtf8("Таблица заездов.pdf")});
     QVERIFY(QFile::exists(dir_->filePath(QStringLiteral("chart.pdf"))));
+    QCOMPARE(statusOf(*form_), QString::fromUtf8("Таблица заездов сохранена в PDF «chart.pdf»."));
 }
 
 QTEST_MAIN(RaceDayTest)

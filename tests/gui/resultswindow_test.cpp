@@ -1,9 +1,11 @@
 #include "base/meetingfile.h"
+#include "base/participantnames.h"
 #include "engine/results.h"
 #include "engine/standings.h"
 #include "gui/Unit1.h"
 #include "gui/Unit3.h"
 #include "gui/resultscommands.h"
+#include "gui/meetingloss.h"
 #include "gui/resultswindow.h"
 #include "tests/base/filecontent.h"
 #include "tests/base/savefaults.h"
@@ -19,6 +21,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QHeaderView>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -86,6 +90,10 @@ private slots:
     void resultsFollowTheMeetingAcrossCommands();
     void theScoringRulesAreStoredInTheMeeting();
     void nothingIsStoredWhileAJobRuns();
+    void aMeetingWithRacedHeatsIsReplacedOnlyWhenAgreed();
+    void theQuestionSaysWhatWouldBeLost_data();
+    void theQuestionSaysWhatWouldBeLost();
+    void everyCarAndColumnStaysInViewAtTheDefaultSize();
 
 private:
     void makeWindow();
@@ -250,7 +258,7 @@ void ResultsWindowTest::typedHeatsAreStoredInOrderAndAddUp()
         head << table->horizontalHeaderItem(c)->text();
     // Three heats of four cars leave some with two drives and some with one: ranked by the average.
     QVERIFY(standings.byAverage);
-    QCOMPARE(head, QString::fromUtf8("Место,№,Участник,Заездов,Заезд\n1,Заезд\n2,Заезд\n3,Очки,Среднее,Очки за гонку,Решило").split(','));
+    QCOMPARE(head, QString::fromUtf8("Место,№,Участник,Заездов,Заезд\n1,Заезд\n2,Заезд\n3,Очки,Среднее,Очки за\nгонку,Решило").split(','));
     QVERIFY(child<QLabel>(*results_, "StandingsNote")->text().contains(QString::fromUtf8("по средним очкам")));
     for (int r = 0; r < 8; ++r) {
         const StandingsRow& row = standings.rows[static_cast<std::size_t>(r)];
@@ -488,6 +496,136 @@ void ResultsWindowTest::nothingIsStoredWhileAJobRuns()
     // The job over, the same Enter stores it.
     QTest::keyClick(child<QLineEdit>(*results_, "Typing"), Qt::Key_Return);
     QVERIFY(resultOf(engine_->meeting(), 1));
+}
+
+// A click into «Участников» and Enter, or "Открыть...", never replaces a
+// meeting with heats run without a question; Cancel keeps it everywhere.
+void ResultsWindowTest::aMeetingWithRacedHeatsIsReplacedOnlyWhenAgreed()
+{
+    meeting_.meetingDialog.answer = path("день");
+    QVERIFY(openResults());
+    enter("3 1 4 2");
+    enter("1 2 3 4");
+    QVERIFY(boxes_->shown.isEmpty());
+    const Meeting day = engine_->meeting();
+    const QString title = form_->windowTitle();
+    const int boardHeat = form_->board().cursor();
+    auto* lastStored = child<QLabel>(*results_, "LastStored");
+    const QString lastStoredText = lastStored->text();
+    QVERIFY(lastStoredText.startsWith(QString::fromUtf8("Записан заезд 2")));
+    const QString question = QString::fromUtf8("Во встрече проведено 2 заезда с результатами. ");
+
+    boxes_->answer = MessageBoxes::Answer::Cancel;
+    QTest::mouseClick(ui_.Peoples, Qt::LeftButton);
+    QTest::keyClick(ui_.Peoples, Qt::Key_Return);
+    QVERIFY(waitUntilIdle(*form_, ui_));
+    QCOMPARE(boxes_->shown.size(), 1);
+    QCOMPARE(boxes_->shown[0].text, question + QString::fromUtf8("Начать новую встречу?"));
+    QCOMPARE(boxes_->shown[0].buttons, MessageBoxes::Buttons::OkCancelDefaultCancel);
+    QVERIFY(engine_->meeting() == day);
+    QCOMPARE(form_->windowTitle(), title);
+    QCOMPARE(form_->board().cursor(), boardHeat);
+    QCOMPARE(results_->heat(), 3);
+    QCOMPARE(lastStored->text(), lastStoredText);
+
+    // Saved as it is, the meeting is asked about all the same; the file is not even chosen.
+    QVERIFY(!form_->isWindowModified());
+    QVERIFY(trigger(child<QAction>(*form_, "N20")));
+    QCOMPARE(boxes_->shown.size(), 2);
+    QCOMPARE(boxes_->shown[1].text, question + QString::fromUtf8("Открыть другой файл вместо нее?"));
+    QVERIFY(open_.presets.isEmpty());
+    QVERIFY(engine_->meeting() == day);
+
+    // Agreed: the new meeting, and the results window on its first heat with nothing of the old one.
+    boxes_->answer = MessageBoxes::Answer::Ok;
+    QTest::keyClick(ui_.Peoples, Qt::Key_Return);
+    QVERIFY(waitUntilIdle(*form_, ui_));
+    QCOMPARE(boxes_->shown.size(), 3);
+    QVERIFY(engine_->meeting().results.empty());
+    QCOMPARE(form_->windowTitle(), QString::fromUtf8("Новая встреча[*] — Tarvelon"));
+    QCOMPARE(results_->heat(), 1);
+    QVERIFY(lastStored->text().isEmpty() || lastStored->isHidden());
+    QCOMPARE(child<QListWidget>(*results_, "HeatList")->item(0)->text(), QString::fromUtf8("Заезд 1: —"));
+
+    // Nothing of the new meeting is run yet: the next run asks nothing.
+    QTest::keyClick(ui_.Peoples, Qt::Key_Return);
+    QVERIFY(waitUntilIdle(*form_, ui_));
+    QCOMPARE(boxes_->shown.size(), 3);
+}
+
+void ResultsWindowTest::theQuestionSaysWhatWouldBeLost_data()
+{
+    QTest::addColumn<int>("raced");
+    QTest::addColumn<int>("withResults");
+    QTest::addColumn<bool>("open");
+    QTest::addColumn<QString>("question");
+    QTest::newRow("results, a run") << 7 << 7 << false
+                                    << QString::fromUtf8("Во встрече проведено 7 заездов с результатами. Начать новую встречу?");
+    QTest::newRow("no results, a file") << 1 << 0 << true
+                                        << QString::fromUtf8("Во встрече проведен 1 заезд, результаты не записаны. "
+                                                             "Открыть другой файл вместо нее?");
+    QTest::newRow("some results") << 22 << 21 << false
+                                  << QString::fromUtf8("Во встрече проведено 22 заезда, результаты записаны для 21. "
+                                                       "Начать новую встречу?");
+    QTest::newRow("eleven") << 11 << 0 << false
+                            << QString::fromUtf8("Во встрече проведено 11 заездов, результаты не записаны. "
+                                                 "Начать новую встречу?");
+}
+
+void ResultsWindowTest::theQuestionSaysWhatWouldBeLost()
+{
+    QFETCH(int, raced);
+    QFETCH(int, withResults);
+    QFETCH(bool, open);
+    QFETCH(QString, question);
+    QCOMPARE(replacingQuestion({raced, withResults}, open ? Replacement::OpenedFile : Replacement::NewRun), question);
+}
+
+// 24 participants in six cars with their names, six heats typed: at the
+// window's own size every car of the heat and every standings column stand
+// in view, names whole, with "Записан заезд…" below the cars.
+void ResultsWindowTest::everyCarAndColumnStaysInViewAtTheDefaultSize()
+{
+    ui_.Peoples->setText("24");
+    ui_.Cars->setText("6");
+    run();
+    QStringList names;
+    for (const char* name :
+         {"Степанова Екатерина", "Александрова Екатерина", "Иванов Петр", "Кузнецова Анастасия",
+          "Смирнов Алексей", "Попова Виктория", "Васильев Константин", "Соколова Александра",
+          "Михайлов Владислав", "Новикова Елизавета", "Федоров Святослав", "Морозова Валентина",
+          "Волков Станислав", "Алексеева Маргарита", "Лебедев Владимир", "Семенова Кристина",
+          "Егоров Вячеслав", "Павлова Ксения", "Козлов Дмитрий", "Николаева Людмила",
+          "Орлов Ярослав", "Андреева Евгения", "Макаров Григорий", "Захарова Антонина"})
+        names << QString::fromUtf8(name);
+    giveNames(*engine_, ParticipantNames(names));
+    meeting_.meetingDialog.answer = path("день");
+    QVERIFY(openResults());
+    for (int h = 0; h < 6; ++h)
+        enter("1 2 3 4 5 6");
+    QVERIFY2(boxes_->shown.isEmpty(), qPrintable(boxes_->shown.value(0).text));
+    QCOMPARE(results_->size(), QSize(1280, 720));
+    QVERIFY(child<QLabel>(*results_, "LastStored")->text().startsWith(QString::fromUtf8("Записан заезд 6")));
+
+    auto* cars = child<QTableWidget>(*results_, "HeatCars");
+    QCOMPARE(cars->rowCount(), 6);
+    for (int r = 0; r < cars->rowCount(); ++r) {
+        const QRect row = cars->visualRect(cars->model()->index(r, 2));
+        QVERIFY2(cars->viewport()->rect().contains(row), qPrintable(QStringLiteral("car %1").arg(r + 1)));
+    }
+
+    auto* standings = child<QTableWidget>(*results_, "Standings");
+    const QHeaderView* header = standings->horizontalHeader();
+    QVERIFY(!standings->horizontalScrollBar()->isVisible());
+    const QFontMetrics metrics(standings->font());
+    for (int c = 0; c < standings->columnCount(); ++c) {
+        QVERIFY2(header->sectionViewportPosition(c) + header->sectionSize(c) <= standings->viewport()->width(),
+                 qPrintable(standings->horizontalHeaderItem(c)->text()));
+        for (int r = 0; r < standings->rowCount(); ++r) {
+            const QString text = standings->item(r, c)->text();
+            QVERIFY2(metrics.horizontalAdvance(text) < header->sectionSize(c), qPrintable(text));
+        }
+    }
 }
 
 QTEST_MAIN(ResultsWindowTest)

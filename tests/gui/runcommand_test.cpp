@@ -37,13 +37,6 @@ int totalOf(const QStringList& lines, const QString& prefix)
     return -1;
 }
 
-// What the status bar under the report box says.
-QString statusOf(const QWidget& form)
-{
-    const auto* status = form.findChild<QLabel*>("StatusText");
-    return status ? status->text() : QString("<no status bar>");
-}
-
 // A run that lasts seconds even on a fast machine, yet moves the bar after its first 10 000 grids.
 const QString LongRunTries = QStringLiteral("10000000");
 

@@ -17,7 +17,10 @@
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QScrollBar>
 #include <QTest>
+
+#include <algorithm>
 
 using namespace tarvelon;
 using namespace tarvelon::testing;
@@ -118,7 +121,7 @@ private slots:
         SeasonDialog* dialog = commands.dialog();
         QVERIFY(dialog && dialog->isVisible());
         auto* table = dialog->findChild<QTableWidget*>(QStringLiteral("seasonTable"));
-        QCOMPARE(headers(*table), (QStringList{"Место", "Имя", "01.05.2026", "01.06.2026", "Итого", "Решило"}));
+        QCOMPARE(headers(*table), (QStringList{"Место", "Имя", "01.05\n2026", "01.06\n2026", "Итого", "Решило"}));
         QCOMPARE(table->rowCount(), 4);
         QCOMPARE(row(*table, 0).mid(0, 5), (QStringList{"1", "Борис", "51", "100", "151"}));
         QCOMPARE(row(*table, 1).mid(0, 5), (QStringList{"2", "Анна", "100", "51", "151"}));
@@ -148,6 +151,51 @@ private slots:
             QVERIFY(pdfFile.readAll().startsWith("%PDF"));
         }
         QVERIFY2(boxes.shown.isEmpty(), boxes.shown.isEmpty() ? "" : qPrintable(boxes.shown.front().text));
+    }
+
+    // A season of six rounds at the window's own size: every round and
+    // «Итого» stand whole in view; only what decided may give way.
+    void everyRoundAndTheTotalStayInView()
+    {
+        QStringList rounds;
+        QVERIFY(QDir().mkpath(path(QStringLiteral("five"))));
+        std::vector<std::int32_t> seats{1, 2, 3};
+        for (int month = 3; month <= 8; ++month) {
+            const QString file = path(QStringLiteral("five/%1.tarvelon").arg(month));
+            Meeting round = raced("Этап " + std::to_string(month - 2), "2026-0" + std::to_string(month) + "-01",
+                                  {"Александрова Екатерина", "Борисов Константин", "Васильева Виктория"},
+                                  {1 + month % 3, 1 + (month + 1) % 3, 1 + (month + 2) % 3});
+            // Each round its own grid: no two files are one meeting.
+            round.heats = {seats};
+            std::next_permutation(seats.begin(), seats.end());
+            QVERIFY(!saveMeetingFile(file, round));
+            rounds << file;
+        }
+        QMainWindow window;
+        QMenu* menu = window.menuBar()->addMenu(QStringLiteral("&Меню"));
+        ScriptedSeasonFiles files;
+        files.files = rounds;
+        RecordingMessageBoxes boxes;
+        ScopedMessageBoxes scoped(boxes);
+        SeasonCommands commands(&window, *menu, nullptr, {&files, &boxes, nullptr, nullptr, nullptr});
+        commands.action()->trigger();
+        SeasonDialog* dialog = commands.dialog();
+        QVERIFY(dialog && dialog->isVisible());
+        QCOMPARE(dialog->size(), QSize(760, 460));
+        auto* table = dialog->findChild<QTableWidget*>(QStringLiteral("seasonTable"));
+        QCOMPARE(table->columnCount(), 2 + 6 + 2);
+        QCOMPARE(table->horizontalHeaderItem(8)->text(), QStringLiteral("Итого"));
+        const QHeaderView* header = table->horizontalHeader();
+        const QFontMetrics metrics(table->font());
+        for (int c = 0; c + 1 < table->columnCount(); ++c) {
+            QVERIFY2(header->sectionViewportPosition(c) >= 0, qPrintable(table->horizontalHeaderItem(c)->text()));
+            QVERIFY2(header->sectionViewportPosition(c) + header->sectionSize(c) <= table->viewport()->width(),
+                     qPrintable(table->horizontalHeaderItem(c)->text()));
+            for (int r = 0; r < table->rowCount(); ++r)
+                QVERIFY(metrics.horizontalAdvance(table->item(r, c)->text()) < header->sectionSize(c));
+        }
+        QVERIFY(!table->horizontalScrollBar()->isVisible());
+        QVERIFY(boxes.shown.isEmpty());
     }
 
     // A file that cannot be used is named; the table comes from the others

@@ -95,6 +95,15 @@ try {
     expect(await page.locator('main script').count() === 0, 'a name became a script element');
     expect((await textOf('main')).includes('Результатов пока нет.'), 'no "no results yet" line');
     expect((await textOf('#title')) === 'Кубок клуба', 'title');
+    // On a 720p TV the heats getting ready stand beside the heat racing now, above the fold.
+    const now = await page.locator('section.now').boundingBox();
+    const next = await page.locator('section.next').boundingBox();
+    expect(now && next && next.y < now.y + now.height, 'now and next one above the other: ' +
+      JSON.stringify({ now, next }));
+    const drivers = await page.locator('section.now li').evaluateAll((lis) => lis.map((li) => li.getBoundingClientRect().bottom));
+    const nextHeading = await page.locator('section.next h2').boundingBox();
+    expect(Math.max(...drivers) <= 720 && nextHeading.y + nextHeading.height <= 720,
+      'below the fold at 1280×720: ' + JSON.stringify({ drivers, nextHeading }));
   });
 
   await check('a stored result moves the open page on to heat 2 and shows the result', async () => {

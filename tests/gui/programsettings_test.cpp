@@ -1,0 +1,119 @@
+#include "base/participantnames.h"
+#include "engine/search.h"
+#include "gui/Unit1.h"
+#include "gui/Unit3.h"
+#include "gui/participantsdialog.h"
+#include "tests/gui/fakes.h"
+#include "tests/gui/formcontrols.h"
+#include "tests/gui/meetingservices.h"
+
+#include <QDir>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+using namespace tarvelon;
+using namespace tarvelon::testing;
+
+namespace {
+
+class ScriptedNamesEditor final : public NamesEditor {
+public:
+    std::optional<ParticipantNames> edit(QWidget*, const ParticipantNames&, int) override { return answer; }
+    std::optional<ParticipantNames> answer;
+};
+
+// A main window made as the program makes it: no settings given, so the
+// window finds its own. Only the dialogs are answered by the test.
+struct ProgramWindow {
+    ProgramWindow()
+    {
+        engine.useFixedSeed(7);
+        Form1Services services;
+        services.messageBoxes = &boxes;
+        services.openDialog = &open;
+        services.saveDialog = &save;
+        services.raceDay.namesEditor = &names;
+        meeting.fill(services);
+        form = std::make_unique<TForm1>(engine, services);
+        ui = Form1Controls(*form);
+        progress = std::make_unique<TForm3>(form.get());
+        form->setProgressWindow(*progress);
+        form->show();
+    }
+    ~ProgramWindow()
+    {
+        progress.reset();
+        form.reset();
+    }
+
+    GridEngine engine;
+    RecordingMessageBoxes boxes;
+    ScopedMessageBoxes useBoxes{boxes};
+    ScriptedOpenDialog open;
+    ScriptedSaveDialog save;
+    ScriptedNamesEditor names;
+    MeetingServices meeting;
+    std::unique_ptr<TForm1> form;
+    std::unique_ptr<TForm3> progress;
+    Form1Controls ui;
+};
+
+} // namespace
+
+// The program's own settings, as app/main.cpp leaves them to the window.
+class ProgramSettingsTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void theFolderAndTheNamesOutliveTheWindow();
+
+private:
+    // The user's settings live here for this test run, never in the machine's own.
+    QTemporaryDir home_;
+};
+
+void ProgramSettingsTest::initTestCase()
+{
+    QVERIFY(home_.isValid());
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, home_.path());
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, home_.path());
+}
+
+void ProgramSettingsTest::theFolderAndTheNamesOutliveTheWindow()
+{
+    const QString folder = home_.filePath(QStringLiteral("day"));
+    QVERIFY(QDir().mkpath(folder));
+    const QString report = QDir(folder).filePath(QStringLiteral("grid.txt"));
+    const ParticipantNames typed({QStringLiteral("Анна"), QStringLiteral("Борис"), QStringLiteral("Вера")});
+    {
+        ProgramWindow first;
+        first.ui.Peoples->setText(QStringLiteral("8"));
+        first.ui.Cars->setText(QStringLiteral("4"));
+        first.ui.ComboBox2->setCurrentText(QStringLiteral("50"));
+        QTest::mouseClick(first.ui.Button1, Qt::LeftButton);
+        QVERIFY(waitUntilIdle(*first.form, first.ui));
+        first.names.answer = typed;
+        QVERIFY(trigger(child<QAction>(*first.form, "participants")));
+        first.save.answer = report;
+        QVERIFY(trigger(first.ui.N4));
+        QVERIFY(QFile::exists(report));
+        first.open.answer = report;
+        QVERIFY(trigger(child<QAction>(*first.form, "N20")));
+        QVERIFY(first.boxes.shown.isEmpty());
+    }
+
+    // The next session: the open dialog starts where the last file was, and
+    // the report, which names nobody, gets the names typed last.
+    ProgramWindow second;
+    second.open.answer = report;
+    QVERIFY(trigger(child<QAction>(*second.form, "N20")));
+    QCOMPARE(second.open.presets, QStringList{folder});
+    QCOMPARE(namesOfMeeting(second.engine.meeting()).all(), typed.all());
+    QVERIFY(second.boxes.shown.isEmpty());
+}
+
+QTEST_MAIN(ProgramSettingsTest)
+#include "programsettings_test.moc"
