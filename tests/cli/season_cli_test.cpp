@@ -175,6 +175,58 @@ TEST_F(SeasonCliTest, ParticipantsWithoutNamesAreLeftOutAndCounted)
     EXPECT_NE(slurp(path("s.txt")).find("\xE1\xE5\xE7 \xE8\xEC\xE5\xED\xE8 \x97 3"), std::string::npos);
 }
 
+// An earlier save of a meeting is the same meeting, before and after a
+// change of lineup: one round from the file with more results, both named.
+// Meetings made for the same people on one evening are each a round.
+TEST_F(SeasonCliTest, FilesOfOneMeetingAreOneRoundAndMeetingsOfOneEveningAreNot)
+{
+    writeFile(path("names.txt"), "Анна\nБорис\nВера\nГоша\nДина\nЕгор\n");
+    const std::string day = path("day.tarvelon");
+    const std::string before = path("day-before-replan.tarvelon");
+    Outcome step = run({"6", "3", "4", "100", "--seed", "1", "--names", path("names.txt"), "-m", day});
+    ASSERT_EQ(step.status, 0) << step.err;
+    for (const char* heat : {"1", "2"}) {
+        step = run({"--result", day, "--heat", heat, "1 2 3"});
+        ASSERT_EQ(step.status, 0) << step.err;
+    }
+    fs::copy_file(day, before);
+    step = run({"--replan", day, "--done", "2", "--leave", "6", "-m", day});
+    ASSERT_EQ(step.status, 0) << step.err;
+    step = run({"--result", day, "--heat", "3", "1 2 3"});
+    ASSERT_EQ(step.status, 0) << step.err;
+
+    for (const auto& files : {std::vector<std::string>{day, before}, std::vector<std::string>{before, day}}) {
+        const Outcome season = run({"--season", files[0], files[1], "--csv", path("s.csv")});
+        ASSERT_EQ(season.status, 0) << season.err;
+        EXPECT_NE(season.err.find(before + ": та же встреча, что и в файле " + day + "; в таблицу взят " + day
+                                  + ", в нем больше результатов"),
+                  std::string::npos)
+            << season.err;
+        EXPECT_EQ(slurp(path("s.csv")).find("place,name,round_1,total\r\n"), 3u) << slurp(path("s.csv"));
+    }
+
+    // Three grids for 16 people made one evening, untitled, the names typed
+    // differently each time: three rounds.
+    const std::string spellings[] = {"Пётр", "ПЕТР", "петр"};
+    std::vector<std::string> evening;
+    for (int i = 0; i < 3; ++i) {
+        std::string names = spellings[i] + "\n";
+        for (int p = 2; p <= 16; ++p)
+            names += (i == 1 ? "УЧАСТНИЦА " : "Участница ") + std::to_string(p) + "\n";
+        writeFile(path("e" + std::to_string(i) + ".txt"), names);
+        evening.push_back(path("m" + std::to_string(i + 1) + ".tarvelon"));
+        step = run({"16", "4", "8", "100", "--seed", std::to_string(i + 1), "--names",
+                    path("e" + std::to_string(i) + ".txt"), "-m", evening.back()});
+        ASSERT_EQ(step.status, 0) << step.err;
+        step = run({"--result", evening.back(), "--heat", "1", "1 2 3 4"});
+        ASSERT_EQ(step.status, 0) << step.err;
+    }
+    const Outcome season = run({"--season", evening[0], evening[1], evening[2], "--csv", path("e.csv")});
+    ASSERT_EQ(season.status, 0) << season.err;
+    EXPECT_EQ(season.err, "");
+    EXPECT_EQ(slurp(path("e.csv")).find("place,name,round_1,round_2,round_3,total\r\n"), 3u);
+}
+
 TEST_F(SeasonCliTest, WrongOptionsAreRefusedBeforeAnyFileIsRead)
 {
     for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
