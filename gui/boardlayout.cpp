@@ -1,5 +1,7 @@
 #include "gui/boardlayout.h"
 
+#include "engine/standings.h"
+
 #include <QFontMetricsF>
 
 #include <algorithm>
@@ -239,9 +241,19 @@ int layoutStandings(Builder& b, const BoardView& view, const QRectF& area, int p
     for (int i = page * perPage; i < std::min(n, (page + 1) * perPage); ++i) {
         const BoardStanding& s = view.standings[static_cast<std::size_t>(i)];
         const double y = list.top() + (i - page * perPage) * rowH;
-        row(y, QString::number(s.place) + (s.shared ? QStringLiteral("=") : QString()), boardDriverText(s.participant, s.name) + (s.left ? QStringLiteral(" (ушел)") : QString()),
-            view.byAverage ? QString::number(s.average, 'f', 1).replace(u'.', u',') : QString::number(s.points),
-            QString::number(s.meetingPoints), false);
+        // Without a result: no place and no points, and "не выступал" beside the
+        // name, as the place column has no room for it.
+        const QString none = QStringLiteral("—");
+        const bool ranked = s.place > 0;
+        const QString note = s.didNotDrive ? QStringLiteral(" (%1)").arg(QString::fromUtf8(DidNotDriveText))
+                             : s.left      ? QStringLiteral(" (ушел)")
+                                           : QString();
+        row(y, ranked ? QString::number(s.place) + (s.shared ? QStringLiteral("=") : QString()) : none,
+            boardDriverText(s.participant, s.name) + note,
+            !ranked          ? none
+            : view.byAverage ? QString::number(s.average, 'f', 1).replace(u'.', u',')
+                             : QString::number(s.points),
+            ranked ? QString::number(s.meetingPoints) : none, false);
     }
     return pages;
 }

@@ -127,6 +127,16 @@ TEST_F(ResultsCliTest, CarsLeftOutAndPointsPastTheBoundsAreRefused)
         EXPECT_EQ(outcome.out, "");
         EXPECT_EQ(slurp(meeting()), before) << c.message;
     }
+    // The file's own points past the bound: no standings either.
+    std::string json = before;
+    const std::size_t points = json.find("\"points\": [");
+    ASSERT_NE(points, std::string::npos) << json;
+    json.replace(points, json.find(']', points) + 1 - points, "\"points\": [2147483647, 1]");
+    writeFile(dir_ / "wide.tarvelon", json);
+    const Outcome wide = run({"--standings", (dir_ / "wide.tarvelon").string()});
+    EXPECT_EQ(wide.status, 2) << wide.err;
+    EXPECT_EQ(wide.out, "");
+
     // Typed whole, the same heat is stored.
     const Outcome typed = run({"--result", meeting(), "--heat", "3", "3 1 4 2сх"});
     EXPECT_EQ(typed.status, 0) << typed.err;
