@@ -85,7 +85,12 @@ SeasonFiles readSeasonFiles(const QStringList& paths)
         for (std::size_t k = 1; k < group.size(); ++k) {
             repeated[group[k]] = true;
             const QString& path = read.paths[static_cast<qsizetype>(group[k])];
-            if (QFileInfo(path).canonicalFilePath() == QFileInfo(kept).canonicalFilePath()) {
+            // Given twice: the same file as one before it in the group, the kept one included.
+            bool givenTwice = false;
+            for (std::size_t j = 0; j < k && !givenTwice; ++j)
+                givenTwice = QFileInfo(path).canonicalFilePath()
+                             == QFileInfo(read.paths[static_cast<qsizetype>(group[j])]).canonicalFilePath();
+            if (givenTwice) {
                 read.problems.push_back({path, QStringLiteral("%1: этот файл уже указан").arg(shown(path))});
                 continue;
             }

@@ -204,6 +204,10 @@ TEST_F(SeasonCliTest, FilesOfOneMeetingAreOneRoundAndMeetingsOfOneEveningAreNot)
             << season.err;
         EXPECT_EQ(slurp(path("s.csv")).find("place,name,round_1,total\r\n"), 3u) << slurp(path("s.csv"));
     }
+    // The earlier save given twice is still a file given twice.
+    const Outcome twice = run({"--season", before, day, before, "--csv", path("t.csv")});
+    EXPECT_EQ(twice.status, 2);
+    EXPECT_NE(twice.err.find(before + ": этот файл уже указан"), std::string::npos) << twice.err;
 
     // Three grids for 16 people made one evening, untitled, the names typed
     // differently each time: three rounds.
