@@ -215,12 +215,15 @@ TEST_F(SeasonCliTest, FilesOfOneMeetingAreOneRoundAndMeetingsOfOneEveningAreNot)
     std::vector<std::string> evening;
     for (int i = 0; i < 3; ++i) {
         std::string names = spellings[i] + "\n";
-        for (int p = 2; p <= 16; ++p)
-            names += (i == 1 ? "УЧАСТНИЦА " : "Участница ") + std::to_string(p) + "\n";
-        writeFile(path("e" + std::to_string(i) + ".txt"), names);
-        evening.push_back(path("m" + std::to_string(i + 1) + ".tarvelon"));
-        step = run({"16", "4", "8", "100", "--seed", std::to_string(i + 1), "--names",
-                    path("e" + std::to_string(i) + ".txt"), "-m", evening.back()});
+        for (int p = 2; p <= 16; ++p) {
+            names += i == 1 ? "УЧАСТНИЦА " : "Участница ";
+            names += std::to_string(p);
+            names += '\n';
+        }
+        const std::string number = std::to_string(i + 1);
+        writeFile(path("e" + number), names);
+        evening.push_back(path("m" + number + ".tarvelon"));
+        step = run({"16", "4", "8", "100", "--seed", number, "--names", path("e" + number), "-m", evening.back()});
         ASSERT_EQ(step.status, 0) << step.err;
         step = run({"--result", evening.back(), "--heat", "1", "1 2 3 4"});
         ASSERT_EQ(step.status, 0) << step.err;
