@@ -29,15 +29,27 @@ SeasonRound roundOf(const Meeting& meeting)
     SeasonRound round;
     round.title = meeting.title;
     round.date = meeting.date;
+    const auto nameOf = [&](int participant) {
+        const auto index = static_cast<std::size_t>(participant - 1);
+        return participant >= 1 && index < meeting.names.size() ? meeting.names[index] : std::string();
+    };
     for (const StandingsRow& row : computeStandings(standingsInputOf(meeting)).rows) {
+        // One who never drove has no place in the meeting, so no round either.
+        if (row.placing != Placing::Ranked)
+            continue;
         SeasonEntry entry;
-        const auto index = static_cast<std::size_t>(row.participant - 1);
-        if (index < meeting.names.size())
-            entry.name = meeting.names[index];
+        entry.name = nameOf(row.participant);
         entry.place = row.place;
         entry.points = row.meetingPoints;
         round.entries.push_back(std::move(entry));
     }
+    for (const auto& heat : meeting.heats) {
+        std::vector<std::string> seats;
+        for (const int participant : heat)
+            seats.push_back(seatKey(participant, nameOf(participant)));
+        round.seats.push_back(std::move(seats));
+    }
+    round.results = meeting.results;
     return round;
 }
 
@@ -61,21 +73,37 @@ SeasonFiles readSeasonFiles(const QStringList& paths)
         read.rounds.push_back(roundOf(meeting));
         read.paths.push_back(path);
     }
-    // The first file of a meeting stays; each later copy is a problem.
+    // Of the files of one meeting the one with the most results stays; a file
+    // given twice is a problem, another save of the meeting only a note.
     std::vector<bool> repeated(read.rounds.size(), false);
+    const auto results = [&](std::size_t i) {
+        const auto& heats = read.rounds[i].results;
+        return std::count_if(heats.begin(), heats.end(), [](const auto& r) { return r.has_value(); });
+    };
     for (const std::vector<std::size_t>& group : sameMeetings(read.rounds)) {
+        const QString& kept = read.paths[static_cast<qsizetype>(group[0])];
         for (std::size_t k = 1; k < group.size(); ++k) {
             repeated[group[k]] = true;
             const QString& path = read.paths[static_cast<qsizetype>(group[k])];
-            const QString& first = read.paths[static_cast<qsizetype>(group[0])];
-            read.problems.push_back(
-                {path, QFileInfo(path).canonicalFilePath() == QFileInfo(first).canonicalFilePath()
-                           ? QStringLiteral("%1: этот файл уже указан").arg(shown(path))
-                           : QStringLiteral("%1: та же встреча, что и в файле %2").arg(shown(path), shown(first))});
+            // Given twice: the same file as one before it in the group, the kept one included.
+            bool givenTwice = false;
+            for (std::size_t j = 0; j < k && !givenTwice; ++j)
+                givenTwice = QFileInfo(path).canonicalFilePath()
+                             == QFileInfo(read.paths[static_cast<qsizetype>(group[j])]).canonicalFilePath();
+            if (givenTwice) {
+                read.problems.push_back({path, QStringLiteral("%1: этот файл уже указан").arg(shown(path))});
+                continue;
+            }
+            QString note = QStringLiteral("%1: та же встреча, что и в файле %2; в таблицу взят %2")
+                               .arg(shown(path), shown(kept));
+            if (results(group[0]) > results(group[k]))
+                note += QStringLiteral(", в нем больше результатов");
+            read.notes.push_back(note);
         }
     }
     SeasonFiles kept;
     kept.problems = std::move(read.problems);
+    kept.notes = std::move(read.notes);
     for (std::size_t i = 0; i < read.rounds.size(); ++i) {
         if (!repeated[i]) {
             kept.rounds.push_back(std::move(read.rounds[i]));

@@ -19,6 +19,10 @@ struct SeasonFiles {
     std::vector<SeasonRound> rounds; // the files that can be used, in the order given
     QStringList paths;               // rounds[i] was read from paths[i]
     std::vector<SeasonFileProblem> problems;
+    // Files left out as another file of their meeting, one with more results,
+    // is read; each note names both: "b.tarvelon: та же встреча, что и в файле
+    // a.tarvelon; в таблицу взят a.tarvelon, в нем больше результатов".
+    QStringList notes;
 };
 
 // Reads the meeting files of a season. Each round holds the meeting's title,
@@ -27,9 +31,11 @@ struct SeasonFiles {
 // an empty name: numbers say nothing about who it was in another meeting, so
 // the season leaves such entries out and counts them (SeasonTable::unnamed)
 // rather than merging every "Участник 3" into one person.
-// A broken file, a meeting without a single result and a second file of a
-// meeting already read become problems; the rest are read, and the caller
-// decides whether a table from them alone will do.
+// A broken file, a meeting without a single result and a file given twice
+// become problems; the rest are read, and the caller decides whether a table
+// from them alone will do. Of several files of one meeting (sameMeetings) the
+// one with the most results is kept and the others become notes. Participants
+// without a result in the meeting are not in its round.
 SeasonFiles readSeasonFiles(const QStringList& paths);
 
 // The meeting files (*.tarvelon) of a folder, sorted by name.

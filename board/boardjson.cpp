@@ -78,7 +78,8 @@ QByteArray boardJson(const Meeting& meeting, const BoardView& view, const QStrin
                                      {"average", s.average},
                                      {"meetingPoints", s.meetingPoints},
                                      {"left", s.left},
-                                     {"shared", s.shared}});
+                                     {"shared", s.shared},
+                                     {"didNotDrive", s.didNotDrive}});
     }
     root.insert("standings", standings);
     root.insert("byAverage", view.byAverage);

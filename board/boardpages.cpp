@@ -301,10 +301,13 @@ QByteArray boardScript()
     // While the drive counts differ the average ranks, as on the TV and the printed sheet.
     const ranked = data.byAverage ? ['Среднее', 'num'] : ['Очки', 'num'];
     s.append(table([['Место', 'num'], ['№', 'num'], ['Участник', 'name'], ranked, ['Очки за гонку', 'num']],
+      // Place 0: no result yet, listed last without a place or points.
       data.standings.map((p) => ({
         className: p.left ? 'left' : '',
-        cells: [p.place + (p.shared ? '=' : ''), p.number, nameOf(p) + (p.left ? ' (ушел)' : ''),
-          data.byAverage ? p.average.toFixed(1).replace('.', ',') : p.points, p.meetingPoints],
+        cells: [p.place > 0 ? p.place + (p.shared ? '=' : '') : '—', p.number,
+          nameOf(p) + (p.didNotDrive ? ' (не выступал)' : p.left ? ' (ушел)' : ''),
+          p.place > 0 ? (data.byAverage ? p.average.toFixed(1).replace('.', ',') : p.points) : '—',
+          p.place > 0 ? p.meetingPoints : '—'],
       }))));
     return data.state === 'over' ? [overLine(), s] : [s];
   }

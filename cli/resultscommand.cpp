@@ -55,6 +55,8 @@ std::variant<std::vector<int>, QString> parsePoints(const QString& value)
             return QStringLiteral("очки --points — целые числа от 0 через запятую: %1").arg(value);
         points.push_back(*number.value());
     }
+    if (const auto problem = rulesProblem({points, 0}))
+        return QStringLiteral("--points: %1").arg(QString::fromStdString(*problem));
     return points;
 }
 
@@ -139,16 +141,23 @@ std::variant<Meeting, QString> readMeetingChecked(const ResultsRequest& request)
     return std::move(std::get<Meeting>(meeting));
 }
 
-// Stores one heat's parsed result, telling what the operator would have been asked.
-std::optional<QString> store(Meeting& meeting, std::int32_t heat, std::variant<ParsedResult, Failure> parsed)
+// How the result came: typed, or from the rows of a spreadsheet.
+enum class Source { Typed, Rows };
+
+// Stores one heat's parsed result, telling what the operator would have been
+// asked. Cars left out are refused rather than taken as not finished: nobody
+// is there to answer the window's question, and a car out scores points.
+std::optional<QString> store(Meeting& meeting, std::int32_t heat, std::variant<ParsedResult, Failure> parsed,
+                             Source source)
 {
     if (const auto* refused = std::get_if<Failure>(&parsed))
         return QStringLiteral("заезд %1: %2").arg(heat).arg(QString::fromStdString(refused->message));
     const ParsedResult& read = std::get<ParsedResult>(parsed);
     if (!read.untyped.empty())
-        printError(QStringLiteral("заезд %1: %2 Записано: сход.")
-                       .arg(heat)
-                       .arg(QString::fromStdString(untypedQuestion(read.untyped)).replace(u'?', u'.')));
+        return QStringLiteral("заезд %1: %2")
+            .arg(heat)
+            .arg(QString::fromStdString(source == Source::Typed ? untypedRefusal(read.untyped)
+                                                                : untypedRowsRefusal(heat, read.untyped)));
     for (const ResultWarning& warning : read.warnings)
         printError(QStringLiteral("внимание: заезд %1: %2").arg(heat).arg(QString::fromStdString(warning.message)));
     if (auto refused = storeResult(meeting, heat, read.result))
@@ -203,7 +212,7 @@ std::optional<QString> storeFromCsv(Meeting& meeting, const QString& path)
     for (const auto& [heat, entries] : heats) {
         if (heat < 1 || heat > meeting.heatCount())
             return QStringLiteral("«%1»: заезда %2 нет, заездов во встрече %3").arg(path).arg(heat).arg(meeting.heatCount());
-        if (auto failure = store(meeting, heat, resultFromEntries(entries, heatSeatsOf(meeting, heat))))
+        if (auto failure = store(meeting, heat, resultFromEntries(entries, heatSeatsOf(meeting, heat)), Source::Rows))
             return *failure;
     }
     return std::nullopt;
@@ -220,6 +229,10 @@ int writeStandings(const ResultsRequest& request, Meeting meeting)
         meeting.rules.pointsList = *request.points;
     if (request.drop)
         meeting.rules.drop = *request.drop;
+    if (const auto problem = rulesProblem(meeting.rules)) {
+        printError(QStringLiteral("правила подсчета: %1").arg(QString::fromStdString(*problem)));
+        return BadInput;
+    }
     const StandingsInput input = standingsInputOf(meeting);
     const Standings standings = computeStandings(input);
     if (!request.csvPath.isEmpty()) {
@@ -275,7 +288,7 @@ QString resultsUsage()
         "\n"
         "Результаты встречи (.tarvelon). --result записывает результат заезда N, набранный как в\n"
         "окне: машины в порядке финиша \"3 1 4 2\", \"3=1\" — одно место на двоих, отметки после\n"
-        "машины: %1. Машины, которых нет в порядке, записываются сходом.\n"
+        "машины: %1. Указываются все машины с гонщиком: не финишировавшая — «5сх».\n"
         "--results читает результаты всего дня из CSV со столбцами heat,car,place[,mark].\n"
         "Файл встречи переписывается целиком (или файл -m); при ошибке он не меняется, код 2.\n"
         "Файл встречи меняется под блокировкой (flock): файл, занятый другой программой, команда\n"
@@ -336,7 +349,8 @@ int runResultsCommand(const QStringList& arguments)
                         ? parseResult(request.typing.toStdString(), heatSeatsOf(meeting, *request.heat))
                         : std::variant<ParsedResult, Failure>(refusal(
                               "Заезда " + std::to_string(*request.heat) + " нет: заездов во встрече " +
-                              std::to_string(meeting.heatCount()) + ".")))
+                              std::to_string(meeting.heatCount()) + ".")),
+                    Source::Typed)
             : storeFromCsv(meeting, request.fromPath);
     if (refused) {
         printError(*refused);

@@ -99,11 +99,13 @@ QString seasonUsage()
         "ФАЙЛ -o или, когда других файлов не заказано, в стандартный вывод (текст в UTF-8).\n"
         "  --drop R            не считать R худших этапов каждого участника (пропущенный — первым)\n"
         "  --skip-bad          сделать таблицу без файлов, которые не годятся (испорчен, без\n"
-        "                      результатов, повтор встречи); без него такой файл — ошибка\n"
+        "                      результатов, указан дважды); без него такой файл — ошибка\n"
         "  --title НАЗВАНИЕ    название чемпионата в заголовке PDF\n"
         "  --csv ФАЙЛ          таблица в CSV: place,name,round_1,...,total\n"
         "  --csv-separator ';' поля CSV через точку с запятой, как для итогов встречи\n"
-        "  --pdf ФАЙЛ          таблица в PDF на A4\n");
+        "  --pdf ФАЙЛ          таблица в PDF на A4\n"
+        "Файлы одной встречи, сохраненные в разное время, — один этап: берется файл с большим\n"
+        "числом результатов, а строка в стандартном потоке ошибок называет оба файла.\n");
 }
 
 int runSeasonCommand(const QStringList& arguments)
@@ -128,6 +130,8 @@ int runSeasonCommand(const QStringList& arguments)
         return BadInput;
     }
     const SeasonFiles files = readSeasonFiles(request.meetingPaths);
+    for (const QString& note : files.notes)
+        printError(note);
     for (const SeasonFileProblem& problem : files.problems)
         printError(problem.message);
     if (!files.problems.empty() && !request.skipBad) {

@@ -91,7 +91,8 @@ BoardView boardViewOf(const Meeting& meeting, int cursor)
     const Standings standings = computeStandings(standingsInputOf(meeting));
     for (const StandingsRow& row : standings.rows) {
         view.standings.push_back({row.place, row.participant, nameOf(meeting, row.participant), row.total,
-                                  row.average, row.meetingPoints, row.left, row.shared});
+                                  row.average, row.meetingPoints, row.left, row.shared,
+                                  row.placing == Placing::DidNotDrive});
     }
     view.byAverage = standings.byAverage;
     return view;

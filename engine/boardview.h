@@ -43,7 +43,7 @@ struct BoardResult {
 };
 
 struct BoardStanding {
-    int place = 0;
+    int place = 0; // 0 without a result: "—", listed last
     int participant = 0;
     std::string name;
     int points = 0;        // the total (drops applied)
@@ -51,6 +51,7 @@ struct BoardStanding {
     int meetingPoints = 0; // "Очки за гонку"
     bool left = false;
     bool shared = false;
+    bool didNotDrive = false; // no result and no heat left to drive: "не выступал"
 };
 
 struct BoardView {

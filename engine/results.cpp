@@ -288,6 +288,50 @@ std::string untypedQuestion(const std::vector<int>& untyped)
     return "Машины " + carList(untyped) + " не финишировали?";
 }
 
+namespace {
+
+std::string notTypedText(const std::vector<int>& untyped, const std::string& fix)
+{
+    if (untyped.empty())
+        return {};
+    if (untyped.size() == 1)
+        return "машина " + std::to_string(untyped.front()) + " не указана: допишите " + fix
+               + ", если она не финишировала";
+    return "машины " + carList(untyped) + " не указаны: допишите " + fix + ", если они не финишировали";
+}
+
+} // namespace
+
+std::string untypedRefusal(const std::vector<int>& untyped)
+{
+    std::string typing = "«";
+    for (const int car : untyped) {
+        if (typing.size() > 2)
+            typing += ' ';
+        typing += std::to_string(car);
+        typing += markTyped(Mark::DidNotFinish);
+    }
+    typing += "»";
+    return notTypedText(untyped, typing);
+}
+
+std::string untypedRowsRefusal(int heat, const std::vector<int>& untyped)
+{
+    std::string rows;
+    for (std::size_t i = 0; i < untyped.size(); ++i) {
+        if (i > 0)
+            rows += i + 1 == untyped.size() ? " и " : ", ";
+        rows += "«";
+        rows += std::to_string(heat);
+        rows += ',';
+        rows += std::to_string(untyped[i]);
+        rows += ",,";
+        rows += markTyped(Mark::DidNotFinish);
+        rows += "»";
+    }
+    return notTypedText(untyped, (untyped.size() == 1 ? "строку " : "строки ") + rows);
+}
+
 std::string resultTyping(const HeatResult& result)
 {
     std::vector<std::pair<int, int>> finishers; // place, car

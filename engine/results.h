@@ -125,6 +125,14 @@ struct CarEntry {
 // "Машины 4 и 6 не финишировали?"; empty when there are none.
 std::string untypedQuestion(const std::vector<int>& untyped);
 
+// The command line asks nothing, so it refuses a typing that leaves out cars
+// with a driver and says how to type them: "машины 5 и 6 не указаны: допишите
+// «5сх 6сх», если они не финишировали"; empty when there are none.
+std::string untypedRefusal(const std::vector<int>& untyped);
+// The same for a spreadsheet of heat `heat`: "машина 5 не указана: допишите
+// строку «3,5,,сх», если она не финишировала".
+std::string untypedRowsRefusal(int heat, const std::vector<int>& untyped);
+
 // The typing of a stored result, as parseResult reads it back to the same
 // result: finishers by place, dead heats joined by "=" in car order, then the
 // marked cars in car order ("3=1 4 2 5сх 6нс").

@@ -416,36 +416,87 @@ SeasonTable buildSeason(const std::vector<SeasonRound>& rounds, const SeasonOpti
     return table;
 }
 
-std::string meetingFingerprint(const SeasonRound& round)
+std::string seatKey(int participant, const std::string& name)
 {
-    std::vector<std::string> names;
-    for (const SeasonEntry& entry : round.entries) {
-        std::string key = foldedName(entry.name);
-        if (!key.empty())
-            names.push_back(std::move(key));
+    if (participant <= 0)
+        return {};
+    std::string key = foldedName(name);
+    if (key.empty()) {
+        key = '\n';
+        key += std::to_string(participant);
     }
-    std::sort(names.begin(), names.end());
-    names.erase(std::unique(names.begin(), names.end()), names.end());
-    // A line feed never survives folding inside a name, so it separates safely.
-    std::string print = foldedName(round.title) + '\n' + tidiedName(round.date);
-    for (const std::string& name : names)
-        print += '\n' + name;
-    return print;
+    return key;
 }
+
+namespace {
+
+std::size_t resultCount(const SeasonRound& round)
+{
+    return static_cast<std::size_t>(
+        std::count_if(round.results.begin(), round.results.end(), [](const auto& r) { return r.has_value(); }));
+}
+
+// Heats up to the last one with a result: those the file has raced.
+std::size_t racedHeats(const SeasonRound& round)
+{
+    for (std::size_t h = std::min(round.results.size(), round.seats.size()); h-- > 0;)
+        if (round.results[h])
+            return h + 1;
+    return 0;
+}
+
+bool oneMeeting(const SeasonRound& a, const SeasonRound& b)
+{
+    const bool aFewer = racedHeats(a) <= racedHeats(b);
+    const SeasonRound& fewer = aFewer ? a : b;
+    const SeasonRound& more = aFewer ? b : a;
+    const std::size_t raced = racedHeats(fewer);
+    if (raced == 0 || more.seats.size() < raced)
+        return false;
+    for (std::size_t h = 0; h < raced; ++h) {
+        if (fewer.seats[h] != more.seats[h])
+            return false;
+        const bool both = h < more.results.size() && fewer.results[h] && more.results[h];
+        if (both && *fewer.results[h] != *more.results[h])
+            return false;
+    }
+    return true;
+}
+
+} // namespace
 
 std::vector<std::vector<std::size_t>> sameMeetings(const std::vector<SeasonRound>& rounds)
 {
-    std::map<std::string, std::size_t> first;
+    // Joined through any file that matches both, as an earlier save matches
+    // each later one.
+    std::vector<std::size_t> groupOf(rounds.size());
+    std::iota(groupOf.begin(), groupOf.end(), 0);
+    const auto root = [&](std::size_t i) {
+        while (groupOf[i] != i)
+            i = groupOf[i];
+        return i;
+    };
+    for (std::size_t i = 0; i < rounds.size(); ++i)
+        for (std::size_t j = i + 1; j < rounds.size(); ++j)
+            if (root(i) != root(j) && oneMeeting(rounds[i], rounds[j]))
+                groupOf[std::max(root(i), root(j))] = std::min(root(i), root(j));
+
     std::vector<std::vector<std::size_t>> groups;
-    std::map<std::size_t, std::size_t> groupOf; // first index -> group
-    for (std::size_t i = 0; i < rounds.size(); ++i) {
-        const auto [at, added] = first.emplace(meetingFingerprint(rounds[i]), i);
-        if (added)
+    for (std::size_t first = 0; first < rounds.size(); ++first) {
+        if (root(first) != first)
             continue;
-        auto [g, newGroup] = groupOf.emplace(at->second, groups.size());
-        if (newGroup)
-            groups.push_back({at->second});
-        groups[g->second].push_back(i);
+        std::vector<std::size_t> group;
+        for (std::size_t i = first; i < rounds.size(); ++i)
+            if (root(i) == first)
+                group.push_back(i);
+        if (group.size() < 2)
+            continue;
+        // max_element gives the first of equals.
+        const auto kept = std::max_element(group.begin(), group.end(), [&](std::size_t x, std::size_t y) {
+            return resultCount(rounds[x]) < resultCount(rounds[y]);
+        });
+        std::rotate(group.begin(), kept, kept + 1);
+        groups.push_back(std::move(group));
     }
     return groups;
 }

@@ -3,7 +3,10 @@
 // A season: the meeting points of several meetings (rounds) added up into a
 // championship table. Texts are UTF-8.
 
+#include "engine/results.h"
+
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,7 +24,17 @@ struct SeasonRound {
     std::string title;
     std::string date; // "YYYY-MM-DD"; empty (or anything else) for an undated meeting
     std::vector<SeasonEntry> entries;
+    // What tells two files of one meeting from two meetings (sameMeetings):
+    // the heats in running order, each seat as seatKey gives it, ...
+    std::vector<std::vector<std::string>> seats;
+    // ... and each heat's result, none for a heat without one.
+    std::vector<std::optional<HeatResult>> results;
 };
+
+// A seat of SeasonRound::seats: the participant's name as foldedName gives
+// it, or for one without a name the number after a line feed (which no
+// folded name holds); empty for an empty seat.
+std::string seatKey(int participant, const std::string& name);
 
 struct SeasonOptions {
     // The worst rounds of each participant left out of their total; a round
@@ -98,12 +111,13 @@ std::string foldedName(const std::string& name);
 // The blanks of a name trimmed and collapsed to one space; the letters kept.
 std::string tidiedName(const std::string& name);
 
-// Two meeting files of the same meeting have the same fingerprint: their
-// title and date, and the set of their participants' names, as the season
-// compares names. Compare fingerprints to refuse the second file.
-std::string meetingFingerprint(const SeasonRound& round);
-
-// Groups (of two or more, by index into `rounds`) of the same meeting.
+// Groups (of two or more, by index into `rounds`) of files of one meeting:
+// the heats one of them has raced are the first heats of the other, seat by
+// seat the same people, and the heats both have a result of agree (an earlier
+// save, before or after a change of lineup). Each group starts with the file
+// to keep, the one with the most results (of equals the first given); the
+// others follow in the order given. Different meetings of the same people on
+// one day stay apart: their heats differ.
 std::vector<std::vector<std::size_t>> sameMeetings(const std::vector<SeasonRound>& rounds);
 
 // "Похожие имена: А — Б, В — Г."; empty when there are none.

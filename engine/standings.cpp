@@ -18,7 +18,7 @@ struct Entry {
     int participant = 0;
     bool left = false;
     std::vector<HeatCell> cells;
-    int total = 0;
+    std::int64_t total = 0; // wide: the rules' bounds are not this function's to trust
     int counted = 0;         // drives not dropped
     std::vector<int> places; // places[p - 1]: how often place p, dropped results too
 };
@@ -31,6 +31,7 @@ bool higherAverage(const Entry& a, const Entry& b)
     const std::int64_t bd = std::max(a.counted, 1);
     const std::int64_t at = a.counted > 0 ? a.total : 0;
     const std::int64_t bt = b.counted > 0 ? b.total : 0;
+    // At most MaxPlacePoints a drive: the products stay far within 64 bits.
     return at * ad > bt * bd;
 }
 
@@ -166,6 +167,8 @@ private:
 
 bool drivesDiffer(const std::vector<Entry>& entries, const std::vector<std::size_t>& group)
 {
+    if (group.empty())
+        return false;
     for (std::size_t i : group)
         if (entries[i].cells.size() != entries[group.front()].cells.size())
             return true;
@@ -174,13 +177,28 @@ bool drivesDiffer(const std::vector<Entry>& entries, const std::vector<std::size
 
 } // namespace
 
+std::optional<std::string> rulesProblem(const StandingsRules& rules)
+{
+    if (rules.pointsList.size() > MaxPointsPlaces)
+        return "мест с очками задано " + std::to_string(rules.pointsList.size()) + ", а в заезде их не больше "
+               + std::to_string(MaxPointsPlaces);
+    for (const int points : rules.pointsList) {
+        if (points < 0 || points > MaxPlacePoints)
+            return "очки за место — целые числа от 0 до " + std::to_string(MaxPlacePoints) + ", а задано "
+                   + std::to_string(points);
+    }
+    if (rules.drop < 0)
+        return "число худших результатов не в зачете не может быть " + std::to_string(rules.drop);
+    return std::nullopt;
+}
+
 int heatPoints(const StandingsRules& rules, int cars, int place)
 {
     if (place <= 0)
         return 0;
     if (!rules.pointsList.empty())
         return static_cast<std::size_t>(place) <= rules.pointsList.size()
-                   ? rules.pointsList[static_cast<std::size_t>(place - 1)]
+                   ? std::clamp(rules.pointsList[static_cast<std::size_t>(place - 1)], 0, MaxPlacePoints)
                    : 0;
     return std::max(cars + 1 - place, 0);
 }
@@ -200,10 +218,15 @@ Standings computeStandings(const StandingsInput& input)
             entries[static_cast<std::size_t>(p - 1)].left = true;
 
     bool anyRaced = false;
+    std::vector<bool> seatToCome(static_cast<std::size_t>(peoples), false);
     std::vector<std::vector<int>> keys(input.heats.size());
-    for (std::size_t h = 0; h < input.heats.size() && h < input.results.size(); ++h) {
-        if (!input.results[h])
+    for (std::size_t h = 0; h < input.heats.size(); ++h) {
+        if (h >= input.results.size() || !input.results[h]) {
+            for (const int p : input.heats[h])
+                if (p >= 1 && p <= peoples)
+                    seatToCome[static_cast<std::size_t>(p - 1)] = true;
             continue;
+        }
         anyRaced = true;
         const HeatResult& result = *input.results[h];
         const std::vector<int> places = countedPlaces(result);
@@ -239,12 +262,16 @@ Standings computeStandings(const StandingsInput& input)
         }
     }
 
+    // Without a result there is nothing to rank by: such rows come last, by number.
     std::vector<std::size_t> stayers;
     std::vector<std::size_t> leavers;
+    std::vector<std::size_t> unplaced;
     for (std::size_t i = 0; i < entries.size(); ++i)
-        (entries[i].left ? leavers : stayers).push_back(i);
+        (entries[i].cells.empty() ? unplaced : entries[i].left ? leavers : stayers).push_back(i);
+    const int rankedCount = static_cast<int>(stayers.size() + leavers.size());
 
     Standings standings;
+    standings.ranked = rankedCount;
     standings.byAverage = drivesDiffer(entries, stayers);
     standings.leaversByAverage = drivesDiffer(entries, leavers);
     std::vector<DecidedBy> rule(entries.size(), DecidedBy::Points);
@@ -255,7 +282,7 @@ Standings computeStandings(const StandingsInput& input)
 
     std::vector<std::size_t> order = stayers;
     order.insert(order.end(), leavers.begin(), leavers.end());
-    standings.rows.reserve(order.size());
+    standings.rows.reserve(entries.size());
     for (std::size_t k = 0; k < order.size(); ++k) {
         Entry& e = entries[order[k]];
         StandingsRow row;
@@ -265,16 +292,37 @@ Standings computeStandings(const StandingsInput& input)
         row.participant = e.participant;
         row.left = e.left;
         row.drives = static_cast<int>(e.cells.size());
-        row.total = e.total;
+        row.total = static_cast<int>(std::min<std::int64_t>(e.total, INT_MAX));
         row.average = e.counted > 0 ? static_cast<double>(e.total) / e.counted : 0.0;
-        row.meetingPoints = pointsForPlace(row.place, peoples);
+        row.meetingPoints = pointsForPlace(row.place, rankedCount);
         row.decidedBy = rule[order[k]];
         row.shared = sameAsAbove || sameAsBelow;
         row.runOff = row.shared && row.place <= 3 && anyRaced;
         row.cells = std::move(e.cells);
         standings.rows.push_back(std::move(row));
     }
+    for (const std::size_t i : unplaced) {
+        StandingsRow row;
+        row.participant = entries[i].participant;
+        row.left = entries[i].left;
+        // One who left drives no more, whatever seats the heats to come still show.
+        row.placing = seatToCome[i] && !row.left ? Placing::NoResultYet : Placing::DidNotDrive;
+        standings.rows.push_back(std::move(row));
+    }
     return standings;
+}
+
+std::string placeText(const StandingsRow& row)
+{
+    switch (row.placing) {
+    case Placing::Ranked:
+        return std::to_string(row.place) + (row.shared ? "=" : "");
+    case Placing::NoResultYet:
+        return "—";
+    case Placing::DidNotDrive:
+        return DidNotDriveText;
+    }
+    return {};
 }
 
 const char* decidedByText(DecidedBy rule)

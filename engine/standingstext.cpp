@@ -92,18 +92,21 @@ std::vector<std::string> standingsText(const StandingsInput& input, const Standi
     head.insert(head.end(), {"Очки за гонку", "Решило", "Заезд:место/очки"});
     table.push_back(head);
     for (const StandingsRow& row : standings.rows) {
-        std::vector<std::string> cells = {std::to_string(row.place), std::to_string(row.participant),
-                                          nameOf(names, row.participant), std::to_string(row.drives),
-                                          std::to_string(row.total)};
+        const bool ranked = row.placing == Placing::Ranked;
+        std::vector<std::string> cells = {ranked ? std::to_string(row.place) : placeText(row),
+                                          std::to_string(row.participant), nameOf(names, row.participant),
+                                          std::to_string(row.drives), ranked ? std::to_string(row.total) : "—"};
         if (averages)
-            cells.push_back(decimalText(row.average, ','));
+            cells.push_back(ranked ? decimalText(row.average, ',') : "—");
         std::string heats;
         for (const HeatCell& cell : row.cells) {
             if (!heats.empty())
                 heats += ' ';
             heats += cellText(cell);
         }
-        cells.insert(cells.end(), {std::to_string(row.meetingPoints), decidedByText(row.decidedBy), heats});
+        cells.insert(cells.end(),
+                     {ranked ? std::to_string(row.meetingPoints) : "—", ranked ? decidedByText(row.decidedBy) : "",
+                      heats});
         table.push_back(std::move(cells));
     }
 
@@ -113,7 +116,10 @@ std::vector<std::string> standingsText(const StandingsInput& input, const Standi
             widths[i] = std::max(widths[i], charCount(cells[i]));
 
     for (std::size_t r = 0; r < table.size(); ++r) {
-        if (r > 0 && standings.rows[r - 1].left && (r == 1 || !standings.rows[r - 2].left))
+        const auto rankedLeaver = [&](std::size_t i) {
+            return standings.rows[i].left && standings.rows[i].placing == Placing::Ranked;
+        };
+        if (r > 0 && rankedLeaver(r - 1) && (r == 1 || !rankedLeaver(r - 2)))
             lines.emplace_back("Выбывшие:");
         std::string line;
         for (std::size_t i = 0; i < table[r].size(); ++i) {
@@ -177,10 +183,17 @@ std::vector<std::vector<std::string>> standingsCsvRows(const Standings& standing
 {
     std::vector<std::vector<std::string>> rows = {
         {"place", "number", "name", "drives", "points", "meeting_points", "decided_by", "average", "left"}};
-    for (const StandingsRow& row : standings.rows)
+    for (const StandingsRow& row : standings.rows) {
+        if (row.placing != Placing::Ranked) {
+            rows.push_back({"", std::to_string(row.participant), nameOf(names, row.participant),
+                            std::to_string(row.drives), "", "",
+                            row.placing == Placing::DidNotDrive ? DidNotDriveText : "", "", row.left ? "1" : "0"});
+            continue;
+        }
         rows.push_back({std::to_string(row.place), std::to_string(row.participant), nameOf(names, row.participant),
                         std::to_string(row.drives), std::to_string(row.total), std::to_string(row.meetingPoints),
                         decidedByText(row.decidedBy), decimalText(row.average, decimalSeparator), row.left ? "1" : "0"});
+    }
     return rows;
 }
 

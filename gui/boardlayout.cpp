@@ -1,5 +1,7 @@
 #include "gui/boardlayout.h"
 
+#include "engine/standings.h"
+
 #include <QFontMetricsF>
 
 #include <algorithm>
@@ -202,7 +204,11 @@ void layoutHeats(Builder& b, const BoardView& shown, const QRectF& area, BoardMo
 
 QString standingName(const BoardStanding& s)
 {
-    return boardDriverText(s.participant, s.name) + (s.left ? QStringLiteral(" (ушел)") : QString());
+    // "не выступал" stands beside the name, as the place column has no room for it.
+    const QString note = s.didNotDrive ? QStringLiteral(" (%1)").arg(QString::fromUtf8(DidNotDriveText))
+                         : s.left      ? QStringLiteral(" (ушел)")
+                                       : QString();
+    return boardDriverText(s.participant, s.name) + note;
 }
 
 // The standings' columns at type `px`; the name takes what the others leave.
@@ -284,9 +290,15 @@ int layoutStandings(Builder& b, const BoardView& view, const QRectF& area, int p
     for (int i = page * perPage; i < std::min(n, (page + 1) * perPage); ++i) {
         const BoardStanding& s = view.standings[static_cast<std::size_t>(i)];
         const double y = list.top() + (i - page * perPage) * rowH;
-        row(y, QString::number(s.place) + (s.shared ? QStringLiteral("=") : QString()), standingName(s),
-            view.byAverage ? QString::number(s.average, 'f', 1).replace(u'.', u',') : QString::number(s.points),
-            QString::number(s.meetingPoints), false);
+        // Without a result: no place and no points.
+        const QString none = QStringLiteral("—");
+        const bool ranked = s.place > 0;
+        row(y, ranked ? QString::number(s.place) + (s.shared ? QStringLiteral("=") : QString()) : none,
+            standingName(s),
+            !ranked          ? none
+            : view.byAverage ? QString::number(s.average, 'f', 1).replace(u'.', u',')
+                             : QString::number(s.points),
+            ranked ? QString::number(s.meetingPoints) : none, false);
     }
     return pages;
 }

@@ -34,10 +34,12 @@ std::optional<std::vector<int>> pointsListFromText(const QString& text)
     for (const QString& part : parts) {
         bool ok = false;
         const int value = part.toInt(&ok);
-        if (!ok || value < 0 || value > 1000000)
+        if (!ok || value < 0 || value > MaxPlacePoints)
             return std::nullopt;
         points.push_back(value);
     }
+    if (rulesProblem({points, 0}))
+        return std::nullopt;
     return points;
 }
 
@@ -81,7 +83,10 @@ std::optional<StandingsRules> QtRulesEditor::edit(QWidget* parent, const Standin
     QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, [&] {
         const std::optional<std::vector<int>> list = pointsListFromText(points->text());
         if (!list) {
-            refusal->setText(QStringLiteral("Очки вводятся целыми числами от 0 через запятую, например «10,6,3,1»."));
+            refusal->setText(QStringLiteral("Очки вводятся целыми числами от 0 до %1 через запятую, не больше "
+                                            "%2 мест, например «10,6,3,1».")
+                                 .arg(MaxPlacePoints)
+                                 .arg(MaxPointsPlaces));
             refusal->show();
             points->setFocus();
             return;

@@ -463,8 +463,9 @@ void TResultsWindow::fillStandings()
     int row = 0;
     for (const StandingsRow& r : standings.rows) {
         int col = 0;
-        const QString place = QString::number(r.place) + (r.shared ? QStringLiteral("=") : QString());
-        standings_->setItem(row, col++, cell(place, true));
+        const bool ranked = r.placing == Placing::Ranked;
+        const QString none = QStringLiteral("—");
+        standings_->setItem(row, col++, cell(QString::fromStdString(placeText(r)), true));
         standings_->setItem(row, col++, cell(QString::number(r.participant), true));
         standings_->setItem(row, col++,
                             cell(nameOf(r.participant) + (r.left ? QStringLiteral(" (выбыл)") : QString())));
@@ -482,11 +483,12 @@ void TResultsWindow::fillStandings()
             }
             standings_->setItem(row, col++, cell(points, true));
         }
-        standings_->setItem(row, col++, cell(QString::number(r.total), true));
+        standings_->setItem(row, col++, cell(ranked ? QString::number(r.total) : none, true));
         if (averages)
-            standings_->setItem(row, col++, cell(QString::number(r.average, 'f', 2).replace(u'.', u','), true)); // as the standings text
-        standings_->setItem(row, col++, cell(QString::number(r.meetingPoints), true));
-        standings_->setItem(row, col++, cell(QString::fromUtf8(decidedByText(r.decidedBy))));
+            standings_->setItem(row, col++, cell(ranked ? QString::number(r.average, 'f', 2).replace(u'.', u',') : none,
+                                                 true)); // as the standings text
+        standings_->setItem(row, col++, cell(ranked ? QString::number(r.meetingPoints) : none, true));
+        standings_->setItem(row, col++, cell(ranked ? QString::fromUtf8(decidedByText(r.decidedBy)) : QString()));
         ++row;
     }
     standings_->resizeColumnsToContents();

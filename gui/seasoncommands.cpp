@@ -108,6 +108,7 @@ void SeasonCommands::load(const QStringList& paths)
     }
     rounds_ = std::move(files.rounds);
     paths_ = std::move(files.paths);
+    sameMeetingNotes_ = std::move(files.notes);
     rebuild();
 }
 
@@ -116,7 +117,7 @@ void SeasonCommands::rebuild()
     SeasonOptions options;
     options.dropWorst = dialog_->dropWorst();
     table_ = buildSeason(rounds_, options);
-    dialog_->showTable(table_, unnamedNotes(table_));
+    dialog_->showTable(table_, sameMeetingNotes_ + unnamedNotes(table_));
 }
 
 void SeasonCommands::dropChanged(int)

@@ -69,6 +69,7 @@ private:
     SeasonDialog* dialog_ = nullptr;
     std::vector<SeasonRound> rounds_;
     QStringList paths_;
+    QStringList sameMeetingNotes_; // files left out as another file of their meeting was read
     SeasonTable table_;
     QString pdfPath_;
     QString csvPath_;

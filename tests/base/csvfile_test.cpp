@@ -77,8 +77,8 @@ void CsvFileTest::theSemicolonFormForSpreadsheetsSetToRussian()
 void CsvFileTest::bytesOfASmallSeason()
 {
     const std::vector<SeasonRound> rounds = {
-        {"Кубок, 2 этап", "2026-05-16", {{"=Bob", 1, 100}, {"Анна", 2, 1}}},
-        {"Кубок, 1 этап", "2026-04-12", {{"Иванов, Пётр", 1, 100}, {"=Bob", 2, 1}}},
+        {"Кубок, 2 этап", "2026-05-16", {{"=Bob", 1, 100}, {"Анна", 2, 1}}, {}, {}},
+        {"Кубок, 1 этап", "2026-04-12", {{"Иванов, Пётр", 1, 100}, {"=Bob", 2, 1}}, {}, {}},
     };
     const QByteArray expected = QByteArray("\xEF\xBB\xBF")
                                 + "place,name,round_1,round_2,total\r\n"

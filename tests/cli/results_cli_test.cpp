@@ -234,4 +234,51 @@ TEST_F(ResultsCliTest, TheStandingsAreUtf8AndTheirCsvFitsARussianSpreadsheet)
     EXPECT_FALSE(fs::exists(dir_ / "t.csv"));
 }
 
+// Nobody is there to answer the window's question, so cars left out are
+// refused with the typing that says they did not finish; so are points a
+// meeting cannot add. Nothing is written.
+TEST_F(ResultsCliTest, CarsLeftOutAndPointsPastTheBoundsAreRefused)
+{
+    const std::string before = slurp(meeting());
+    writeFile(dir_ / "short.csv", "heat,car,place,mark\n1,1,1,\n1,2,2,\n");
+    std::string fortyOnePlaces = "1";
+    for (int i = 1; i < 41; ++i)
+        fortyOnePlaces += ",1";
+    const struct {
+        std::vector<std::string> args;
+        std::string message;
+    } refused[] = {
+        {{"--result", meeting(), "--heat", "3", "3 1"},
+         "заезд 3: машины 2 и 4 не указаны: допишите «2сх 4сх», если они не финишировали"},
+        {{"--result", meeting(), "--heat", "3", "3 1 4"},
+         "заезд 3: машина 2 не указана: допишите «2сх», если она не финишировала"},
+        {{"--results", meeting(), "--from", (dir_ / "short.csv").string()},
+         "заезд 1: машины 3 и 4 не указаны: допишите строки «1,3,,сх» и «1,4,,сх», если они не финишировали"},
+        {{"--standings", meeting(), "--points", "2147483647"},
+         "--points: очки за место — целые числа от 0 до 1000000, а задано 2147483647"},
+        {{"--standings", meeting(), "--points", fortyOnePlaces},
+         "--points: мест с очками задано 41, а в заезде их не больше 40"},
+    };
+    for (const auto& c : refused) {
+        const Outcome outcome = run(c.args);
+        EXPECT_EQ(outcome.status, 2) << c.message;
+        EXPECT_NE(outcome.err.find(c.message), std::string::npos) << outcome.err;
+        EXPECT_EQ(outcome.out, "");
+        EXPECT_EQ(slurp(meeting()), before) << c.message;
+    }
+    // The file's own points past the bound: no standings either.
+    std::string json = before;
+    const std::size_t points = json.find("\"points\": [");
+    ASSERT_NE(points, std::string::npos) << json;
+    json.replace(points, json.find(']', points) + 1 - points, "\"points\": [2147483647, 1]");
+    writeFile(dir_ / "wide.tarvelon", json);
+    const Outcome wide = run({"--standings", (dir_ / "wide.tarvelon").string()});
+    EXPECT_EQ(wide.status, 2) << wide.err;
+    EXPECT_EQ(wide.out, "");
+
+    // Typed whole, the same heat is stored.
+    const Outcome typed = run({"--result", meeting(), "--heat", "3", "3 1 4 2сх"});
+    EXPECT_EQ(typed.status, 0) << typed.err;
+}
+
 } // namespace

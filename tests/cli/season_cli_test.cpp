@@ -188,6 +188,65 @@ TEST_F(SeasonCliTest, ParticipantsWithoutNamesAreLeftOutAndCounted)
     EXPECT_NE(slurp(path("s.txt")).find("без имени — 3"), std::string::npos) << slurp(path("s.txt"));
 }
 
+// An earlier save of a meeting is the same meeting, before and after a
+// change of lineup: one round from the file with more results, both named.
+// Meetings made for the same people on one evening are each a round.
+TEST_F(SeasonCliTest, FilesOfOneMeetingAreOneRoundAndMeetingsOfOneEveningAreNot)
+{
+    writeFile(path("names.txt"), "Анна\nБорис\nВера\nГоша\nДина\nЕгор\n");
+    const std::string day = path("day.tarvelon");
+    const std::string before = path("day-before-replan.tarvelon");
+    Outcome step = run({"6", "3", "4", "100", "--seed", "1", "--names", path("names.txt"), "-m", day});
+    ASSERT_EQ(step.status, 0) << step.err;
+    for (const char* heat : {"1", "2"}) {
+        step = run({"--result", day, "--heat", heat, "1 2 3"});
+        ASSERT_EQ(step.status, 0) << step.err;
+    }
+    fs::copy_file(day, before);
+    step = run({"--replan", day, "--done", "2", "--leave", "6", "-m", day});
+    ASSERT_EQ(step.status, 0) << step.err;
+    step = run({"--result", day, "--heat", "3", "1 2 3"});
+    ASSERT_EQ(step.status, 0) << step.err;
+
+    for (const auto& files : {std::vector<std::string>{day, before}, std::vector<std::string>{before, day}}) {
+        const Outcome season = run({"--season", files[0], files[1], "--csv", path("s.csv")});
+        ASSERT_EQ(season.status, 0) << season.err;
+        EXPECT_NE(season.err.find(before + ": та же встреча, что и в файле " + day + "; в таблицу взят " + day
+                                  + ", в нем больше результатов"),
+                  std::string::npos)
+            << season.err;
+        EXPECT_EQ(slurp(path("s.csv")).find("place,name,round_1,total\r\n"), 3u) << slurp(path("s.csv"));
+    }
+    // The earlier save given twice is still a file given twice.
+    const Outcome twice = run({"--season", before, day, before, "--csv", path("t.csv")});
+    EXPECT_EQ(twice.status, 2);
+    EXPECT_NE(twice.err.find(before + ": этот файл уже указан"), std::string::npos) << twice.err;
+
+    // Three grids for 16 people made one evening, untitled, the names typed
+    // differently each time: three rounds.
+    const std::string spellings[] = {"Пётр", "ПЕТР", "петр"};
+    std::vector<std::string> evening;
+    for (int i = 0; i < 3; ++i) {
+        std::string names = spellings[i] + "\n";
+        for (int p = 2; p <= 16; ++p) {
+            names += i == 1 ? "УЧАСТНИЦА " : "Участница ";
+            names += std::to_string(p);
+            names += '\n';
+        }
+        const std::string number = std::to_string(i + 1);
+        writeFile(path("e" + number), names);
+        evening.push_back(path("m" + number + ".tarvelon"));
+        step = run({"16", "4", "8", "100", "--seed", number, "--names", path("e" + number), "-m", evening.back()});
+        ASSERT_EQ(step.status, 0) << step.err;
+        step = run({"--result", evening.back(), "--heat", "1", "1 2 3 4"});
+        ASSERT_EQ(step.status, 0) << step.err;
+    }
+    const Outcome season = run({"--season", evening[0], evening[1], evening[2], "--csv", path("e.csv")});
+    ASSERT_EQ(season.status, 0) << season.err;
+    EXPECT_EQ(season.err, "");
+    EXPECT_EQ(slurp(path("e.csv")).find("place,name,round_1,round_2,round_3,total\r\n"), 3u);
+}
+
 TEST_F(SeasonCliTest, WrongOptionsAreRefusedBeforeAnyFileIsRead)
 {
     for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 #include <variant>
 #include <vector>
 
@@ -87,6 +88,39 @@ TEST(BoardView, ResultsMoveNowOnAndShowTheLastResultWithPoints)
     EXPECT_EQ(view.standings[0].place, 1);
     EXPECT_GT(view.standings[0].points, 0);
     EXPECT_TRUE(view.anyResult);
+}
+
+// Nobody without a result has a place or points: before any result nobody is
+// ranked, and after heat 1 those who have not driven follow the three who did.
+TEST(BoardView, StandingsRankOnlyThoseWithAResult)
+{
+    Meeting m = sixDrivers();
+    for (const BoardStanding& s : boardViewOf(m, 0).standings) {
+        EXPECT_EQ(s.place, 0) << s.participant;
+        EXPECT_EQ(s.meetingPoints, 0) << s.participant;
+        EXPECT_FALSE(s.shared) << s.participant;
+    }
+    store(m, 1, "3 1 2");
+    const BoardView view = boardViewOf(m, 0);
+    // {participant, place, meeting points}: the points spread over the three ranked.
+    std::vector<std::tuple<int, int, int>> rows;
+    for (const BoardStanding& s : view.standings) {
+        rows.emplace_back(s.participant, s.place, s.meetingPoints);
+        EXPECT_FALSE(s.didNotDrive) << "everyone still has a heat to come";
+    }
+    EXPECT_EQ(rows, (std::vector<std::tuple<int, int, int>>{
+                        {3, 1, 100}, {1, 2, 51}, {2, 3, 1}, {4, 0, 0}, {5, 0, 0}, {6, 0, 0}}));
+    // Once every heat is in, one who never drove did not drive.
+    m.heats[1] = {1, 5, 6};
+    m.heats[2] = {1, 2, 0};
+    store(m, 2, "1 2 3");
+    store(m, 3, "2 1");
+    store(m, 4, "1 2 3");
+    const BoardView over = boardViewOf(m, 0);
+    ASSERT_EQ(over.standings.size(), 6u);
+    EXPECT_EQ(over.standings.back().participant, 4);
+    EXPECT_EQ(over.standings.back().place, 0);
+    EXPECT_TRUE(over.standings.back().didNotDrive);
 }
 
 TEST(BoardView, OverOnceEveryHeatIsRaced)

@@ -124,6 +124,22 @@ TEST(ParseResult, AsksAboutTheCarsNotTyped)
     EXPECT_EQ(untypedQuestion({2, 4, 6}), "Машины 2, 4 и 6 не финишировали?");
 }
 
+TEST(ParseResult, RefusalOfTheCarsNotTypedSaysHowToTypeThem)
+{
+    EXPECT_EQ(untypedRefusal({}), "");
+    EXPECT_EQ(untypedRefusal({5}), "машина 5 не указана: допишите «5сх», если она не финишировала");
+    EXPECT_EQ(untypedRefusal({5, 6}), "машины 5 и 6 не указаны: допишите «5сх 6сх», если они не финишировали");
+    EXPECT_EQ(untypedRefusal({2, 5, 6}),
+              "машины 2, 5 и 6 не указаны: допишите «2сх 5сх 6сх», если они не финишировали");
+    EXPECT_EQ(untypedRowsRefusal(3, {5}), "машина 5 не указана: допишите строку «3,5,,сх», если она не финишировала");
+    EXPECT_EQ(untypedRowsRefusal(3, {2, 5, 6}), "машины 2, 5 и 6 не указаны: допишите строки «3,2,,сх», «3,5,,сх» и "
+                                                "«3,6,,сх», если они не финишировали");
+    // What the refusal tells to type is read back without a car left out.
+    const auto typed = parseResult("3 1 4 2 5сх 6сх", HeatSeats{{1, 2, 3, 4, 5, 6}});
+    ASSERT_TRUE(std::holds_alternative<ParsedResult>(typed));
+    EXPECT_TRUE(std::get<ParsedResult>(typed).untyped.empty());
+}
+
 TEST(ResultTyping, WritesWhatTheParserReadsBackToTheSameResult)
 {
     const std::vector<int> six = {1, 2, 3, 4, 5, 6};

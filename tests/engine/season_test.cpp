@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <variant>
 #include <vector>
 
 namespace tarvelon {
@@ -12,7 +13,7 @@ using Lines = std::vector<std::string>;
 
 SeasonRound round(std::string date, std::vector<SeasonEntry> entries, std::string title = "Этап")
 {
-    return {std::move(title), std::move(date), std::move(entries)};
+    return {std::move(title), std::move(date), std::move(entries), {}, {}};
 }
 
 // A row as one line: "place name: cells = total rule", cells "100", "(50)"
@@ -208,20 +209,67 @@ TEST(Season, NamesakesInOneMeetingAndEntriesWithoutNames)
     EXPECT_EQ(table.unnamed, (std::vector<int>{0, 2}));
 }
 
-TEST(Season, TwoFilesOfTheSameMeeting)
+// A meeting file as the season reads it: heats of participant numbers, names
+// by number, and a typed result for the first heats (nullptr: none).
+SeasonRound meetingFile(const std::vector<std::vector<int>>& heats, const std::vector<std::string>& names,
+                        const std::vector<const char*>& typed)
 {
-    const SeasonRound a = round("2026-05-01", {{"Анна", 1, 100}, {"Борис", 2, 1}}, "Кубок, 2 этап");
-    const SeasonRound sameOtherwiseTyped = round("2026-05-01", {{" БОРИС", 1, 100}, {"Анна", 2, 1}}, "кубок,  2 этап");
-    const SeasonRound otherDate = round("2026-05-02", a.entries, a.title);
-    const SeasonRound otherPeople = round("2026-05-01", {{"Анна", 1, 100}, {"Вера", 2, 1}}, a.title);
-    EXPECT_EQ(meetingFingerprint(a), meetingFingerprint(sameOtherwiseTyped));
-    EXPECT_NE(meetingFingerprint(a), meetingFingerprint(otherDate));
-    EXPECT_NE(meetingFingerprint(a), meetingFingerprint(otherPeople));
-    // A name cannot pass for a line of the title or of another name.
-    EXPECT_NE(meetingFingerprint(round("", {{"А", 1, 1}}, "Т")), meetingFingerprint(round("", {{"", 1, 1}}, "Т\nА")));
-    EXPECT_EQ(sameMeetings({a, otherDate, sameOtherwiseTyped, otherPeople, a, otherDate}),
-              (std::vector<std::vector<std::size_t>>{{0, 2, 4}, {1, 5}}));
-    EXPECT_TRUE(sameMeetings({a, otherDate, otherPeople}).empty());
+    SeasonRound file = round("2026-05-01", {}, "");
+    for (const auto& heat : heats) {
+        std::vector<std::string> seats;
+        for (const int p : heat)
+            seats.push_back(seatKey(p, p >= 1 && static_cast<std::size_t>(p) <= names.size() ? names[p - 1] : ""));
+        file.seats.push_back(std::move(seats));
+    }
+    for (std::size_t h = 0; h < typed.size(); ++h) {
+        if (!typed[h]) {
+            file.results.emplace_back();
+            continue;
+        }
+        const auto parsed = parseResult(typed[h], HeatSeats{heats[h]});
+        EXPECT_TRUE(std::holds_alternative<ParsedResult>(parsed)) << typed[h];
+        file.results.emplace_back(std::get<ParsedResult>(parsed).result);
+    }
+    return file;
+}
+
+TEST(Season, FilesOfOneMeetingAreFoundByTheirRacedHeats)
+{
+    const std::vector<std::string> names = {"Анна", "Борис", "Вера", "Гоша"};
+    const std::vector<std::vector<int>> plan = {{1, 2}, {3, 4}, {1, 3}, {2, 4}};
+    const std::vector<std::vector<int>> replanned = {{1, 2}, {3, 4}, {2, 3}, {1, 3}};
+    const SeasonRound two = meetingFile(plan, names, {"1 2", "2 1"});
+    const SeasonRound all = meetingFile(plan, names, {"1 2", "2 1", "1 2", "1 2"});
+    const SeasonRound afterReplan = meetingFile(replanned, names, {"1 2", "2 1", "2 1"});
+    // The same people in the same seats under other spellings, and unnamed.
+    const SeasonRound respelled = meetingFile(plan, {"АННА", "борис", "Вера ", "Гоша"}, {"1 2"});
+    const SeasonRound unnamed = meetingFile(plan, {}, {"1 2", "2 1"});
+    // Another meeting of the same four: another grid, or the same grid raced otherwise.
+    const SeasonRound otherGrid = meetingFile({{2, 3}, {1, 4}, {1, 2}, {3, 4}}, names, {"1 2"});
+    const SeasonRound otherResult = meetingFile(plan, names, {"2 1"});
+    const SeasonRound otherPerson = meetingFile(plan, {"Анна", "Борис", "Вера", "Дина"}, {"1 2", "2 1"});
+    const SeasonRound unraced = meetingFile(plan, names, {});
+
+    using Groups = std::vector<std::vector<std::size_t>>;
+    const struct {
+        const char* name;
+        std::vector<SeasonRound> files;
+        Groups groups;
+    } cases[] = {
+        {"an earlier save: the one with more results first", {two, all}, {{1, 0}}},
+        {"an earlier save before a change of lineup", {afterReplan, two}, {{0, 1}}},
+        {"saves chained through the earliest", {respelled, all, two}, {{1, 0, 2}}},
+        {"equal files: the first given", {two, two}, {{0, 1}}},
+        {"numbers of unnamed participants", {unnamed, meetingFile(plan, {}, {"1 2"})}, {{0, 1}}},
+        {"another grid", {two, otherGrid}, {}},
+        {"another result", {two, otherResult}, {}},
+        {"another person", {two, otherPerson}, {}},
+        {"named and unnamed", {two, unnamed}, {}},
+        {"a file without a result matches nothing", {unraced, two}, {}},
+        {"after a change of lineup the later heats differ", {afterReplan, all}, {}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(sameMeetings(c.files), c.groups) << c.name;
 }
 
 SeasonTable smallSeason()

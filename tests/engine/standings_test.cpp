@@ -142,7 +142,7 @@ TEST(Standings, RanksAndBreaksTiesByTheRules)
         const Standings s = computeStandings(inputOf(c.meeting));
         EXPECT_EQ(rowsOf(s), c.rows);
         for (const StandingsRow& r : s.rows)
-            EXPECT_EQ(r.meetingPoints, pointsForPlace(r.place, c.meeting.peoples)) << "the report's points table";
+            EXPECT_EQ(r.meetingPoints, pointsForPlace(r.place, s.ranked)) << "the report's points table";
     }
 }
 
@@ -164,14 +164,75 @@ TEST(Standings, MarksSharedPlacesAndRecommendsARunOffOnlyInTheFirstThree)
     EXPECT_EQ(flags("points list"), (F{{false, false}, {false, false}, {false, false}, {true, false}, {true, false}}));
     EXPECT_EQ(flags("head-to-head decides"), (F(4, {false, false})));
 
-    // Before any heat is raced everyone shares place 1, and nobody needs a run-off.
+    // Before any heat is raced nobody has a place to share, and nobody needs a run-off.
     const Standings none = computeStandings(inputOf({3, 2, {Pair, {1, 3}, {2, 3}}, {nullptr, nullptr}}));
+    EXPECT_EQ(none.ranked, 0);
     for (const StandingsRow& r : none.rows) {
-        EXPECT_EQ(r.place, 1);
-        EXPECT_EQ(r.drives, 0);
-        EXPECT_TRUE(r.shared);
+        EXPECT_EQ(r.placing, Placing::NoResultYet);
+        EXPECT_EQ(placeText(r), "—");
+        EXPECT_EQ(r.place, 0);
+        EXPECT_EQ(r.meetingPoints, 0);
+        EXPECT_FALSE(r.shared);
         EXPECT_FALSE(r.runOff);
     }
+}
+
+struct Unranked {
+    int participant;
+    Placing placing;
+    bool left;
+    friend bool operator==(const Unranked&, const Unranked&) = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Unranked& u)
+{
+    return out << "{" << u.participant << ", " << static_cast<int>(u.placing) << (u.left ? ", left}" : "}");
+}
+
+// Ranked is who has a result; the meeting points spread over them alone. The
+// rest follow by number: "—" while a heat of theirs is still to come, "не
+// выступал" once none is (they left, or every heat is in).
+TEST(Standings, OnlyThoseWithAResultAreRanked)
+{
+    const auto unrankedOf = [](const Standings& s) {
+        std::vector<Unranked> out;
+        for (const StandingsRow& r : s.rows)
+            if (r.placing != Placing::Ranked) {
+                EXPECT_EQ(r.meetingPoints, 0);
+                EXPECT_EQ(r.place, 0);
+                out.push_back({r.participant, r.placing, r.left});
+            }
+        return out;
+    };
+    const auto ranked = [](const Standings& s) {
+        std::vector<Row> rows;
+        for (const Row& r : rowsOf(s))
+            if (r.place > 0)
+                rows.push_back(r);
+        return rows;
+    };
+
+    // 5 and 6 left after heat 1 without a drive: 1..4 are ranked among 4, not 6.
+    const Meeting day = {6, 2, {{1, 2}, {3, 4}, {1, 3}, {2, 4}}, {"1 2", "1 2", "1 2", "1 2"}, {}, {5, 6}};
+    const Standings s = computeStandings(inputOf(day));
+    EXPECT_EQ(s.ranked, 4);
+    EXPECT_EQ(ranked(s), (std::vector<Row>{{1, 1, 4, ByPoints, 100}, {2, 2, 3, Shared, 67},
+                                           {3, 2, 3, Shared, 67}, {4, 4, 2, ByPoints, 1}}));
+    EXPECT_EQ(unrankedOf(s), (std::vector<Unranked>{{5, Placing::DidNotDrive, true}, {6, Placing::DidNotDrive, true}}));
+    EXPECT_EQ(placeText(s.rows[4]), "не выступал");
+    EXPECT_FALSE(s.byAverage) << "a row without drives does not make the drive counts differ";
+
+    // Mid-meeting: 4 waits for heat 3; 5 stayed but has no heat at all; 6 left
+    // with a seat still planned. A did-not-start is a result: 2 is ranked.
+    const Meeting mid = {6, 2, {{1, 2}, {3, 1}, {4, 6}}, {"1 2нс", "1 2", nullptr}, {}, {6}};
+    const Standings m = computeStandings(inputOf(mid));
+    EXPECT_EQ(m.ranked, 3);
+    EXPECT_EQ(unrankedOf(m), (std::vector<Unranked>{{4, Placing::NoResultYet, false},
+                                                   {5, Placing::DidNotDrive, false},
+                                                   {6, Placing::DidNotDrive, true}}));
+    for (const StandingsRow& r : m.rows)
+        if (r.placing == Placing::Ranked)
+            EXPECT_EQ(r.meetingPoints, pointsForPlace(r.place, 3));
 }
 
 TEST(Standings, KeepsEachDriveWithItsPointsAndWhatWasDropped)
@@ -232,6 +293,38 @@ TEST(HeatPoints, CountFromTheMeetingsCarsOrTheList)
     EXPECT_EQ(heatPoints(list, 8, 5), 0);
 }
 
+TEST(StandingsRules, PointsAreBoundedToWhatAMeetingCanAdd)
+{
+    const struct {
+        StandingsRules rules;
+        const char* problem; // nullptr: usable
+    } cases[] = {
+        {{}, nullptr},
+        {{{MaxPlacePoints, 0}, 1000}, nullptr},
+        {{std::vector<int>(MaxPointsPlaces, 1), 0}, nullptr},
+        {{{2147483647}, 0}, "очки за место — целые числа от 0 до 1000000, а задано 2147483647"},
+        {{{10, -1}, 0}, "очки за место — целые числа от 0 до 1000000, а задано -1"},
+        {{std::vector<int>(MaxPointsPlaces + 1, 1), 0}, "мест с очками задано 41, а в заезде их не больше 40"},
+        {{{}, -1}, "число худших результатов не в зачете не может быть -1"},
+    };
+    for (const auto& c : cases) {
+        const auto problem = rulesProblem(c.rules);
+        EXPECT_EQ(problem.value_or(""), c.problem ? c.problem : "");
+    }
+}
+
+TEST(Standings, TheMostPointsAddUpWithoutOverflow)
+{
+    // Three wins at the bound, and at the largest int from rules nobody checked:
+    // the winner of every heat stays first with the whole total.
+    for (const int top : {MaxPlacePoints, 2147483647}) {
+        SCOPED_TRACE(top);
+        const Meeting m = {2, 2, {Pair, Pair, Pair}, {"1 2", "1 2", "1 2"}, pointsList({top, 1})};
+        const Standings s = computeStandings(inputOf(m));
+        EXPECT_EQ(rowsOf(s), (std::vector<Row>{{1, 1, 3 * MaxPlacePoints, ByPoints, 100}, {2, 2, 3, ByPoints, 1}}));
+    }
+}
+
 TEST(StandingsText, ShowsTheRulesTheRowsAndTheRunOffs)
 {
     // Drop 1 and unequal drives: by average; participant 4 left.
@@ -268,6 +361,32 @@ TEST(StandingsText, ShowsTheRulesTheRowsAndTheRunOffs)
         "Место 2 делят участники 2 и 3: рекомендуется перезаезд.",
     };
     EXPECT_EQ(standingsText(tieInput, computeStandings(tieInput), {}), tieExpected);
+}
+
+TEST(StandingsText, ListsThoseWithoutAPlaceLast)
+{
+    // 2 left without a drive, 3 waits for heat 2.
+    const Meeting m = {3, 2, {{1, 0}, {1, 3}}, {"1", nullptr}, {}, {2}};
+    const StandingsInput input = inputOf(m);
+    const Standings s = computeStandings(input);
+    const std::vector<std::string> expected = {
+        "Очки в заезде: число машин + 1 - место (машин 2).",
+        "Ничьи: по лучшим местам, затем по личным встречам; иначе место делится.",
+        "",
+        "Место        №  Имя    Заездов  Очки  Очки за гонку  Решило  Заезд:место/очки",
+        "1            1  Анна   1        2     100                    1:1/2",
+        "не выступал  2  Борис  0        —     —",
+        "—            3         0        —     —",
+    };
+    EXPECT_EQ(standingsText(input, s, {"Анна", "Борис"}), expected);
+    using Rows = std::vector<std::vector<std::string>>;
+    EXPECT_EQ(standingsCsvRows(s, {"Анна", "Борис"}),
+              (Rows{
+                  {"place", "number", "name", "drives", "points", "meeting_points", "decided_by", "average", "left"},
+                  {"1", "1", "Анна", "1", "2", "100", "", "2.00", "0"},
+                  {"", "2", "Борис", "0", "", "", "не выступал", "", "1"},
+                  {"", "3", "", "0", "", "", "", "", "0"},
+              }));
 }
 
 TEST(StandingsCsv, WritesTheResultAndStandingsColumns)

@@ -225,7 +225,25 @@ void ResultsWindowTest::typedHeatsAreStoredInOrderAndAddUp()
             QVERIFY2(label->buddy(), qPrintable(label->text()));
     }
 
+    // Before any result nobody has a place or points; after heat 1 the four
+    // who drove are ranked and the others follow without.
+    auto* standingsTable = child<QTableWidget>(*results_, "Standings");
+    const auto column = [&](int c) {
+        QStringList texts;
+        for (int r = 0; r < standingsTable->rowCount(); ++r)
+            texts << standingsTable->item(r, c)->text();
+        return texts;
+    };
+    const QString none = QString::fromUtf8("—");
+    QCOMPARE(standingsTable->rowCount(), 8);
+    QCOMPARE(standingsTable->horizontalHeaderItem(5)->text(), QString::fromUtf8("Очки за гонку"));
+    QCOMPARE(column(0), QStringList(8, none));
+    QCOMPARE(column(5), QStringList(8, none));
+    QCOMPARE(column(6), QStringList(8, QString()));
     enter("3 1 4 2");
+    QCOMPARE(column(0), (QStringList{"1", "2", "3", "4", none, none, none, none}));
+    QCOMPARE(column(6).mid(0, 4), (QStringList{"100", "67", "34", "1"}));
+
     enter("2=4 1 3");
     enter("1 2 4сх 3нс");
     QVERIFY2(boxes_->shown.isEmpty(), qPrintable(boxes_->shown.value(0).text));

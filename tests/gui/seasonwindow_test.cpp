@@ -244,6 +244,37 @@ private slots:
         QCOMPARE(table->columnCount(), 6);
     }
 
+    // An earlier save of a meeting is no problem to agree to: one round from
+    // the file with more results, and the line under the table names both.
+    void anEarlierSaveOfAMeetingIsOneRoundNamedUnderTheTable()
+    {
+        Meeting day = raced("Август", "2026-08-01", {"Анна", "Борис", "Вера"}, {1, 2, 3});
+        day.heats.push_back({3, 1, 2});
+        const QString earlier = path(QStringLiteral("day-before.tarvelon"));
+        QVERIFY(!saveMeetingFile(earlier, day));
+        day.racedHeats = 2;
+        day.results.push_back(HeatResult{{{1, Mark::None}, {2, Mark::None}, {3, Mark::None}}});
+        const QString later = path(QStringLiteral("day.tarvelon"));
+        QVERIFY(!saveMeetingFile(later, day));
+
+        QMainWindow window;
+        QMenu* menu = window.menuBar()->addMenu(QStringLiteral("&Меню"));
+        ScriptedSeasonFiles files;
+        files.files = QStringList{earlier, later};
+        RecordingMessageBoxes boxes;
+        ScopedMessageBoxes scoped(boxes);
+        ScriptedSaveDialog unused;
+        ScriptedPrintDialog printer;
+        SeasonCommands commands(&window, *menu, nullptr, {&files, &boxes, &printer, &unused, &unused});
+        commands.action()->trigger();
+        QVERIFY(boxes.shown.isEmpty());
+        auto* table = commands.dialog()->findChild<QTableWidget*>(QStringLiteral("seasonTable"));
+        QCOMPARE(headers(*table), (QStringList{"Место", "Имя", "01.08.2026", "Итого", "Решило"}));
+        const QString note = commands.dialog()->findChild<QLabel*>(QStringLiteral("similarNames"))->text();
+        QCOMPARE(note, QStringLiteral("%1: та же встреча, что и в файле %2; в таблицу взят %2, в нем больше результатов")
+                           .arg(QDir::toNativeSeparators(earlier), QDir::toNativeSeparators(later)));
+    }
+
     void everyControlHasAnAccessibleNameAndLabelsHaveBuddies()
     {
         SeasonDialog dialog;

@@ -46,7 +46,7 @@ SeasonTable largeSeason(int peoples, int rounds)
     std::vector<SeasonRound> list;
     for (int r = 0; r < rounds; ++r) {
         SeasonRound round{QStringLiteral("Этап %1").arg(r + 1).toStdString(),
-                          QDate(2026, 3, 1).addDays(7 * r).toString(Qt::ISODate).toStdString(), {}};
+                          QDate(2026, 3, 1).addDays(7 * r).toString(Qt::ISODate).toStdString(), {}, {}, {}};
         std::vector<int> present;
         for (int p = 1; p <= peoples; ++p)
             if ((p + r) % 7 != 0)
@@ -81,9 +81,9 @@ void SeasonSheetTest::smallSeasonReadBack()
     if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
         QSKIP("pdftotext is not installed");
     const SeasonTable table = buildSeason(
-        {{"Кубок клуба, 2 этап", "2026-05-16", {{"Пётр Иванов", 1, 100}, {"Анна", 2, 1}, {"Bobb", 3, 1}}},
-         {"Кубок клуба, 1 этап", "2026-04-12", {{"Анна", 1, 100}, {"Пётр Иванов", 2, 50}, {"Bob", 3, 1}}},
-         {"Финал", "2026-06-20", {{"Bob", 1, 100}, {"Анна", 2, 50}}}},
+        {{"Кубок клуба, 2 этап", "2026-05-16", {{"Пётр Иванов", 1, 100}, {"Анна", 2, 1}, {"Bobb", 3, 1}}, {}, {}},
+         {"Кубок клуба, 1 этап", "2026-04-12", {{"Анна", 1, 100}, {"Пётр Иванов", 2, 50}, {"Bob", 3, 1}}, {}, {}},
+         {"Финал", "2026-06-20", {{"Bob", 1, 100}, {"Анна", 2, 50}}, {}, {}}},
         {1});
     QTemporaryDir dir;
     const QString pdf = dir.filePath(QStringLiteral("season.pdf"));

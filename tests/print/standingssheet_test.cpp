@@ -78,6 +78,22 @@ private slots:
         QCOMPARE(lines.size(), 1);
         QCOMPARE(lines.front().mid(6).trimmed(), documentTitle);
     }
+
+    // Before any result nobody has a place, points or a shared place to run off.
+    void ranksNobodyBeforeAnyResult()
+    {
+        Meeting m;
+        m.peoples = 3;
+        m.cars = 3;
+        m.heats = {{1, 2, 3}};
+        const QStringList lines = standingsSheetLines(m);
+        const qsizetype head = lines.indexOf(QStringLiteral("Место  №  Имя  Заездов  Очки  Очки за гонку  Решило  Заезд:место/очки"));
+        QVERIFY2(head > 0, qPrintable(lines.join(u'\n')));
+        QCOMPARE(lines.mid(head + 1, 3), (QStringList{QStringLiteral("—      1       0        —     —"),
+                                                      QStringLiteral("—      2       0        —     —"),
+                                                      QStringLiteral("—      3       0        —     —")}));
+        QVERIFY(!lines.join(u'\n').contains(QStringLiteral("перезаезд")));
+    }
 };
 
 QTEST_MAIN(StandingsSheetTest)

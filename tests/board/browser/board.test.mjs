@@ -138,8 +138,10 @@ try {
     await page.goto(base + '/standings');
     await page.waitForSelector('section.standings tbody tr', { timeout: refreshWaitMs });
     const rows = await rowsOf('section.standings tbody tr');
-    // One heat raced: the drive counts differ, so the average per drive ranks.
-    expect(rows[0].startsWith('1|7|Жанна|4,0|'), 'first: ' + rows[0]);
+    // One heat raced: those four are ranked by their points, the eight still
+    // to drive follow without a place or points.
+    expect(rows[0].startsWith('1|7|Жанна|4|'), 'first: ' + rows[0]);
+    expect(rows.slice(4).every((row) => row.startsWith('—|') && row.endsWith('|—|—')), 'unranked: ' + rows.slice(4));
     expect(rows.some((row) => row.includes(hostile)), 'the script-like name is missing');
     expect(rows.length === 12, 'rows: ' + rows.length);
   });
