@@ -89,7 +89,9 @@ h1, h2, h3 { margin-top: 1.2em !important; margin-bottom: 0.4em !important; }
 img { max-width: 100%; height: auto; border: 1px solid #ccc; }
 table { border-collapse: collapse; }
 td, th { padding: 2px 8px; }
-pre { background: #f4f4f4; padding: 6px; overflow-x: auto; }
+/* Qt writes a code block as one <pre> a line: no gaps between them, and a
+   long command wraps rather than running off the page. */
+pre { background: #f4f4f4; padding: 0 8px; white-space: pre-wrap; overflow-wrap: anywhere; }
 )";
 
 } // namespace
