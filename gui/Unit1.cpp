@@ -17,6 +17,7 @@
 #include "gui/givenormade.h"
 #include "gui/jobcommands.h"
 #include "gui/lineupdialog.h"
+#include "gui/manualkeys.h"
 #include "gui/meetingquestions.h"
 #include "gui/opendialog.h"
 #include "gui/printdialog.h"
@@ -130,6 +131,11 @@ TForm1::TForm1(GridEngine& engine, Form1Services services, QWidget* parent)
         givenOrMade<QtSaveChangesQuestion>(services_.saveChangesQuestion, ownSaveChangesQuestion_);
     services_.racedHeatsQuestion =
         givenOrMade<QtRacedHeatsQuestion>(services_.racedHeatsQuestion, ownRacedHeatsQuestion_);
+    services_.manual = givenOrMade<ManualKeys>(services_.manual, ownManual_);
+    for (ManualKeys** other : {&services_.results.manual, &services_.board.manual}) {
+        if (!*other)
+            *other = services_.manual;
+    }
 
     setObjectName(QStringLiteral("Form1"));
     setFont(formFont(font()));
@@ -138,6 +144,7 @@ TForm1::TForm1(GridEngine& engine, Form1Services services, QWidget* parent)
     setUpMenu();
     setUpWindow();
     setUpStatusBar();
+    services_.manual->bind(*this, manualSection::Grid);
 
     // Connected after the initial texts are in place: filling them in is not
     // an edit, so the stored heat counts stay until the user types.

@@ -33,6 +33,7 @@ class DecimalSeparator;
 class JobCommands;
 class DurationQuestion;
 class LineupQuestion;
+class ManualKeys;
 class OpenDialog;
 class MessageBoxes;
 class PrintDialog;
@@ -77,6 +78,8 @@ struct Form1Services {
     SeasonServices season{};
     // "Табло".
     BoardServices board{};
+    // F1 in the main window, and in the results and board windows unless they have their own.
+    ManualKeys* manual = nullptr;
 };
 
 // The main window: the report box, the four inputs of a run, the run button
@@ -181,6 +184,7 @@ private:
     std::unique_ptr<SaveDialog> ownMeetingDialog_;
     std::unique_ptr<SaveChangesQuestion> ownSaveChangesQuestion_;
     std::unique_ptr<RacedHeatsQuestion> ownRacedHeatsQuestion_;
+    std::unique_ptr<ManualKeys> ownManual_;
     DecimalSeparator* const decimalSeparator_;
     TForm2* about_ = nullptr;
     // Puts long reports into Memo1 by slices; readers of the box wait for the rest.

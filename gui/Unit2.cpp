@@ -138,8 +138,7 @@ void TForm2::Label7Click()
 {
     guarded([this] {
         if (manualPath_.isEmpty())
-            throw UiError(QStringLiteral("Руководство пользователя не найдено: программа установлена не полностью. "
-                                           "Установите её заново."));
+            throw UiError(QString::fromUtf8(ManualMissingText));
         linkOpener_.open(QUrl::fromLocalFile(manualPath_));
     });
 }

@@ -7,6 +7,8 @@
 #include "engine/search.h"
 #include "gui/boardwindow.h"
 #include "gui/errordisplay.h"
+#include "gui/givenormade.h"
+#include "gui/manualkeys.h"
 #include "gui/programsettings.h"
 
 #include <QAction>
@@ -79,6 +81,7 @@ BoardCommands::BoardCommands(GridEngine& engine, Window window, QMenu& menu, QAc
       address_(new QAction(QStringLiteral("&Адрес в сети..."), menu_)),
       poll_(new QTimer(this))
 {
+    services_.manual = givenOrMade<ManualKeys>(services_.manual, ownManual_);
     menu_->setObjectName(QStringLiteral("boardMenu"));
     menu.insertMenu(before, menu_);
     open_->setObjectName(QStringLiteral("showBoard"));
@@ -176,6 +179,7 @@ void BoardCommands::openBoard()
         board_->addAction(next_);
         board_->addAction(previous_);
         board_->addAction(open_);
+        services_.manual->bind(*board_, manualSection::Board);
     }
     poll_->start();
     push(true);
@@ -258,6 +262,7 @@ void BoardCommands::showAddress()
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setObjectName(QStringLiteral("boardAddressDialog"));
     dialog->setWindowTitle(QStringLiteral("Табло в сети"));
+    services_.manual->bind(*dialog, manualSection::BoardNetwork);
     auto* layout = new QVBoxLayout(dialog);
     const bool on = server_->isRunning();
     auto* intro = new QLabel(on ? QStringLiteral("Откройте на телефоне или в браузере телевизора "

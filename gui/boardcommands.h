@@ -19,6 +19,7 @@ namespace tarvelon {
 
 class BoardServer;
 class GridEngine;
+class ManualKeys;
 class TBoardWindow;
 
 // What the board commands ask of the world; null: the system's own.
@@ -27,6 +28,8 @@ struct BoardServices {
     std::function<std::unique_ptr<QSettings>()> openSettings;
     // Tests serve on a free port instead of the remembered one.
     bool anyFreePort = false;
+    // F1 in the board's windows.
+    ManualKeys* manual = nullptr;
 };
 
 // "Табло": the TV window, "Следующий заезд" for meetings that enter results
@@ -71,6 +74,7 @@ private:
     GridEngine& engine_;
     Window window_;
     BoardServices services_;
+    std::unique_ptr<ManualKeys> ownManual_;
     std::unique_ptr<BoardServer> server_;
     QMenu* const menu_;
     QAction* const open_;

@@ -5,6 +5,7 @@
 #include "engine/search.h"
 #include "gui/errordisplay.h"
 #include "gui/givenormade.h"
+#include "gui/manualkeys.h"
 #include "gui/printdialog.h"
 #include "gui/resultswindow.h"
 #include "gui/savedialog.h"
@@ -115,6 +116,7 @@ ResultsCommands::ResultsCommands(GridEngine& engine, Window window, QMenu& menu,
     sheetPath_ = defaultStandingsFileName();
     sheet_->setObjectName(QStringLiteral("standingsSheet"));
     services_.question = givenOrMade<QtResultQuestion>(services_.question, ownQuestion_);
+    services_.manual = givenOrMade<ManualKeys>(services_.manual, ownManual_);
     services_.rulesEditor = givenOrMade<QtRulesEditor>(services_.rulesEditor, ownRulesEditor_);
     results_->setObjectName(QStringLiteral("results"));
     results_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_R));
@@ -192,6 +194,7 @@ void ResultsCommands::openResults()
         hooks.editRules = [this] { editRules(); };
         hooks.busy = [this] { return window_.isRunning && window_.isRunning(); };
         resultsWindow_ = new TResultsWindow(std::move(hooks), *services_.question, window_.widget);
+        services_.manual->bind(*resultsWindow_, manualSection::Results);
     }
     resultsWindow_->showFirstOpenHeat();
     resultsWindow_->show();

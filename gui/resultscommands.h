@@ -16,6 +16,7 @@ class QWidget;
 
 namespace tarvelon {
 
+class ManualKeys;
 class PrintDialog;
 class SaveDialog;
 
@@ -49,6 +50,8 @@ struct ResultsServices {
     // "Итоги...": preview and printer, and where its PDF goes without a printer.
     PrintDialog* sheetPrintDialog = nullptr;
     SaveDialog* sheetPdfDialog = nullptr;
+    // F1 in the results window.
+    ManualKeys* manual = nullptr;
 };
 
 // The results of the day: "Результаты..." opens the window where each heat's
@@ -91,6 +94,7 @@ private:
     std::unique_ptr<RulesEditor> ownRulesEditor_;
     std::unique_ptr<PrintDialog> ownSheetPrintDialog_;
     std::unique_ptr<SaveDialog> ownSheetPdfDialog_;
+    std::unique_ptr<ManualKeys> ownManual_;
     QString sheetPath_;
     QAction* const results_;
     QAction* const rules_;

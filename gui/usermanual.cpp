@@ -18,4 +18,11 @@ QString userManualPath()
     return {};
 }
 
+QUrl userManualUrl(const QString& manualPath, const QString& section)
+{
+    QUrl url = QUrl::fromLocalFile(manualPath);
+    url.setFragment(section);
+    return url;
+}
+
 } // namespace tarvelon

@@ -4,6 +4,7 @@
 #include "gui/Unit1.h"
 #include "gui/Unit3.h"
 #include "gui/errordisplay.h"
+#include "gui/manualkeys.h"
 #include "tests/gui/fakes.h"
 #include "tests/gui/formcontrols.h"
 #include "tests/gui/meetingservices.h"
@@ -30,6 +31,7 @@ public:
         services.openDialog = &open;
         services.messageBoxes = &boxes;
         services.durationQuestion = &duration;
+        services.manual = &manual;
         meeting.fill(services);
         services.raceDay.openSettings = settingsIn(path("settings.ini"));
         if (adjust)
@@ -66,6 +68,9 @@ public:
     ScriptedOpenDialog open;
     ScriptedDuration duration;
     MeetingServices meeting;
+    // F1 records the address it would open; no test starts a browser.
+    RecordingLinkOpener links;
+    ManualKeys manual{&links, path("manual.html")};
     std::unique_ptr<TForm1> form;
     std::unique_ptr<TForm3> progress;
     Form1Controls ui;
