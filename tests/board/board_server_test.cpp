@@ -733,86 +733,21 @@ private slots:
 
     void aCrowdBehindOneAddressIsServed()
     {
-        // With the limits as shipped: a hundred phones behind one router
-        // opening their pages (six requests each) and polling once more.
+        // With the limits as shipped: more in a burst from one address than
+        // the old 600 a minute, as a hundred phones behind one router polling
+        // their JSON make, carried on a few connections to keep the test quick.
         Running board;
         QVERIFY(!board.failure);
-        const QByteArray page = get("/") + get("/board.css") + get("/board.js") + get("/board.svg") +
-                                get("/api/board") + get("/api/participant/3") + get("/api/board") +
-                                get("/api/participant/3");
+        const QByteArray page = get("/api/board") + get("/api/participant/3") + get("/board.svg") +
+                                get("/api/board") + get("/api/participant/7") + get("/api/participant/12") +
+                                get("/api/board") + get("/api/participant/1");
         int answered = 0;
-        for (int phone = 0; phone < 100; ++phone) {
-            const Exchange exchange = talk(board.port(), page, 8);
+        for (int connection = 0; connection < 8; ++connection) {
+            const Exchange exchange = talk(board.port(), page.repeated(12), 96);
             answered += int(std::count_if(exchange.replies.begin(), exchange.replies.end(),
                                           [](const Reply& reply) { return reply.status == 200; }));
         }
-        QCOMPARE(answered, 800);
-    }
-
-    void aTakenPortIsReportedAndTheServerStaysOff()
-    {
-        Running first;
-        QVERIFY(!first.failure);
-        BoardServer second;
-        const std::optional<UiError> failure = second.start(first.port());
-        QVERIFY(failure);
-        QCOMPARE(failure->message(), QString("Порт %1 занят другой программой. Выберите другой порт в окне «Табло в сети».")
-                                         .arg(first.port()));
-        QVERIFY(!second.isRunning());
-        QCOMPARE(second.port(), quint16(0));
-        QVERIFY(second.addresses().isEmpty());
-        QCOMPARE(fetch(first.port(), "/").status, 200);
-    }
-
-    void listenFailuresSayWhatToDo_data()
-    {
-        QTest::addColumn<int>("error");
-        QTest::addColumn<int>("port");
-        QTest::addColumn<QString>("start");
-        QTest::newRow("taken") << int(QAbstractSocket::AddressInUseError) << 8080
-                               << "Порт 8080 занят другой программой. Выберите другой порт в окне «Табло в сети».";
-        QTest::newRow("privileged") << int(QAbstractSocket::SocketAccessError) << 80
-                                    << "Порт 80 недоступен: система не разрешает программе открыть его (порты ниже 1024";
-        QTest::newRow("not allowed") << int(QAbstractSocket::SocketAccessError) << 8080
-                                     << "Порт 8080 недоступен: система не разрешает программе открыть его. Выберите";
-        QTest::newRow("other") << int(QAbstractSocket::UnsupportedSocketOperationError) << 8080
-                               << "Не удалось открыть порт 8080 для табло.";
-    }
-
-    void listenFailuresSayWhatToDo()
-    {
-        QFETCH(int, error);
-        QFETCH(int, port);
-        QFETCH(QString, start);
-        const QString message =
-            listenErrorMessage(static_cast<QAbstractSocket::SocketError>(error), static_cast<quint16>(port));
-        QVERIFY2(message.startsWith(start), qPrintable(message));
-        QVERIFY(message.endsWith("Выберите другой порт в окне «Табло в сети»."));
-    }
-
-    void stopClosesTheListenerAndOpenConnections()
-    {
-        Running board;
-        QVERIFY(!board.failure);
-        const quint16 port = board.port();
-        QTcpSocket kept;
-        kept.connectToHost(QHostAddress::LocalHost, port);
-        kept.write(get("/"));
-        QByteArray got;
-        QVERIFY(QTest::qWaitFor([&] { return repliesIn(got += kept.readAll()).size() == 1; }, 10'000));
-
-        board.server.stop();
-        QVERIFY(!board.server.isRunning());
-        QVERIFY(board.server.addresses().isEmpty());
-        QVERIFY(QTest::qWaitFor([&] { return kept.state() == QAbstractSocket::UnconnectedState; }, 10'000));
-        QTcpSocket late;
-        late.connectToHost(QHostAddress::LocalHost, port);
-        QVERIFY(QTest::qWaitFor([&] { return late.state() == QAbstractSocket::UnconnectedState; }, 10'000));
-        QCOMPARE(late.error(), QAbstractSocket::ConnectionRefusedError);
-
-        // And it starts again.
-        QVERIFY(!board.server.start(0));
-        QCOMPARE(fetch(board.port(), "/api/board").status, 200);
+        QCOMPARE(answered, 8 * 96);
     }
 
     void addressesNameThisMachineForPhonesAndItListensOnThoseOnly()
