@@ -12,16 +12,20 @@ three scenes against it on loopback addresses, each bounded in time:
   slow     300 connections from one address sending a header a byte a second
            (and coming back when closed), beside a phone on another address
            asking for /api/board four times a second.
+  http     HTTP as browsers and tools speak it: GET, POST, GET in one write;
+           HEAD; a target in absolute form; HTTP/1.0 without "Connection";
+           whether the IPv6 loopback reaches the server.
 
 Prints one line a scene: answers by status, failures (closed, reset or no
 answer in 5 s), latency median and 99th percentile, and the server's
 processor time. Standard library only.
 
-  tools/board-probe.py build/test/tests/board/board_driver [--seconds 20] [--scene phones,guests,slow]
+  tools/board-probe.py build/test/tests/board/board_driver [--seconds 20] [--scene phones,guests,slow,http]
 """
 import argparse
 import asyncio
 import os
+import re
 import statistics
 import subprocess
 import sys
@@ -176,6 +180,49 @@ async def scene_slow(port, seconds, tally, held):
     await asyncio.gather(phone(), *attack)
 
 
+async def exchange(port, data, host="127.0.0.1", wait=3.0):
+    """Sends `data` on a new connection: the statuses answered, and whether
+    the server closed the connection within `wait` seconds."""
+    reader, writer = await asyncio.open_connection(host, port)
+    writer.write(data)
+    got = b""
+    closed = False
+    try:
+        while True:
+            chunk = await asyncio.wait_for(reader.read(65536), wait)
+            if not chunk:
+                closed = True
+                break
+            got += chunk
+    except (asyncio.TimeoutError, ConnectionResetError):
+        pass
+    writer.close()
+    statuses = [int(code) for code in re.findall(rb"HTTP/1\.[01] (\d{3}) ", got)]
+    return statuses, closed
+
+
+async def scene_http(port):
+    def get(path, version="1.1"):
+        return f"GET {path} HTTP/{version}\r\nHost: b\r\n\r\n".encode()
+    post = b"POST /api/board HTTP/1.1\r\nHost: b\r\nContent-Length: 2\r\n\r\n{}"
+    lines = []
+    statuses, closed = await exchange(port, get("/api/board") + post + get("/"))
+    lines.append(f"GET POST GET: {statuses}, {'closed' if closed else 'left open'}")
+    statuses, _ = await exchange(port, b"HEAD / HTTP/1.1\r\nHost: b\r\n\r\n")
+    lines.append(f"HEAD: {statuses}")
+    statuses, _ = await exchange(port, get(f"http://127.0.0.1:{port}/api/board"))
+    lines.append(f"absolute form: {statuses}")
+    statuses, closed = await exchange(port, get("/", "1.0"))
+    lines.append(f"HTTP/1.0: {statuses}, {'closed' if closed else 'still open after 3 s'}")
+    try:
+        _, writer = await asyncio.wait_for(asyncio.open_connection("::1", port), 3)
+        writer.close()
+        lines.append("::1: reached")
+    except (OSError, asyncio.TimeoutError):
+        lines.append("::1: not reached")
+    return "; ".join(lines)
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("driver")
@@ -197,6 +244,9 @@ def main():
                 asyncio.run(scene_guests(port, seconds, tally))
             elif scene == "slow":
                 asyncio.run(scene_slow(port, seconds, tally, held))
+            elif scene == "http":
+                print(f"http: {asyncio.run(scene_http(port))}", flush=True)
+                continue
             else:
                 sys.exit(f"unknown scene {scene}")
             cpu = cpu_seconds(server.pid) - before
