@@ -689,6 +689,7 @@ private slots:
         BoardServer::Limits limits;
         limits.maxConnections = 10;
         limits.maxConnectionsPerAddress = 4;
+        limits.requestMs = 600'000; // held for the whole test
         Running board(limits);
         QVERIFY(!board.failure);
         // Twelve trickling requests from one address: four are held, the others turned away.
