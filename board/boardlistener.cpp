@@ -147,6 +147,10 @@ BoardListener::BoardListener(const BoardLimits& limits, Answer answer, QObject* 
     shared_->rates = AddressRates(limits.requestsPerMinute);
     shared_->answer = std::move(answer);
     shared_->clock.start();
+    // Out of file descriptors (a flood of connections, or the rest of the
+    // program), Qt stops accepting for good; try again once some have closed.
+    connect(this, &QTcpServer::acceptError, this,
+            [this] { QTimer::singleShot(100, this, [this] { resumeAccepting(); }); });
 }
 
 BoardListener::~BoardListener() = default;

@@ -118,7 +118,8 @@ std::optional<UiError> BoardServer::start(quint16 port)
 {
     stop();
     State& s = *state_;
-    auto tcp = std::make_unique<BoardListener>(s.limits, [&s](const QByteArray& path) { return s.answerTo(path); });
+    auto tcp =
+        std::make_unique<BoardListener>(s.limits, [&s](const QByteArray& path) { return s.answerTo(path); }, this);
     // IPv4 only: the addresses the board gives phones, and no others.
     if (!tcp->listen(QHostAddress::AnyIPv4, port))
         return UiError(listenErrorMessage(tcp->serverError(), port));

@@ -7,15 +7,20 @@
 #include "board/requestguard.h"
 #include "tests/board/boardmeeting.h"
 
+#include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMap>
 #include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
 
 #include <memory>
+
+#include <sys/resource.h>
 
 using namespace tarvelon;
 
@@ -749,6 +754,33 @@ private slots:
                                           [](const Reply& reply) { return reply.status == 200; }));
         }
         QCOMPARE(answered, 8 * 96);
+    }
+
+    void runningOutOfFileDescriptorsDoesNotStopTheBoard()
+    {
+        Running board;
+        QVERIFY(!board.failure);
+        QTcpServer* listener = board.server.findChild<QTcpServer*>();
+        QVERIFY(listener);
+        QSignalSpy failed(listener, &QTcpServer::acceptError);
+        rlimit was{};
+        QVERIFY(getrlimit(RLIMIT_NOFILE, &was) == 0);
+        // Room for a few more files only: the clients below take them, and
+        // the server's accept fails.
+        const auto open = static_cast<rlim_t>(QDir("/proc/self/fd").entryList(QDir::Files | QDir::System).size());
+        rlimit tight = was;
+        tight.rlim_cur = open + 6;
+        QVERIFY(setrlimit(RLIMIT_NOFILE, &tight) == 0);
+        std::vector<std::unique_ptr<QTcpSocket>> clients;
+        for (int i = 0; i < 6; ++i) {
+            clients.push_back(std::make_unique<QTcpSocket>());
+            clients.back()->connectToHost(QHostAddress::LocalHost, board.port());
+        }
+        const bool full = failed.wait(10'000) || !failed.isEmpty();
+        clients.clear();
+        QVERIFY(setrlimit(RLIMIT_NOFILE, &was) == 0);
+        QVERIFY(full);
+        QCOMPARE(fetch(board.port(), "/api/board").status, 200);
     }
 
     void addressesNameThisMachineForPhonesAndItListensOnThoseOnly()
