@@ -13,7 +13,6 @@
 #include <QJsonObject>
 #include <QMap>
 #include <QRegularExpression>
-#include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
@@ -766,7 +765,8 @@ private slots:
         QVERIFY(!board.failure);
         QTcpServer* listener = board.server.findChild<QTcpServer*>();
         QVERIFY(listener);
-        QSignalSpy failed(listener, &QTcpServer::acceptError);
+        bool failed = false;
+        connect(listener, &QTcpServer::acceptError, this, [&] { failed = true; });
         rlimit was{};
         QVERIFY(getrlimit(RLIMIT_NOFILE, &was) == 0);
         // Room for a few more files only: the clients below take them, and
@@ -780,7 +780,7 @@ private slots:
             clients.push_back(std::make_unique<QTcpSocket>());
             clients.back()->connectToHost(QHostAddress::LocalHost, board.port());
         }
-        const bool full = failed.wait(10'000) || !failed.isEmpty();
+        const bool full = QTest::qWaitFor([&] { return failed; }, 10'000);
         clients.clear();
         QVERIFY(setrlimit(RLIMIT_NOFILE, &was) == 0);
         QVERIFY(full);
