@@ -3,49 +3,27 @@
 #include "base/uierror.h"
 #include "board/boardjson.h"
 #include "board/boardpages.h"
+#include "board/boardlistener.h"
 #include "board/httpanswer.h"
 #include "board/listenerror.h"
-#include "board/requestguard.h"
 #include "engine/boardview.h"
 
-#include <QAbstractHttpServer>
-#include <QHttpServerRequest>
 #include <QNetworkInterface>
 #include <QRandomGenerator>
-#include <QTcpSocket>
 
-#include <functional>
 #include <vector>
 
 namespace tarvelon {
 
 namespace {
 
-// One dispatcher for every request Qt has parsed.
-class BoardHttp : public QAbstractHttpServer {
-public:
-    using Handler = std::function<void(const QHttpServerRequest&, QTcpSocket*)>;
-    explicit BoardHttp(Handler handler) : handler_(std::move(handler)) {}
-
-protected:
-    bool handleRequest(const QHttpServerRequest& request, QTcpSocket* socket) override
-    {
-        handler_(request, socket);
-        return true;
-    }
-    void missingHandler(const QHttpServerRequest&, QTcpSocket*) override {}
-
-private:
-    Handler handler_;
-};
-
 // 1..999999 written plainly, without sign or leading zero; 0 otherwise.
-int numberIn(QStringView text)
+int numberIn(QByteArrayView text)
 {
-    if (text.isEmpty() || text.size() > 6 || text.front() == u'0')
+    if (text.isEmpty() || text.size() > 6 || text.front() == '0')
         return 0;
-    for (QChar c : text) {
-        if (c < u'0' || c > u'9')
+    for (char c : text) {
+        if (c < '0' || c > '9')
             return 0;
     }
     return text.toInt();
@@ -55,9 +33,7 @@ int numberIn(QStringView text)
 
 struct BoardServer::State {
     Limits limits;
-    std::unique_ptr<BoardHttp> http;
-    GuardedTcpServer* tcp = nullptr; // owned by http
-    RateLimiter rate{600};
+    std::unique_ptr<BoardListener> tcp;
 
     Meeting meeting;
     int cursor = 0;
@@ -80,10 +56,8 @@ struct BoardServer::State {
     const QByteArray notFound = httpAnswer(404, BodyKind::Html, notFoundHtml());
     const QByteArray noParticipant =
         httpAnswer(404, BodyKind::Json, R"({"error":"Участника с таким номером в гонке нет."})");
-    const QByteArray tooMany =
-        httpAnswer(429, BodyKind::Text, "Слишком много запросов. Подождите минуту.\n", {{"Retry-After", "60"}});
 
-    QByteArray answerTo(const QHttpServerRequest& request);
+    QByteArray answerTo(const QByteArray& path);
     const QByteArray& participantAnswer(int participant);
 };
 
@@ -99,34 +73,29 @@ const QByteArray& BoardServer::State::participantAnswer(int participant)
     return answer;
 }
 
-QByteArray BoardServer::State::answerTo(const QHttpServerRequest& request)
+QByteArray BoardServer::State::answerTo(const QByteArray& path)
 {
-    if (request.method() != QHttpServerRequest::Method::Get)
-        return methodNotAllowedAnswer(false);
-    if (!rate.allow(request.remoteAddress()))
-        return tooMany;
-    const QString path = request.url().path(QUrl::FullyEncoded);
-    if (path == u"/")
+    if (path == "/")
         return nowPage;
-    if (path == u"/standings")
+    if (path == "/standings")
         return standingsPage;
-    if (path == u"/participants")
+    if (path == "/participants")
         return participantsPage;
-    if (path == u"/board.css")
+    if (path == "/board.css")
         return css;
-    if (path == u"/board.js")
+    if (path == "/board.js")
         return script;
-    if (path == u"/board.svg")
+    if (path == "/board.svg")
         return icon;
-    if (path == u"/api/board")
+    if (path == "/api/board")
         return boardAnswer;
     const auto inRange = [&](int n) { return n >= 1 && n <= meeting.peoples; };
-    if (path.startsWith(u"/participant/")) {
-        const int n = numberIn(QStringView(path).sliced(13));
+    if (path.startsWith("/participant/")) {
+        const int n = numberIn(QByteArrayView(path).sliced(13));
         return inRange(n) ? participantPage : notFound;
     }
-    if (path.startsWith(u"/api/participant/")) {
-        const int n = numberIn(QStringView(path).sliced(17));
+    if (path.startsWith("/api/participant/")) {
+        const int n = numberIn(QByteArrayView(path).sliced(17));
         return inRange(n) ? participantAnswer(n) : noParticipant;
     }
     return notFound;
@@ -137,7 +106,6 @@ BoardServer::BoardServer(QObject* parent) : BoardServer(Limits{}, parent) {}
 BoardServer::BoardServer(Limits limits, QObject* parent) : QObject(parent), state_(std::make_unique<State>())
 {
     state_->limits = limits;
-    state_->rate = RateLimiter(limits.requestsPerMinute);
     show(Meeting{}, 0);
 }
 
@@ -150,28 +118,19 @@ std::optional<UiError> BoardServer::start(quint16 port)
 {
     stop();
     State& s = *state_;
-    s.http = std::make_unique<BoardHttp>([&s](const QHttpServerRequest& request, QTcpSocket* socket) {
-        socket->write(s.answerTo(request));
-        if (request.value("connection").compare("close", Qt::CaseInsensitive) == 0)
-            socket->disconnectFromHost();
-    });
-    auto* tcp = new GuardedTcpServer(s.limits.maxRequestBytes, s.limits.maxConnections, s.limits.idleMs, s.http.get());
-    if (!tcp->listen(QHostAddress::Any, port)) {
-        const QAbstractSocket::SocketError error = tcp->serverError();
-        delete tcp;
-        s.http.reset();
-        return UiError(listenErrorMessage(error, port));
-    }
-    s.http->bind(tcp);
-    s.tcp = tcp;
+    auto tcp =
+        std::make_unique<BoardListener>(s.limits, [&s](const QByteArray& path) { return s.answerTo(path); }, this);
+    // IPv4 only: the addresses the board gives phones, and no others.
+    if (!tcp->listen(QHostAddress::AnyIPv4, port))
+        return UiError(listenErrorMessage(tcp->serverError(), port));
+    s.tcp = std::move(tcp);
     return std::nullopt;
 }
 
 void BoardServer::stop()
 {
     // The listening socket and every open connection go with it.
-    state_->tcp = nullptr;
-    state_->http.reset();
+    state_->tcp.reset();
 }
 
 bool BoardServer::isRunning() const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "board/boardlimits.h"
 #include "engine/meeting.h"
 
 #include <QObject>
@@ -19,19 +20,13 @@ class UiError;
 class BoardServer : public QObject {
     Q_OBJECT
 public:
-    // What one client may ask of the server; tests make them small.
-    struct Limits {
-        int maxRequestBytes = 16 * 1024;  // request line, headers and body together
-        int requestsPerMinute = 600;       // per client address
-        int maxConnections = 256;          // open at once: a few for each phone and TV
-        int idleMs = 15'000;               // a connection silent this long is closed (pages poll far more often)
-    };
+    using Limits = BoardLimits;
 
     explicit BoardServer(QObject* parent = nullptr);
     BoardServer(Limits limits, QObject* parent = nullptr);
     ~BoardServer() override;
 
-    // Starts listening on every address at `port` (0: a free port the system
+    // Starts listening on every IPv4 address at `port` (0: a free port the system
     // picks, for tests). A port that is taken or not allowed gives the message
     // for the user and leaves the server off.
     std::optional<UiError> start(quint16 port);

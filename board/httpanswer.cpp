@@ -11,6 +11,7 @@ QByteArray reasonOf(int status)
     case 400: return "Bad Request";
     case 404: return "Not Found";
     case 405: return "Method Not Allowed";
+    case 408: return "Request Timeout";
     case 413: return "Content Too Large";
     case 429: return "Too Many Requests";
     case 431: return "Request Header Fields Too Large";
@@ -60,7 +61,18 @@ QByteArray httpAnswer(int status, BodyKind kind, const QByteArray& body,
 QByteArray methodNotAllowedAnswer(bool close)
 {
     return httpAnswer(405, BodyKind::Text, "Табло только показывает гонку: можно лишь открывать страницы.\n",
-                      {{"Allow", "GET"}}, close);
+                      {{"Allow", "GET, HEAD"}}, close);
+}
+
+QByteArray headOnly(const QByteArray& answer)
+{
+    return answer.left(answer.indexOf("\r\n\r\n") + 4);
+}
+
+QByteArray withConnection(const QByteArray& answer, const QByteArray& value)
+{
+    QByteArray changed = answer;
+    return changed.insert(answer.indexOf("\r\n\r\n") + 2, "Connection: " + value + "\r\n");
 }
 
 } // namespace tarvelon

@@ -16,7 +16,13 @@ enum class BodyKind { Html, Css, Script, Json, Svg, Text };
 QByteArray httpAnswer(int status, BodyKind kind, const QByteArray& body,
                       const QList<QPair<QByteArray, QByteArray>>& extraHeaders = {}, bool close = false);
 
-// The answer to any method but GET.
+// The answer to any method but GET and HEAD.
 QByteArray methodNotAllowedAnswer(bool close);
+
+// The answer to HEAD: that to GET without its body.
+QByteArray headOnly(const QByteArray& answer);
+
+// `answer` with "Connection: `value`" among its headers.
+QByteArray withConnection(const QByteArray& answer, const QByteArray& value);
 
 } // namespace tarvelon

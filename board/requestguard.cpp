@@ -2,10 +2,9 @@
 
 #include "board/httpanswer.h"
 
-#include <QTcpSocket>
-#include <QTimer>
-
 #include <algorithm>
+#include <optional>
+#include <utility>
 
 namespace tarvelon {
 
@@ -23,11 +22,54 @@ bool isToken(QByteArrayView text)
     return !text.isEmpty() && std::all_of(text.begin(), text.end(), isTokenChar);
 }
 
-// Visible ASCII only: a request target is sent percent-encoded.
-bool isTarget(QByteArrayView text)
+// The path of a request target, or nothing for a target the board does not
+// take. Visible ASCII only: a target is sent percent-encoded. Besides the
+// usual "/path?query", the absolute form "http://host:port/path" that
+// proxies and some tools send.
+std::optional<QByteArray> pathOf(QByteArrayView target)
 {
-    return text.startsWith('/') &&
-           std::all_of(text.begin(), text.end(), [](char c) { return c > 0x20 && c < 0x7f; });
+    if (!std::all_of(target.begin(), target.end(), [](char c) { return c > 0x20 && c < 0x7f; }))
+        return std::nullopt;
+    if (target.size() > 7 && target.first(7).compare("http://", Qt::CaseInsensitive) == 0) {
+        // The host and port are not looked at: the board answers the same whatever name it was reached by.
+        target = target.sliced(7);
+        qsizetype hostEnd = target.size();
+        for (char stop : {'/', '?', '#'}) {
+            const qsizetype at = target.indexOf(stop);
+            if (at >= 0)
+                hostEnd = std::min(hostEnd, at);
+        }
+        if (hostEnd == 0)
+            return std::nullopt;
+        target = target.sliced(hostEnd);
+        if (!target.startsWith('/'))
+            return QByteArray("/");
+    }
+    if (!target.startsWith('/'))
+        return std::nullopt;
+    qsizetype end = target.size();
+    for (char stop : {'?', '#'}) {
+        const qsizetype at = target.indexOf(stop);
+        if (at >= 0)
+            end = std::min(end, at);
+    }
+    return target.first(end).toByteArray();
+}
+
+// Whether the connection stays open after the answer: HTTP/1.1 unless the
+// client says "close", HTTP/1.0 only when it says "keep-alive".
+bool keepsAlive(bool http10, QByteArrayView connection)
+{
+    bool close = false;
+    bool keep = false;
+    for (QByteArrayView rest = connection; !rest.isEmpty();) {
+        const qsizetype comma = rest.indexOf(',');
+        const QByteArrayView token = (comma < 0 ? rest : rest.first(comma)).trimmed();
+        rest = comma < 0 ? QByteArrayView() : rest.sliced(comma + 1);
+        close = close || token.compare("close", Qt::CaseInsensitive) == 0;
+        keep = keep || token.compare("keep-alive", Qt::CaseInsensitive) == 0;
+    }
+    return !close && (!http10 || keep);
 }
 
 bool isFieldValue(QByteArrayView text)
@@ -52,63 +94,6 @@ qsizetype headEnd(const QByteArray& head, qsizetype from)
     return -1;
 }
 
-class ConnectionGuard : public QObject {
-public:
-    ConnectionGuard(QTcpSocket* socket, int maxRequestBytes, int idleMs, QObject* httpServer,
-                    std::shared_ptr<int> open)
-        : QObject(socket), socket_(socket), scanner_(maxRequestBytes), httpServer_(httpServer), open_(std::move(open))
-    {
-        ++*open_;
-        idle_.setSingleShot(true);
-        idle_.setInterval(idleMs);
-        connect(&idle_, &QTimer::timeout, this, &ConnectionGuard::dropIdle);
-        // Made before Qt's own handler (it connects on newConnection), so
-        // every byte is scanned before Qt reads it.
-        connect(socket_, &QTcpSocket::readyRead, this, &ConnectionGuard::scan);
-        idle_.start();
-    }
-    ~ConnectionGuard() override { --*open_; }
-
-private:
-    void scan()
-    {
-        if (refused_) {
-            socket_->readAll();
-            return;
-        }
-        idle_.start();
-        const RequestScanner::Verdict verdict = scanner_.feed(socket_->peek(socket_->bytesAvailable()));
-        if (verdict != RequestScanner::Verdict::Fine)
-            refuse(verdict);
-    }
-
-    void refuse(RequestScanner::Verdict verdict)
-    {
-        refused_ = true;
-        // Qt's handler, still to come in this emission, never sees the request.
-        QObject::disconnect(socket_, &QTcpSocket::readyRead, httpServer_, nullptr);
-        if (socket_->isTransactionStarted())
-            socket_->commitTransaction();
-        socket_->readAll();
-        socket_->write(refusalAnswer(verdict));
-        socket_->disconnectFromHost();
-    }
-
-    void dropIdle()
-    {
-        socket_->abort();
-        // Also when Qt gave the socket up and no longer deletes it.
-        socket_->deleteLater();
-    }
-
-    QTcpSocket* socket_;
-    RequestScanner scanner_;
-    QObject* httpServer_;
-    std::shared_ptr<int> open_;
-    QTimer idle_;
-    bool refused_ = false;
-};
-
 } // namespace
 
 RequestScanner::Verdict RequestScanner::feed(QByteArrayView data)
@@ -118,6 +103,8 @@ RequestScanner::Verdict RequestScanner::feed(QByteArrayView data)
             const qsizetype skip = static_cast<qsizetype>(std::min<qint64>(bodyLeft_, data.size()));
             bodyLeft_ -= skip;
             data = data.sliced(skip);
+            if (bodyLeft_ == 0)
+                passed_.append(bodied_);
             continue;
         }
         if (head_.isEmpty()) {
@@ -149,6 +136,11 @@ RequestScanner::Verdict RequestScanner::feed(QByteArrayView data)
     return Verdict::Fine;
 }
 
+QList<HttpRequest> RequestScanner::takeRequests()
+{
+    return std::exchange(passed_, {});
+}
+
 RequestScanner::Verdict RequestScanner::headDone()
 {
     QList<QByteArrayView> lines;
@@ -169,8 +161,14 @@ RequestScanner::Verdict RequestScanner::headDone()
     const QByteArrayView method = first.first(space1);
     const QByteArrayView target = first.sliced(space1 + 1, space2 - space1 - 1);
     const QByteArrayView version = first.sliced(space2 + 1);
-    if (!isToken(method) || !isTarget(target) || (version != "HTTP/1.1" && version != "HTTP/1.0"))
+    const std::optional<QByteArray> path = pathOf(target);
+    if (!isToken(method) || !path || (version != "HTTP/1.1" && version != "HTTP/1.0"))
         return Verdict::Malformed;
+    HttpRequest request;
+    request.head = method == "HEAD";
+    request.path = *path;
+    request.http10 = version == "HTTP/1.0";
+    QByteArrayView connection;
 
     qint64 length = 0;
     bool hasLength = false;
@@ -181,6 +179,8 @@ RequestScanner::Verdict RequestScanner::headDone()
             return Verdict::Malformed;
         const QByteArray name = line.first(colon).toByteArray().toLower();
         const QByteArrayView value = line.sliced(colon + 1).trimmed();
+        if (name == "connection")
+            connection = value;
         if (name == "transfer-encoding")
             return Verdict::Malformed; // no request of the board has a chunked body
         if (name == "content-length") {
@@ -195,11 +195,16 @@ RequestScanner::Verdict RequestScanner::headDone()
             hasLength = true;
         }
     }
-    if (method != "GET")
+    if (method != "GET" && method != "HEAD")
         return Verdict::NotAllowed;
     if (head_.size() + length > max_)
         return Verdict::BodyTooLarge;
+    request.keepAlive = keepsAlive(request.http10, connection);
     bodyLeft_ = length;
+    if (length == 0)
+        passed_.append(std::move(request));
+    else
+        bodied_ = std::move(request);
     return Verdict::Fine;
 }
 
@@ -217,54 +222,6 @@ QByteArray refusalAnswer(RequestScanner::Verdict verdict)
         break;
     }
     return httpAnswer(400, BodyKind::Text, "Непонятный запрос.\n", {}, true);
-}
-
-RateLimiter::RateLimiter(int perMinute) : perMinute_(perMinute)
-{
-    clock_.start();
-}
-
-bool RateLimiter::allow(const QHostAddress& address)
-{
-    constexpr qint64 minute = 60'000;
-    const qint64 now = clock_.elapsed();
-    // Addresses quiet for a minute are forgotten, so the table stays small.
-    if (seen_.size() > 1024) {
-        for (auto it = seen_.begin(); it != seen_.end();)
-            it = it->back() <= now - minute ? seen_.erase(it) : std::next(it);
-    }
-    std::deque<qint64>& times = seen_[address];
-    while (!times.empty() && times.front() <= now - minute)
-        times.pop_front();
-    if (static_cast<int>(times.size()) >= perMinute_)
-        return false;
-    times.push_back(now);
-    return true;
-}
-
-GuardedTcpServer::GuardedTcpServer(int maxRequestBytes, int maxConnections, int idleMs, QObject* httpServer,
-                                   QObject* parent)
-    : QTcpServer(parent), maxRequestBytes_(maxRequestBytes), maxConnections_(maxConnections), idleMs_(idleMs),
-      httpServer_(httpServer)
-{
-}
-
-void GuardedTcpServer::incomingConnection(qintptr descriptor)
-{
-    auto* socket = new QTcpSocket(this);
-    if (!socket->setSocketDescriptor(descriptor)) {
-        delete socket;
-        return;
-    }
-    if (*open_ >= maxConnections_) {
-        connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-        socket->write(httpAnswer(503, BodyKind::Text, "Слишком много подключений к табло. Попробуйте позже.\n", {},
-                                 true));
-        socket->disconnectFromHost();
-        return;
-    }
-    new ConnectionGuard(socket, maxRequestBytes_, idleMs_, httpServer_, open_);
-    addPendingConnection(socket);
 }
 
 } // namespace tarvelon

@@ -10,7 +10,7 @@ fail() {
 # Packages for building, running (Qt's own texts in Russian, which the tests
 # read too), the tests (offscreen Qt, PDF text, desktop entry, the manual
 # page's formatter), benchmarks, the .deb (dpkg-shlibdeps) and its check (lintian).
-# The board: Qt HTTP Server (its CMake package needs Qt WebSockets too) and libqrencode.
+# The board: libqrencode (its server is on Qt Network, in qt6-base-dev).
 TARVELON_PACKAGES=(
     build-essential cmake pkg-config
     qt6-base-dev qt6-base-dev-tools libgl-dev qt6-translations-l10n
@@ -18,7 +18,7 @@ TARVELON_PACKAGES=(
     poppler-utils desktop-file-utils groff-base
     fonts-dejavu-core
     dpkg-dev lintian
-    qt6-httpserver-dev qt6-websockets-dev libqrencode-dev
+    libqrencode-dev
 )
 
 # Only the tests need these: the board's browser test drives Debian's Chromium

@@ -3,18 +3,23 @@
 #include "board/boardserver.h"
 #include "board/listenerror.h"
 #include "board/qrcode.h"
+#include "board/ratelimit.h"
 #include "board/requestguard.h"
 #include "tests/board/boardmeeting.h"
 
+#include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMap>
 #include <QRegularExpression>
+#include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
 
 #include <memory>
+
+#include <sys/resource.h>
 
 using namespace tarvelon;
 
@@ -54,6 +59,7 @@ QList<Reply> repliesIn(QByteArray bytes)
 
 struct Exchange {
     QList<Reply> replies;
+    QByteArray bytes; // all that arrived
     bool closed = false; // by the server
     bool connected = false;
 };
@@ -85,6 +91,7 @@ Exchange talk(quint16 port, const QByteArray& request, int answers = 1, Until un
         10'000);
     got += socket.readAll();
     exchange.replies = repliesIn(got);
+    exchange.bytes = got;
     return exchange;
 }
 
@@ -285,7 +292,6 @@ private slots:
         QTest::newRow("POST") << QByteArray("POST / HTTP/1.1\r\nHost: b\r\nContent-Length: 3\r\n\r\nx=1");
         QTest::newRow("PUT") << QByteArray("PUT /api/board HTTP/1.1\r\nHost: b\r\nContent-Length: 2\r\n\r\n{}");
         QTest::newRow("DELETE") << QByteArray("DELETE /api/participant/1 HTTP/1.1\r\nHost: b\r\n\r\n");
-        QTest::newRow("HEAD") << QByteArray("HEAD / HTTP/1.1\r\nHost: b\r\n\r\n");
         QTest::newRow("OPTIONS") << QByteArray("OPTIONS * HTTP/1.1\r\nHost: b\r\n\r\n").replace("*", "/");
         QTest::newRow("PATCH") << QByteArray("PATCH / HTTP/1.1\r\nHost: b\r\n\r\n");
         QTest::newRow("unknown method") << QByteArray("BREW /pot HTTP/1.1\r\nHost: b\r\n\r\n");
@@ -299,7 +305,7 @@ private slots:
         QVERIFY(!board.failure);
         const Exchange refused = talk(board.port(), request);
         QCOMPARE(refused.replies.value(0).status, 405);
-        QCOMPARE(refused.replies.value(0).headers.value("allow"), QByteArray("GET"));
+        QCOMPARE(refused.replies.value(0).headers.value("allow"), QByteArray("GET, HEAD"));
         QCOMPARE(refused.replies.value(0).headers.value("content-type"), QByteArray("text/plain; charset=utf-8"));
         QCOMPARE(fetch(board.port(), "/").status, 200);
     }
@@ -311,7 +317,9 @@ private slots:
         QTest::newRow("no version") << QByteArray("GET /\r\n\r\n");
         QTest::newRow("unknown version") << QByteArray("GET / HTTP/9.9\r\n\r\n");
         QTest::newRow("two spaces") << QByteArray("GET  / HTTP/1.1\r\n\r\n");
-        QTest::newRow("not a path") << QByteArray("GET http://x/ HTTP/1.1\r\n\r\n");
+        QTest::newRow("not a path") << QByteArray("GET x/ HTTP/1.1\r\n\r\n");
+        QTest::newRow("another scheme") << QByteArray("GET ftp://x/ HTTP/1.1\r\n\r\n");
+        QTest::newRow("absolute without a host") << QByteArray("GET http:///api/board HTTP/1.1\r\n\r\n");
         QTest::newRow("header without colon") << QByteArray("GET / HTTP/1.1\r\nHost board\r\n\r\n");
         QTest::newRow("control byte in a header") << QByteArray("GET / HTTP/1.1\r\nHost: b\x01x\r\n\r\n", 29);
         QTest::newRow("NUL in a header") << QByteArray("GET / HTTP/1.1\r\nHost: b\0x\r\n\r\n", 29);
@@ -400,6 +408,7 @@ private slots:
                                            << int(V::Fine);
         QTest::newRow("body one past") << "GET / HTTP/1.1\r\nContent-Length: 83\r\n\r\n" + QByteArray(83, 'a')
                                        << int(V::BodyTooLarge);
+        QTest::newRow("HEAD and absolute form") << QByteArray("HEAD http://b:80/x HTTP/1.1\r\n\r\n") << int(V::Fine);
     }
 
     void theScannerReadsRequestsSplitAnywhere()
@@ -414,6 +423,57 @@ private slots:
         for (qsizetype i = 0; i < bytes.size() && seen == int(RequestScanner::Verdict::Fine); ++i)
             seen = int(byByte.feed(QByteArrayView(bytes).sliced(i, 1)));
         QCOMPARE(seen, verdict);
+    }
+
+    void theScannerGivesEachRequestsPathAndWhetherToKeepTheConnection_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QByteArray>("path");
+        QTest::addColumn<bool>("head");
+        QTest::addColumn<bool>("keepAlive");
+        QTest::newRow("plain") << QByteArray("GET /a%20b?x=1#y HTTP/1.1\r\n\r\n") << QByteArray("/a%20b") << false << true;
+        QTest::newRow("head, close") << QByteArray("HEAD / HTTP/1.1\r\nConnection: close\r\n\r\n") << QByteArray("/")
+                                     << true << false;
+        QTest::newRow("absolute") << QByteArray("GET http://[::1]:8080/api/board HTTP/1.1\r\n\r\n")
+                                  << QByteArray("/api/board") << false << true;
+        QTest::newRow("1.0") << QByteArray("GET / HTTP/1.0\r\n\r\n") << QByteArray("/") << false << false;
+        QTest::newRow("1.0 keep-alive") << QByteArray("GET / HTTP/1.0\r\nConnection: keep-alive\r\n\r\n")
+                                        << QByteArray("/") << false << true;
+        QTest::newRow("with a body") << QByteArray("GET /b HTTP/1.1\r\nContent-Length: 3\r\n\r\nabc")
+                                     << QByteArray("/b") << false << true;
+    }
+
+    void theScannerGivesEachRequestsPathAndWhetherToKeepTheConnection()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QByteArray, path);
+        QFETCH(bool, head);
+        QFETCH(bool, keepAlive);
+        RequestScanner scanner(1024);
+        // Not passed until its last byte has come.
+        QCOMPARE(int(scanner.feed(bytes.chopped(1))), int(RequestScanner::Verdict::Fine));
+        QVERIFY(scanner.takeRequests().isEmpty());
+        QVERIFY(scanner.inRequest());
+        QCOMPARE(int(scanner.feed(bytes.right(1))), int(RequestScanner::Verdict::Fine));
+        QVERIFY(!scanner.inRequest());
+        const QList<HttpRequest> requests = scanner.takeRequests();
+        QCOMPARE(requests.size(), 1);
+        QCOMPARE(requests[0].path, path);
+        QCOMPARE(requests[0].head, head);
+        QCOMPARE(requests[0].keepAlive, keepAlive);
+    }
+
+    void aBucketTakesABurstAndRefillsEvenly()
+    {
+        TokenBucket bucket(60); // one a second
+        for (int i = 0; i < 60; ++i)
+            QVERIFY(bucket.take(0));
+        QVERIFY(!bucket.take(0));
+        QVERIFY(!bucket.take(999));
+        QVERIFY(bucket.take(1'500));
+        QVERIFY(!bucket.take(1'500));
+        QVERIFY(!bucket.fullAt(60'000));
+        QVERIFY(bucket.fullAt(61'000));
     }
 
     void tooManyRequestsFromOneAddressGet429()
@@ -471,90 +531,273 @@ private slots:
         limits.idleMs = 50;
         Running board(limits);
         QVERIFY(!board.failure);
-        const Exchange idle = talk(board.port(), "GET / HTTP/1.1\r\nHost:", 1, Until::Closed);
+        const Exchange idle = talk(board.port(), "", 1, Until::Closed);
         QVERIFY(idle.closed);
         QVERIFY(idle.replies.isEmpty());
     }
 
-    void connectionCloseIsHonoured()
+    void theConnectionStaysOpenOnlyWhenTheVersionSaysSo_data()
+    {
+        QTest::addColumn<QByteArray>("head");
+        QTest::addColumn<bool>("kept");
+        QTest::addColumn<QByteArray>("header"); // the answer's Connection
+        QTest::newRow("1.1") << QByteArray("GET / HTTP/1.1\r\n") << true << QByteArray();
+        QTest::newRow("1.1 close") << QByteArray("GET / HTTP/1.1\r\nConnection: close\r\n") << false
+                                   << QByteArray("close");
+        QTest::newRow("1.1 close among others") << QByteArray("GET / HTTP/1.1\r\nConnection: TE, Close\r\n")
+                                                << false << QByteArray("close");
+        QTest::newRow("1.0") << QByteArray("GET / HTTP/1.0\r\n") << false << QByteArray("close");
+        QTest::newRow("1.0 keep-alive") << QByteArray("GET / HTTP/1.0\r\nConnection: Keep-Alive\r\n") << true
+                                        << QByteArray("keep-alive");
+    }
+
+    void theConnectionStaysOpenOnlyWhenTheVersionSaysSo()
+    {
+        QFETCH(QByteArray, head);
+        QFETCH(bool, kept);
+        QFETCH(QByteArray, header);
+        Running board;
+        QVERIFY(!board.failure);
+        // A second request right behind: answered only on a kept connection.
+        const QByteArray twice = head + "\r\n" + head + "\r\n";
+        const Exchange exchange = talk(board.port(), twice, 2, kept ? Until::Answers : Until::Closed);
+        QCOMPARE(exchange.closed, !kept);
+        QCOMPARE(exchange.replies.size(), kept ? 2 : 1);
+        QCOMPARE(exchange.replies[0].status, 200);
+        QCOMPARE(exchange.replies[0].headers.value("connection"), header);
+    }
+
+    void pipelinedRequestsAreAnsweredInOrderUntilARefusal_data()
+    {
+        QTest::addColumn<QByteArray>("requests");
+        QTest::addColumn<QList<int>>("statuses");
+        QTest::addColumn<bool>("closed");
+        const QByteArray post = "POST /api/board HTTP/1.1\r\nHost: b\r\nContent-Length: 2\r\n\r\n{}";
+        QTest::newRow("GET POST GET") << get("/api/board") + post + get("/") << QList<int>{200, 405} << true;
+        QTest::newRow("GET GET malformed GET") << get("/standings") + get("/x") + "GET /\r\n\r\n" + get("/")
+                                               << QList<int>{200, 404, 400} << true;
+        QTest::newRow("three GETs") << get("/api/board") + get("/nothing") + get("/api/participant/2")
+                                    << QList<int>{200, 404, 200} << false;
+    }
+
+    void pipelinedRequestsAreAnsweredInOrderUntilARefusal()
+    {
+        QFETCH(QByteArray, requests);
+        QFETCH(QList<int>, statuses);
+        QFETCH(bool, closed);
+        Running board;
+        QVERIFY(!board.failure);
+        const Exchange exchange = talk(board.port(), requests, int(statuses.size()), closed ? Until::Closed : Until::Answers);
+        QCOMPARE(exchange.closed, closed);
+        QList<int> got;
+        for (const Reply& reply : exchange.replies)
+            got.append(reply.status);
+        QCOMPARE(got, statuses);
+    }
+
+    void headIsAnsweredAsGetWithoutTheBody()
     {
         Running board;
         QVERIFY(!board.failure);
-        const Exchange once = talk(board.port(), "GET / HTTP/1.1\r\nConnection: close\r\n\r\n", 1, Until::Closed);
-        QVERIFY(once.closed);
-        QCOMPARE(once.replies.value(0).status, 200);
+        const Reply full = fetch(board.port(), "/api/board");
+        // HEAD, GET and HEAD on one connection: the GET's answer starts right
+        // after the HEAD's empty line.
+        const QByteArray head = "HEAD /api/board HTTP/1.1\r\nHost: b\r\n\r\n";
+        const QByteArray last = "HEAD /x HTTP/1.1\r\nConnection: close\r\n\r\n";
+        const Exchange exchange = talk(board.port(), head + get("/api/board") + last, 3, Until::Closed);
+        const qsizetype firstEnd = exchange.bytes.indexOf("\r\n\r\n") + 4;
+        QVERIFY(exchange.bytes.left(firstEnd).startsWith("HTTP/1.1 200 OK\r\n"));
+        QVERIFY(exchange.bytes.left(firstEnd).contains("Content-Length: " + QByteArray::number(full.body.size())));
+        QVERIFY(exchange.bytes.left(firstEnd).contains("X-Content-Type-Options: nosniff"));
+        const QList<Reply> rest = repliesIn(exchange.bytes.mid(firstEnd));
+        QCOMPARE(rest.value(0).status, 200);
+        QCOMPARE(rest.value(0).body, full.body);
+        // The last HEAD's answer has no body either.
+        const qsizetype lastStart = exchange.bytes.lastIndexOf("HTTP/1.1 ");
+        QVERIFY(exchange.bytes.sliced(lastStart).startsWith("HTTP/1.1 404 "));
+        QCOMPARE(exchange.bytes.indexOf("\r\n\r\n", lastStart) + 4, exchange.bytes.size());
     }
 
-    void aTakenPortIsReportedAndTheServerStaysOff()
+    void theAbsoluteFormOfATargetIsTaken_data()
     {
-        Running first;
-        QVERIFY(!first.failure);
-        BoardServer second;
-        const std::optional<UiError> failure = second.start(first.port());
-        QVERIFY(failure);
-        QCOMPARE(failure->message(), QString("Порт %1 занят другой программой. Выберите другой порт в окне «Табло в сети».")
-                                         .arg(first.port()));
-        QVERIFY(!second.isRunning());
-        QCOMPARE(second.port(), quint16(0));
-        QVERIFY(second.addresses().isEmpty());
-        QCOMPARE(fetch(first.port(), "/").status, 200);
+        QTest::addColumn<QByteArray>("target");
+        QTest::addColumn<QByteArray>("content");
+        QTest::newRow("with port") << QByteArray("http://127.0.0.1:8080/api/board") << QByteArray("\"serial\"");
+        QTest::newRow("scheme in capitals, query") << QByteArray("HTTP://board/participant/3?x=1")
+                                                   << QByteArray("data-page=\"participant\"");
+        QTest::newRow("no path") << QByteArray("http://board") << QByteArray("data-page=\"now\"");
+        QTest::newRow("query only") << QByteArray("http://board?x") << QByteArray("data-page=\"now\"");
     }
 
-    void listenFailuresSayWhatToDo_data()
+    void theAbsoluteFormOfATargetIsTaken()
     {
-        QTest::addColumn<int>("error");
-        QTest::addColumn<int>("port");
-        QTest::addColumn<QString>("start");
-        QTest::newRow("taken") << int(QAbstractSocket::AddressInUseError) << 8080
-                               << "Порт 8080 занят другой программой. Выберите другой порт в окне «Табло в сети».";
-        QTest::newRow("privileged") << int(QAbstractSocket::SocketAccessError) << 80
-                                    << "Порт 80 недоступен: система не разрешает программе открыть его (порты ниже 1024";
-        QTest::newRow("not allowed") << int(QAbstractSocket::SocketAccessError) << 8080
-                                     << "Порт 8080 недоступен: система не разрешает программе открыть его. Выберите";
-        QTest::newRow("other") << int(QAbstractSocket::UnsupportedSocketOperationError) << 8080
-                               << "Не удалось открыть порт 8080 для табло.";
-    }
-
-    void listenFailuresSayWhatToDo()
-    {
-        QFETCH(int, error);
-        QFETCH(int, port);
-        QFETCH(QString, start);
-        const QString message =
-            listenErrorMessage(static_cast<QAbstractSocket::SocketError>(error), static_cast<quint16>(port));
-        QVERIFY2(message.startsWith(start), qPrintable(message));
-        QVERIFY(message.endsWith("Выберите другой порт в окне «Табло в сети»."));
-    }
-
-    void stopClosesTheListenerAndOpenConnections()
-    {
+        QFETCH(QByteArray, target);
+        QFETCH(QByteArray, content);
         Running board;
         QVERIFY(!board.failure);
-        const quint16 port = board.port();
-        QTcpSocket kept;
-        kept.connectToHost(QHostAddress::LocalHost, port);
-        kept.write(get("/"));
+        const Reply reply = fetch(board.port(), target);
+        QCOMPARE(reply.status, 200);
+        QVERIFY2(reply.body.contains(content), reply.body.left(200).constData());
+    }
+
+    void aRequestSentTooSlowlyIsCutOff_data()
+    {
+        QTest::addColumn<QByteArray>("start");
+        QTest::addColumn<QByteArray>("trickle"); // sent again and again
+        QTest::addColumn<int>("requestMs");
+        QTest::addColumn<int>("idleMs");
+        QTest::newRow("a header a byte at a time")
+            << QByteArray("GET / HTTP/1.1\r\nX-Slow: ") << QByteArray("a") << 200 << 600'000;
+        QTest::newRow("after an answer") << get("/") + "GET / HTTP/1.1\r\nX-Slow: " << QByteArray("a") << 200 << 600'000;
+        QTest::newRow("blank lines only") << QByteArray() << QByteArray("\r\n") << 600'000 << 200;
+    }
+
+    void aRequestSentTooSlowlyIsCutOff()
+    {
+        QFETCH(QByteArray, start);
+        QFETCH(QByteArray, trickle);
+        QFETCH(int, requestMs);
+        QFETCH(int, idleMs);
+        BoardServer::Limits limits;
+        limits.requestMs = requestMs;
+        limits.idleMs = idleMs;
+        Running board(limits);
+        QVERIFY(!board.failure);
+        QTcpSocket slow;
+        slow.connectToHost(QHostAddress::LocalHost, board.port());
+        QVERIFY(QTest::qWaitFor([&] { return slow.state() == QAbstractSocket::ConnectedState; }, 10'000));
+        slow.write(start);
+        const qsizetype answered = start.count("\r\n\r\n");
+        // Each byte would have put an idle end off; the deadline holds.
         QByteArray got;
-        QVERIFY(QTest::qWaitFor([&] { return repliesIn(got += kept.readAll()).size() == 1; }, 10'000));
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                if (slow.isOpen())
+                    got += slow.readAll();
+                if (slow.state() == QAbstractSocket::ConnectedState && repliesIn(got).size() == answered)
+                    slow.write(trickle);
+                return slow.state() == QAbstractSocket::UnconnectedState;
+            },
+            10'000));
+        if (slow.isOpen())
+            got += slow.readAll();
+        const QList<Reply> replies = repliesIn(got);
+        QVERIFY(replies.size() >= answered);
+        // Trickled bytes may cut the last answer off; if it arrives, it says why.
+        if (replies.size() > answered)
+            QCOMPARE(replies.last().status, 408);
+    }
 
-        board.server.stop();
-        QVERIFY(!board.server.isRunning());
-        QVERIFY(board.server.addresses().isEmpty());
-        QVERIFY(QTest::qWaitFor([&] { return kept.state() == QAbstractSocket::UnconnectedState; }, 10'000));
-        QTcpSocket late;
-        late.connectToHost(QHostAddress::LocalHost, port);
-        QVERIFY(QTest::qWaitFor([&] { return late.state() == QAbstractSocket::UnconnectedState; }, 10'000));
-        QCOMPARE(late.error(), QAbstractSocket::ConnectionRefusedError);
+    void slowConnectionsFromOneAddressLeaveRoomForOthers()
+    {
+        BoardServer::Limits limits;
+        limits.maxConnections = 10;
+        limits.maxConnectionsPerAddress = 4;
+        limits.requestMs = 600'000; // held for the whole test
+        Running board(limits);
+        QVERIFY(!board.failure);
+        // Twelve trickling requests from one address: four are held, the others turned away.
+        std::vector<std::unique_ptr<QTcpSocket>> slow;
+        for (int i = 0; i < 12; ++i) {
+            slow.push_back(std::make_unique<QTcpSocket>());
+            slow.back()->connectToHost(QHostAddress::LocalHost, board.port());
+            slow.back()->write("GET / HTTP/1.1\r\nX-Slow: a");
+        }
+        const auto closed = [&] {
+            return std::count_if(slow.begin(), slow.end(), [](const auto& socket) {
+                return socket->state() == QAbstractSocket::UnconnectedState;
+            });
+        };
+        QVERIFY(QTest::qWaitFor([&] { return closed() == 8; }, 10'000));
+        // Closed with the request unread, the server may lose its answer to a
+        // reset; if it arrives, it says why.
+        for (const auto& socket : slow) {
+            if (socket->state() == QAbstractSocket::UnconnectedState && socket->isOpen()) {
+                const QList<Reply> replies = repliesIn(socket->readAll());
+                QVERIFY(replies.isEmpty() || replies[0].status == 503);
+            }
+        }
+        for (const QHostAddress& other : {QHostAddress("127.0.0.2"), QHostAddress("127.0.0.3")}) {
+            const Exchange exchange = talk(board.port(), get("/api/board"), 1, Until::Answers, other);
+            QVERIFY(exchange.connected);
+            QCOMPARE(exchange.replies.value(0).status, 200);
+        }
+        QCOMPARE(closed(), 8);
+    }
 
-        // And it starts again.
-        QVERIFY(!board.server.start(0));
+    void aFloodOnOneConnectionIsStoppedWhileItsNeighboursGoOn()
+    {
+        BoardServer::Limits limits;
+        limits.requestsPerMinuteOnAConnection = 3;
+        Running board(limits);
+        QVERIFY(!board.failure);
+        const Exchange flood = talk(board.port(), get("/api/board").repeated(5), 5);
+        QList<int> statuses;
+        for (const Reply& reply : flood.replies)
+            statuses.append(reply.status);
+        QCOMPARE(statuses, (QList<int>{200, 200, 200, 429, 429}));
+        // Another phone behind the same address.
         QCOMPARE(fetch(board.port(), "/api/board").status, 200);
     }
 
-    void addressesNameThisMachineForPhones()
+    void aCrowdBehindOneAddressIsServed()
+    {
+        // With the limits as shipped: more in a burst from one address than
+        // the old 600 a minute, as a hundred phones behind one router polling
+        // their JSON make, carried on a few connections to keep the test quick.
+        Running board;
+        QVERIFY(!board.failure);
+        const QByteArray page = get("/api/board") + get("/api/participant/3") + get("/board.svg") +
+                                get("/api/board") + get("/api/participant/7") + get("/api/participant/12") +
+                                get("/api/board") + get("/api/participant/1");
+        int answered = 0;
+        for (int connection = 0; connection < 8; ++connection) {
+            const Exchange exchange = talk(board.port(), page.repeated(12), 96);
+            answered += int(std::count_if(exchange.replies.begin(), exchange.replies.end(),
+                                          [](const Reply& reply) { return reply.status == 200; }));
+        }
+        QCOMPARE(answered, 8 * 96);
+    }
+
+    void runningOutOfFileDescriptorsDoesNotStopTheBoard()
     {
         Running board;
         QVERIFY(!board.failure);
+        QTcpServer* listener = board.server.findChild<QTcpServer*>();
+        QVERIFY(listener);
+        bool failed = false;
+        connect(listener, &QTcpServer::acceptError, this, [&] { failed = true; });
+        rlimit was{};
+        QVERIFY(getrlimit(RLIMIT_NOFILE, &was) == 0);
+        // Room for a few more files only: the clients below take them, and
+        // the server's accept fails.
+        const auto open = static_cast<rlim_t>(QDir("/proc/self/fd").entryList(QDir::Files | QDir::System).size());
+        rlimit tight = was;
+        tight.rlim_cur = open + 6;
+        QVERIFY(setrlimit(RLIMIT_NOFILE, &tight) == 0);
+        std::vector<std::unique_ptr<QTcpSocket>> clients;
+        for (int i = 0; i < 6; ++i) {
+            clients.push_back(std::make_unique<QTcpSocket>());
+            clients.back()->connectToHost(QHostAddress::LocalHost, board.port());
+        }
+        const bool full = QTest::qWaitFor([&] { return failed; }, 10'000);
+        clients.clear();
+        QVERIFY(setrlimit(RLIMIT_NOFILE, &was) == 0);
+        QVERIFY(full);
+        QCOMPARE(fetch(board.port(), "/api/board").status, 200);
+    }
+
+    void addressesNameThisMachineForPhonesAndItListensOnThoseOnly()
+    {
+        Running board;
+        QVERIFY(!board.failure);
+        // IPv4 only, as listed: the IPv6 loopback finds nothing (or no IPv6 at all).
+        QTcpSocket six;
+        bool reached = false;
+        connect(&six, &QTcpSocket::connected, this, [&] { reached = true; });
+        six.connectToHost(QHostAddress::LocalHostIPv6, board.port());
+        QVERIFY(QTest::qWaitFor([&] { return six.state() == QAbstractSocket::UnconnectedState; }, 10'000));
+        QVERIFY(!reached);
         const QStringList addresses = board.server.addresses();
         QVERIFY(!addresses.isEmpty());
         const QRegularExpression shape(QStringLiteral("^http://\\d+\\.\\d+\\.\\d+\\.\\d+:%1/$").arg(board.port()));
