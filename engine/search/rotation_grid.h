@@ -21,4 +21,13 @@ inline constexpr std::uint64_t NeverCompletesAfter = 50000;
 inline constexpr std::uint64_t NeverCompletesAfterPerCell = 20;
 std::uint64_t neverCompletesAfter(const GridParams& params);
 
+// Seats placed in the grids the run's first fill gave up, after which the set
+// counts as one whose random fill practically never completes either: about a
+// second of fill on a current processor. Large tight sets give up late in
+// every attempt, so that counting fresh starts alone took minutes there
+// (100/40/100 gives up after some 4000 seats each time); a set whose single
+// grid costs more than this gets the built grid instead of its random tries.
+// Counted in work, not time, so that the verdict depends on the seed alone.
+inline constexpr std::uint64_t NeverCompletesAfterSeats = 15'000'000;
+
 } // namespace tarvelon

@@ -209,5 +209,21 @@ TEST(RotationGrid, ASetWhoseFillNeverCompletesGetsOneBuiltGrid)
     EXPECT_EQ(random.gridsMade, 20.0);
 }
 
+TEST(RotationGrid, ALargeTightSetGetsItsGridAfterBoundedWork)
+{
+    // Every attempt of a random fill gives up late here, after thousands of seats:
+    // fresh starts alone were counted for minutes before the grid was built.
+    const GridParams params = makeParams(100, 40, 100, 1);
+    GridEngine engine;
+    engine.useFixedSeed(1);
+    NullProgress sink;
+    const SearchResult result = engine.findBestGrid(params, sink);
+    EXPECT_TRUE(result.constructed);
+    EXPECT_FALSE(result.stopped);
+    EXPECT_EQ(result.gridsMade, 1.0);
+    EXPECT_EQ(sink.position(), 1000);
+    EXPECT_EQ(seatingFault(params, engine.grid()), "");
+}
+
 } // namespace
 } // namespace tarvelon
