@@ -25,6 +25,9 @@ namespace tarvelon {
 
 namespace {
 
+// The stream of the grid built when random fills do not complete; no block of tries reaches it.
+constexpr std::uint64_t BuiltGridStream = ~std::uint64_t{0};
+
 // How often the waiting caller passes the grid count on to the sink.
 constexpr auto ProgressInterval = std::chrono::milliseconds(20);
 
@@ -279,7 +282,8 @@ SearchResult ParallelSearch::run(const Request& request, HeatTable& grid, HeatTa
         thread.join();
     if (shared.failure)
         std::rethrow_exception(shared.failure);
-    if (shared.neverCompletes && !stopRequested(stop) && buildRotationGrid(params, bestGrid)) {
+    Random builtRandom(streamSeed(seed, BuiltGridStream));
+    if (shared.neverCompletes && !stopRequested(stop) && buildShuffledGrid(params, bestGrid, builtRandom)) {
         // Grids that other threads made meanwhile came from later tries; the set's verdict stands.
         feed.advanceTo(shared.grids);
         result.constructed = true;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/grid.h"
+#include "engine/random.h"
 
 namespace tarvelon {
 
@@ -10,6 +11,14 @@ namespace tarvelon {
 // cars are then given so that nobody drives one more than C times. False,
 // with the rectangle untouched, unless K M divides by N and the parameters pass checkParams.
 bool buildRotationGrid(const GridParams& params, HeatTable& grid);
+
+// The same kind of built grid drawn at random: the participants in R random
+// orders one after the other, cut into heats of M. A heat that spans two
+// orders takes the start of the next one from those the end of the last one
+// left out, so that it never holds anybody twice; the cars are given as by
+// buildRotationGrid. Unlike rotation, which seats the same groups together
+// over and over, its heats mix like those of a random fill. Same conditions.
+bool buildShuffledGrid(const GridParams& params, HeatTable& grid, Random& random);
 
 // Fresh starts of the first fill of a run after which the set counts as one
 // whose random fill practically never completes. Sets that complete in

@@ -188,6 +188,32 @@ TEST(RotationGrid, KeepsTheSeatingRulesForAnySetThatDividesEvenly)
     EXPECT_FALSE(buildRotationGrid(makeParams(16, 4, 6, 1), untouched));
 }
 
+TEST(ShuffledGrid, KeepsTheSeatingRulesAndMixesTheHeats)
+{
+    // Heats that span two orders, orders of exactly one heat, tight car caps and the largest table.
+    const Shape shapes[] = {{16, 16, 32}, {40, 40, 80}, {8, 8, 16}, {7, 4, 14}, {6, 4, 3}, {10, 4, 5},
+                            {1000, 40, 25}, {100, 40, 100}, {200, 40, 1000}, {5, 4, 5}, {9, 6, 9}};
+    for (const Shape& shape : shapes) {
+        const GridParams params = makeParams(shape.peoples, shape.cars, shape.heats, 1);
+        for (std::uint64_t seed = 1; seed <= 3; ++seed) {
+            Random random(seed);
+            auto grid = std::make_unique<HeatTable>();
+            ASSERT_TRUE(buildShuffledGrid(params, *grid, random)) << nameOf(shape);
+            EXPECT_EQ(seatingFault(params, *grid), "") << nameOf(shape) << " seed " << seed;
+        }
+    }
+    // Rotation seats 100/40/100 in five groups that meet again and again; shuffled heats do not.
+    const GridParams params = makeParams(100, 40, 100, 1);
+    auto rotation = std::make_unique<HeatTable>();
+    auto shuffled = std::make_unique<HeatTable>();
+    Random random(1);
+    ASSERT_TRUE(buildRotationGrid(params, *rotation));
+    ASSERT_TRUE(buildShuffledGrid(params, *shuffled, random));
+    EXPECT_LT(scoreGrid(params, *shuffled), scoreGrid(params, *rotation));
+    HeatTable untouched;
+    EXPECT_FALSE(buildShuffledGrid(makeParams(16, 4, 6, 1), untouched, random));
+}
+
 TEST(RotationGrid, ASetWhoseFillNeverCompletesGetsOneBuiltGrid)
 {
     const GridParams params = makeParams(16, 16, 32, 1000);
