@@ -5,19 +5,15 @@
 
 namespace tarvelon {
 
-// A grid for sets whose random fill practically never completes. Heats take
-// the participants in rotation, each heat the M after the last one's, so
-// that a heat never holds anybody twice and everybody drives R heats; the
-// cars are then given so that nobody drives one more than C times. False,
-// with the rectangle untouched, unless K M divides by N and the parameters pass checkParams.
-bool buildRotationGrid(const GridParams& params, HeatTable& grid);
-
-// The same kind of built grid drawn at random: the participants in R random
-// orders one after the other, cut into heats of M. A heat that spans two
-// orders takes the start of the next one from those the end of the last one
-// left out, so that it never holds anybody twice; the cars are given as by
-// buildRotationGrid. Unlike rotation, which seats the same groups together
-// over and over, its heats mix like those of a random fill. Same conditions.
+// A grid for sets whose random fill practically never completes, drawn at
+// random: the participants in R random orders one after the other, cut into
+// heats of M. A heat that spans two orders takes the start of the next one
+// from those the end of the last one left out, so that it never holds anybody
+// twice and everybody drives R heats; the cars are then given so that nobody
+// drives one more than C times. Its heats mix like those of a random fill,
+// where taking the participants in plain rotation seats the same groups
+// together over and over. False, with the rectangle untouched, unless K M
+// divides by N and the parameters pass checkParams.
 bool buildShuffledGrid(const GridParams& params, HeatTable& grid, Random& random);
 
 // Fresh starts of the first fill of a run after which the set counts as one
