@@ -319,7 +319,7 @@ void RunCommandTest::noTriesShowTheBestGridOnlyForItsOwnCounts()
 
 void RunCommandTest::escapeStopsARunThatCannotFinish()
 {
-    // No random fill completes at 40/40/80; seconds pass before the grid is built instead.
+    // No random fill completes at 40/40/80; about a second of work passes before the grid is built instead.
     ui_.Memo1->setPlainText("earlier report");
     ui_.Peoples->setText("40");
     ui_.Cars->setText("40");
