@@ -79,7 +79,7 @@ int run(const CliOptions& options)
     }
 
     if (result.constructed)
-        std::fprintf(stderr, "tarvelon-cli: случайные таблицы не складываются, решетка построена по кругу\n");
+        std::fprintf(stderr, "tarvelon-cli: случайные таблицы не складываются, решетка составлена из случайных перестановок участников\n");
     if (options.improveSeconds && result.gridsMade > 0 && !interrupted) {
         ImproveOptions improveOptions;
         improveOptions.seconds = *options.improveSeconds;

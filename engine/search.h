@@ -26,7 +26,7 @@ inline constexpr const char* NoGridForTheseCounts = "Нет расстановк
 struct SearchResult {
     bool stopped = false;
     // The first fill gave up so often that the set counts as never completing;
-    // the one grid made is built by rotation instead.
+    // the one grid made is built from shuffled orders instead (buildShuffledGrid).
     bool constructed = false;
     double gridsMade = 0.0;                // complete grids generated and scored
     std::optional<std::int64_t> bestScore; // of this run's winner; none when no grid was made
@@ -73,9 +73,10 @@ public:
     // checkRun refuses hands back its refusal and changes nothing. `stop`
     // is honoured between grids and inside a fill; a stopped search still
     // hands back the best grid made so far. Parameters must pass checkParams.
-    // A set whose first fill gives up neverCompletesAfter times gets one grid
-    // built by rotation instead (SearchResult::constructed); that is decided by
-    // the seed alone, and any set that completes in practice keeps its T tries.
+    // A set whose first fill gives up neverCompletesAfter times, or gives up
+    // grids worth NeverCompletesAfterSeats seats (about a second), gets one grid
+    // built from shuffled orders instead (SearchResult::constructed); that is decided by
+    // the seed alone, and any set whose grid takes less keeps its T tries.
     // The sink is only ever called from the calling thread. With a fixed
     // seed the fast search's result does not depend on the number of threads.
     SearchResult findBestGrid(const GridParams& params, ProgressSink& sink,

@@ -25,16 +25,21 @@ namespace tarvelon {
 
 namespace {
 
+// The stream of the grid built when random fills do not complete; no block of tries reaches it.
+constexpr std::uint64_t BuiltGridStream = ~std::uint64_t{0};
+
 // How often the waiting caller passes the grid count on to the sink.
 constexpr auto ProgressInterval = std::chrono::milliseconds(20);
 
 
 struct SharedRun {
-    SharedRun(std::uint64_t runSeed, std::uint64_t gridCount, std::uint64_t firstFillGiveUpLimit)
+    SharedRun(std::uint64_t runSeed, std::uint64_t gridCount, std::uint64_t firstFillGiveUpLimit,
+              std::uint64_t firstFillSeatLimit)
         : seed(runSeed)
         , grids(gridCount)
         , streams((gridCount + TriesPerStream - 1) / TriesPerStream)
         , giveUpLimit(firstFillGiveUpLimit)
+        , seatLimit(firstFillSeatLimit)
     {
     }
 
@@ -42,11 +47,13 @@ struct SharedRun {
     const std::uint64_t grids;
     const std::uint64_t streams;
     const std::uint64_t giveUpLimit;
+    const std::uint64_t seatLimit;
     std::atomic<std::uint64_t> nextStream{0};
     // Raised by the calling thread when the caller's stop is raised or the sink
     // fails, so that the workers watch one flag that the engine owns.
     std::atomic<bool> halt{false};
-    // Raised when the run's first fill reached neverCompletesAfter fresh starts.
+    // Raised when the run's first fill reached neverCompletesAfter fresh starts
+    // or NeverCompletesAfterSeats seats given up.
     std::atomic<bool> neverCompletes{false};
     std::mutex mutex;
     std::condition_variable workerDone;
@@ -82,7 +89,8 @@ public:
                     return;
                 // Only the first try decides, so that the decision depends on the seed alone.
                 const std::uint64_t giveUpLimit = tryNumber == 0 ? shared.giveUpLimit : 0;
-                if (!fill_.fill(*work_, random, halt, nullptr, giveUpLimit)) {
+                const std::uint64_t seatLimit = tryNumber == 0 ? shared.seatLimit : 0;
+                if (!fill_.fill(*work_, random, halt, nullptr, giveUpLimit, seatLimit)) {
                     if (!stopRequested(halt)) {
                         shared.neverCompletes = true;
                         shared.halt = true;
@@ -233,7 +241,7 @@ SearchResult ParallelSearch::run(const Request& request, HeatTable& grid, HeatTa
     const int cars = usedCars(params);
     const SeatSamplerPlan plan(params);
     SearchResult result;
-    SharedRun shared(seed, gridsFor(params.tries), neverCompletesAfter(params));
+    SharedRun shared(seed, gridsFor(params.tries), neverCompletesAfter(params), NeverCompletesAfterSeats);
 
     if (shared.grids > 0 && !progressValue(1.0, params.tries)) {
         // A one-by-one search fails on its first progress value, right after its first fill,
@@ -274,7 +282,8 @@ SearchResult ParallelSearch::run(const Request& request, HeatTable& grid, HeatTa
         thread.join();
     if (shared.failure)
         std::rethrow_exception(shared.failure);
-    if (shared.neverCompletes && !stopRequested(stop) && buildRotationGrid(params, bestGrid)) {
+    Random builtRandom(streamSeed(seed, BuiltGridStream));
+    if (shared.neverCompletes && !stopRequested(stop) && buildShuffledGrid(params, bestGrid, builtRandom)) {
         // Grids that other threads made meanwhile came from later tries; the set's verdict stands.
         feed.advanceTo(shared.grids);
         result.constructed = true;

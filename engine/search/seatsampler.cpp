@@ -49,6 +49,8 @@ struct SeatScratch {
     std::vector<std::int32_t> drives;
     std::uint64_t participantMark = 0; // one more for every participant seated, never reused
     std::uint64_t giveUpLimit = 0;    // of the call under way; 0 for none
+    std::uint64_t seatLimit = 0;      // seats of grids given up, of the call under way; 0 for none
+    std::uint64_t seatsGivenUp = 0;   // seats placed in the grids given up during the call under way
 };
 
 } // namespace detail
@@ -184,6 +186,7 @@ bool fillSmallGrid(const SeatSamplerPlan& plan, SeatScratch& scratch, HeatTable&
         }
         if (total < neverGivesUpFrom && seatGivesUp(plan, total, rng)) {
             ++giveUps;
+            scratch.seatsGivenUp += lane.takenCount;
             startOver(lane, memory);
             return false;
         }
@@ -239,7 +242,8 @@ bool fillSmallGrid(const SeatSamplerPlan& plan, SeatScratch& scratch, HeatTable&
             }
         }
         if (round % RoundsBetweenStopChecks == 0 &&
-            (stopRequested(stop) || (scratch.giveUpLimit != 0 && giveUps >= scratch.giveUpLimit))) {
+            (stopRequested(stop) || (scratch.giveUpLimit != 0 && giveUps >= scratch.giveUpLimit) ||
+             (scratch.seatLimit != 0 && scratch.seatsGivenUp >= scratch.seatLimit))) {
             keepLanes();
             return false;
         }
@@ -263,6 +267,7 @@ bool fillByWordPass(const SeatSamplerPlan& plan, SeatScratch& scratch, HeatTable
         grid.clear(params.heats, params.cars);
         std::copy_n(plan.allCells(), words + 1, free);
         bool gaveUp = false;
+        std::uint64_t placed = 0;
         for (std::int32_t p = 1; p <= params.peoples && !gaveUp; ++p) {
             if (stopRequested(stop))
                 return false;
@@ -285,6 +290,7 @@ bool fillByWordPass(const SeatSamplerPlan& plan, SeatScratch& scratch, HeatTable
                 const int heat = plan.heatOf(cell);
                 const int car = plan.carOf(cell);
                 grid.at(heat, car) = p;
+                ++placed;
                 free[w] &= ~(std::uint64_t{1} << (cell % 64));
 
                 // Nobody drives twice in one heat, nor any car past the cap.
@@ -300,7 +306,8 @@ bool fillByWordPass(const SeatSamplerPlan& plan, SeatScratch& scratch, HeatTable
         }
         if (!gaveUp)
             return true;
-        if (++giveUps == scratch.giveUpLimit)
+        scratch.seatsGivenUp += placed;
+        if (++giveUps == scratch.giveUpLimit || (scratch.seatLimit != 0 && scratch.seatsGivenUp >= scratch.seatLimit))
             return false;
     }
 }
@@ -343,6 +350,7 @@ bool fillByCounts(const SeatSamplerPlan& plan, SeatScratch& scratch, HeatTable& 
         }
         int freeTotal = heats * cars;
         bool gaveUp = false;
+        std::uint64_t placed = 0;
         for (std::int32_t p = 1; p <= params.peoples && !gaveUp; ++p) {
             if (stopRequested(stop))
                 return false;
@@ -377,6 +385,7 @@ bool fillByCounts(const SeatSamplerPlan& plan, SeatScratch& scratch, HeatTable& 
                 const int car = 1 + Bits::select(open, rank);
                 const std::uint64_t carBit = std::uint64_t{1} << (car - 1);
                 grid.at(heat, car) = p;
+                ++placed;
 
                 // Nobody drives twice in one heat: the heat's acceptable cells, this one among them, go.
                 total -= inHeat;
@@ -409,7 +418,8 @@ bool fillByCounts(const SeatSamplerPlan& plan, SeatScratch& scratch, HeatTable& 
         }
         if (!gaveUp)
             return true;
-        if (++giveUps == scratch.giveUpLimit)
+        scratch.seatsGivenUp += placed;
+        if (++giveUps == scratch.giveUpLimit || (scratch.seatLimit != 0 && scratch.seatsGivenUp >= scratch.seatLimit))
             return false;
     }
 }
@@ -528,9 +538,11 @@ void SeatSamplerFill::restart()
 }
 
 bool SeatSamplerFill::fill(HeatTable& grid, Random& random, const std::atomic<bool>* stop,
-                           std::uint64_t* freshStarts, std::uint64_t giveUpLimit)
+                           std::uint64_t* freshStarts, std::uint64_t giveUpLimit, std::uint64_t seatLimit)
 {
     scratch_->giveUpLimit = giveUpLimit;
+    scratch_->seatLimit = seatLimit;
+    scratch_->seatsGivenUp = 0;
     if (stopRequested(stop))
         return false;
     const GridParams& params = plan_.params();
@@ -546,6 +558,7 @@ bool SeatSamplerFill::fill(HeatTable& grid, Random& random, const std::atomic<bo
     const bool complete = fill_(plan_, *scratch_, grid, random, stop, giveUps);
     if (freshStarts)
         *freshStarts += giveUps;
+    seatsGivenUp_ = scratch_->seatsGivenUp;
     return complete;
 }
 

@@ -43,11 +43,15 @@ public:
     SeatSamplerFill& operator=(const SeatSamplerFill&) = delete;
 
     // As fillRandom: false when `stop` was raised before a grid was complete,
-    // or when the grids in progress were given up `giveUpLimit` times (0: no
-    // limit; checked every so often, so a few more may go). The limit draws
-    // nothing: a call that completes makes the same grid with or without it.
+    // or when the grids in progress were given up `giveUpLimit` times or
+    // their seats placed before giving up reached `seatLimit` (0: no limit;
+    // checked every so often, so a few more may go). The limits draw
+    // nothing: a call that completes makes the same grid with or without them.
     bool fill(HeatTable& grid, Random& random, const std::atomic<bool>* stop = nullptr,
-              std::uint64_t* freshStarts = nullptr, std::uint64_t giveUpLimit = 0);
+              std::uint64_t* freshStarts = nullptr, std::uint64_t giveUpLimit = 0, std::uint64_t seatLimit = 0);
+
+    // The seats placed in grids given up during the last call: the work it spent in vain.
+    std::uint64_t seatsGivenUp() const { return seatsGivenUp_; }
 
     // Drops the grids in progress, so that what follows depends on the generator alone.
     void restart();
@@ -59,6 +63,7 @@ private:
     std::unique_ptr<detail::SeatScratch> scratch_;
     BitInstructions instructions_ = BitInstructions::Portable;
     detail::SeatFillFunction fill_ = nullptr;
+    std::uint64_t seatsGivenUp_ = 0;
 };
 
 } // namespace tarvelon

@@ -11,7 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -175,20 +177,38 @@ TEST(CyclicSearch, OffersOnlyShapesThatMakeTheHeats)
     EXPECT_EQ(seatedScore({32, 4, 80}, search.bestHeats()), scoreLowerBound(params));
 }
 
-TEST(RotationGrid, KeepsTheSeatingRulesForAnySetThatDividesEvenly)
+TEST(BuiltGrid, KeepsTheSeatingRulesAndMixesTheHeats)
 {
-    const Shape shapes[] = {{16, 16, 32}, {40, 40, 80}, {8, 8, 16}, {7, 4, 14}, {6, 4, 3}, {10, 4, 5}, {1000, 40, 25}};
+    // Heats that span two orders, orders of exactly one heat, tight car caps and the largest table.
+    const Shape shapes[] = {{16, 16, 32}, {40, 40, 80}, {8, 8, 16}, {7, 4, 14}, {6, 4, 3}, {10, 4, 5},
+                            {1000, 40, 25}, {100, 40, 100}, {200, 40, 1000}, {5, 4, 5}, {9, 6, 9}};
     for (const Shape& shape : shapes) {
         const GridParams params = makeParams(shape.peoples, shape.cars, shape.heats, 1);
-        auto grid = std::make_unique<HeatTable>();
-        ASSERT_TRUE(buildRotationGrid(params, *grid)) << nameOf(shape);
-        EXPECT_EQ(seatingFault(params, *grid), "") << nameOf(shape);
+        for (std::uint64_t seed = 1; seed <= 3; ++seed) {
+            Random random(seed);
+            auto grid = std::make_unique<HeatTable>();
+            ASSERT_TRUE(buildShuffledGrid(params, *grid, random)) << nameOf(shape);
+            EXPECT_EQ(seatingFault(params, *grid), "") << nameOf(shape) << " seed " << seed;
+        }
     }
+    // Participants in rotation meet the same few groups again and again; shuffled ones meet nearly everybody.
+    const GridParams params = makeParams(100, 40, 100, 1);
+    auto shuffled = std::make_unique<HeatTable>();
+    Random random(1);
+    ASSERT_TRUE(buildShuffledGrid(params, *shuffled, random));
+    std::set<int> met;
+    for (int h = 1; h <= params.heats; ++h) {
+        const std::int32_t* row = shuffled->row(h);
+        if (std::find(row + 1, row + 1 + params.cars, 1) == row + 1 + params.cars)
+            continue;
+        met.insert(row + 1, row + 1 + params.cars);
+    }
+    EXPECT_GE(met.size(), 91u); // 1 and at least 90 of the other 99
     HeatTable untouched;
-    EXPECT_FALSE(buildRotationGrid(makeParams(16, 4, 6, 1), untouched));
+    EXPECT_FALSE(buildShuffledGrid(makeParams(16, 4, 6, 1), untouched, random));
 }
 
-TEST(RotationGrid, ASetWhoseFillNeverCompletesGetsOneBuiltGrid)
+TEST(BuiltGrid, ASetWhoseFillNeverCompletesGetsOneBuiltGrid)
 {
     const GridParams params = makeParams(16, 16, 32, 1000);
     GridEngine engine;
@@ -207,6 +227,22 @@ TEST(RotationGrid, ASetWhoseFillNeverCompletesGetsOneBuiltGrid)
     const SearchResult random = engine.findBestGrid(makeParams(8, 8, 16, 20), sink);
     EXPECT_FALSE(random.constructed);
     EXPECT_EQ(random.gridsMade, 20.0);
+}
+
+TEST(BuiltGrid, ALargeTightSetGetsItsGridAfterBoundedWork)
+{
+    // Every attempt of a random fill gives up late here, after thousands of seats:
+    // fresh starts alone were counted for minutes before the grid was built.
+    const GridParams params = makeParams(100, 40, 100, 1);
+    GridEngine engine;
+    engine.useFixedSeed(1);
+    NullProgress sink;
+    const SearchResult result = engine.findBestGrid(params, sink);
+    EXPECT_TRUE(result.constructed);
+    EXPECT_FALSE(result.stopped);
+    EXPECT_EQ(result.gridsMade, 1.0);
+    EXPECT_EQ(sink.position(), 1000);
+    EXPECT_EQ(seatingFault(params, engine.grid()), "");
 }
 
 } // namespace

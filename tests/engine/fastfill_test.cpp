@@ -305,6 +305,50 @@ TEST(SeatSamplerFill, DrawsEachSmallGridAsOftenAsTheReference)
     }
 }
 
+TEST(SeatSamplerFill, GivesUpOnceTheGridsGivenUpReachTheSeatLimit)
+{
+    // One set for each way of filling: a few words, a pass over every word, kept counts.
+    const Shape shapes[] = {{8, 8, 16}, {16, 16, 32}, {100, 40, 100}};
+    for (const auto& shape : shapes) {
+        const GridParams params = makeParams(shape.peoples, shape.cars, shape.heats, 1);
+        const SeatSamplerPlan plan(params);
+        for (const BitInstructions instructions : bothInstructionSets()) {
+            SeatSamplerFill fill(plan, instructions);
+            Random random(3);
+            HeatTable grid;
+            std::uint64_t freshStarts = 0;
+            constexpr std::uint64_t seatLimit = 2000;
+            EXPECT_FALSE(fill.fill(grid, random, nullptr, &freshStarts, 0, seatLimit)) << nameOf(shape);
+            EXPECT_GE(fill.seatsGivenUp(), seatLimit) << nameOf(shape);
+            EXPECT_GT(freshStarts, 0u) << nameOf(shape);
+            // The small grids look at the limit every few rounds of seats only.
+            EXPECT_LT(fill.seatsGivenUp(), seatLimit + 64 * static_cast<std::uint64_t>(params.heats * params.cars))
+                << nameOf(shape);
+        }
+    }
+}
+
+TEST(SeatSamplerFill, MakesTheSameGridsWithLimitsItDoesNotReach)
+{
+    const Shape shapes[] = {{8, 8, 16}, {16, 4, 16}, {24, 6, 24}, {40, 8, 80}, {400, 40, 400}};
+    for (const auto& shape : shapes) {
+        const GridParams params = makeParams(shape.peoples, shape.cars, shape.heats, 1);
+        const SeatSamplerPlan plan(params);
+        SeatSamplerFill free(plan);
+        SeatSamplerFill limited(plan);
+        Random freeRandom(5);
+        Random limitedRandom(5);
+        HeatTable freeGrid;
+        HeatTable limitedGrid;
+        for (int round = 0; round < 5; ++round) {
+            ASSERT_TRUE(free.fill(freeGrid, freeRandom)) << nameOf(shape);
+            ASSERT_TRUE(limited.fill(limitedGrid, limitedRandom, nullptr, nullptr, 1'000'000, 1'000'000'000))
+                << nameOf(shape);
+            ASSERT_EQ(rectangleOf(limitedGrid, params), rectangleOf(freeGrid, params)) << nameOf(shape);
+        }
+    }
+}
+
 TEST(SeatSamplerFill, StopsFromAnotherThreadWhenNoGridCompletes)
 {
     const GridParams params = makeParams(16, 16, 32, 1);

@@ -66,6 +66,7 @@ private slots:
     void escapeInTheMainWindowStopsTheRun();
     void escapeStopsARunThatCannotFinish();
     void aSetWhoseFillNeverCompletesGetsABuiltGrid();
+    void aLargeTightSetGetsItsBuiltGridInOneRun();
     void stoppedRunReportsTheBestSoFar();
     void closingTheWindowStopsTheRun();
     void enterInAnInputRuns_data();
@@ -311,7 +312,7 @@ void RunCommandTest::noTriesShowTheBestGridOnlyForItsOwnCounts()
 
 void RunCommandTest::escapeStopsARunThatCannotFinish()
 {
-    // No random fill completes at 40/40/80; seconds pass before the grid is built instead.
+    // No random fill completes at 40/40/80; about a second of work passes before the grid is built instead.
     ui_.Memo1->setPlainText("earlier report");
     ui_.Peoples->setText("40");
     ui_.Cars->setText("40");
@@ -343,6 +344,25 @@ void RunCommandTest::aSetWhoseFillNeverCompletesGetsABuiltGrid()
     // Everybody in every heat: every pair meets 32 times.
     QCOMPARE(totalOf(lines, QString::fromUtf8("Повторов - ")), 120 * 31);
     QCOMPARE(totalOf(lines, QString::fromUtf8("Пропусков - ")), 0);
+}
+
+void RunCommandTest::aLargeTightSetGetsItsBuiltGridInOneRun()
+{
+    // Its random fills give up after thousands of seats each: the run once took minutes.
+    ui_.Peoples->setText("100");
+    ui_.Cars->setText("40");
+    ui_.ComboBox1->setCurrentText("100");
+    QCOMPARE(ui_.ComboBox1->currentText(), QString("100"));
+    ui_.ComboBox2->setCurrentText("1");
+    click();
+    QVERIFY(waitUntilIdle(*form_, ui_));
+    expectIdle();
+    QVERIFY(boxes_->shown.isEmpty());
+    const QStringList lines = boxLines(*ui_.Memo1);
+    QVERIFY(lines.value(2).startsWith("1.   "));
+    QVERIFY(lines.value(101).startsWith("100. "));
+    QVERIFY(engine_->lastRun().has_value());
+    QCOMPARE(engine_->lastRun()->heats, 100);
 }
 
 void RunCommandTest::stoppedRunReportsTheBestSoFar()
