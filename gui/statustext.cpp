@@ -94,13 +94,33 @@ QString improvedStatusText(const ImproveResult& improved, bool restAsked)
     return improvedStatusText(improved.startScore, improved.bestScore, improved.lowerBound) + u' ' + rest + u'.';
 }
 
-QString replannedStatusText(std::int64_t score, std::int64_t lowerBound, bool stopped)
+namespace {
+
+QString replannedText(std::int64_t score, std::int64_t lowerBound, bool stopped, const QString& rest)
 {
     QString text = stopped ? QStringLiteral("Остановлено. ") : QString();
     text += QStringLiteral("Состав изменен. Оценка всей встречи %1. ").arg(score);
     if (score <= lowerBound)
-        return text + QStringLiteral("Лучшая возможная оценка достигнута.");
-    return text + QStringLiteral("Лучшая возможная — %1. Снизить оценку: ").arg(lowerBound) + QString::fromUtf8(ImproveHint);
+        return text + QStringLiteral("Лучшая возможная оценка достигнута.") + (rest.isEmpty() ? QString() : u' ' + rest);
+    return text + QStringLiteral("Лучшая возможная — %1. ").arg(lowerBound) + (rest.isEmpty() ? QString() : rest + u' ') +
+           QStringLiteral("Снизить оценку: ") + QString::fromUtf8(ImproveHint);
+}
+
+} // namespace
+
+QString replannedStatusText(std::int64_t score, std::int64_t lowerBound, bool stopped)
+{
+    return replannedText(score, lowerBound, stopped, {});
+}
+
+QString replannedStatusText(const ReplanResult& replanned, bool restAsked)
+{
+    QString rest;
+    if (restAsked) {
+        rest = backToBackText(replanned.backToBack, true, replanned.restImpossible) + u'.';
+        rest[0] = rest[0].toUpper();
+    }
+    return replannedText(replanned.bestScore, replanned.lowerBound, replanned.stopped, rest);
 }
 
 } // namespace tarvelon

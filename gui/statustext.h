@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/improve.h"
+#include "engine/replan.h"
 #include "engine/score.h"
 
 #include <QString>
@@ -48,6 +49,10 @@ QString improvedStatusText(const ImproveResult& improved, bool restAsked);
 // After a change of lineup: the whole meeting's score, raced heats included,
 // against the lowest its new heats allow.
 QString replannedStatusText(std::int64_t score, std::int64_t lowerBound, bool stopped);
+// The same for a re-plan's result; with rest asked for, also how often
+// somebody drives two heats in a row from the last raced heat on, and where
+// that is not nobody, why.
+QString replannedStatusText(const ReplanResult& replanned, bool restAsked);
 
 // After a meeting or report was opened: "Открыт «file»", the heats raced,
 // then the score as after a run.
