@@ -173,6 +173,7 @@ TForm1::TForm1(GridEngine& engine, Form1Services services, QWidget* parent)
     raceDayWindow.peoples = [this] { return toInteger(Peoples->text()).value().value_or(0); };
     raceDayWindow.beforeChange = [this] { return files_->ensureRacedHeatsKnown(); };
     raceDayWindow.changed = [this] { files_->meetingChanged(); };
+    raceDayWindow.showStatus = [this](const QString& text) { showStatus(text); };
     raceDay_ = new RaceDayCommands(engine_, raceDayWindow, *N6, N2, services_.raceDay);
 
     JobCommands::Window jobWindow;

@@ -9,6 +9,7 @@
 #include "gui/participantsdialog.h"
 #include "gui/printdialog.h"
 #include "gui/savedialog.h"
+#include "gui/statustext.h"
 #include "print/startchart.h"
 
 #include <QAction>
@@ -119,6 +120,12 @@ void RaceDayCommands::orderHeatsClick()
             window_.showReport(*engine_.lastRun());
             if (window_.changed)
                 window_.changed();
+            // Only the heats still to race moved: the drives in a row from the last raced one on.
+            const GridParams& params = *engine_.lastRun();
+            if (window_.showStatus)
+                window_.showStatus(orderedStatusText(
+                    measureHeatOrder(params, engine_.grid(), engine_.fixedHeats()).backToBack,
+                    !restCanBeKept(params, engine_.grid(), engine_.fixedHeats())));
         }
     });
 }

@@ -53,6 +53,8 @@ public:
         std::function<bool()> beforeChange;
         // The meeting changed: its order or its names.
         std::function<void()> changed;
+        // What ordering the heats came to.
+        std::function<void(const QString&)> showStatus;
     };
 
     // Puts the commands into `menu` before `before`.

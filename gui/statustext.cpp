@@ -113,6 +113,13 @@ QString replannedStatusText(std::int64_t score, std::int64_t lowerBound, bool st
     return replannedText(score, lowerBound, stopped, {});
 }
 
+QString orderedStatusText(std::int64_t backToBack, bool restImpossible)
+{
+    QString rest = backToBackText(backToBack, true, restImpossible);
+    rest[0] = rest[0].toUpper();
+    return QStringLiteral("Заезды упорядочены. ") + rest + u'.';
+}
+
 QString replannedStatusText(const ReplanResult& replanned, bool restAsked)
 {
     QString rest;

@@ -49,6 +49,10 @@ QString improvedStatusText(const ImproveResult& improved, bool restAsked);
 // After a change of lineup: the whole meeting's score, raced heats included,
 // against the lowest its new heats allow.
 QString replannedStatusText(std::int64_t score, std::int64_t lowerBound, bool stopped);
+// After "Упорядочить заезды": "Заезды упорядочены. Подряд не ездит никто."
+// or how often somebody still drives two heats in a row and why.
+QString orderedStatusText(std::int64_t backToBack, bool restImpossible);
+
 // The same for a re-plan's result; with rest asked for, also how often
 // somebody drives two heats in a row from the last raced heat on, and where
 // that is not nobody, why.

@@ -161,6 +161,9 @@ void RaceDayTest::orderingRebuildsTheReportInTheSameForm()
     const QStringList after = boxLines(*ui_.Memo1);
     QVERIFY(boxes_->shown.isEmpty());
     QCOMPARE(measureHeatOrder(params, engine_->grid()).backToBack, 0);
+    const auto* status = form_->findChild<QLabel*>("StatusText");
+    QVERIFY(status);
+    QCOMPARE(status->text(), QString::fromUtf8("Заезды упорядочены. Подряд не ездит никто."));
     QCOMPARE(after.size(), before.size());
     QCOMPARE(after.mid(0, 2), before.mid(0, 2));
     QStringList heatsBefore = heatLines(before);

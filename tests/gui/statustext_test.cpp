@@ -142,6 +142,11 @@ void StatusTextTest::replanTexts()
     QCOMPARE(replannedStatusText(400, 301, true),
              QString::fromUtf8("Остановлено. Состав изменен. Оценка всей встречи 400. Лучшая возможная — 301. "
                                "Снизить оценку: Меню → Улучшить расстановку (Ctrl+U)"));
+    QCOMPARE(orderedStatusText(0, false), QString::fromUtf8("Заезды упорядочены. Подряд не ездит никто."));
+    QCOMPARE(orderedStatusText(6, false),
+             QString::fromUtf8("Заезды упорядочены. Подряд ездят: 6 раз — порядка без этого не нашлось."));
+    QCOMPARE(orderedStatusText(22, true),
+             QString::fromUtf8("Заезды упорядочены. Подряд ездят: 22 раза — без этого при этих числах не обойтись."));
     // With rest, how often somebody drives two heats in a row after the raced ones, and why.
     ReplanResult replanned;
     replanned.bestScore = 195;
