@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -214,5 +215,66 @@ BENCHMARK(BM_ReplanStopLatency)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(2);
+
+// A change of lineup in a meeting run with rest, re-planned with rest and
+// without: per case and seed 1..3 one line on the standard error: N M K, the
+// heats raced, who left and how many joined, then the score with rest and
+// without, and the drives in two heats in a row (new heats and the seam) with
+// rest and without. Each meeting was improved with rest for half a second of
+// work from seed 1; each re-plan is seeded, a second of moves.
+void BM_ReplanRestTable(benchmark::State& state)
+{
+    struct Case {
+        int peoples, cars, heats;
+        LineupChange change;
+    };
+    const Case cases[] = {{16, 4, 16, {8, {5}, 1}}, {24, 6, 24, {10, {3}, 1}}, {20, 5, 20, {7, {4}, 1}},
+                          {40, 8, 40, {20, {}, 3}}, {12, 3, 12, {6, {2, 7, 11}, 2}}, {6, 4, 12, {6, {}, 0}}};
+    double restLoss = 0;
+    double restLeft = 0;
+    for (auto _ : state) {
+        double seconds = 0;
+        restLoss = restLeft = 0;
+        for (const Case& c : cases) {
+            GridEngine engine;
+            engine.useFixedSeed(1);
+            NullProgress progress;
+            SearchOptions search;
+            search.threads = 1;
+            engine.findBestGrid(makeParams(c.peoples, c.cars, c.heats, 10), progress, nullptr, search);
+            ImproveOptions improve;
+            improve.seconds = 0.5;
+            improve.threads = 1;
+            improve.rest = true;
+            engine.improve(improve);
+            const GridParams params = *engine.lastRun();
+            auto grid = std::make_unique<HeatTable>();
+            for (std::uint64_t seed = 1; seed <= 3; ++seed) {
+                ReplanResult results[2];
+                for (const bool rest : {true, false}) {
+                    grid->copyFrom(engine.bestGrid(), c.heats, c.cars);
+                    ReplanOptions options;
+                    options.seed = seed;
+                    options.rest = rest;
+                    results[rest ? 0 : 1] = replanGrid(params, *grid, c.change, withSeedRule(options));
+                    seconds += results[rest ? 0 : 1].seconds;
+                }
+                const ReplanResult& rested = results[0];
+                const ReplanResult& plain = results[1];
+                std::fprintf(stderr, "%d %d %d  after %d, leaving %zu, joining %d, seed %llu:  %lld %lld  %lld %lld%s\n",
+                             c.peoples, c.cars, c.heats, c.change.heatsRun, c.change.leaving.size(), c.change.joining,
+                             static_cast<unsigned long long>(seed), static_cast<long long>(rested.bestScore),
+                             static_cast<long long>(plain.bestScore), static_cast<long long>(rested.backToBack),
+                             static_cast<long long>(plain.backToBack), rested.restImpossible ? "  impossible" : "");
+                restLoss += static_cast<double>(rested.bestScore - plain.bestScore);
+                restLeft += rested.restImpossible ? 0 : static_cast<double>(rested.backToBack);
+            }
+        }
+        state.SetIterationTime(seconds);
+    }
+    state.counters["rest_loss"] = restLoss;
+    state.counters["b2b_left_where_possible"] = restLeft;
+}
+BENCHMARK(BM_ReplanRestTable)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "cli/replancommand.h"
 
 #include "base/numbertexts.h"
+#include "base/resttext.h"
 #include "base/reportfile.h"
 #include "base/reportreading.h"
 #include "cli/clicommon.h"
@@ -34,6 +35,7 @@ struct ReplanRequest {
     QString pdfPath;
     RaceDayOptions raceDay; // --order orders the new heats only
     bool ready = false;
+    bool rest = false;
 };
 
 using ParsedRequest = std::variant<ReplanRequest, QString>;
@@ -45,6 +47,10 @@ ParsedRequest parseReplan(const QStringList& args)
         const QString& arg = args[i];
         if (arg == "--ready") {
             request.ready = true;
+            continue;
+        }
+        if (arg == "--rest") {
+            request.rest = true;
             continue;
         }
         if (const RaceDayOptionTaken raceDay = takeRaceDayOption(args, i, request.raceDay); raceDay.taken) {
@@ -148,7 +154,7 @@ QString replanUsage()
     return QStringLiteral(
         "\n"
         "Или:           tarvelon-cli --replan ВСТРЕЧА|ОТЧЕТ --done H [--leave 3,7] [--join J] [--heats X]\n"
-        "                            [--improve СЕКУНДЫ] [--seed S] [-o ФАЙЛ] [--pdf ФАЙЛ] [--ready]\n"
+        "                            [--improve СЕКУНДЫ] [--seed S] [--rest] [-o ФАЙЛ] [--pdf ФАЙЛ] [--ready]\n"
         "                            [--order] [--names ФАЙЛ] [--csv ФАЙЛ] [--csv-separator ';']\n"
         "                            [--chart ФАЙЛ.pdf] [--title ТЕКСТ] [-m ФАЙЛ]\n"
         "\n"
@@ -160,6 +166,8 @@ QString replanUsage()
         "  --heats X           сколько новых заездов (по умолчанию наименьшее, при котором\n"
         "                      все проедут положенное число заездов)\n"
         "  --improve СЕКУНДЫ   сколько искать лучшую расстановку новых заездов (по умолчанию 1)\n"
+        "  --rest              чтобы никто не ездил два заезда подряд в новых заездах и на стыке\n"
+        "                      с последним проведенным; где это невозможно — как можно реже\n"
         "  --order             упорядочить новые заезды; проведенные остаются на местах\n"
         "  --ready             писать в поток ошибок «tarvelon-cli: пересчет начат», когда его\n"
         "                      уже можно остановить Ctrl-C\n"
@@ -206,6 +214,7 @@ int runReplanCommand(const QStringList& arguments, const std::atomic<bool>& inte
     ReplanOptions options;
     options.newHeats = request.newHeats;
     options.seconds = request.seconds;
+    options.rest = request.rest;
     announceStage(request.ready, "пересчет начат");
     const ReplanResult result = engine.replan(change, options, &interrupted);
     if (result.failure) {
@@ -216,8 +225,11 @@ int runReplanCommand(const QStringList& arguments, const std::atomic<bool>& inte
 
     // The raced heats stay where they were run, and the short heats last;
     // only the new full ones are ordered, as in the window.
-    if (request.raceDay.order && !interrupted)
-        orderLastGrid(engine);
+    std::int64_t backToBack = result.backToBack;
+    if (request.raceDay.order && !interrupted) {
+        if (orderLastGrid(engine))
+            backToBack = measureHeatOrder(result.params, engine.grid(), change.heatsRun).backToBack;
+    }
     Meeting meeting = engine.meeting();
     putNames(meeting, std::get<ParticipantNames>(names));
     // A PDF asked for without -o is the only copy, as for a run.
@@ -241,6 +253,7 @@ int runReplanCommand(const QStringList& arguments, const std::atomic<bool>& inte
         summary += QStringLiteral("; новые участники проедут заездов: %1").arg(drivesText(result));
     if (!result.everyoneReaches)
         summary += QStringLiteral("; не все проедут по %1 заездов").arg(result.seatsEach);
+    summary += QStringLiteral("; ") + backToBackText(backToBack, request.rest, result.restImpossible);
     printError(summary);
     return result.stopped ? InterruptedButWritten : Written;
 }

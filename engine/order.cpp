@@ -412,9 +412,9 @@ HeatOrderQuality measureFrom(const GridParams& params, const HeatTable& grid, in
 
 } // namespace
 
-HeatOrderQuality measureHeatOrder(const GridParams& params, const HeatTable& grid)
+HeatOrderQuality measureHeatOrder(const GridParams& params, const HeatTable& grid, int afterHeat)
 {
-    return measureFrom(params, grid, 0);
+    return measureFrom(params, grid, std::max(afterHeat, 0));
 }
 
 HeatOrderQuality orderHeats(const GridParams& params, HeatTable& grid, int fixedHeats)
@@ -503,15 +503,20 @@ std::int64_t backToBackWhenOrdered(const GridParams& params, const HeatTable& gr
     return orderHeats(params, *copy).backToBack;
 }
 
-bool restCanBeKept(const GridParams& params, const HeatTable& grid)
+bool restCanBeKept(const GridParams& params, const HeatTable& grid, int fixedHeats)
 {
     const int heats = usedHeats(params);
     const int cars = usedCars(params);
-    if (heats < 2 || params.peoples < 1)
+    const int fixed = std::clamp(fixedHeats, 0, heats);
+    const int movable = heats - fixed;
+    if (movable < 1 || heats < 2 || params.peoples < 1)
         return true;
+    const auto drivesIn = [&](int h, std::int32_t p) {
+        return std::find(grid.row(h) + 1, grid.row(h) + 1 + cars, p) != grid.row(h) + 1 + cars;
+    };
     std::vector<int> drives(static_cast<std::size_t>(params.peoples) + 1, 0);
     std::vector<int> sizes;
-    for (int h = 1; h <= heats; ++h) {
+    for (int h = fixed + 1; h <= heats; ++h) {
         int size = 0;
         for (int c = 1; c <= cars; ++c) {
             if (const std::int32_t p = grid.at(h, c); p >= 1 && p <= params.peoples) {
@@ -521,9 +526,20 @@ bool restCanBeKept(const GridParams& params, const HeatTable& grid)
         }
         sizes.push_back(size);
     }
-    std::partial_sort(sizes.begin(), sizes.begin() + 2, sizes.end());
-    const int mostDrives = *std::max_element(drives.begin(), drives.end());
-    return mostDrives <= (heats + 1) / 2 && sizes[0] + sizes[1] <= params.peoples;
+    // Who drove the last raced heat has one heat fewer to spread the drives over.
+    int free = 0;
+    for (std::int32_t p = 1; p <= params.peoples; ++p) {
+        const bool justDrove = fixed > 0 && drivesIn(fixed, p);
+        if (drives[p] > (movable + (justDrove ? 0 : 1)) / 2)
+            return false;
+        free += !justDrove && (fixed == 0 || drives[p] > 0) ? 1 : 0;
+    }
+    std::sort(sizes.begin(), sizes.end());
+    if (fixed > 0 && sizes[0] > free)
+        return false;
+    return movable < 2 || sizes[0] + sizes[1] <= (fixed == 0 ? params.peoples : static_cast<int>(std::count_if(
+                                                                                    drives.begin() + 1, drives.end(),
+                                                                                    [](int d) { return d > 0; })));
 }
 
 std::optional<HeatOrderQuality> orderLastGrid(GridEngine& engine)
@@ -539,16 +555,20 @@ std::optional<HeatOrderQuality> orderLastGrid(GridEngine& engine)
     while (lastFull < usedHeats(*params) &&
            std::count(best.row(lastFull + 1) + 1, best.row(lastFull + 1) + 1 + cars, 0) == 0)
         ++lastFull;
+    const int fixed = engine.fixedHeats();
+    auto before = std::make_unique<HeatTable>();
+    before->copyFrom(best, usedHeats(*params), cars);
     GridParams span = *params;
     span.heats = lastFull;
-    HeatOrderQuality quality = orderHeats(span, engine.bestGrid(), engine.fixedHeats());
+    orderHeats(span, engine.bestGrid(), fixed);
     // The short heats among themselves, after the last full one.
-    if (usedHeats(*params) - lastFull > 1) {
+    if (usedHeats(*params) - lastFull > 1)
         orderHeats(*params, engine.bestGrid(), lastFull);
-        quality = measureFrom(*params, engine.bestGrid(), std::max(engine.fixedHeats() - 1, 0));
-    }
-    engine.grid().copyFrom(engine.bestGrid(), usedHeats(*params), usedCars(*params));
-    return quality;
+    // Ordered apart, the two parts may meet worse than they did: then as it was.
+    if (measureFrom(*params, engine.bestGrid(), fixed).backToBack > measureFrom(*params, *before, fixed).backToBack)
+        engine.bestGrid().copyFrom(*before, usedHeats(*params), cars);
+    engine.grid().copyFrom(engine.bestGrid(), usedHeats(*params), cars);
+    return measureFrom(*params, engine.bestGrid(), std::max(fixed - 1, 0));
 }
 
 } // namespace tarvelon

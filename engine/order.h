@@ -30,8 +30,10 @@ struct HeatOrderQuality {
 // on the grid (no clock, no fresh seed).
 HeatOrderQuality orderHeats(const GridParams& params, HeatTable& grid, int fixedHeats = 0);
 
-// The same measures for the order as it stands, over all K heats.
-HeatOrderQuality measureHeatOrder(const GridParams& params, const HeatTable& grid);
+// The same measures for the order as it stands, over all K heats; with
+// `afterHeat`, only drives in heats afterHeat + 1.. count (the heats still to
+// race of a meeting raced that far, and the seam with its last raced heat).
+HeatOrderQuality measureHeatOrder(const GridParams& params, const HeatTable& grid, int afterHeat = 0);
 
 // The back-to-back drives of the order orderHeats would give the grid, which stays as it is.
 std::int64_t backToBackWhenOrdered(const GridParams& params, const HeatTable& grid);
@@ -39,8 +41,10 @@ std::int64_t backToBackWhenOrdered(const GridParams& params, const HeatTable& gr
 // False when no grid with these heats' sizes and drives per participant can
 // be run without somebody driving two heats in a row: a participant drives
 // more than every second heat, or every two heats have more seats together
-// than there are participants. True does not promise such an order.
-bool restCanBeKept(const GridParams& params, const HeatTable& grid);
+// than there are participants. True does not promise such an order. With
+// `fixedHeats`, about heats fixedHeats + 1.. only, after the raced ones: a
+// driver of the last raced heat cannot drive the first that follows.
+bool restCanBeKept(const GridParams& params, const HeatTable& grid, int fixedHeats = 0);
 
 // Orders the heats of the engine's last grid after its fixed (raced) ones
 // and before any short heats at the end, then the short heats among

@@ -44,6 +44,7 @@ struct PlannedHeats {
     bool stopped = false;
     std::uint64_t moves = 0;
     bool seated = false; // the written rows hold the plan searched and score bestScore
+    std::int64_t backToBack = 0; // in the new heats and across the seam, as written
 };
 
 Heats heatsOfSeats(const replan::SeatPlan& plan)
@@ -62,8 +63,8 @@ Heats heatsOfSeats(const replan::SeatPlan& plan)
 // Searches the seats of the new heats from `plan` and writes them after the
 // fixed rows of `grid` only once they check out.
 PlannedHeats planNewHeats(int peoples, int cars, int fixedHeats, replan::SeatPlan plan, HeatTable& grid,
-                          const replan::PlanBudget& budget, std::uint64_t seed, const std::atomic<bool>* stop,
-                          ProgressSink* progress)
+                          const replan::PlanBudget& budget, std::uint64_t seed, bool rest,
+                          const std::atomic<bool>* stop, ProgressSink* progress)
 {
     PlannedHeats planned;
     const Heats fixed = heatsOfRows(grid, 1, fixedHeats, cars);
@@ -79,8 +80,16 @@ PlannedHeats planNewHeats(int peoples, int cars, int fixedHeats, replan::SeatPla
 
     Random random(seed);
     replan::PlanState state(peoples, fixed, start);
+    replan::PlanRest restRule;
+    restRule.keep = rest;
+    if (rest && fixedHeats > 0) {
+        restRule.inLastRaced.assign(static_cast<std::size_t>(peoples) + 1, 0);
+        for (const int p : fixed.back())
+            if (p >= 1 && p <= peoples)
+                restRule.inLastRaced[static_cast<std::size_t>(p)] = 1;
+    }
     const replan::PlanOutcome outcome =
-        replan::annealPlan(state, plan, planned.lowerBound, budget, random, stop, progress);
+        replan::annealPlan(state, plan, planned.lowerBound, budget, random, stop, progress, restRule);
     planned.startScore = outcome.startScore;
     planned.bestScore = outcome.bestScore;
     planned.carExcess = outcome.bestExcess;
@@ -110,20 +119,25 @@ PlannedHeats planNewHeats(int peoples, int cars, int fixedHeats, replan::SeatPla
     int lastFull = fixedHeats;
     while (lastFull < lastRow && start[static_cast<std::size_t>(lastFull - fixedHeats)].size() == static_cast<std::size_t>(cars))
         ++lastFull;
+    GridParams whole;
+    whole.peoples = peoples;
+    whole.cars = cars;
+    whole.heats = lastRow;
+    const std::int64_t searched = measureHeatOrder(whole, grid, fixedHeats).backToBack;
+    seatedGrid->copyFrom(grid, lastRow, cars);
     if (lastFull - fixedHeats > 1) {
-        GridParams fullSpan;
-        fullSpan.peoples = peoples;
-        fullSpan.cars = cars;
+        GridParams fullSpan = whole;
         fullSpan.heats = lastFull;
         orderHeats(fullSpan, grid, fixedHeats);
     }
     // The short heats among themselves, after the last full one.
-    if (lastRow - lastFull > 1) {
-        GridParams whole;
-        whole.peoples = peoples;
-        whole.cars = cars;
-        whole.heats = lastRow;
+    if (lastRow - lastFull > 1)
         orderHeats(whole, grid, lastFull);
+    // Ordered apart, the two parts may meet worse than the search left them.
+    planned.backToBack = measureHeatOrder(whole, grid, fixedHeats).backToBack;
+    if (planned.backToBack > searched) {
+        grid.copyFrom(*seatedGrid, lastRow, cars);
+        planned.backToBack = searched;
     }
     planned.seated = true;
     return planned;
@@ -246,8 +260,9 @@ ReplanResult replanGrid(const GridParams& params, HeatTable& grid, const LineupC
         }
         seats = replan::seatInCars(lineup.peoples, cars, change.heatsRun, startHeats, grid, stop);
     }
-    const PlannedHeats planned = planNewHeats(lineup.peoples, cars, change.heatsRun, std::move(*seats), grid,
-                                              {options.seconds, options.maxMoves}, random.next() | 1, stop, progress);
+    const PlannedHeats planned =
+        planNewHeats(lineup.peoples, cars, change.heatsRun, std::move(*seats), grid,
+                     {options.seconds, options.maxMoves}, random.next() | 1, options.rest, stop, progress);
     if (!planned.seated) {
         result.failure = lostPlan();
         return result;
@@ -264,6 +279,8 @@ ReplanResult replanGrid(const GridParams& params, HeatTable& grid, const LineupC
     result.stopped = planned.stopped;
     result.moves = planned.moves;
     result.carExcess = planned.carExcess;
+    result.backToBack = planned.backToBack;
+    result.restImpossible = options.rest && !restCanBeKept(result.params, grid, change.heatsRun);
     result.seconds = std::chrono::duration<double>(Clock::now() - start).count();
     return result;
 }
@@ -310,15 +327,20 @@ ImproveResult improveAfterFixedHeats(const GridParams& params, HeatTable& grid, 
     trial->copyFrom(grid, heats, cars);
     const PlannedHeats planned =
         planNewHeats(peoples, cars, fixedHeats, replan::seatsOfRows(peoples, cars, fixedHeats, heats, grid), *trial,
-                     budget, seed, stop, progress);
+                     budget, seed, options.rest, stop, progress);
     result.lowerBound = planned.lowerBound;
     result.stopped = planned.stopped;
     result.moves = planned.moves;
     if (!planned.seated) {
         result.failure = improveFailure(Failure::Kind::FailedFinalCheck);
-    } else if (planned.bestScore < result.startScore) {
-        // Never a worse grid, nor one with cars shared less fairly than before.
-        if (replan::carShareExcess(peoples, cars, heats, *trial) <= replan::carShareExcess(peoples, cars, heats, grid)) {
+    } else {
+        // Never a worse grid, nor one with cars shared less fairly than before;
+        // with rest, fewer drives in two heats in a row may cost score.
+        const std::int64_t restBefore = options.rest ? measureHeatOrder(params, grid, fixedHeats).backToBack : 0;
+        const std::int64_t restAfter = options.rest ? planned.backToBack : 0;
+        const bool better = restAfter < restBefore || (restAfter == restBefore && planned.bestScore < result.startScore);
+        if (better &&
+            replan::carShareExcess(peoples, cars, heats, *trial) <= replan::carShareExcess(peoples, cars, heats, grid)) {
             grid.copyFrom(*trial, heats, cars);
             result.bestScore = planned.bestScore;
         }

@@ -58,6 +58,10 @@ struct ReplanOptions {
     double seconds = 1.0;
     std::optional<std::uint64_t> seed;  // none: a fresh seed
     std::uint64_t maxMoves = 0;         // 0: no limit; with a seed, makes a run repeatable
+    // Nobody drives two heats in a row in the new heats, nor the last raced
+    // heat and the first new one, before the lowest score; where that cannot
+    // be had, as few such drives as the search finds.
+    bool rest = false;
 };
 
 // A seed promises the same plan again on any machine: with one and no move
@@ -80,6 +84,11 @@ struct ReplanResult {
     // Drives past a car's fair share that the search could not remove (0
     // but for meetings whose raced heats leave no way round).
     long long carExcess = 0;
+    // Drives in two heats in a row in the new heats and across the seam with
+    // the raced ones, in the order handed back.
+    std::int64_t backToBack = 0;
+    // With rest: no plan of these new heats' sizes and drives can do without them.
+    bool restImpossible = false;
     std::optional<Failure> failure;   // the grid was left as it came
 };
 
@@ -98,6 +107,7 @@ ReplanResult replanGrid(const GridParams& params, HeatTable& grid, const LineupC
 // Lowers the score of heats fixedHeats + 1..K by the same local search,
 // keeping how often each participant drives in them and how full each heat
 // is: the improvement of a grid that is no plain run (a re-planned meeting).
+// With rest, drives in two heats in a row after the raced heats go first.
 ImproveResult improveAfterFixedHeats(const GridParams& params, HeatTable& grid, std::int32_t fixedHeats,
                                      const ImproveOptions& options, const std::atomic<bool>* stop = nullptr,
                                      ProgressSink* progress = nullptr);

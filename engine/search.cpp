@@ -93,13 +93,14 @@ ImproveResult GridEngine::improve(ImproveOptions options, const std::atomic<bool
                                : improveGrid(params, *bestGrid_, options, stop, progress);
     // A re-planned meeting keeps its heats in the order the re-planning gave them.
     // With rest the grid comes in a restful order, which ordering keeps or betters.
+    // Only the heats still to race, and the seam with the last raced one, can change.
     if (!result.failure && fixedHeats_ == 0 && keepsSeatingRules(params, *bestGrid_))
         result.backToBack = orderHeats(params, *bestGrid_).backToBack;
     else
-        result.backToBack = measureHeatOrder(params, *bestGrid_).backToBack;
+        result.backToBack = measureHeatOrder(params, *bestGrid_, fixedHeats_).backToBack;
     if (options.rest) {
         result.restGivenUp = result.backToBack > 0;
-        result.restImpossible = !restCanBeKept(params, *bestGrid_);
+        result.restImpossible = !restCanBeKept(params, *bestGrid_, fixedHeats_);
     }
     grid_->copyFrom(*bestGrid_, usedHeats(params), usedCars(params));
     return result;

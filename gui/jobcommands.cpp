@@ -191,13 +191,16 @@ void JobCommands::startReplan()
     ReplanOptions options;
     options.newHeats = answer->newHeats;
     options.seconds = ReplanSeconds;
+    // The meeting's rest choice, as last ticked for an improvement, holds for its new heats too.
+    options.rest = raceDay_.settings()->value(QString::fromLatin1(ImproveRestKey), false).toBool();
     const LineupChange change = answer->change;
     const QStringList newcomerNames = answer->newcomerNames;
     const int firstNewcomer = engine_.lastRun()->peoples + 1;
     runner_->start(
         [this, change, options, newcomerNames, firstNewcomer](const std::atomic<bool>& stop,
                                                                ProgressSink& sink) -> JobOutcome {
-            ReplanOutcome outcome{engine_.replan(change, options, &stop, &sink), {}, newcomerNames, firstNewcomer};
+            ReplanOutcome outcome{engine_.replan(change, options, &stop, &sink), {}, newcomerNames, firstNewcomer,
+                                  options.rest};
             if (!outcome.result.failure && !closing_)
                 outcome.report = reportLinesOf(outcome.result.params, engine_.grid());
             return outcome;
@@ -280,7 +283,7 @@ void JobCommands::finish(const ReplanOutcome& ended)
     window_.showCounts(ended.result.params);
     window_.showReport(ended.result.params, ended.report);
     files_.lineupChanged();
-    window_.showStatus(replannedStatusText(ended.result.bestScore, ended.result.lowerBound, ended.result.stopped));
+    window_.showStatus(replannedStatusText(ended.result, ended.rest));
     if (ended.result.carExcess > 0)
         showInformation(QStringLiteral("Не удалось раздать машины поровну: лишних поездок на той же машине — %1. "
                                        "Попробуйте другое число новых заездов.")

@@ -140,8 +140,11 @@ void RaceDayCommands::orderHeatsClick()
             if (window_.changed)
                 window_.changed();
         }
+        // Only the heats still to race can move: the drives in a row from the last raced one on.
         if (window_.showStatus)
-            window_.showStatus(orderedStatusText(changed, ordered->backToBack));
+            window_.showStatus(orderedStatusText(changed,
+                                                 measureHeatOrder(params, engine_.grid(), engine_.fixedHeats()).backToBack,
+                                                 !restCanBeKept(params, engine_.grid(), engine_.fixedHeats())));
     });
 }
 

@@ -33,6 +33,7 @@ struct ReplanOutcome {
     // Names typed for the newcomers, numbered from firstNewcomer; kept once the re-plan succeeds.
     QStringList newcomerNames;
     int firstNewcomer = 0;
+    bool rest = false; // asked for "Отдых между заездами"
 };
 using JobOutcome = std::variant<SearchOutcome, ImproveOutcome, ReplanOutcome>;
 

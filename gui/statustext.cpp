@@ -94,14 +94,6 @@ QString improvedStatusText(const ImproveResult& improved, bool restAsked)
     return improvedStatusText(improved.startScore, improved.bestScore, improved.lowerBound) + u' ' + rest + u'.';
 }
 
-QString orderedStatusText(bool changed, std::int64_t backToBack)
-{
-    QString rest = backToBackText(backToBack, false, false);
-    rest[0] = rest[0].toUpper();
-    return (changed ? QStringLiteral("Заезды упорядочены. ") : QStringLiteral("Порядок уже лучший из найденных. "))
-           + rest + u'.';
-}
-
 QString pdfSavedStatusText(SavedPdf what, const QString& fileName)
 {
     const QString text = what == SavedPdf::Report ? QStringLiteral("Отчет сохранен в PDF «%1».")
@@ -109,13 +101,41 @@ QString pdfSavedStatusText(SavedPdf what, const QString& fileName)
     return text.arg(fileName);
 }
 
-QString replannedStatusText(std::int64_t score, std::int64_t lowerBound, bool stopped)
+namespace {
+
+QString replannedText(std::int64_t score, std::int64_t lowerBound, bool stopped, const QString& rest)
 {
     QString text = stopped ? QStringLiteral("Остановлено. ") : QString();
     text += QStringLiteral("Состав изменен. Оценка всей встречи %1. ").arg(score);
     if (score <= lowerBound)
-        return text + QStringLiteral("Лучшая возможная оценка достигнута.");
-    return text + QStringLiteral("Лучшая возможная — %1. Снизить оценку: ").arg(lowerBound) + QString::fromUtf8(ImproveHint);
+        return text + QStringLiteral("Лучшая возможная оценка достигнута.") + (rest.isEmpty() ? QString() : u' ' + rest);
+    return text + QStringLiteral("Лучшая возможная — %1. ").arg(lowerBound) + (rest.isEmpty() ? QString() : rest + u' ') +
+           QStringLiteral("Снизить оценку: ") + QString::fromUtf8(ImproveHint);
+}
+
+} // namespace
+
+QString replannedStatusText(std::int64_t score, std::int64_t lowerBound, bool stopped)
+{
+    return replannedText(score, lowerBound, stopped, {});
+}
+
+QString orderedStatusText(bool changed, std::int64_t backToBack, bool restImpossible)
+{
+    QString rest = backToBackText(backToBack, true, restImpossible);
+    rest[0] = rest[0].toUpper();
+    return (changed ? QStringLiteral("Заезды упорядочены. ") : QStringLiteral("Порядок уже лучший из найденных. ")) +
+           rest + u'.';
+}
+
+QString replannedStatusText(const ReplanResult& replanned, bool restAsked)
+{
+    QString rest;
+    if (restAsked) {
+        rest = backToBackText(replanned.backToBack, true, replanned.restImpossible) + u'.';
+        rest[0] = rest[0].toUpper();
+    }
+    return replannedText(replanned.bestScore, replanned.lowerBound, replanned.stopped, rest);
 }
 
 } // namespace tarvelon

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/improve.h"
+#include "engine/replan.h"
 #include "engine/score.h"
 
 #include <QString>
@@ -48,15 +49,19 @@ QString improvedStatusText(const ImproveResult& improved, bool restAsked);
 // After a change of lineup: the whole meeting's score, raced heats included,
 // against the lowest its new heats allow.
 QString replannedStatusText(std::int64_t score, std::int64_t lowerBound, bool stopped);
+// After "Упорядочить заезды": whether the order changed ("Заезды упорядочены."
+// or "Порядок уже лучший из найденных."), then how often somebody still drives
+// two heats in a row from the last raced heat on, and why.
+QString orderedStatusText(bool changed, std::int64_t backToBack, bool restImpossible);
+
+// The same for a re-plan's result; with rest asked for, also how often
+// somebody drives two heats in a row from the last raced heat on, and where
+// that is not nobody, why.
+QString replannedStatusText(const ReplanResult& replanned, bool restAsked);
 
 // After a meeting or report was opened: "Открыт «file»", the heats raced,
 // then the score as after a run.
 QString openedStatusText(const QString& fileName, std::int32_t racedHeats, const RunSummary& meeting);
-
-// After "Упорядочить заезды": whether the order changed, then how often
-// somebody drives two heats in a row: "Заезды упорядочены. Подряд ездят: 3 раза."
-// or "Порядок уже лучший из найденных. Подряд не ездит никто."
-QString orderedStatusText(bool changed, std::int64_t backToBack);
 
 // After a PDF was written: what it holds and the file's name,
 // "Отчет сохранен в PDF «day.pdf»." or "Таблица заездов сохранена в PDF «chart.pdf»."

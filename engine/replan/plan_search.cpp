@@ -6,6 +6,7 @@
 #include <array>
 #include <chrono>
 #include <cmath>
+#include <numeric>
 #include <optional>
 
 namespace tarvelon::replan {
@@ -21,6 +22,12 @@ constexpr double EndTemperature = 0.6;
 // Low enough that the search may pass a car's cap on its way to a better
 // plan (a fair plan is kept first all the same), high enough to come back.
 constexpr std::int64_t ExcessPrice = 4;
+// A drive straight after another costs little at first, so that the search
+// finds good meetings, and by the end far more than any exchange can gain
+// (a first meeting is worth 6), so that it ends with as few as it can.
+constexpr double RestPriceAtEnd = 24.0;
+// With rest, one move in HeatOrderOdds lets two heats trade places instead.
+constexpr std::uint32_t HeatOrderOdds = 4;
 // Where only fairness counts: passing a cap is never worth it.
 constexpr std::int64_t FairnessPrice = 40;
 constexpr std::uint64_t FairnessDraws = 2000000;
@@ -84,7 +91,7 @@ private:
 
 class Annealer {
 public:
-    Annealer(PlanState& state, SeatPlan& plan, Random& random)
+    Annealer(PlanState& state, SeatPlan& plan, Random& random, const PlanRest& rest)
         : state_(state)
         , plan_(plan)
         , random_(random)
@@ -93,6 +100,7 @@ public:
         , cars_(plan.cars)
         , peoples_(static_cast<int>(plan.use.size() / (static_cast<std::size_t>(plan.cars) + 1)) - 1)
         , canMove_(heatCount_ >= 1 && cars_ >= 2)
+        , rest_(rest)
     {
         excess_ = load_.total(peoples_);
         fixedUse_ = plan.use;
@@ -117,6 +125,16 @@ public:
         outcome_.startScore = state_.score();
         outcome_.bestScore = state_.score();
         outcome_.bestExcess = excess_;
+        heatAt_.resize(static_cast<std::size_t>(heatCount_));
+        std::iota(heatAt_.begin(), heatAt_.end(), 0);
+        posOf_ = heatAt_;
+        heatSize_.assign(static_cast<std::size_t>(heatCount_), 0);
+        for (std::size_t at = 0; at < plan_.seats.size(); ++at)
+            heatSize_[at / static_cast<std::size_t>(cars_)] += plan_.seats[at] != 0 ? 1 : 0;
+        backToBack_ = 0;
+        if (rest_.keep)
+            startRest();
+        outcome_.bestBackToBack = backToBack_;
         outcome_.bestSeats = plan_.seats;
         setTemperature(StartTemperature);
 
@@ -124,7 +142,7 @@ public:
         Clock::time_point lastReport = start;
         double used = 0.0; // share of the budget
         seekFairness();
-        while (canMove_ && (outcome_.bestScore > bound || outcome_.bestExcess > 0)) {
+        while (canMove_ && (outcome_.bestScore > bound || outcome_.bestExcess > 0 || outcome_.bestBackToBack > 0)) {
             if (draws_ % ClockEvery == 0) {
                 if (stopRequested(stop)) {
                     outcome_.stopped = true;
@@ -137,6 +155,7 @@ public:
                 if (used >= 1.0 || (budget.maxMoves > 0 && budget.seconds > 0 && elapsed >= budget.seconds))
                     break;
                 setTemperature(StartTemperature * std::pow(EndTemperature / StartTemperature, used));
+                restPrice_ = 1 + static_cast<std::int64_t>(std::lround((RestPriceAtEnd - 1) * std::min(used, 1.0)));
                 if (progress && now - lastReport >= ProgressInterval) {
                     lastReport = now;
                     progress->setBestScore(outcome_.bestScore);
@@ -196,6 +215,8 @@ private:
     // past a cap at `price` each; false once no legal exchange has turned up for long.
     bool tryMove(std::int64_t price)
     {
+        if (restActive_ && heatCount_ >= 2 && random_.below(HeatOrderOdds) == 0)
+            return tryHeatOrderMove();
         ++draws_;
         const int i = randomHeat();
         const int c1 = randomCar();
@@ -205,6 +226,7 @@ private:
         const int a = seat(i, c1);
         int j = i;
         std::int64_t cost = 0;
+        std::int64_t restChange = 0;
         if (withinHeat) {
             if (c1 == c2 || (a == 0 && seat(i, c2) == 0))
                 return true;
@@ -222,6 +244,10 @@ private:
             if (a == 0 || b == 0 || state_.sitsIn(a, j) || state_.sitsIn(b, i))
                 return ++fruitless_ <= FruitlessDraws;
             cost = state_.deltaOf(a, i, b, j);
+            if (restActive_) {
+                restChange = backToBackChange(a, i, b, j);
+                cost += restPrice_ * restChange;
+            }
         }
         const int b = seat(j, c2);
         fruitless_ = 0;
@@ -237,12 +263,9 @@ private:
         seat(i, c1) = b;
         seat(j, c2) = a;
         excess_ += excessChange;
+        backToBack_ += restChange;
         ++outcome_.moves;
-        if (excess_ < outcome_.bestExcess || (excess_ == outcome_.bestExcess && state_.score() < outcome_.bestScore)) {
-            outcome_.bestExcess = excess_;
-            outcome_.bestScore = state_.score();
-            outcome_.bestSeats = plan_.seats;
-        }
+        keepIfBest();
         return true;
     }
 
@@ -269,6 +292,149 @@ private:
             }
         }
         setTemperature(kept);
+    }
+
+    // Whether p drives the new heat at `position` of the order; position -1
+    // is the last raced heat.
+    bool drivesAt(int p, int position) const
+    {
+        if (position < 0)
+            return static_cast<std::size_t>(p) < rest_.inLastRaced.size() && rest_.inLastRaced[static_cast<std::size_t>(p)];
+        return position < heatCount_ && state_.sitsIn(p, heatAt_[static_cast<std::size_t>(position)]);
+    }
+
+    std::int64_t countBackToBack() const
+    {
+        std::int64_t count = 0;
+        for (int position = 0; position < heatCount_; ++position) {
+            const int h = heatAt_[static_cast<std::size_t>(position)];
+            for (int c = 1; c <= cars_; ++c) {
+                const int p = plan_.seats[static_cast<std::size_t>(h) * static_cast<std::size_t>(cars_) +
+                                          static_cast<std::size_t>(c - 1)];
+                if (p != 0 && drivesAt(p, position - 1))
+                    ++count;
+            }
+        }
+        return count;
+    }
+
+    // The change of the drives in two heats in a row when `a` moves from
+    // heat i to j and `b` from j to i: only their drives next to i and j change.
+    std::int64_t backToBackChange(int a, int i, int b, int j) const
+    {
+        const int at = posOf_[static_cast<std::size_t>(i)];
+        const int bt = posOf_[static_cast<std::size_t>(j)];
+        const auto after = [&](int p, int position) {
+            if (position == at)
+                return p == b || (p != a && drivesAt(p, position));
+            if (position == bt)
+                return p == a || (p != b && drivesAt(p, position));
+            return drivesAt(p, position);
+        };
+        std::array<int, 4> firsts{at - 1, at, bt - 1, bt};
+        std::sort(firsts.begin(), firsts.end());
+        std::int64_t change = 0;
+        for (std::size_t k = 0; k < firsts.size(); ++k) {
+            const int x = firsts[k];
+            if ((k > 0 && firsts[k - 1] == x) || x < -1 || x + 1 >= heatCount_)
+                continue;
+            for (const int p : {a, b})
+                change += (after(p, x) && after(p, x + 1) ? 1 : 0) - (drivesAt(p, x) && drivesAt(p, x + 1) ? 1 : 0);
+        }
+        return change;
+    }
+
+    // Drivers shared by the heats at two positions, with heats x and y
+    // trading places first when `swapped`.
+    int sharedAt(int first, int second, int x, int y) const
+    {
+        const auto heatAt = [&](int position) {
+            return position == x ? heatAt_[static_cast<std::size_t>(y)]
+                                 : (position == y ? heatAt_[static_cast<std::size_t>(x)] : heatAt_[static_cast<std::size_t>(position)]);
+        };
+        if (second >= heatCount_)
+            return 0;
+        const int later = heatAt(second);
+        int shared = 0;
+        for (int c = 1; c <= cars_; ++c) {
+            const int p = plan_.seats[static_cast<std::size_t>(later) * static_cast<std::size_t>(cars_) +
+                                      static_cast<std::size_t>(c - 1)];
+            if (p == 0)
+                continue;
+            if (first < 0 ? drivesAt(p, -1) : state_.sitsIn(p, heatAt(first)))
+                ++shared;
+        }
+        return shared;
+    }
+
+    // From here on the drives in two heats in a row count first.
+    void startRest()
+    {
+        restActive_ = true;
+        backToBack_ = countBackToBack();
+        outcome_.bestExcess = excess_;
+        outcome_.bestBackToBack = backToBack_;
+        outcome_.bestScore = state_.score();
+        outcome_.bestSeats = seatsInOrder();
+    }
+
+    // With rest, two heats of the same size may also trade places: the score
+    // stays, only the drives next to them change.
+    bool tryHeatOrderMove()
+    {
+        ++draws_;
+        const int x = randomHeat();
+        const int y = randomHeat();
+        if (x == y || heatSize_[static_cast<std::size_t>(heatAt_[static_cast<std::size_t>(x)])] !=
+                          heatSize_[static_cast<std::size_t>(heatAt_[static_cast<std::size_t>(y)])])
+            return true;
+        std::array<int, 4> firsts{std::min(x, y) - 1, std::min(x, y), std::max(x, y) - 1, std::max(x, y)};
+        std::int64_t change = 0;
+        for (std::size_t k = 0; k < firsts.size(); ++k) {
+            const int e = firsts[k];
+            if ((k > 0 && firsts[k - 1] == e) || e + 1 >= heatCount_)
+                continue;
+            change += sharedAt(e, e + 1, x, y) - sharedAt(e, e + 1, -2, -2);
+        }
+        const std::int64_t cost = restPrice_ * change;
+        if (cost > 0 && (cost >= static_cast<std::int64_t>(accept_.size()) ||
+                         random_.unit() >= accept_[static_cast<std::size_t>(cost)]))
+            return true;
+        std::swap(heatAt_[static_cast<std::size_t>(x)], heatAt_[static_cast<std::size_t>(y)]);
+        posOf_[static_cast<std::size_t>(heatAt_[static_cast<std::size_t>(x)])] = x;
+        posOf_[static_cast<std::size_t>(heatAt_[static_cast<std::size_t>(y)])] = y;
+        backToBack_ += change;
+        ++outcome_.moves;
+        keepIfBest();
+        return true;
+    }
+
+    // The seats with the heats in the order searched.
+    std::vector<int> seatsInOrder() const
+    {
+        if (!rest_.keep)
+            return plan_.seats;
+        std::vector<int> seats(plan_.seats.size());
+        const auto row = static_cast<std::size_t>(cars_);
+        for (int position = 0; position < heatCount_; ++position)
+            std::copy_n(plan_.seats.begin() + static_cast<std::ptrdiff_t>(heatAt_[static_cast<std::size_t>(position)] * row),
+                        row, seats.begin() + static_cast<std::ptrdiff_t>(position * row));
+        return seats;
+    }
+
+    void keepIfBest()
+    {
+        const bool better =
+            excess_ < outcome_.bestExcess ||
+            (excess_ == outcome_.bestExcess &&
+             (backToBack_ < outcome_.bestBackToBack ||
+              (backToBack_ == outcome_.bestBackToBack && state_.score() < outcome_.bestScore)));
+        if (better) {
+            outcome_.bestExcess = excess_;
+            outcome_.bestBackToBack = backToBack_;
+            outcome_.bestScore = state_.score();
+            outcome_.bestSeats = seatsInOrder();
+        }
     }
 
     bool pastStopGrace()
@@ -332,6 +498,14 @@ private:
     const int cars_;
     const int peoples_;
     const bool canMove_;
+    const PlanRest& rest_;
+    bool restActive_ = false;
+    std::int64_t restPrice_ = 1;
+    std::int64_t backToBack_ = 0;
+    // With rest, the order the new heats run in: heat by position and back.
+    std::vector<int> heatAt_;
+    std::vector<int> posOf_;
+    std::vector<int> heatSize_;
     const std::atomic<bool>* stop_ = nullptr;
     std::optional<Clock::time_point> stopSeen_;
     long long excess_ = 0;
@@ -348,9 +522,9 @@ private:
 } // namespace
 
 PlanOutcome annealPlan(PlanState& state, SeatPlan& plan, std::int64_t bound, const PlanBudget& budget,
-                       Random& random, const std::atomic<bool>* stop, ProgressSink* progress)
+                       Random& random, const std::atomic<bool>* stop, ProgressSink* progress, const PlanRest& rest)
 {
-    return Annealer(state, plan, random).run(bound, budget, stop, progress);
+    return Annealer(state, plan, random, rest).run(bound, budget, stop, progress);
 }
 
 } // namespace tarvelon::replan

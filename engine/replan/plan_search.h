@@ -26,11 +26,21 @@ struct SeatPlan {
     std::vector<int> cap;
 };
 
+// Rest between drives in the order the new heats stand in: a participant
+// who drives two heats in a row, the last raced heat and the first new one
+// included, costs `RestPrice` points while searching, and among plans
+// equally fair to the cars the one with fewest such drives is kept first.
+struct PlanRest {
+    bool keep = false;
+    std::vector<char> inLastRaced; // by participant; empty before any heat was raced
+};
+
 struct PlanOutcome {
     std::vector<int> bestSeats;
     std::int64_t startScore = 0;
     std::int64_t bestScore = 0;
     long long bestExcess = 0; // drives past `cap` left in the best plan
+    std::int64_t bestBackToBack = 0; // with rest: drives in two heats in a row in the best plan
     bool stopped = false;
     std::uint64_t moves = 0;
 };
@@ -43,6 +53,7 @@ struct PlanOutcome {
 // exchange looks equal. Ends once the plan is fair and at `bound`, at the
 // stop request or at the end of the budget; reports the used share and the best score.
 PlanOutcome annealPlan(PlanState& state, SeatPlan& plan, std::int64_t bound, const PlanBudget& budget,
-                       Random& random, const std::atomic<bool>* stop, ProgressSink* progress);
+                       Random& random, const std::atomic<bool>* stop, ProgressSink* progress,
+                       const PlanRest& rest = {});
 
 } // namespace tarvelon::replan

@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -176,11 +178,49 @@ TEST_F(ReplanCliTest, AOneCarMeetingKeepsEveryonesDrives)
         << tooMany.err;
 }
 
+// The heats of a report, by the numbers on each heat's line.
+std::vector<std::set<int>> heatsOf(const std::vector<std::string>& lines)
+{
+    std::vector<std::set<int>> heats;
+    for (std::size_t line = 2; line < lines.size(); ++line) {
+        std::istringstream in(lines[line]);
+        int number = 0;
+        char dot = 0;
+        if (!(in >> number >> dot) || dot != '.' || number != static_cast<int>(heats.size()) + 1)
+            break;
+        auto& heat = heats.emplace_back();
+        for (int p = 0; in >> p;)
+            if (p != 0)
+                heat.insert(p);
+    }
+    return heats;
+}
+
+// With --rest nobody drives two heats in a row from the last raced heat on,
+// also once the new heats are ordered; one leaving and one joining after 10
+// of 24 heats left six such drives before.
+TEST_F(ReplanCliTest, RestKeepsEveryDriveApartAfterTheRacedHeats)
+{
+    const fs::path report = dir_ / "twentyfour.txt";
+    ASSERT_EQ(run({"24", "6", "24", "20", "--seed", "3", "-o", report.string()}).status, 0);
+    const fs::path replanned = dir_ / "rested.txt";
+    const Outcome outcome = run({"--replan", report.string(), "--done", "10", "--leave", "3", "--join", "1",
+                                 "--seed", "2", "--improve", "0.1", "--rest", "--order", "-o", replanned.string()});
+    ASSERT_EQ(outcome.status, 0) << outcome.err;
+    const std::vector<std::set<int>> heats = heatsOf(linesOf(slurp(replanned)));
+    ASSERT_GT(heats.size(), 20u);
+    for (std::size_t h = 9; h + 1 < heats.size(); ++h) {
+        for (const int p : heats[h])
+            EXPECT_EQ(heats[h + 1].count(p), 0u) << p << " drives heats " << h + 1 << " and " << h + 2;
+    }
+}
+
 TEST_F(ReplanCliTest, HelpDescribesTheReplan)
 {
     const Outcome help = run({"--help"});
     EXPECT_EQ(help.status, 0);
     EXPECT_NE(help.out.find("tarvelon-cli --replan"), std::string::npos);
+    EXPECT_NE(help.out.find("--rest              чтобы никто не ездил два заезда подряд в новых заездах"), std::string::npos);
 }
 
 } // namespace

@@ -559,3 +559,62 @@ TEST(ReplanGrid, GivesEveryCarItsFairShareWhenTheHeatsToComeCanHaveIt)
         EXPECT_EQ(brokenPromise(asCase, params, *grid, result, engine.grid()), "");
     }
 }
+
+// With rest, the new heats and the seam with the last raced heat go without a
+// drive straight after another: by the re-plan itself, and by improving with
+// rest a meeting re-planned without it. 24/6/24 after 10 heats, one leaving
+// and one joining, left six such drives before.
+TEST(ReplanRest, NewHeatsAndTheSeamGoWithoutBackToBackDrives)
+{
+    const ReplanCase cases[] = {{"24/6/24", 24, 6, 24, 10, {3}, 1},
+                                {"16/4/16", 16, 4, 16, 8, {5}, 1},
+                                {"20/5/20", 20, 5, 20, 7, {4}, 1},
+                                {"12/3/12", 12, 3, 12, 6, {2, 7, 11}, 2}};
+    for (const auto& c : cases) {
+        for (const bool byImproving : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (byImproving ? " improved with rest" : " re-planned with rest"));
+            auto engine = engineWithGrid(c.peoples, c.cars, c.heats);
+            const GridParams before = *engine->lastRun();
+            auto old = std::make_unique<HeatTable>();
+            old->copyFrom(engine->grid(), c.heats, c.cars);
+            ReplanOptions options = quickOptions();
+            options.rest = !byImproving;
+            const ReplanResult result = engine->replan({c.heatsRun, c.leaving, c.joining}, options);
+            ASSERT_FALSE(result.failure) << result.failure->message;
+            const int last = result.params.heats;
+            if (byImproving) {
+                ImproveOptions improve;
+                improve.seed = 3;
+                improve.seconds = 0.05;
+                improve.rest = true;
+                const ImproveResult improved = engine->improve(improve);
+                ASSERT_FALSE(improved.failure);
+                EXPECT_EQ(improved.backToBack, 0);
+                EXPECT_FALSE(improved.restGivenUp);
+            } else {
+                EXPECT_EQ(result.backToBack, 0);
+                EXPECT_FALSE(result.restImpossible);
+                EXPECT_EQ(brokenPromise(c, before, *old, result, engine->grid()), "");
+            }
+            EXPECT_TRUE(sameRectangle(*old, engine->grid(), c.heatsRun, c.cars));
+            EXPECT_EQ(backToBackDrives(engine->grid(), c.heatsRun, last, c.cars), 0);
+            // Ordering afterwards keeps it so.
+            orderLastGrid(*engine);
+            EXPECT_EQ(backToBackDrives(engine->grid(), c.heatsRun, last, c.cars), 0);
+        }
+    }
+}
+
+// Where every two new heats must share drivers (six present, four cars),
+// rest cannot be had: the fewest such drives, and the reason.
+TEST(ReplanRest, SaysWhyWhereNoPlanDoesWithoutBackToBackDrives)
+{
+    auto engine = engineWithGrid(6, 4, 12);
+    ReplanOptions options = quickOptions();
+    options.rest = true;
+    const ReplanResult result = engine->replan({6, {}, 0}, options);
+    ASSERT_FALSE(result.failure) << result.failure->message;
+    EXPECT_TRUE(result.restImpossible);
+    EXPECT_GT(result.backToBack, 0);
+    EXPECT_EQ(result.backToBack, backToBackDrives(engine->grid(), 6, result.params.heats, 4));
+}

@@ -1,5 +1,6 @@
 #include "base/participantnames.h"
 #include "base/reportfile.h"
+#include "engine/order.h"
 #include "engine/search.h"
 #include "gui/Unit1.h"
 #include "gui/Unit3.h"
@@ -60,6 +61,7 @@ private slots:
     void aBrokenOrCancelledOpenChangesNothing();
     void replanKeepsTheRacedHeatsAndShowsTheWholeMeeting();
     void escapeStopsAReplanWithTheBestSoFar();
+    void aReplanKeepsTheRestTickedForTheImprovement();
     void closingDuringAJobStopsItAndShowsNothingMore_data();
     void closingDuringAJobStopsItAndShowsNothingMore();
     void changingTheLineupNeedsAGrid();
@@ -247,6 +249,27 @@ void ReplanCommandTest::replanKeepsTheRacedHeatsAndShowsTheWholeMeeting()
     QVERIFY(trigger(N21));
     QVERIFY(!form_->isRunning());
     QCOMPARE(ui_.Memo1->toPlainText(), box);
+}
+
+// With "Отдых между заездами" last ticked, the new heats and the seam with
+// the last raced heat go without a drive straight after another, and the
+// status says so; one leaving and one joining after 8 heats.
+void ReplanCommandTest::aReplanKeepsTheRestTickedForTheImprovement()
+{
+    QSettings(settingsPath(), QSettings::IniFormat).setValue("improveRest", true);
+    openReport();
+    LineupAnswer answer;
+    answer.change = {8, {3}, 1};
+    answer.newHeats = replanChoices(*engine_->lastRun(), engine_->grid(), answer.change).counts.front().newHeats;
+    lineup_.answer = answer;
+    QVERIFY(trigger(N21));
+    QVERIFY(waitUntilIdle(*form_, ui_));
+    QVERIFY(boxes_->shown.isEmpty());
+    const auto* status = form_->findChild<QLabel*>("StatusText");
+    QVERIFY(status);
+    QVERIFY2(status->text().contains(QString::fromUtf8("Подряд не ездит никто.")), qPrintable(status->text()));
+    const GridParams after = *engine_->lastRun();
+    QCOMPARE(measureHeatOrder(after, engine_->grid(), 8).backToBack, 0);
 }
 
 void ReplanCommandTest::escapeStopsAReplanWithTheBestSoFar()

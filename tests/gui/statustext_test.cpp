@@ -142,6 +142,28 @@ void StatusTextTest::replanTexts()
     QCOMPARE(replannedStatusText(400, 301, true),
              QString::fromUtf8("Остановлено. Состав изменен. Оценка всей встречи 400. Лучшая возможная — 301. "
                                "Снизить оценку: Меню → Улучшить расстановку (Ctrl+U)"));
+    QCOMPARE(orderedStatusText(true, 0, false), QString::fromUtf8("Заезды упорядочены. Подряд не ездит никто."));
+    QCOMPARE(orderedStatusText(true, 6, false),
+             QString::fromUtf8("Заезды упорядочены. Подряд ездят: 6 раз — порядка без этого не нашлось."));
+    QCOMPARE(orderedStatusText(true, 22, true),
+             QString::fromUtf8("Заезды упорядочены. Подряд ездят: 22 раза — без этого при этих числах не обойтись."));
+    // With rest, how often somebody drives two heats in a row after the raced ones, and why.
+    ReplanResult replanned;
+    replanned.bestScore = 195;
+    replanned.lowerBound = 195;
+    QCOMPARE(replannedStatusText(replanned, false),
+             QString::fromUtf8("Состав изменен. Оценка всей встречи 195. Лучшая возможная оценка достигнута."));
+    QCOMPARE(replannedStatusText(replanned, true),
+             QString::fromUtf8("Состав изменен. Оценка всей встречи 195. Лучшая возможная оценка достигнута. "
+                               "Подряд не ездит никто."));
+    replanned.bestScore = 57;
+    replanned.lowerBound = 45;
+    replanned.backToBack = 12;
+    replanned.restImpossible = true;
+    QCOMPARE(replannedStatusText(replanned, true),
+             QString::fromUtf8("Состав изменен. Оценка всей встречи 57. Лучшая возможная — 45. "
+                               "Подряд ездят: 12 раз — без этого при этих числах не обойтись. "
+                               "Снизить оценку: Меню → Улучшить расстановку (Ctrl+U)"));
 }
 
 void StatusTextTest::progressBarTexts()
