@@ -3,6 +3,7 @@
 #include "base/atomicwrite.h"
 #include "base/inputfile.h"
 #include "base/participantnames.h"
+#include "engine/standings.h"
 
 #include <QDate>
 #include <QJsonArray>
@@ -52,10 +53,6 @@ std::optional<std::int32_t> wholeNumber(const QJsonValue& value)
         return std::nullopt;
     return static_cast<std::int32_t>(d);
 }
-
-// The largest number of points for one place: the window's rules editor
-// takes no more, and a season of such places still adds up in 64 bits.
-constexpr std::int32_t MostPointsForAPlace = 1000000;
 
 // The first character a name or a title may not hold: a control character
 // (this program writes none) or half of a surrogate pair, which no UTF-8
@@ -261,17 +258,18 @@ private:
         m.rules.drop = *drop;
         // Places past the largest heat are never given; a list made for more
         // cars than this meeting has is still read, up to the most cars a meeting can have.
-        if (points.toArray().size() > MaxCars) {
+        if (static_cast<std::size_t>(points.toArray().size()) > MaxPointsPlaces) {
             failure_ = badField(QStringLiteral("rules.points"),
-                                QStringLiteral("содержит больше %1 значений: мест столько не бывает").arg(MaxCars));
+                                QStringLiteral("содержит больше %1 значений: мест столько не бывает")
+                                    .arg(static_cast<qulonglong>(MaxPointsPlaces)));
             return false;
         }
         for (const QJsonValue& value : points.toArray()) {
             const auto p = wholeNumber(value);
-            if (!p || *p < 0 || *p > MostPointsForAPlace) {
+            if (!p || *p < 0 || *p > MaxPlacePoints) {
                 failure_ = badField(QStringLiteral("rules.points"),
                                     QStringLiteral("должно задавать очки за места целыми числами от 0 до %1")
-                                        .arg(MostPointsForAPlace));
+                                        .arg(MaxPlacePoints));
                 return false;
             }
             m.rules.pointsList.push_back(*p);
