@@ -101,10 +101,13 @@ Reading<MeetingFileLock> MeetingFileLock::acquire(const QString& path, std::chro
 FileFingerprint fileFingerprint(const QString& path)
 {
     FileFingerprint print;
+    // Only a regular file has contents to compare; opening a FIFO would wait for a writer.
+    const QFileInfo info(path);
+    if (!info.isFile())
+        return print;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return print;
-    const QFileInfo info(path);
     print.exists = true;
     print.size = info.size();
     print.modified = info.lastModified().toUTC();

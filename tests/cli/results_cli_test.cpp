@@ -215,12 +215,19 @@ TEST_F(ResultsCliTest, TheStandingsAreUtf8AndTheirCsvFitsARussianSpreadsheet)
     EXPECT_EQ(standings.rfind("\xEF\xBB\xBFplace;number;name;drives;points;meeting_points;decided_by;average;left\r\n", 0),
               0u)
         << standings;
-    // Every row's average has two decimals after a comma, and no point is left anywhere.
+    // Every placed row's average has two decimals after a comma (one without a
+    // place has none), and no point is left anywhere.
     std::istringstream rows(standings.substr(standings.find('\n') + 1));
     int rowCount = 0;
-    for (std::string row; std::getline(rows, row); ++rowCount)
+    int placed = 0;
+    for (std::string row; std::getline(rows, row); ++rowCount) {
+        if (row.front() == ';')
+            continue;
+        ++placed;
         EXPECT_TRUE(std::regex_search(row, std::regex(";[0-9]+,[0-9][0-9];[01]\r$"))) << row;
+    }
     EXPECT_EQ(rowCount, 8);
+    EXPECT_GT(placed, 0);
     EXPECT_EQ(standings.find('.'), std::string::npos) << standings;
     EXPECT_EQ(slurp(dir_ / "r.csv").rfind("\xEF\xBB\xBFheat;car;number;name;place;mark;points\r\n1;1;", 0), 0u);
 

@@ -230,9 +230,11 @@ TEST(Standings, OnlyThoseWithAResultAreRanked)
     EXPECT_EQ(unrankedOf(m), (std::vector<Unranked>{{4, Placing::NoResultYet, false},
                                                    {5, Placing::DidNotDrive, false},
                                                    {6, Placing::DidNotDrive, true}}));
-    for (const StandingsRow& r : m.rows)
-        if (r.placing == Placing::Ranked)
+    for (const StandingsRow& r : m.rows) {
+        if (r.placing == Placing::Ranked) {
             EXPECT_EQ(r.meetingPoints, pointsForPlace(r.place, 3));
+        }
+    }
 }
 
 TEST(Standings, KeepsEachDriveWithItsPointsAndWhatWasDropped)

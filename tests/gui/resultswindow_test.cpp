@@ -236,7 +236,7 @@ void ResultsWindowTest::typedHeatsAreStoredInOrderAndAddUp()
     };
     const QString none = QString::fromUtf8("—");
     QCOMPARE(standingsTable->rowCount(), 8);
-    QCOMPARE(standingsTable->horizontalHeaderItem(5)->text(), QString::fromUtf8("Очки за гонку"));
+    QCOMPARE(standingsTable->horizontalHeaderItem(5)->text(), QString::fromUtf8("Очки за\nгонку"));
     QCOMPARE(column(0), QStringList(8, none));
     QCOMPARE(column(5), QStringList(8, none));
     QCOMPARE(column(6), QStringList(8, QString()));

@@ -269,7 +269,7 @@ private slots:
         commands.action()->trigger();
         QVERIFY(boxes.shown.isEmpty());
         auto* table = commands.dialog()->findChild<QTableWidget*>(QStringLiteral("seasonTable"));
-        QCOMPARE(headers(*table), (QStringList{"Место", "Имя", "01.08.2026", "Итого", "Решило"}));
+        QCOMPARE(headers(*table), (QStringList{"Место", "Имя", "01.08\n2026", "Итого", "Решило"}));
         const QString note = commands.dialog()->findChild<QLabel*>(QStringLiteral("similarNames"))->text();
         QCOMPARE(note, QStringLiteral("%1: та же встреча, что и в файле %2; в таблицу взят %2, в нем больше результатов")
                            .arg(QDir::toNativeSeparators(earlier), QDir::toNativeSeparators(later)));
