@@ -32,9 +32,24 @@ try {
 const driver = spawn(driverPath, [], { stdio: ['pipe', 'pipe', 'inherit'] });
 const lines = readline.createInterface({ input: driver.stdout });
 const waiting = [];
-lines.on('line', (line) => waiting.shift()?.(line));
-lines.on('close', () => { while (waiting.length) waiting.shift()('(the driver ended)'); });
-const nextLine = () => new Promise((resolve) => waiting.push(resolve));
+// A line may come before anybody waits for it (the port, while the profile
+// folder is made): it is kept for the next nextLine().
+const early = [];
+lines.on('line', (line) => {
+  const waiter = waiting.shift();
+  if (waiter) waiter(line);
+  else early.push(line);
+});
+let ended = false;
+lines.on('close', () => {
+  ended = true;
+  while (waiting.length) waiting.shift()('(the driver ended)');
+});
+const nextLine = () => {
+  if (early.length) return Promise.resolve(early.shift());
+  if (ended) return Promise.resolve('(the driver ended)');
+  return new Promise((resolve) => waiting.push(resolve));
+};
 
 async function command(text) {
   const answer = nextLine();
