@@ -1,7 +1,7 @@
-#include "engine/search.h"
-#include "gui/Unit1.h"
-#include "gui/Unit2.h"
-#include "gui/Unit3.h"
+#include "engine/planning/search.h"
+#include "gui/mainwindow.h"
+#include "gui/aboutwindow.h"
+#include "gui/progresswindow.h"
 #include "gui/appicon.h"
 #include "gui/linkopener.h"
 #include "gui/qttranslations.h"
@@ -29,12 +29,12 @@ int main(int argc, char* argv[])
     tarvelon::DesktopLinkOpener linkOpener;
 
     // The about window stays hidden until asked for, so closing the main window ends the program.
-    tarvelon::TForm1 Form1(engine);
-    tarvelon::TForm2 Form2(linkOpener, &Form1);
-    Form1.setAboutWindow(Form2);
-    tarvelon::TForm3 Form3(&Form1);
-    Form1.setProgressWindow(Form3);
+    tarvelon::MainWindow mainWindow(engine);
+    tarvelon::AboutWindow aboutWindow(linkOpener, &mainWindow);
+    mainWindow.setAboutWindow(aboutWindow);
+    tarvelon::ProgressWindow progressWindow(&mainWindow);
+    mainWindow.setProgressWindow(progressWindow);
 
-    Form1.show();
+    mainWindow.show();
     return QApplication::exec();
 }

@@ -3,7 +3,7 @@
 #include "base/participantnames.h"
 #include "base/reportfile.h"
 #include "base/uierror.h"
-#include "engine/grid.h"
+#include "engine/planning/grid.h"
 
 #include <QByteArray>
 

@@ -3,7 +3,7 @@
 #include "base/atomicwrite.h"
 #include "base/inputfile.h"
 #include "base/participantnames.h"
-#include "engine/standings.h"
+#include "engine/day/standings.h"
 
 #include <QDate>
 #include <QJsonArray>

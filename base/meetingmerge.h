@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/meeting.h"
+#include "engine/day/meeting.h"
 
 #include <cstdint>
 #include <functional>

@@ -2,7 +2,7 @@
 
 #include "base/reading.h"
 #include "base/reportreading.h"
-#include "engine/meeting.h"
+#include "engine/day/meeting.h"
 
 #include <QString>
 

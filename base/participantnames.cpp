@@ -1,7 +1,7 @@
 #include "base/participantnames.h"
 #include "base/inputfile.h"
 #include "base/nativepath.h"
-#include "engine/search.h"
+#include "engine/planning/search.h"
 
 #include <algorithm>
 

@@ -3,7 +3,7 @@
 
 #include "base/atomicwrite.h"
 #include "base/cp1251.h"
-#include "engine/report.h"
+#include "engine/planning/report.h"
 
 
 namespace tarvelon {

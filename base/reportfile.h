@@ -1,7 +1,7 @@
 #pragma once
 
 #include "base/uierror.h"
-#include "engine/grid.h"
+#include "engine/planning/grid.h"
 
 #include <QByteArray>
 #include <QString>

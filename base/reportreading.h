@@ -2,7 +2,7 @@
 
 #include "base/reading.h"
 #include "base/uierror.h"
-#include "engine/grid.h"
+#include "engine/planning/grid.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,7 +1,7 @@
 #include "base/seasonfiles.h"
 
 #include "base/meetingfile.h"
-#include "engine/standings.h"
+#include "engine/day/standings.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,4 +1,4 @@
-#include "engine/search.h"
+#include "engine/planning/search.h"
 
 #include <benchmark/benchmark.h>
 

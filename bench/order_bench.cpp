@@ -1,5 +1,5 @@
-#include "engine/improve.h"
-#include "engine/order.h"
+#include "engine/planning/improve.h"
+#include "engine/planning/order.h"
 #include "engine/search/fill.h"
 
 #include <benchmark/benchmark.h>

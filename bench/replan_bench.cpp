@@ -1,7 +1,7 @@
-#include "engine/improve.h"
-#include "engine/random.h"
-#include "engine/replan.h"
-#include "engine/search.h"
+#include "engine/planning/improve.h"
+#include "engine/planning/random.h"
+#include "engine/planning/replan.h"
+#include "engine/planning/search.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,6 +1,6 @@
 #include "base/reportfile.h"
-#include "engine/grid.h"
-#include "engine/report.h"
+#include "engine/planning/grid.h"
+#include "engine/planning/report.h"
 #include "gui/reportfiller.h"
 #include "print/reportlayout.h"
 

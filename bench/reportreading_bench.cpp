@@ -1,6 +1,6 @@
 #include "base/reportfile.h"
 #include "base/reportreading.h"
-#include "engine/report.h"
+#include "engine/planning/report.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,5 +1,5 @@
-#include "engine/results.h"
-#include "engine/standings.h"
+#include "engine/day/results.h"
+#include "engine/day/standings.h"
 
 #include <benchmark/benchmark.h>
 

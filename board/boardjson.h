@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/boardview.h"
-#include "engine/meeting.h"
+#include "engine/day/boardview.h"
+#include "engine/day/meeting.h"
 
 #include <QByteArray>
 #include <QString>

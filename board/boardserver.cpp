@@ -6,7 +6,7 @@
 #include "board/boardlistener.h"
 #include "board/httpanswer.h"
 #include "board/listenerror.h"
-#include "engine/boardview.h"
+#include "engine/day/boardview.h"
 
 #include <QNetworkInterface>
 #include <QRandomGenerator>

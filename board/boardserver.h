@@ -1,7 +1,7 @@
 #pragma once
 
 #include "board/boardlimits.h"
-#include "engine/meeting.h"
+#include "engine/day/meeting.h"
 
 #include <QObject>
 #include <QString>

@@ -4,7 +4,7 @@
 #include "cli/clicommon.h"
 #include "cli/racedayfiles.h"
 #include "cli/racedayoptions.h"
-#include "engine/order.h"
+#include "engine/planning/order.h"
 
 #include <cstdio>
 #include <memory>

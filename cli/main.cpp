@@ -14,9 +14,9 @@
 #include "cli/resultscommand.h"
 #include "cli/seasoncommand.h"
 #include "cli/terminalprogress.h"
-#include "engine/improve.h"
-#include "engine/order.h"
-#include "engine/search.h"
+#include "engine/planning/improve.h"
+#include "engine/planning/order.h"
+#include "engine/planning/search.h"
 
 #include <QDate>
 #include <QStringList>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "cli/racedayoptions.h"
-#include "engine/grid.h"
+#include "engine/planning/grid.h"
 
 #include <QString>
 #include <QStringList>

@@ -4,9 +4,9 @@
 #include "base/participantnames.h"
 #include "base/reportreading.h"
 #include "cli/racedayoptions.h"
-#include "engine/grid.h"
-#include "engine/meeting.h"
-#include "engine/search.h"
+#include "engine/planning/grid.h"
+#include "engine/day/meeting.h"
+#include "engine/planning/search.h"
 
 #include <optional>
 #include <variant>

@@ -7,9 +7,9 @@
 #include "cli/clicommon.h"
 #include "cli/racedayfiles.h"
 #include "cli/racedayoptions.h"
-#include "engine/order.h"
-#include "engine/replan.h"
-#include "engine/search.h"
+#include "engine/planning/order.h"
+#include "engine/planning/replan.h"
+#include "engine/planning/search.h"
 
 #include <algorithm>
 #include <cstdio>

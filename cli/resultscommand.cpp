@@ -10,9 +10,9 @@
 #include "cli/filechecks.h"
 #include "cli/meetinglock.h"
 #include "cli/reportoutput.h"
-#include "engine/meeting.h"
-#include "engine/results.h"
-#include "engine/standings.h"
+#include "engine/day/meeting.h"
+#include "engine/day/results.h"
+#include "engine/day/standings.h"
 #include "print/standingssheet.h"
 
 #include <QDate>

@@ -6,7 +6,7 @@
 #include "cli/clicommon.h"
 #include "cli/filechecks.h"
 #include "cli/reportoutput.h"
-#include "engine/season.h"
+#include "engine/day/season.h"
 #include "print/seasonsheet.h"
 
 #include <QDate>

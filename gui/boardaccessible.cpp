@@ -13,7 +13,7 @@ namespace {
 // Text `index` of the board's present page; invalid once the page holds fewer.
 class BoardTextAccessible final : public QAccessibleInterface {
 public:
-    BoardTextAccessible(TBoardWindow* board, int index) : board_(board), index_(index) {}
+    BoardTextAccessible(BoardWindow* board, int index) : board_(board), index_(index) {}
 
     bool isValid() const override { return board_ && index_ < static_cast<int>(board_->page().texts.size()); }
     QObject* object() const override { return nullptr; }
@@ -59,7 +59,7 @@ public:
 private:
     BoardText shown() const { return board_->page().texts[static_cast<std::size_t>(index_)]; }
 
-    QPointer<TBoardWindow> board_;
+    QPointer<BoardWindow> board_;
     int index_;
 };
 
@@ -67,7 +67,7 @@ private:
 // and kept by index: each reads whatever text stands at its place now.
 class BoardAccessible final : public QAccessibleWidget {
 public:
-    explicit BoardAccessible(TBoardWindow* board) : QAccessibleWidget(board, QAccessible::Client) {}
+    explicit BoardAccessible(BoardWindow* board) : QAccessibleWidget(board, QAccessible::Client) {}
     ~BoardAccessible() override
     {
         for (const QAccessible::Id id : children_)
@@ -105,7 +105,7 @@ public:
     }
 
 private:
-    TBoardWindow* board() const { return static_cast<TBoardWindow*>(widget()); }
+    BoardWindow* board() const { return static_cast<BoardWindow*>(widget()); }
 
     mutable std::vector<QAccessible::Id> children_;
 };
@@ -114,7 +114,7 @@ private:
 
 QAccessibleInterface* boardAccessibleFactory(const QString&, QObject* object)
 {
-    if (auto* board = qobject_cast<TBoardWindow*>(object))
+    if (auto* board = qobject_cast<BoardWindow*>(object))
         return new BoardAccessible(board);
     return nullptr;
 }

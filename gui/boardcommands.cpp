@@ -3,8 +3,8 @@
 #include "base/uierror.h"
 #include "board/boardserver.h"
 #include "board/qrcode.h"
-#include "engine/boardview.h"
-#include "engine/search.h"
+#include "engine/day/boardview.h"
+#include "engine/planning/search.h"
 #include "gui/boardwindow.h"
 #include "gui/errordisplay.h"
 #include "gui/givenormade.h"
@@ -175,7 +175,7 @@ void BoardCommands::push(bool force)
 void BoardCommands::openBoard()
 {
     if (!board_) {
-        board_ = new TBoardWindow(window_.widget);
+        board_ = new BoardWindow(window_.widget);
         board_->addAction(next_);
         board_->addAction(previous_);
         board_->addAction(open_);

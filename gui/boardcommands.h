@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/meeting.h"
+#include "engine/day/meeting.h"
 
 #include <QObject>
 #include <QPointer>
@@ -20,7 +20,7 @@ namespace tarvelon {
 class BoardServer;
 class GridEngine;
 class ManualKeys;
-class TBoardWindow;
+class BoardWindow;
 
 // What the board commands ask of the world; null: the system's own.
 struct BoardServices {
@@ -51,7 +51,7 @@ public:
     // Shows the meeting as it is now, when no job holds the engine.
     void refresh();
 
-    TBoardWindow* boardWindow() const { return board_; }
+    BoardWindow* boardWindow() const { return board_; }
     BoardServer& server() const { return *server_; }
     QDialog* addressDialog() const;
     int cursor() const { return cursor_; }
@@ -83,7 +83,7 @@ private:
     QAction* const network_;
     QAction* const address_;
     QTimer* const poll_;
-    TBoardWindow* board_ = nullptr;
+    BoardWindow* board_ = nullptr;
     QPointer<QDialog> addressDialog_;
     // The meeting last shown, to show a change at once and nothing twice.
     Meeting shown_;

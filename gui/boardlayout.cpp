@@ -1,6 +1,6 @@
 #include "gui/boardlayout.h"
 
-#include "engine/standings.h"
+#include "engine/day/standings.h"
 
 #include <QFontMetricsF>
 

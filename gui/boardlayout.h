@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/boardview.h"
+#include "engine/day/boardview.h"
 
 #include <QFont>
 #include <QRectF>

@@ -31,7 +31,7 @@ const QColor Background(0x0d, 0x11, 0x17);
 
 } // namespace
 
-TBoardWindow::TBoardWindow(QWidget* parent)
+BoardWindow::BoardWindow(QWidget* parent)
     : QWidget(parent, Qt::Window), resultTimer_(new QTimer(this)), pageTimer_(new QTimer(this))
 {
     // Screen readers read the painted texts through the board's own interface.
@@ -47,18 +47,18 @@ TBoardWindow::TBoardWindow(QWidget* parent)
     resultTimer_->setSingleShot(true);
     resultTimer_->setInterval(10000);
     pageTimer_->setInterval(8000);
-    connect(resultTimer_, &QTimer::timeout, this, &TBoardWindow::backToNow);
-    connect(pageTimer_, &QTimer::timeout, this, &TBoardWindow::nextStandingsPage);
+    connect(resultTimer_, &QTimer::timeout, this, &BoardWindow::backToNow);
+    connect(pageTimer_, &QTimer::timeout, this, &BoardWindow::nextStandingsPage);
     pageTimer_->start();
 }
 
-void TBoardWindow::setTimings(int resultMs, int pageMs)
+void BoardWindow::setTimings(int resultMs, int pageMs)
 {
     resultTimer_->setInterval(resultMs);
     pageTimer_->setInterval(pageMs);
 }
 
-void TBoardWindow::showView(const BoardView& view)
+void BoardWindow::showView(const BoardView& view)
 {
     view_ = view;
     ++viewVersion_;
@@ -76,14 +76,14 @@ void TBoardWindow::showView(const BoardView& view)
     update();
 }
 
-void TBoardWindow::backToNow()
+void BoardWindow::backToNow()
 {
     mode_ = BoardMode::Now;
     describeForScreenReaders();
     update();
 }
 
-void TBoardWindow::nextStandingsPage()
+void BoardWindow::nextStandingsPage()
 {
     if (mode_ == BoardMode::Result)
         return;
@@ -115,7 +115,7 @@ void TBoardWindow::nextStandingsPage()
     update();
 }
 
-BoardPage TBoardWindow::page() const
+BoardPage BoardWindow::page() const
 {
     // Painting and screen readers ask for it often; the layout measures every text.
     const bool current = laidOut_ && laidOut_->size == size() && laidOut_->font == font() && laidOut_->mode == mode_
@@ -126,7 +126,7 @@ BoardPage TBoardWindow::page() const
     return laidOut_->page;
 }
 
-void TBoardWindow::describeForScreenReaders()
+void BoardWindow::describeForScreenReaders()
 {
     QString text;
     if (mode_ == BoardMode::Result && view_.last)
@@ -147,7 +147,7 @@ void TBoardWindow::describeForScreenReaders()
     QAccessible::updateAccessibility(&changed);
 }
 
-void TBoardWindow::paintEvent(QPaintEvent*)
+void BoardWindow::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.fillRect(rect(), Background);
@@ -170,7 +170,7 @@ void TBoardWindow::paintEvent(QPaintEvent*)
     }
 }
 
-void TBoardWindow::keyPressEvent(QKeyEvent* event)
+void BoardWindow::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_F11) {
         if (isFullScreen())
@@ -186,7 +186,7 @@ void TBoardWindow::keyPressEvent(QKeyEvent* event)
     QWidget::keyPressEvent(event);
 }
 
-void TBoardWindow::openFullScreen(const QWidget* away)
+void BoardWindow::openFullScreen(const QWidget* away)
 {
     QScreen* target = away ? away->screen() : screen();
     const QScreen* mine = target;

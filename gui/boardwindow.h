@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/boardview.h"
+#include "engine/day/boardview.h"
 #include "gui/boardlayout.h"
 
 #include <QWidget>
@@ -14,10 +14,10 @@ namespace tarvelon {
 // The board for a TV or projector by the track: the heat racing now with
 // its drivers in large type, the heats getting ready, each new result for a
 // few seconds, and the standings page by page. It only shows what it is given.
-class TBoardWindow : public QWidget {
+class BoardWindow : public QWidget {
     Q_OBJECT
 public:
-    explicit TBoardWindow(QWidget* parent = nullptr);
+    explicit BoardWindow(QWidget* parent = nullptr);
 
     // Shows `view` from now on; a result not shown before takes the upper
     // part for a few seconds.

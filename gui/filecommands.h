@@ -2,8 +2,8 @@
 
 #include "base/meetingfilelock.h"
 #include "base/reportfile.h"
-#include "engine/grid.h"
-#include "engine/meeting.h"
+#include "engine/planning/grid.h"
+#include "engine/day/meeting.h"
 
 #include <QObject>
 #include <QString>

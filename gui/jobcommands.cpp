@@ -2,12 +2,12 @@
 
 #include "base/numbertexts.h"
 #include "base/uierror.h"
-#include "engine/improve.h"
-#include "engine/order.h"
-#include "engine/report.h"
-#include "engine/score.h"
-#include "engine/search.h"
-#include "gui/Unit3.h"
+#include "engine/planning/improve.h"
+#include "engine/planning/order.h"
+#include "engine/planning/report.h"
+#include "engine/planning/score.h"
+#include "engine/planning/search.h"
+#include "gui/progresswindow.h"
 #include "gui/durationquestion.h"
 #include "gui/errordisplay.h"
 #include "gui/filecommands.h"
@@ -58,11 +58,11 @@ JobCommands::~JobCommands()
     delete runner_;
 }
 
-void JobCommands::setProgressWindow(TForm3& progress)
+void JobCommands::setProgressWindow(ProgressWindow& progress)
 {
     progress_ = &progress;
-    connect(runner_, &SearchRunner::progressChanged, progress_, &TForm3::setPosition);
-    connect(progress_, &TForm3::stopRequested, runner_, &SearchRunner::requestStop);
+    connect(runner_, &SearchRunner::progressChanged, progress_, &ProgressWindow::setPosition);
+    connect(progress_, &ProgressWindow::stopRequested, runner_, &SearchRunner::requestStop);
 }
 
 std::int32_t JobCommands::progressPosition() const

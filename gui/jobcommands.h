@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/grid.h"
+#include "engine/planning/grid.h"
 #include "gui/searchrunner.h"
 
 #include <QElapsedTimer>
@@ -22,7 +22,7 @@ class GridEngine;
 class LineupQuestion;
 class MessageBoxes;
 class RaceDayCommands;
-class TForm3;
+class ProgressWindow;
 
 // The texts of a run's four inputs, as typed.
 struct RunInputs {
@@ -64,7 +64,7 @@ public:
     // Stops a job still running and waits for it: no worker outlives the window.
     ~JobCommands() override;
 
-    void setProgressWindow(TForm3& progress);
+    void setProgressWindow(ProgressWindow& progress);
     bool isRunning() const { return runner_->isRunning(); }
 
     // Each throws the user error of input that does not convert; refusals are shown.
@@ -92,7 +92,7 @@ private:
     FileCommands& files_;
     RaceDayCommands& raceDay_;
     SearchRunner* const runner_;
-    TForm3* progress_ = nullptr;
+    ProgressWindow* progress_ = nullptr;
     double improveSeconds_ = 10.0;
     QElapsedTimer runClock_;
     // Raised once the user has asked to close mid-job: the job ends without

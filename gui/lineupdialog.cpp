@@ -40,14 +40,14 @@ QString drivesText(int fewest, int most)
 
 std::optional<LineupAnswer> QtLineupQuestion::ask(QWidget* parent, const Meeting& meeting)
 {
-    TLineupDialog dialog(meeting, parent);
+    LineupDialog dialog(meeting, parent);
     dialog.setWindowModality(Qt::ApplicationModal);
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
     return dialog.answer();
 }
 
-TLineupDialog::TLineupDialog(const GridParams& params, const HeatTable& grid, const ParticipantNames& names,
+LineupDialog::LineupDialog(const GridParams& params, const HeatTable& grid, const ParticipantNames& names,
                              QWidget* parent)
     : QDialog(parent),
       grid_(std::make_unique<HeatTable>(grid)),
@@ -120,10 +120,10 @@ TLineupDialog::TLineupDialog(const GridParams& params, const HeatTable& grid, co
     column->addWidget(summary_);
     column->addWidget(buttons_);
 
-    connect(heatsRun_, &QSpinBox::valueChanged, this, &TLineupDialog::refreshCounts);
-    connect(joining_, &QSpinBox::valueChanged, this, &TLineupDialog::refreshCounts);
-    connect(leaving_, &QListWidget::itemChanged, this, &TLineupDialog::refreshCounts);
-    connect(newHeats_, &QComboBox::currentIndexChanged, this, &TLineupDialog::refreshSummary);
+    connect(heatsRun_, &QSpinBox::valueChanged, this, &LineupDialog::refreshCounts);
+    connect(joining_, &QSpinBox::valueChanged, this, &LineupDialog::refreshCounts);
+    connect(leaving_, &QListWidget::itemChanged, this, &LineupDialog::refreshCounts);
+    connect(newHeats_, &QComboBox::currentIndexChanged, this, &LineupDialog::refreshSummary);
     connect(buttons_, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons_, &QDialogButtonBox::rejected, this, &QDialog::reject);
     refreshCounts();
@@ -140,8 +140,8 @@ std::unique_ptr<HeatTable> gridOf(const Meeting& meeting)
 
 } // namespace
 
-TLineupDialog::TLineupDialog(const Meeting& meeting, QWidget* parent)
-    : TLineupDialog(paramsOf(meeting), *gridOf(meeting), namesOfMeeting(meeting), parent)
+LineupDialog::LineupDialog(const Meeting& meeting, QWidget* parent)
+    : LineupDialog(paramsOf(meeting), *gridOf(meeting), namesOfMeeting(meeting), parent)
 {
     heatsRun_->setMinimum(meeting.racedHeats);
     heatsRun_->setValue(meeting.racedHeats);
@@ -159,7 +159,7 @@ TLineupDialog::TLineupDialog(const Meeting& meeting, QWidget* parent)
     refreshCounts();
 }
 
-LineupChange TLineupDialog::change() const
+LineupChange LineupDialog::change() const
 {
     LineupChange change;
     change.heatsRun = heatsRun_->value();
@@ -171,7 +171,7 @@ LineupChange TLineupDialog::change() const
     return change;
 }
 
-LineupAnswer TLineupDialog::answer() const
+LineupAnswer LineupDialog::answer() const
 {
     LineupAnswer answer;
     answer.change = change();
@@ -184,7 +184,7 @@ LineupAnswer TLineupDialog::answer() const
     return answer;
 }
 
-void TLineupDialog::refreshCounts()
+void LineupDialog::refreshCounts()
 {
     choices_ = replanChoices(params_, *grid_, change());
     newcomerNames_->setEnabled(joining_->value() > 0);
@@ -196,7 +196,7 @@ void TLineupDialog::refreshCounts()
     refreshSummary();
 }
 
-void TLineupDialog::refreshSummary()
+void LineupDialog::refreshSummary()
 {
     const int index = newHeats_->currentIndex();
     if (index < 0)

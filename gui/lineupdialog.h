@@ -1,9 +1,9 @@
 #pragma once
 
-#include "engine/grid.h"
+#include "engine/planning/grid.h"
 #include "base/participantnames.h"
-#include "engine/meeting.h"
-#include "engine/replan.h"
+#include "engine/day/meeting.h"
+#include "engine/planning/replan.h"
 
 #include <QDialog>
 #include <QStringList>
@@ -43,14 +43,14 @@ public:
 
 // The dialog: heats run, who leaves, how many join, how many new heats, and
 // what that means for the newcomers' drives, kept up to date as the user chooses.
-class TLineupDialog : public QDialog {
+class LineupDialog : public QDialog {
     Q_OBJECT
 public:
-    TLineupDialog(const GridParams& params, const HeatTable& grid, const ParticipantNames& names = {},
+    LineupDialog(const GridParams& params, const HeatTable& grid, const ParticipantNames& names = {},
                   QWidget* parent = nullptr);
     // For a meeting: its raced heats are the fewest that can be given as
     // run, and those who left earlier are shown ticked, beyond change.
-    explicit TLineupDialog(const Meeting& meeting, QWidget* parent = nullptr);
+    explicit LineupDialog(const Meeting& meeting, QWidget* parent = nullptr);
 
     LineupAnswer answer() const;
 

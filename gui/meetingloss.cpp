@@ -1,6 +1,6 @@
 #include "gui/meetingloss.h"
 
-#include "engine/meeting.h"
+#include "engine/day/meeting.h"
 #include "gui/errordisplay.h"
 
 #include <algorithm>

@@ -2,8 +2,8 @@
 
 #include "base/csvfile.h"
 #include "base/participantnames.h"
-#include "engine/order.h"
-#include "engine/search.h"
+#include "engine/planning/order.h"
+#include "engine/planning/search.h"
 #include "gui/errordisplay.h"
 #include "gui/givenormade.h"
 #include "gui/participantsdialog.h"

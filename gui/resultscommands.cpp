@@ -1,8 +1,8 @@
 #include "gui/resultscommands.h"
 
 #include "base/uierror.h"
-#include "engine/meeting.h"
-#include "engine/search.h"
+#include "engine/day/meeting.h"
+#include "engine/planning/search.h"
 #include "gui/errordisplay.h"
 #include "gui/givenormade.h"
 #include "gui/manualkeys.h"
@@ -188,12 +188,12 @@ void ResultsCommands::openResults()
     if (!available())
         return;
     if (!resultsWindow_) {
-        TResultsWindow::Hooks hooks;
+        ResultsWindow::Hooks hooks;
         hooks.meeting = [this] { return engine_.meeting(); };
         hooks.store = [this](int heat, const HeatResult& result) { return store(heat, result); };
         hooks.editRules = [this] { editRules(); };
         hooks.busy = [this] { return window_.isRunning && window_.isRunning(); };
-        resultsWindow_ = new TResultsWindow(std::move(hooks), *services_.question, window_.widget);
+        resultsWindow_ = new ResultsWindow(std::move(hooks), *services_.question, window_.widget);
         services_.manual->bind(*resultsWindow_, manualSection::Results);
     }
     resultsWindow_->showFirstOpenHeat();

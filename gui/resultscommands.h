@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/standings.h"
+#include "engine/day/standings.h"
 
 #include <QObject>
 #include <QString>
@@ -22,7 +22,7 @@ class SaveDialog;
 
 class GridEngine;
 class ResultQuestion;
-class TResultsWindow;
+class ResultsWindow;
 struct Meeting;
 
 // "Правила подсчета...": the points list and the results dropped.
@@ -78,7 +78,7 @@ public:
     // Another meeting is open now: an open results window starts on its first heat without a result.
     void meetingReplaced();
     // The results window, once opened; null before.
-    TResultsWindow* resultsWindow() const { return resultsWindow_; }
+    ResultsWindow* resultsWindow() const { return resultsWindow_; }
 
 private:
     bool available() const;
@@ -99,7 +99,7 @@ private:
     QAction* const results_;
     QAction* const rules_;
     QAction* const sheet_;
-    TResultsWindow* resultsWindow_ = nullptr;
+    ResultsWindow* resultsWindow_ = nullptr;
 };
 
 } // namespace tarvelon

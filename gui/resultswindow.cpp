@@ -1,7 +1,7 @@
 #include "gui/resultswindow.h"
 
-#include "engine/results.h"
-#include "engine/standings.h"
+#include "engine/day/results.h"
+#include "engine/day/standings.h"
 #include "gui/errordisplay.h"
 
 #include <QEvent>
@@ -73,7 +73,7 @@ bool QtResultQuestion::ask(QWidget* parent, const QString& text)
            == QMessageBox::Yes;
 }
 
-TResultsWindow::TResultsWindow(Hooks hooks, ResultQuestion& question, QWidget* parent)
+ResultsWindow::ResultsWindow(Hooks hooks, ResultQuestion& question, QWidget* parent)
     : QWidget(parent, Qt::Window),
       hooks_(std::move(hooks)),
       question_(question),
@@ -186,8 +186,8 @@ TResultsWindow::TResultsWindow(Hooks hooks, ResultQuestion& question, QWidget* p
     resize(1280, 720);
     splitter_->setSizes({340, 940});
 
-    connect(typing_, &QLineEdit::returnPressed, this, &TResultsWindow::storeClick);
-    connect(storeButton_, &QPushButton::clicked, this, &TResultsWindow::storeClick);
+    connect(typing_, &QLineEdit::returnPressed, this, &ResultsWindow::storeClick);
+    connect(storeButton_, &QPushButton::clicked, this, &ResultsWindow::storeClick);
     connect(rulesButton_, &QPushButton::clicked, this, [this] {
         guarded([this] {
             if (hooks_.editRules)
@@ -207,7 +207,7 @@ TResultsWindow::TResultsWindow(Hooks hooks, ResultQuestion& question, QWidget* p
     setTabOrder(rulesButton_, standings_);
 }
 
-void TResultsWindow::refresh()
+void ResultsWindow::refresh()
 {
     if (busy())
         return;
@@ -224,7 +224,7 @@ void TResultsWindow::refresh()
     fitStandingsColumns();
 }
 
-void TResultsWindow::showFirstOpenHeat()
+void ResultsWindow::showFirstOpenHeat()
 {
     if (busy())
         return;
@@ -235,7 +235,7 @@ void TResultsWindow::showFirstOpenHeat()
     showHeat(open);
 }
 
-void TResultsWindow::showNewMeeting()
+void ResultsWindow::showNewMeeting()
 {
     if (busy())
         return;
@@ -243,7 +243,7 @@ void TResultsWindow::showNewMeeting()
     showFirstOpenHeat();
 }
 
-void TResultsWindow::showHeat(int heat)
+void ResultsWindow::showHeat(int heat)
 {
     if (busy())
         return;
@@ -257,7 +257,7 @@ void TResultsWindow::showHeat(int heat)
     typing_->setFocus();
 }
 
-bool TResultsWindow::event(QEvent* event)
+bool ResultsWindow::event(QEvent* event)
 {
     // Another command (an order, a lineup change, an opened file) may have
     // changed the meeting while this window waited behind the main one.
@@ -266,7 +266,7 @@ bool TResultsWindow::event(QEvent* event)
     return QWidget::event(event);
 }
 
-bool TResultsWindow::eventFilter(QObject* watched, QEvent* event)
+bool ResultsWindow::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
@@ -278,12 +278,12 @@ bool TResultsWindow::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
-void TResultsWindow::storeClick()
+void ResultsWindow::storeClick()
 {
     guarded([this] { store(); });
 }
 
-void TResultsWindow::store()
+void ResultsWindow::store()
 {
     if (busy()) {
         refusal_->setText(QStringLiteral("Идет расчет: результат можно записать, когда он закончится."));
@@ -327,13 +327,13 @@ void TResultsWindow::store()
     showHeat(next);
 }
 
-QString TResultsWindow::nameOf(int participant) const
+QString ResultsWindow::nameOf(int participant) const
 {
     const auto i = static_cast<std::size_t>(participant - 1);
     return participant >= 1 && i < meeting_.names.size() ? text(meeting_.names[i]) : QString();
 }
 
-void TResultsWindow::fillCars()
+void ResultsWindow::fillCars()
 {
     const int count = meeting_.heatCount();
     if (heat_ < 1) {
@@ -362,7 +362,7 @@ void TResultsWindow::fillCars()
     fitCarsHeight();
 }
 
-void TResultsWindow::fitCarsHeight()
+void ResultsWindow::fitCarsHeight()
 {
     // As tall as its rows, up to twelve of them: the heats list below takes
     // what is left, and a text appearing below never pushes a car out of view.
@@ -379,7 +379,7 @@ void TResultsWindow::fitCarsHeight()
     cars_->setMaximumHeight(std::max(frame + allRows, cars_->minimumHeight()));
 }
 
-void TResultsWindow::fitStandingsColumns()
+void ResultsWindow::fitStandingsColumns()
 {
     // The participant's column takes the room the others leave; a name cut
     // to fit is whole in its tooltip.
@@ -393,7 +393,7 @@ void TResultsWindow::fitStandingsColumns()
     }
 }
 
-void TResultsWindow::fillHeatList()
+void ResultsWindow::fillHeatList()
 {
     const QSignalBlocker quiet(heats_);
     heats_->clear();
@@ -404,7 +404,7 @@ void TResultsWindow::fillHeatList()
     heats_->setCurrentRow(heat_ - 1);
 }
 
-void TResultsWindow::fillLastStored()
+void ResultsWindow::fillLastStored()
 {
     if (!hasResult(meeting_, lastStored_)) {
         lastStoredText_->clear();
@@ -437,7 +437,7 @@ void TResultsWindow::fillLastStored()
                                  .arg(text(resultTyping(result)), finishers.join(QStringLiteral("; "))));
 }
 
-void TResultsWindow::fillStandings()
+void ResultsWindow::fillStandings()
 {
     const StandingsInput input = standingsInputOf(meeting_);
     const Standings standings = computeStandings(input);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/meeting.h"
+#include "engine/day/meeting.h"
 
 #include <QString>
 #include <QWidget>
@@ -34,7 +34,7 @@ public:
 // order, the list of heats to reopen any of them, and beside them the
 // standings as they stand after the last stored result. The window only
 // reads the meeting; storing goes through `store`.
-class TResultsWindow : public QWidget {
+class ResultsWindow : public QWidget {
     Q_OBJECT
 public:
     struct Hooks {
@@ -49,7 +49,7 @@ public:
         std::function<bool()> busy;
     };
 
-    TResultsWindow(Hooks hooks, ResultQuestion& question, QWidget* parent = nullptr);
+    ResultsWindow(Hooks hooks, ResultQuestion& question, QWidget* parent = nullptr);
 
     // Reads the meeting again; the heat on screen and the typing stay.
     void refresh();

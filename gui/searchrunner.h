@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/search.h"
+#include "engine/planning/search.h"
 
 #include <QObject>
 #include <QStringList>

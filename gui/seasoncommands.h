@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/season.h"
+#include "engine/day/season.h"
 
 #include <QObject>
 #include <QString>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "engine/improve.h"
-#include "engine/replan.h"
-#include "engine/score.h"
+#include "engine/planning/improve.h"
+#include "engine/planning/replan.h"
+#include "engine/planning/score.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "base/uierror.h"
-#include "engine/season.h"
+#include "engine/day/season.h"
 
 #include <QDate>
 #include <QPageRanges>

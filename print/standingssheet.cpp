@@ -1,6 +1,6 @@
 #include "print/standingssheet.h"
 
-#include "engine/standings.h"
+#include "engine/day/standings.h"
 #include "print/reportprinter.h"
 
 namespace tarvelon {

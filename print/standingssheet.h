@@ -1,7 +1,7 @@
 #pragma once
 
 #include "base/uierror.h"
-#include "engine/meeting.h"
+#include "engine/day/meeting.h"
 
 #include <QDate>
 #include <QStringList>

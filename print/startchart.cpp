@@ -1,6 +1,6 @@
 #include "print/startchart.h"
 
-#include "engine/chartdata.h"
+#include "engine/day/chartdata.h"
 #include "print/celltext.h"
 #include "print/pageoutput.h"
 

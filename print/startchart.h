@@ -2,7 +2,7 @@
 
 #include "base/participantnames.h"
 #include "base/uierror.h"
-#include "engine/grid.h"
+#include "engine/planning/grid.h"
 
 #include <QDate>
 #include <QPageRanges>

@@ -1,6 +1,6 @@
 #include "engine/improve/designs.h"
 
-#include "engine/grid.h"
+#include "engine/planning/grid.h"
 #include "engine/improve/finite_field.h"
 #include "engine/improve/planes.h"
 

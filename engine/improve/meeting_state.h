@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/score.h"
+#include "engine/planning/score.h"
 
 #include <cstdint>
 #include <vector>

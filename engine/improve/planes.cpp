@@ -1,7 +1,7 @@
 #include "engine/improve/planes.h"
 
 #include "engine/improve/finite_field.h"
-#include "engine/random.h"
+#include "engine/planning/random.h"
 
 #include <algorithm>
 #include <array>

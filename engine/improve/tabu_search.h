@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/improve/meeting_state.h"
-#include "engine/random.h"
+#include "engine/planning/random.h"
 
 #include <cstdint>
 #include <optional>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/grid.h"
-#include "engine/random.h"
+#include "engine/planning/grid.h"
+#include "engine/planning/random.h"
 #include "engine/replan/plan_search.h"
 
 #include <atomic>

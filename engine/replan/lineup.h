@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/grid.h"
-#include "engine/replan.h"
+#include "engine/planning/grid.h"
+#include "engine/planning/replan.h"
 
 #include <cstdint>
 #include <optional>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/progress.h"
-#include "engine/random.h"
+#include "engine/planning/random.h"
 #include "engine/replan/plan_state.h"
 
 #include <atomic>

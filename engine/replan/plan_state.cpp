@@ -1,6 +1,6 @@
 #include "engine/replan/plan_state.h"
 
-#include "engine/score.h"
+#include "engine/planning/score.h"
 
 #include <algorithm>
 #include <numeric>

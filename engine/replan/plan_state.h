@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/random.h"
+#include "engine/planning/random.h"
 
 #include <cstdint>
 #include <vector>

@@ -1,6 +1,6 @@
 #include "engine/search/fastscore.h"
 
-#include "engine/score.h"
+#include "engine/planning/score.h"
 
 #include <algorithm>
 #include <array>

@@ -1,8 +1,8 @@
 #include "engine/search/parallel_search.h"
 
 #include "engine/progress.h"
-#include "engine/random.h"
-#include "engine/search.h"
+#include "engine/planning/random.h"
+#include "engine/planning/search.h"
 #include "engine/search/fastscore.h"
 #include "engine/search/progressfeed.h"
 #include "engine/search/rotation_grid.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/grid.h"
+#include "engine/planning/grid.h"
 #include "engine/progress.h"
 
 #include <atomic>

@@ -1,6 +1,6 @@
 #include "engine/search/progressfeed.h"
 
-#include "engine/search.h"
+#include "engine/planning/search.h"
 
 #include <limits>
 

@@ -1,6 +1,6 @@
 #include "base/csvfile.h"
-#include "engine/season.h"
-#include "engine/standings.h"
+#include "engine/day/season.h"
+#include "engine/day/standings.h"
 #include "tests/base/savefaults.h"
 
 #include <QFile>

@@ -1,9 +1,9 @@
 #include "base/cp1251.h"
 #include "base/reportfile.h"
 #include "base/reportreading.h"
-#include "engine/replan.h"
-#include "engine/report.h"
-#include "engine/search.h"
+#include "engine/planning/replan.h"
+#include "engine/planning/report.h"
+#include "engine/planning/search.h"
 
 #include "base/inputfile.h"
 

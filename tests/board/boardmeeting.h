@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/meeting.h"
-#include "engine/results.h"
+#include "engine/day/meeting.h"
+#include "engine/day/results.h"
 
 #include <string>
 #include <string_view>

@@ -1,4 +1,4 @@
-#include "engine/boardview.h"
+#include "engine/day/boardview.h"
 
 #include <gtest/gtest.h>
 

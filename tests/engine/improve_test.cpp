@@ -1,8 +1,8 @@
-#include "engine/improve.h"
+#include "engine/planning/improve.h"
 #include "engine/improve/meeting_state.h"
-#include "engine/order.h"
-#include "engine/score.h"
-#include "engine/search.h"
+#include "engine/planning/order.h"
+#include "engine/planning/score.h"
+#include "engine/planning/search.h"
 #include "engine/search/fill.h"
 #include "tests/engine/table_helpers.h"
 

@@ -1,6 +1,6 @@
 #include "engine/improve/meeting_state.h"
-#include "engine/order.h"
-#include "engine/score.h"
+#include "engine/planning/order.h"
+#include "engine/planning/score.h"
 #include "engine/search/fill.h"
 
 #include <gtest/gtest.h>

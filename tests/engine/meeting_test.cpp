@@ -1,7 +1,7 @@
-#include "engine/meeting.h"
-#include "engine/improve.h"
-#include "engine/order.h"
-#include "engine/search.h"
+#include "engine/day/meeting.h"
+#include "engine/planning/improve.h"
+#include "engine/planning/order.h"
+#include "engine/planning/search.h"
 
 #include <gtest/gtest.h>
 

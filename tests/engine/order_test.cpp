@@ -1,9 +1,9 @@
-#include "engine/order.h"
+#include "engine/planning/order.h"
 
-#include "engine/improve.h"
-#include "engine/random.h"
-#include "engine/score.h"
-#include "engine/search.h"
+#include "engine/planning/improve.h"
+#include "engine/planning/random.h"
+#include "engine/planning/score.h"
+#include "engine/planning/search.h"
 #include "engine/search/fill.h"
 #include "table_helpers.h"
 

@@ -1,9 +1,9 @@
-#include "engine/order.h"
-#include "engine/replan.h"
+#include "engine/planning/order.h"
+#include "engine/planning/replan.h"
 #include "engine/replan/car_seating.h"
 #include "engine/replan/lineup.h"
-#include "engine/score.h"
-#include "engine/search.h"
+#include "engine/planning/score.h"
+#include "engine/planning/search.h"
 #include "tests/engine/table_helpers.h"
 
 #include <gtest/gtest.h>

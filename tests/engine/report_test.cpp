@@ -1,5 +1,5 @@
-#include "engine/report.h"
-#include "engine/score.h"
+#include "engine/planning/report.h"
+#include "engine/planning/score.h"
 #include "engine/search/fill.h"
 #include "tests/engine/table_helpers.h"
 

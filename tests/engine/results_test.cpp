@@ -1,4 +1,4 @@
-#include "engine/results.h"
+#include "engine/day/results.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "engine/score.h"
+#include "engine/planning/score.h"
 #include "engine/search/fill.h"
 #include "tests/engine/table_helpers.h"
 

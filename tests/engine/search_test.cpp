@@ -1,5 +1,5 @@
-#include "engine/score.h"
-#include "engine/search.h"
+#include "engine/planning/score.h"
+#include "engine/planning/search.h"
 #include "engine/search/fill.h"
 #include "tests/engine/table_helpers.h"
 

@@ -1,4 +1,4 @@
-#include "engine/season.h"
+#include "engine/day/season.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "engine/report.h"
-#include "engine/standings.h"
+#include "engine/planning/report.h"
+#include "engine/day/standings.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "engine/search.h"
+#include "engine/planning/search.h"
 #include "tests/engine/table_helpers.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
-#include "engine/search.h"
-#include "gui/Unit1.h"
-#include "gui/Unit2.h"
+#include "engine/planning/search.h"
+#include "gui/mainwindow.h"
+#include "gui/aboutwindow.h"
 #include "gui/embossedlogo.h"
 #include "gui/linklabel.h"
 #include "tests/gui/fakes.h"
@@ -30,7 +30,7 @@ private slots:
 void AboutWindowTest::contents()
 {
     RecordingLinkOpener opener;
-    TForm2 form(opener);
+    AboutWindow form(opener);
     auto* image = child<QLabel>(form, "Image1");
     auto* logo = child<EmbossedLogo>(form, "Logo");
     auto* title = child<QLabel>(form, "Title");
@@ -61,8 +61,8 @@ void AboutWindowTest::opensModallyAndOkClosesIt()
     RecordingLinkOpener opener;
     ScriptedSaveDialog saveDialog;
     GridEngine engine;
-    TForm1 Form1(engine, {.saveDialog = &saveDialog});
-    TForm2 Form2(opener, &Form1);
+    MainWindow Form1(engine, {.saveDialog = &saveDialog});
+    AboutWindow Form2(opener, &Form1);
     Form1.setAboutWindow(Form2);
     auto* about = child<QAction>(Form1, "N1");
     auto* ok = child<QPushButton>(Form2, "Ok");
@@ -95,7 +95,7 @@ void AboutWindowTest::linkOpensTheManualAndStaysOpen()
     QTemporaryDir dir;
     const QString manual = dir.filePath(QStringLiteral("manual.html"));
     RecordingLinkOpener opener;
-    TForm2 form(opener, nullptr, manual);
+    AboutWindow form(opener, nullptr, manual);
     auto* link = child<LinkLabel>(form, "Label7");
     QVERIFY(link);
     QCOMPARE(link->text(), QString::fromUtf8("Руководство пользователя"));
@@ -112,7 +112,7 @@ void AboutWindowTest::aMissingManualIsSaid()
     RecordingMessageBoxes boxes;
     ScopedMessageBoxes useBoxes(boxes);
     RecordingLinkOpener opener;
-    TForm2 form(opener, nullptr, QString());
+    AboutWindow form(opener, nullptr, QString());
     form.show();
 
     QTest::mouseClick(child<LinkLabel>(form, "Label7"), Qt::LeftButton);

@@ -1,5 +1,5 @@
 #include "board/boardserver.h"
-#include "engine/boardview.h"
+#include "engine/day/boardview.h"
 #include "gui/boardcommands.h"
 #include "gui/boardlayout.h"
 #include "gui/boardwindow.h"
@@ -181,7 +181,7 @@ void BoardWindowTest::theStandingsPageThroughLongTables()
              textsOf(layoutBoard(view, size, BoardMode::Standings, 0, QFont())));
 
     // A field this big takes turns: the heats, each standings page, the heats again.
-    TBoardWindow board;
+    BoardWindow board;
     board.resize(1280, 720);
     board.showView(view);
     board.setTimings(1000000, 20);
@@ -296,7 +296,7 @@ int nowHeatOf(const QByteArray& json)
 
 void BoardWindowTest::theBoardGoesOnTheNetworkAndFollowsTheMeeting()
 {
-    FormFixture f([](Form1Services& services) { services.board.anyFreePort = true; });
+    FormFixture f([](MainWindowServices& services) { services.board.anyFreePort = true; });
     QVERIFY(f.run(8, 4));
     auto* network = child<QAction>(*f.form, "boardOnNetwork");
     QVERIFY(!f.form->board().server().isRunning());
@@ -379,7 +379,7 @@ void BoardWindowTest::aTakenPortLeavesTheBoardOffUntilAnotherIsChosen()
 void BoardWindowTest::screenReadersReadEveryTextOfTheBoard()
 {
     const Meeting meeting = fortyCars();
-    TBoardWindow board;
+    BoardWindow board;
     board.resize(1280, 720);
     board.showView(boardViewOf(meeting, 0));
     board.show();

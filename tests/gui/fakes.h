@@ -170,11 +170,11 @@ public:
         asked.append(meeting);
         if (!viaDialog)
             return answer;
-        TLineupDialog dialog(meeting);
+        LineupDialog dialog(meeting);
         viaDialog(dialog);
         return dialog.answer();
     }
-    std::function<void(TLineupDialog&)> viaDialog;
+    std::function<void(LineupDialog&)> viaDialog;
     std::optional<LineupAnswer> answer;
     QList<Meeting> asked;
 };

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "gui/Unit1.h"
+#include "gui/mainwindow.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -101,7 +101,7 @@ struct Form1Controls {
 // it is while a long report goes in by slices. False when that has not come
 // after `milliseconds`, a bound for a hung window only: under load the state
 // may take long to come, and the tests wait for it, not for the clock.
-[[nodiscard]] inline bool waitUntilIdle(const TForm1& form, const Form1Controls& ui, int milliseconds = 120000)
+[[nodiscard]] inline bool waitUntilIdle(const MainWindow& form, const Form1Controls& ui, int milliseconds = 120000)
 {
     return QTest::qWaitFor(
         [&] { return !form.isRunning() && ui.Button1->isEnabled() && !ui.Memo1->isReadOnly(); }, milliseconds);

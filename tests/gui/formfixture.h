@@ -1,8 +1,8 @@
 #pragma once
 
-#include "engine/search.h"
-#include "gui/Unit1.h"
-#include "gui/Unit3.h"
+#include "engine/planning/search.h"
+#include "gui/mainwindow.h"
+#include "gui/progresswindow.h"
 #include "gui/errordisplay.h"
 #include "gui/manualkeys.h"
 #include "tests/gui/fakes.h"
@@ -23,11 +23,11 @@ namespace tarvelon::testing {
 // answers itself before the window is made.
 class FormFixture {
 public:
-    explicit FormFixture(const std::function<void(Form1Services&)>& adjust = {})
+    explicit FormFixture(const std::function<void(MainWindowServices&)>& adjust = {})
         : useBoxes_(boxes)
     {
         engine.useFixedSeed(3);
-        Form1Services services;
+        MainWindowServices services;
         services.openDialog = &open;
         services.messageBoxes = &boxes;
         services.durationQuestion = &duration;
@@ -36,9 +36,9 @@ public:
         services.raceDay.openSettings = settingsIn(path("settings.ini"));
         if (adjust)
             adjust(services);
-        form = std::make_unique<TForm1>(engine, services);
+        form = std::make_unique<MainWindow>(engine, services);
         ui = Form1Controls(*form);
-        progress = std::make_unique<TForm3>(form.get());
+        progress = std::make_unique<ProgressWindow>(form.get());
         form->setProgressWindow(*progress);
         form->show();
     }
@@ -71,8 +71,8 @@ public:
     // F1 records the address it would open; no test starts a browser.
     RecordingLinkOpener links;
     ManualKeys manual{&links, path("manual.html")};
-    std::unique_ptr<TForm1> form;
-    std::unique_ptr<TForm3> progress;
+    std::unique_ptr<MainWindow> form;
+    std::unique_ptr<ProgressWindow> progress;
     Form1Controls ui;
 
 private:

@@ -1,5 +1,5 @@
-#include "engine/search.h"
-#include "gui/Unit1.h"
+#include "engine/planning/search.h"
+#include "gui/mainwindow.h"
 #include "tests/base/filecontent.h"
 #include "tests/base/savefaults.h"
 #include "tests/gui/fakes.h"
@@ -130,7 +130,7 @@ private:
     // Where the window's saves go: the real file unless a test puts in a fault.
     ReportTargetFactory makeTarget_;
     std::unique_ptr<MeetingServices> meeting_;
-    std::unique_ptr<TForm1> form_;
+    std::unique_ptr<MainWindow> form_;
     Form1Controls ui_;
 };
 
@@ -142,14 +142,14 @@ void MainWindowTest::init()
     dialog_ = std::make_unique<ScriptedSaveDialog>();
     printDialog_ = std::make_unique<ScriptedPrintDialog>();
     makeTarget_ = atomicFileTarget;
-    Form1Services services;
+    MainWindowServices services;
     services.saveDialog = dialog_.get();
     services.printDialog = printDialog_.get();
     services.messageBoxes = boxes_.get();
     meeting_ = std::make_unique<MeetingServices>();
     meeting_->fill(services);
     services.makeReportTarget = [this](const QString& path) { return makeTarget_(path); };
-    form_ = std::make_unique<TForm1>(*engine_, services);
+    form_ = std::make_unique<MainWindow>(*engine_, services);
     ui_ = Form1Controls(*form_);
 }
 
@@ -166,7 +166,7 @@ void MainWindowTest::cleanup()
 
 void MainWindowTest::startUpInputs()
 {
-    TForm1& form = *form_;
+    MainWindow& form = *form_;
     QCOMPARE(ui_.Peoples->text(), QString("16"));
     QCOMPARE(ui_.Cars->text(), QString("4"));
     QCOMPARE(ui_.ComboBox2->currentText(), QString("100000"));
@@ -185,7 +185,7 @@ void MainWindowTest::startUpInputs()
 
 void MainWindowTest::controlsTextsAndLook()
 {
-    TForm1& form = *form_;
+    MainWindow& form = *form_;
     QCOMPARE(form.objectName(), QString("Form1"));
     for (const char* name : {"Memo1", "Panel1", "Button1", "Peoples", "Cars", "ComboBox1", "ComboBox2", "Label1",
                              "Label3", "Label4", "Label5", "N1", "N2", "N3", "N4", "N6", "N7", "N8", "N9"})
@@ -300,7 +300,7 @@ void MainWindowTest::heatsListAfterTyping()
     QFETCH(QString, peoples);
     QFETCH(QString, cars);
     QFETCH(QStringList, counts);
-    TForm1& form = *form_;
+    MainWindow& form = *form_;
     form.show();
 
     retype(ui_.Cars, cars);
@@ -339,7 +339,7 @@ void MainWindowTest::heatsTakeTheCountTypedAfterSelectAll()
 
 void MainWindowTest::emptiedFieldShowsErrorAndKeepsTheList()
 {
-    TForm1& form = *form_;
+    MainWindow& form = *form_;
     form.show();
     ui_.Peoples->selectAll();
     typeText(ui_.Peoples, "7");
@@ -368,7 +368,7 @@ void MainWindowTest::carsTextIsReadBeforeParticipants()
 
 void MainWindowTest::savesTheBoxAsWindows1251()
 {
-    TForm1& form = *form_;
+    MainWindow& form = *form_;
     form.show();
     QTemporaryDir dir;
     dialog_->answer = dir.filePath("grid");
@@ -530,7 +530,7 @@ void MainWindowTest::failedSaveKeepsTheEarlierFile()
 
 void MainWindowTest::exitClosesTheWindow()
 {
-    TForm1& form = *form_;
+    MainWindow& form = *form_;
     form.show();
     QVERIFY(form.isVisible());
 
@@ -541,7 +541,7 @@ void MainWindowTest::exitClosesTheWindow()
 
 void MainWindowTest::menuShortcuts()
 {
-    TForm1& form = *form_;
+    MainWindow& form = *form_;
     QTemporaryDir dir;
     printDialog_->outputFile = dir.filePath("printed.pdf");
     ui_.Memo1->setPlainText("report");

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "gui/Unit1.h"
+#include "gui/mainwindow.h"
 #include "tests/gui/fakes.h"
 
 namespace tarvelon::testing {
@@ -13,7 +13,7 @@ struct MeetingServices {
     ScriptedSaveChanges saveChanges;
     ScriptedRacedHeats racedHeats;
 
-    void fill(Form1Services& services)
+    void fill(MainWindowServices& services)
     {
         services.meetingDialog = &meetingDialog;
         services.saveChangesQuestion = &saveChanges;

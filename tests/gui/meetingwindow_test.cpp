@@ -1,9 +1,9 @@
 #include "base/meetingfile.h"
 #include "base/participantnames.h"
 #include "base/reportfile.h"
-#include "engine/report.h"
-#include "gui/Unit1.h"
-#include "gui/Unit3.h"
+#include "engine/planning/report.h"
+#include "gui/mainwindow.h"
+#include "gui/progresswindow.h"
 #include "gui/lineupdialog.h"
 #include "tests/base/filecontent.h"
 #include "tests/gui/fakes.h"
@@ -59,8 +59,8 @@ private:
     ScriptedDuration duration_;
     ScriptedLineup lineup_;
     MeetingServices meeting_;
-    std::unique_ptr<TForm1> form_;
-    std::unique_ptr<TForm3> progress_;
+    std::unique_ptr<MainWindow> form_;
+    std::unique_ptr<ProgressWindow> progress_;
     Form1Controls ui_;
 };
 
@@ -83,7 +83,7 @@ void MeetingWindowTest::makeWindow()
     form_.reset();
     engine_ = std::make_unique<GridEngine>();
     engine_->useFixedSeed(6);
-    Form1Services services;
+    MainWindowServices services;
     services.saveDialog = &save_;
     services.openDialog = &open_;
     services.durationQuestion = &duration_;
@@ -91,9 +91,9 @@ void MeetingWindowTest::makeWindow()
     services.messageBoxes = boxes_.get();
     meeting_.fill(services);
     services.raceDay.openSettings = settingsIn(path("settings.ini"));
-    form_ = std::make_unique<TForm1>(*engine_, services);
+    form_ = std::make_unique<MainWindow>(*engine_, services);
     ui_ = Form1Controls(*form_);
-    progress_ = std::make_unique<TForm3>(form_.get());
+    progress_ = std::make_unique<ProgressWindow>(form_.get());
     form_->setProgressWindow(*progress_);
     form_->show();
 }
@@ -176,7 +176,7 @@ void MeetingWindowTest::aMeetingTravelsWithItsNamesAndRacedHeats()
     QVERIFY(!trigger(child<QAction>(*form_, "N21")) || !lineup_.asked.isEmpty());
     QCOMPARE(lineup_.asked.last().racedHeats, 8);
     QCOMPARE(lineup_.asked.last().lineupChanges, (std::vector<LineupStep>{{8, {5}, 0}}));
-    TLineupDialog dialog(lineup_.asked.last());
+    LineupDialog dialog(lineup_.asked.last());
     auto* heatsRun = child<QSpinBox>(dialog, "HeatsRun");
     QCOMPARE(heatsRun->value(), 8);
     QCOMPARE(heatsRun->minimum(), 8);

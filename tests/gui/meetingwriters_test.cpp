@@ -1,5 +1,5 @@
 #include "base/meetingfile.h"
-#include "engine/results.h"
+#include "engine/day/results.h"
 #include "gui/resultswindow.h"
 #include "tests/gui/formfixture.h"
 
@@ -54,7 +54,7 @@ private slots:
 
 private:
     // Stores `typing` as heat `heat` through the results window.
-    static void enter(TResultsWindow& window, int heat, const QString& typing)
+    static void enter(ResultsWindow& window, int heat, const QString& typing)
     {
         window.showHeat(heat);
         auto* line = child<QLineEdit>(window, "Typing");
@@ -75,12 +75,12 @@ private:
 void MeetingWritersTest::theWindowKeepsWhatTheCommandLineWrote()
 {
     YesToResults yes;
-    FormFixture f([&](Form1Services& services) { services.results.question = &yes; });
+    FormFixture f([&](MainWindowServices& services) { services.results.question = &yes; });
     QVERIFY(f.run(8, 4));
     const QString path = f.path("день.tarvelon");
     f.meeting.meetingDialog.answer = path;
     QVERIFY(trigger(child<QAction>(*f.form, "results")));
-    auto* window = child<TResultsWindow>(*f.form, "ResultsWindow");
+    auto* window = child<ResultsWindow>(*f.form, "ResultsWindow");
     QVERIFY(window);
     const Meeting start = f.engine.meeting();
 
@@ -126,12 +126,12 @@ void MeetingWritersTest::theWindowKeepsWhatTheCommandLineWrote()
 void MeetingWritersTest::theWindowWaitsForAFileAnotherProgramHolds()
 {
     YesToResults yes;
-    FormFixture f([&](Form1Services& services) { services.results.question = &yes; });
+    FormFixture f([&](MainWindowServices& services) { services.results.question = &yes; });
     QVERIFY(f.run(8, 4));
     const QString path = f.path("день.tarvelon");
     f.meeting.meetingDialog.answer = path;
     QVERIFY(trigger(child<QAction>(*f.form, "results")));
-    auto* window = child<TResultsWindow>(*f.form, "ResultsWindow");
+    auto* window = child<ResultsWindow>(*f.form, "ResultsWindow");
     enter(*window, 1, "1 2 3 4");
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));

@@ -1,6 +1,6 @@
-#include "engine/search.h"
-#include "gui/Unit1.h"
-#include "gui/Unit3.h"
+#include "engine/planning/search.h"
+#include "gui/mainwindow.h"
+#include "gui/progresswindow.h"
 #include "tests/gui/fakes.h"
 #include "tests/gui/meetingservices.h"
 #include "tests/gui/formcontrols.h"
@@ -95,9 +95,9 @@ private:
     std::unique_ptr<ScriptedSaveDialog> pdfDialog_;
     std::unique_ptr<ScriptedPrintDialog> printDialog_;
     std::unique_ptr<MeetingServices> meeting_;
-    std::unique_ptr<TForm1> form_;
+    std::unique_ptr<MainWindow> form_;
     Form1Controls ui_;
-    std::unique_ptr<TForm3> progress_;
+    std::unique_ptr<ProgressWindow> progress_;
     std::unique_ptr<QTemporaryDir> dir_;
 };
 
@@ -109,16 +109,16 @@ void PrintCommandTest::init()
     saveDialog_ = std::make_unique<ScriptedSaveDialog>();
     pdfDialog_ = std::make_unique<ScriptedSaveDialog>();
     printDialog_ = std::make_unique<ScriptedPrintDialog>();
-    Form1Services services;
+    MainWindowServices services;
     services.saveDialog = saveDialog_.get();
     services.pdfDialog = pdfDialog_.get();
     services.printDialog = printDialog_.get();
     services.messageBoxes = boxes_.get();
     meeting_ = std::make_unique<MeetingServices>();
     meeting_->fill(services);
-    form_ = std::make_unique<TForm1>(*engine_, services);
+    form_ = std::make_unique<MainWindow>(*engine_, services);
     ui_ = Form1Controls(*form_);
-    progress_ = std::make_unique<TForm3>(form_.get());
+    progress_ = std::make_unique<ProgressWindow>(form_.get());
     form_->setProgressWindow(*progress_);
     form_->show();
     dir_ = std::make_unique<QTemporaryDir>();

@@ -1,7 +1,7 @@
 #include "base/participantnames.h"
-#include "engine/search.h"
-#include "gui/Unit1.h"
-#include "gui/Unit3.h"
+#include "engine/planning/search.h"
+#include "gui/mainwindow.h"
+#include "gui/progresswindow.h"
 #include "gui/participantsdialog.h"
 #include "tests/gui/fakes.h"
 #include "tests/gui/formcontrols.h"
@@ -31,15 +31,15 @@ struct ProgramWindow {
     ProgramWindow()
     {
         engine.useFixedSeed(7);
-        Form1Services services;
+        MainWindowServices services;
         services.messageBoxes = &boxes;
         services.openDialog = &open;
         services.saveDialog = &save;
         services.raceDay.namesEditor = &names;
         meeting.fill(services);
-        form = std::make_unique<TForm1>(engine, services);
+        form = std::make_unique<MainWindow>(engine, services);
         ui = Form1Controls(*form);
-        progress = std::make_unique<TForm3>(form.get());
+        progress = std::make_unique<ProgressWindow>(form.get());
         form->setProgressWindow(*progress);
         form->show();
     }
@@ -56,8 +56,8 @@ struct ProgramWindow {
     ScriptedSaveDialog save;
     ScriptedNamesEditor names;
     MeetingServices meeting;
-    std::unique_ptr<TForm1> form;
-    std::unique_ptr<TForm3> progress;
+    std::unique_ptr<MainWindow> form;
+    std::unique_ptr<ProgressWindow> progress;
     Form1Controls ui;
 };
 

@@ -1,8 +1,8 @@
 #include "base/participantnames.h"
-#include "engine/order.h"
-#include "engine/search.h"
-#include "gui/Unit1.h"
-#include "gui/Unit3.h"
+#include "engine/planning/order.h"
+#include "engine/planning/search.h"
+#include "gui/mainwindow.h"
+#include "gui/progresswindow.h"
 #include "gui/participantsdialog.h"
 #include "tests/gui/fakes.h"
 #include "tests/gui/meetingservices.h"
@@ -84,8 +84,8 @@ private:
     std::unique_ptr<RecordingMessageBoxes> boxes_;
     std::unique_ptr<ScopedMessageBoxes> useBoxes_;
     std::unique_ptr<MeetingServices> meeting_;
-    std::unique_ptr<TForm1> form_;
-    std::unique_ptr<TForm3> progress_;
+    std::unique_ptr<MainWindow> form_;
+    std::unique_ptr<ProgressWindow> progress_;
     Form1Controls ui_;
     std::unique_ptr<QTemporaryDir> dir_;
     ScriptedNamesEditor namesEditor_;
@@ -103,7 +103,7 @@ void RaceDayTest::init()
     dir_ = std::make_unique<QTemporaryDir>();
     namesEditor_ = ScriptedNamesEditor();
     csvDialog_ = ScriptedSaveDialog();
-    Form1Services services;
+    MainWindowServices services;
     services.messageBoxes = boxes_.get();
     meeting_ = std::make_unique<MeetingServices>();
     meeting_->fill(services);
@@ -115,9 +115,9 @@ void RaceDayTest::init()
     services.raceDay.chartPdfDialog = &chartPdf_;
     // Never the user's own settings.
     services.raceDay.openSettings = settingsIn(dir_->filePath(QStringLiteral("settings.ini")));
-    form_ = std::make_unique<TForm1>(*engine_, services);
+    form_ = std::make_unique<MainWindow>(*engine_, services);
     ui_ = Form1Controls(*form_);
-    progress_ = std::make_unique<TForm3>(form_.get());
+    progress_ = std::make_unique<ProgressWindow>(form_.get());
     form_->setProgressWindow(*progress_);
     form_->show();
 }

@@ -1,9 +1,9 @@
 #include "base/participantnames.h"
 #include "base/reportfile.h"
-#include "engine/order.h"
-#include "engine/search.h"
-#include "gui/Unit1.h"
-#include "gui/Unit3.h"
+#include "engine/planning/order.h"
+#include "engine/planning/search.h"
+#include "gui/mainwindow.h"
+#include "gui/progresswindow.h"
 #include "gui/lineupdialog.h"
 #include "gui/searchrunner.h"
 #include "tests/base/filecontent.h"
@@ -83,8 +83,8 @@ private:
     ScriptedLineup lineup_;
     ScriptedDuration duration_;
     std::unique_ptr<MeetingServices> meeting_;
-    std::unique_ptr<TForm1> form_;
-    std::unique_ptr<TForm3> progress_;
+    std::unique_ptr<MainWindow> form_;
+    std::unique_ptr<ProgressWindow> progress_;
     Form1Controls ui_;
     QAction* N20 = nullptr;
     QAction* N21 = nullptr;
@@ -104,7 +104,7 @@ void ReplanCommandTest::init()
     // Improvements kept short: a third of a second.
     duration_ = ScriptedDuration();
     duration_.answer = 0.3;
-    Form1Services services;
+    MainWindowServices services;
     services.saveDialog = &save_;
     services.openDialog = &open_;
     services.lineupQuestion = &lineup_;
@@ -115,11 +115,11 @@ void ReplanCommandTest::init()
     // Never the user's own settings.
     QFile::remove(settingsPath());
     services.raceDay.openSettings = settingsIn(settingsPath());
-    form_ = std::make_unique<TForm1>(*engine_, services);
+    form_ = std::make_unique<MainWindow>(*engine_, services);
     ui_ = Form1Controls(*form_);
     N20 = child<QAction>(*form_, "N20");
     N21 = child<QAction>(*form_, "N21");
-    progress_ = std::make_unique<TForm3>(form_.get());
+    progress_ = std::make_unique<ProgressWindow>(form_.get());
     form_->setProgressWindow(*progress_);
     form_->show();
     savedPath_ = writeReport(dir_, saved_);
@@ -381,7 +381,7 @@ void ReplanCommandTest::aChangeThatLeavesNobodyToRaceIsRefused()
 void ReplanCommandTest::theDialogSaysWhatNewcomersGet()
 {
     openReport();
-    TLineupDialog dialog(*engine_->lastRun(), engine_->grid());
+    LineupDialog dialog(*engine_->lastRun(), engine_->grid());
     auto* heatsRun = child<QSpinBox>(dialog, "HeatsRun");
     auto* leaving = child<QListWidget>(dialog, "Leaving");
     auto* joining = child<QSpinBox>(dialog, "Joining");
@@ -435,7 +435,7 @@ void ReplanCommandTest::theDialogShowsNamesAndKeepsThoseOfNewcomers()
     // A report has no names of its own: it takes those typed last.
     openReport();
     QStringList shown;
-    lineup_.viaDialog = [&shown](TLineupDialog& dialog) {
+    lineup_.viaDialog = [&shown](LineupDialog& dialog) {
         auto* leaving = child<QListWidget>(dialog, "Leaving");
         for (int row = 0; row < leaving->count(); ++row)
             shown << leaving->item(row)->text();

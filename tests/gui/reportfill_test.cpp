@@ -1,7 +1,7 @@
 #include "base/reportfile.h"
-#include "engine/search.h"
-#include "gui/Unit1.h"
-#include "gui/Unit3.h"
+#include "engine/planning/search.h"
+#include "gui/mainwindow.h"
+#include "gui/progresswindow.h"
 #include "gui/reportfiller.h"
 #include "gui/searchrunner.h"
 #include "tests/base/filecontent.h"
@@ -141,13 +141,13 @@ void ReportFillTest::savingDuringTheFillWritesTheWholeReport()
     ScriptedSaveDialog dialog;
     QTemporaryDir folder;
     dialog.answer = folder.filePath(QStringLiteral("report.txt"));
-    Form1Services services;
+    MainWindowServices services;
     services.saveDialog = &dialog;
     services.messageBoxes = &boxes;
     MeetingServices meeting;
     meeting.fill(services);
-    TForm1 form(engine, services);
-    TForm3 progress(&form);
+    MainWindow form(engine, services);
+    ProgressWindow progress(&form);
     form.setProgressWindow(progress);
     form.show();
     const Form1Controls ui(form);
@@ -195,12 +195,12 @@ void ReportFillTest::aFailedJobIsShownAndTheWindowGoesOn()
     GridEngine engine;
     RecordingMessageBoxes boxes;
     ScopedMessageBoxes useBoxes(boxes);
-    Form1Services services;
+    MainWindowServices services;
     services.messageBoxes = &boxes;
     MeetingServices meeting;
     meeting.fill(services);
-    TForm1 form(engine, services);
-    TForm3 progress(&form);
+    MainWindow form(engine, services);
+    ProgressWindow progress(&form);
     form.setProgressWindow(progress);
     form.show();
     const Form1Controls ui(form);

@@ -1,9 +1,9 @@
 #include "base/meetingfile.h"
 #include "base/participantnames.h"
-#include "engine/results.h"
-#include "engine/standings.h"
-#include "gui/Unit1.h"
-#include "gui/Unit3.h"
+#include "engine/day/results.h"
+#include "engine/day/standings.h"
+#include "gui/mainwindow.h"
+#include "gui/progresswindow.h"
 #include "gui/resultscommands.h"
 #include "gui/meetingloss.h"
 #include "gui/resultswindow.h"
@@ -98,7 +98,7 @@ private slots:
 private:
     void makeWindow();
     void run();
-    TResultsWindow* openResults();
+    ResultsWindow* openResults();
     // Types `text` into the results window and presses Enter.
     void enter(const QString& text);
     QString path(const char* name) const { return dir_.filePath(QString::fromUtf8(name)); }
@@ -112,10 +112,10 @@ private:
     ScriptedDuration duration_;
     ScriptedRules rules_;
     MeetingServices meeting_;
-    std::unique_ptr<TForm1> form_;
-    std::unique_ptr<TForm3> progress_;
+    std::unique_ptr<MainWindow> form_;
+    std::unique_ptr<ProgressWindow> progress_;
     Form1Controls ui_;
-    TResultsWindow* results_ = nullptr;
+    ResultsWindow* results_ = nullptr;
 };
 
 void ResultsWindowTest::init()
@@ -140,7 +140,7 @@ void ResultsWindowTest::makeWindow()
     form_.reset();
     engine_ = std::make_unique<GridEngine>();
     engine_->useFixedSeed(3);
-    Form1Services services;
+    MainWindowServices services;
     services.openDialog = &open_;
     services.messageBoxes = boxes_.get();
     services.durationQuestion = &duration_;
@@ -148,9 +148,9 @@ void ResultsWindowTest::makeWindow()
     services.raceDay.openSettings = settingsIn(path("settings.ini"));
     services.results.question = &question_;
     services.results.rulesEditor = &rules_;
-    form_ = std::make_unique<TForm1>(*engine_, services);
+    form_ = std::make_unique<MainWindow>(*engine_, services);
     ui_ = Form1Controls(*form_);
-    progress_ = std::make_unique<TForm3>(form_.get());
+    progress_ = std::make_unique<ProgressWindow>(form_.get());
     form_->setProgressWindow(*progress_);
     form_->show();
 }
@@ -181,11 +181,11 @@ void ResultsWindowTest::run()
     QVERIFY(waitUntilIdle(*form_, ui_));
 }
 
-TResultsWindow* ResultsWindowTest::openResults()
+ResultsWindow* ResultsWindowTest::openResults()
 {
     if (!trigger(child<QAction>(*form_, "results")))
         return nullptr;
-    results_ = child<TResultsWindow>(*form_, "ResultsWindow");
+    results_ = child<ResultsWindow>(*form_, "ResultsWindow");
     return results_;
 }
 

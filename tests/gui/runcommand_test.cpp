@@ -1,7 +1,7 @@
-#include "engine/order.h"
-#include "engine/search.h"
-#include "gui/Unit1.h"
-#include "gui/Unit3.h"
+#include "engine/planning/order.h"
+#include "engine/planning/search.h"
+#include "gui/mainwindow.h"
+#include "gui/progresswindow.h"
 #include "tests/gui/fakes.h"
 #include "tests/gui/meetingservices.h"
 #include "tests/gui/formcontrols.h"
@@ -89,9 +89,9 @@ private:
     std::unique_ptr<ScopedMessageBoxes> useBoxes_;
     std::unique_ptr<ScriptedSaveDialog> dialog_;
     std::unique_ptr<MeetingServices> meeting_;
-    std::unique_ptr<TForm1> form_;
+    std::unique_ptr<MainWindow> form_;
     Form1Controls ui_;
-    std::unique_ptr<TForm3> progress_;
+    std::unique_ptr<ProgressWindow> progress_;
     ScriptedDuration duration_;
     std::unique_ptr<QTemporaryDir> dir_;
 };
@@ -103,7 +103,7 @@ void RunCommandTest::init()
     useBoxes_ = std::make_unique<ScopedMessageBoxes>(*boxes_);
     dialog_ = std::make_unique<ScriptedSaveDialog>();
     duration_ = ScriptedDuration();
-    Form1Services services;
+    MainWindowServices services;
     services.saveDialog = dialog_.get();
     services.durationQuestion = &duration_;
     services.messageBoxes = boxes_.get();
@@ -111,9 +111,9 @@ void RunCommandTest::init()
     meeting_->fill(services);
     dir_ = std::make_unique<QTemporaryDir>();
     services.raceDay.openSettings = settingsIn(dir_->filePath(QStringLiteral("settings.ini")));
-    form_ = std::make_unique<TForm1>(*engine_, services);
+    form_ = std::make_unique<MainWindow>(*engine_, services);
     ui_ = Form1Controls(*form_);
-    progress_ = std::make_unique<TForm3>(form_.get());
+    progress_ = std::make_unique<ProgressWindow>(form_.get());
     form_->setProgressWindow(*progress_);
     form_->show();
 }

@@ -65,7 +65,7 @@ void UserManualTest::f1OpensTheSectionOfItsWindow()
         {manualSection::Grid, [&]() -> QWidget* { return f.form.get(); }},
         {manualSection::Results,
          [&]() -> QWidget* {
-             return trigger(child<QAction>(*f.form, "results")) ? child<TResultsWindow>(*f.form, "ResultsWindow")
+             return trigger(child<QAction>(*f.form, "results")) ? child<ResultsWindow>(*f.form, "ResultsWindow")
                                                                  : nullptr;
          }},
         {manualSection::Board,
@@ -93,7 +93,7 @@ void UserManualTest::f1WithoutTheManualSaysSo()
 {
     RecordingLinkOpener links;
     ManualKeys missing(&links, QString());
-    FormFixture f([&](Form1Services& services) { services.manual = &missing; });
+    FormFixture f([&](MainWindowServices& services) { services.manual = &missing; });
 
     QVERIFY(pressF1(*f.form));
 

@@ -1,4 +1,4 @@
-#include "engine/report.h"
+#include "engine/planning/report.h"
 #include "print/reportprinter.h"
 #include "tests/base/savefaults.h"
 #include "tests/print/foldersnapshot.h"

@@ -1,7 +1,7 @@
 #include "print/startchart.h"
 
-#include "engine/chartdata.h"
-#include "engine/order.h"
+#include "engine/day/chartdata.h"
+#include "engine/planning/order.h"
 #include "engine/search/fill.h"
 #include "print/celltext.h"
 #include "tests/base/savefaults.h"

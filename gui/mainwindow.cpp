@@ -1,0 +1,630 @@
+#include "gui/mainwindow.h"
+
+#include "base/decimalseparator.h"
+#include "base/numbertexts.h"
+#include "base/reportfile.h"
+#include "base/reportreading.h"
+#include "base/uierror.h"
+#include "engine/planning/grid.h"
+#include "engine/planning/improve.h"
+#include "engine/day/meeting.h"
+#include "engine/planning/report.h"
+#include "engine/planning/score.h"
+#include "gui/aboutwindow.h"
+#include "gui/progresswindow.h"
+#include "gui/durationquestion.h"
+#include "gui/errordisplay.h"
+#include "gui/givenormade.h"
+#include "gui/jobcommands.h"
+#include "gui/lineupdialog.h"
+#include "gui/manualkeys.h"
+#include "gui/meetingquestions.h"
+#include "gui/opendialog.h"
+#include "gui/printdialog.h"
+#include "gui/programsettings.h"
+#include "gui/reportfiller.h"
+#include "gui/savedialog.h"
+#include "gui/searchrunner.h"
+#include "gui/statustext.h"
+#include "print/reportprinter.h"
+
+#include <QAccessible>
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDate>
+#include <QFontDatabase>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPrinter>
+#include <QPushButton>
+#include <QScreen>
+#include <QShortcut>
+#include <QShowEvent>
+#include <QStatusBar>
+#include <QStyle>
+#include <QTextDocument>
+#include <QVBoxLayout>
+
+#include <cstdint>
+#include <utility>
+#include <variant>
+
+namespace tarvelon {
+namespace {
+
+QStringList offeredHeatCounts(std::int32_t peoples, std::int32_t cars)
+{
+    QStringList counts;
+    for (const std::int32_t heats : heatCountsFor(peoples, cars))
+        counts << QString::number(heats);
+    return counts;
+}
+
+QLabel* newLabel(const QString& text, QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    return label;
+}
+
+// The look the window was drawn for: controls' fonts 11 pixels high.
+QFont formFont(const QFont& base)
+{
+    QFont font = base;
+    font.setPixelSize(11);
+    return font;
+}
+
+// A hint, not text: saving an empty box still writes an empty file.
+const QString EmptyReportHint = QStringLiteral(
+    "Здесь появится стартовая решетка.\n\n"
+    "Задайте внизу окна число участников, машин, заездов и перебор (сколько случайных таблиц "
+    "сравнить) и нажмите «Расставить» или Enter.");
+} // namespace
+
+MainWindow::MainWindow(GridEngine& engine, MainWindowServices services, QWidget* parent)
+    : QMainWindow(parent),
+      reportBox_(new QPlainTextEdit(this)),
+      inputPanel_(new QWidget(this)),
+      participantsLabel_(newLabel(QStringLiteral("&Участников"), inputPanel_)),
+      participantsEdit_(new QLineEdit(QStringLiteral("16"), inputPanel_)),
+      carsLabel_(newLabel(QStringLiteral("Ма&шин"), inputPanel_)),
+      carsEdit_(new QLineEdit(QStringLiteral("4"), inputPanel_)),
+      heatsLabel_(newLabel(QStringLiteral("&Заездов"), inputPanel_)),
+      heatsList_(new QComboBox(inputPanel_)),
+      triesLabel_(newLabel(QStringLiteral("&Перебор"), inputPanel_)),
+      triesList_(new QComboBox(inputPanel_)),
+      runButton_(new QPushButton(QStringLiteral("Расставить"), inputPanel_)),
+      menu_(menuBar()->addMenu(QStringLiteral("&Меню"))),
+      saveReportAction_(menu_->addAction(QStringLiteral("&Сохранить результаты..."))),
+      pdfAction_(menu_->addAction(QStringLiteral("&Экспорт в PDF..."))),
+      printAction_(menu_->addAction(QStringLiteral("&Печать..."))),
+      improveAction_(menu_->addAction(QStringLiteral("&Улучшить расстановку..."))),
+      menuSeparator_(menu_->addSeparator()),
+      exitAction_(menu_->addAction(QStringLiteral("&Выход..."))),
+      aboutAction_(menuBar()->addAction(QStringLiteral("&О программе..."))),
+      statusText_(new QLabel(statusBar())),
+      stopKey_(new QShortcut(QKeySequence(Qt::Key_Escape), this)),
+      openAction_(new QAction(QStringLiteral("&Открыть..."), this)),
+      replanAction_(new QAction(QStringLiteral("&Изменить состав..."), this)),
+      engine_(engine),
+      services_(std::move(services)),
+      decimalSeparator_(new DecimalSeparator(systemDecimalSeparator, this)),
+      reportFiller_(new ReportFiller(*reportBox_))
+{
+    services_.saveDialog = givenOrMade<QtSaveDialog>(services_.saveDialog, ownSaveDialog_);
+    services_.pdfDialog = givenOrMade<QtSaveDialog>(services_.pdfDialog, ownPdfDialog_, QtSaveDialog::Kind::Pdf);
+    services_.printDialog = givenOrMade<QtPrintDialog>(services_.printDialog, ownPrintDialog_);
+    services_.durationQuestion = givenOrMade<QtDurationQuestion>(services_.durationQuestion, ownDurationQuestion_);
+    services_.openDialog = givenOrMade<QtOpenDialog>(services_.openDialog, ownOpenDialog_);
+    services_.lineupQuestion = givenOrMade<QtLineupQuestion>(services_.lineupQuestion, ownLineupQuestion_);
+    services_.meetingDialog =
+        givenOrMade<QtSaveDialog>(services_.meetingDialog, ownMeetingDialog_, QtSaveDialog::Kind::Meeting);
+    services_.saveChangesQuestion =
+        givenOrMade<QtSaveChangesQuestion>(services_.saveChangesQuestion, ownSaveChangesQuestion_);
+    services_.racedHeatsQuestion =
+        givenOrMade<QtRacedHeatsQuestion>(services_.racedHeatsQuestion, ownRacedHeatsQuestion_);
+    services_.manual = givenOrMade<ManualKeys>(services_.manual, ownManual_);
+    for (ManualKeys** other : {&services_.results.manual, &services_.board.manual}) {
+        if (!*other)
+            *other = services_.manual;
+    }
+
+    setObjectName(QStringLiteral("Form1"));
+    setFont(formFont(font()));
+    setUpMemo();
+    setUpPanel();
+    setUpMenu();
+    setUpWindow();
+    setUpStatusBar();
+    services_.manual->bind(*this, manualSection::Grid);
+
+    // Connected after the initial texts are in place: filling them in is not
+    // an edit, so the stored heat counts stay until the user types.
+    connect(participantsEdit_, &QLineEdit::textChanged, this, &MainWindow::participantsChanged);
+    connect(carsEdit_, &QLineEdit::textChanged, this, &MainWindow::participantsChanged);
+    connect(runButton_, &QPushButton::clicked, this, &MainWindow::runClick);
+    connect(reportBox_, &QPlainTextEdit::textChanged, this, &MainWindow::reportEdited);
+    connect(improveAction_, &QAction::triggered, this, &MainWindow::improveClick);
+    connect(exitAction_, &QAction::triggered, this, &MainWindow::exitClick);
+    connect(aboutAction_, &QAction::triggered, this, &MainWindow::aboutClick);
+    connect(replanAction_, &QAction::triggered, this, &MainWindow::replanClick);
+    FileCommands::Window fileWindow;
+    fileWindow.widget = this;
+    fileWindow.reportLines = [this] { return reportLines(); };
+    fileWindow.reportParams = [this] { return reportParams_; };
+    fileWindow.showOpened = [this](const QString& fileName) { showOpened(fileName); };
+    fileWindow.isRunning = [this] { return isRunning(); };
+    fileWindow.boxes = [this]() -> MessageBoxes& { return boxes(); };
+    fileWindow.showStatus = [this](const QString& text) { showStatus(text); };
+    // Filled before it is shared: every command keeps the user's settings in the one store.
+    if (!services_.raceDay.openSettings)
+        services_.raceDay.openSettings = programSettings;
+    FileServices fileServices;
+    fileServices.saveDialog = services_.saveDialog;
+    fileServices.pdfDialog = services_.pdfDialog;
+    fileServices.meetingDialog = services_.meetingDialog;
+    fileServices.printDialog = services_.printDialog;
+    fileServices.openDialog = services_.openDialog;
+    fileServices.saveChanges = services_.saveChangesQuestion;
+    fileServices.racedHeats = services_.racedHeatsQuestion;
+    fileServices.makeReportTarget = services_.makeReportTarget;
+    fileServices.openSettings = services_.raceDay.openSettings;
+    files_ = new FileCommands(engine_, fileWindow, *menu_, {openAction_, saveReportAction_, pdfAction_, printAction_}, fileServices);
+
+    RaceDayCommands::Window raceDayWindow;
+    raceDayWindow.widget = this;
+    raceDayWindow.showReport = [this](const GridParams& params) { showReport(params); };
+    raceDayWindow.isRunning = [this] { return isRunning(); };
+    raceDayWindow.peoples = [this] { return toInteger(participantsEdit_->text()).value().value_or(0); };
+    raceDayWindow.beforeChange = [this] { return files_->ensureRacedHeatsKnown(); };
+    raceDayWindow.changed = [this] { files_->meetingChanged(); };
+    raceDayWindow.showStatus = [this](const QString& text) { showStatus(text); };
+    raceDay_ = new RaceDayCommands(engine_, raceDayWindow, *menu_, menuSeparator_, services_.raceDay);
+
+    JobCommands::Window jobWindow;
+    jobWindow.widget = this;
+    jobWindow.inputs = [this] {
+        return RunInputs{participantsEdit_->text(), carsEdit_->text(), heatsList_->currentText(), triesList_->currentText(),
+                         decimalSeparator()};
+    };
+    jobWindow.enterRunning = [this] { enterRunning(); };
+    jobWindow.backToIdle = [this] { backToIdle(); };
+    jobWindow.showReport = [this](const GridParams& params, QStringList lines) { showReport(params, std::move(lines)); };
+    jobWindow.showCounts = [this](const GridParams& params) { showCounts(params); };
+    jobWindow.showStatus = [this](const QString& text) { showStatus(text); };
+    jobWindow.refuse = [this](const QString& text) { refuse(text); };
+    jobWindow.boxes = [this]() -> MessageBoxes& { return boxes(); };
+    jobWindow.meetingReplaced = [this] { results_->meetingReplaced(); };
+    jobs_ = new JobCommands(engine_, jobWindow, {services_.durationQuestion, services_.lineupQuestion}, *files_,
+                            *raceDay_);
+    connect(stopKey_, &QShortcut::activated, jobs_, &JobCommands::requestStop);
+    results_ = new ResultsCommands(engine_,
+                                   {this, [this] { return isRunning(); },
+                                    [this](const Meeting& meeting) { return files_->saveNow(meeting); },
+                                    [this] { files_->meetingChanged(); }},
+                                   *menu_, menuSeparator_, services_.results);
+    new SeasonCommands(this, *menu_, menuSeparator_, services_.season);
+    if (!services_.board.openSettings)
+        services_.board.openSettings = services_.raceDay.openSettings;
+    board_ = new BoardCommands(engine_, {this, [this] { return isRunning(); }}, *menu_, menuSeparator_, services_.board);
+}
+
+MainWindow::~MainWindow()
+{
+    // A job still running reports to this window: it must end before the window does.
+    delete jobs_;
+}
+
+void MainWindow::setProgressWindow(ProgressWindow& progress)
+{
+    jobs_->setProgressWindow(progress);
+}
+
+bool MainWindow::isRunning() const
+{
+    return jobs_->isRunning();
+}
+
+void MainWindow::setUpMemo()
+{
+    reportBox_->setObjectName(QStringLiteral("Memo1"));
+    reportBox_->setAccessibleName(QStringLiteral("Результат"));
+    QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    fixed.setPixelSize(16);
+    reportBox_->setFont(fixed);
+    reportBox_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    reportBox_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    // Tab leaves the box, as in any other input of the window.
+    reportBox_->setTabChangesFocus(true);
+    reportBox_->setPlaceholderText(EmptyReportHint);
+}
+
+void MainWindow::setUpPanel()
+{
+    inputPanel_->setObjectName(QStringLiteral("Panel1"));
+    participantsLabel_->setObjectName(QStringLiteral("Label3"));
+    carsLabel_->setObjectName(QStringLiteral("Label4"));
+    heatsLabel_->setObjectName(QStringLiteral("Label1"));
+    triesLabel_->setObjectName(QStringLiteral("Label5"));
+
+    participantsEdit_->setObjectName(QStringLiteral("Peoples"));
+    participantsEdit_->setAccessibleName(QStringLiteral("Участников"));
+    participantsEdit_->setFixedWidth(46);
+    participantsLabel_->setBuddy(participantsEdit_);
+
+    carsEdit_->setObjectName(QStringLiteral("Cars"));
+    carsEdit_->setAccessibleName(QStringLiteral("Машин"));
+    carsEdit_->setFixedWidth(39);
+    carsLabel_->setBuddy(carsEdit_);
+
+    heatsList_->setObjectName(QStringLiteral("ComboBox1"));
+    heatsList_->setAccessibleName(QStringLiteral("Заездов"));
+    heatsList_->addItems({QStringLiteral("4"), QStringLiteral("8"), QStringLiteral("12"), QStringLiteral("16")});
+    // Wide enough for "1000", the largest count the list can offer.
+    heatsList_->setMinimumContentsLength(4);
+    heatsList_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    heatsList_->setMinimumWidth(49);
+    heatsLabel_->setBuddy(heatsList_);
+
+    triesList_->setObjectName(QStringLiteral("ComboBox2"));
+    triesList_->setAccessibleName(QStringLiteral("Перебор"));
+    triesList_->setEditable(true);
+    // Typing a count must neither add it to the list nor be completed into another one.
+    triesList_->setInsertPolicy(QComboBox::NoInsert);
+    triesList_->setCompleter(nullptr);
+    triesList_->addItems({QStringLiteral("1000"), QStringLiteral("10000"), QStringLiteral("100000"),
+                         QStringLiteral("1000000"), QStringLiteral("10000000"), QStringLiteral("100000000"),
+                         QStringLiteral("1000000000")});
+    triesList_->setCurrentText(QStringLiteral("100000"));
+    triesList_->setToolTip(QStringLiteral("Количество таблиц для выбора лучшей"));
+    triesList_->setMinimumContentsLength(10);
+    triesList_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    triesList_->setMinimumWidth(92);
+    triesLabel_->setBuddy(triesList_);
+
+    runButton_->setObjectName(QStringLiteral("Button1"));
+    runButton_->setAccessibleName(QStringLiteral("Расставить"));
+    runButton_->setMinimumWidth(75);
+
+    for (QWidget* control : {static_cast<QWidget*>(participantsEdit_), static_cast<QWidget*>(carsEdit_),
+                             static_cast<QWidget*>(heatsList_), static_cast<QWidget*>(triesList_),
+                             static_cast<QWidget*>(runButton_)})
+        control->setMinimumHeight(21);
+
+    // Left to right as drawn: each label close to its input, wider gaps between the pairs.
+    auto* row = new QHBoxLayout(inputPanel_);
+    row->setContentsMargins(4, 4, 4, 4);
+    row->setSpacing(4);
+    row->addWidget(participantsLabel_);
+    row->addWidget(participantsEdit_);
+    row->addSpacing(9);
+    row->addWidget(carsLabel_);
+    row->addWidget(carsEdit_);
+    row->addSpacing(17);
+    row->addWidget(heatsLabel_);
+    row->addWidget(heatsList_);
+    row->addSpacing(19);
+    row->addWidget(triesLabel_);
+    row->addWidget(triesList_);
+    row->addSpacing(1);
+    row->addWidget(runButton_);
+    row->addStretch(1);
+    inputPanel_->setMinimumHeight(29);
+    inputPanel_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+
+    auto* central = new QWidget(this);
+    auto* column = new QVBoxLayout(central);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(reportBox_, 1);
+    column->addWidget(inputPanel_);
+    setCentralWidget(central);
+
+    setTabOrder(reportBox_, runButton_);
+    setTabOrder(runButton_, participantsEdit_);
+    setTabOrder(participantsEdit_, carsEdit_);
+    setTabOrder(carsEdit_, heatsList_);
+    setTabOrder(heatsList_, triesList_);
+
+    // Enter in any input runs, as the default button of a dialog would; not
+    // in the report box, where it starts a new line.
+    for (QWidget* input : {static_cast<QWidget*>(participantsEdit_), static_cast<QWidget*>(carsEdit_),
+                           static_cast<QWidget*>(heatsList_), static_cast<QWidget*>(triesList_)})
+        input->installEventFilter(this);
+}
+
+void MainWindow::setUpMenu()
+{
+    menu_->setObjectName(QStringLiteral("N6"));
+    saveReportAction_->setObjectName(QStringLiteral("N4"));
+    saveReportAction_->setShortcut(QKeySequence::Save);
+    pdfAction_->setObjectName(QStringLiteral("N8"));
+    printAction_->setObjectName(QStringLiteral("N9"));
+    printAction_->setShortcut(QKeySequence::Print);
+    improveAction_->setObjectName(QStringLiteral("N7"));
+    improveAction_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_U));
+    updateImproveItem();
+    menuSeparator_->setObjectName(QStringLiteral("N2"));
+    exitAction_->setObjectName(QStringLiteral("N3"));
+    aboutAction_->setObjectName(QStringLiteral("N1"));
+    openAction_->setObjectName(QStringLiteral("N20"));
+    openAction_->setShortcut(QKeySequence::Open);
+    menu_->insertAction(saveReportAction_, openAction_);
+    replanAction_->setObjectName(QStringLiteral("N21"));
+    // Only a grid can be changed.
+    replanAction_->setEnabled(false);
+    menu_->insertAction(menuSeparator_, replanAction_);
+}
+
+void MainWindow::setUpWindow()
+{
+    setWindowTitle(QStringLiteral("Tarvelon"));
+    // The restored size, centred; the window itself opens maximized.
+    resize(615, 639);
+    if (const QScreen* screen = this->screen())
+        move(screen->availableGeometry().center() - rect().center());
+    setWindowState(Qt::WindowMaximized);
+}
+
+void MainWindow::setUpStatusBar()
+{
+    statusBar()->setObjectName(QStringLiteral("StatusBar1"));
+    statusText_->setObjectName(QStringLiteral("StatusText"));
+    // No fixed accessible name: a label without one is read out as its text,
+    // the score included, and tells assistive technology when the text changes.
+    statusText_->setAccessibleDescription(QStringLiteral("Состояние"));
+    statusText_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    // A long text never widens the window; a narrow window shows all of it as a tooltip.
+    statusText_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    // A normal widget, not a message: hovering the menu does not wipe it.
+    statusBar()->addWidget(statusText_, 1);
+    stopKey_->setEnabled(false);
+}
+
+QChar MainWindow::decimalSeparator() const
+{
+    return decimalSeparator_->value();
+}
+
+MessageBoxes& MainWindow::boxes() const
+{
+    // Looked up when shown, so that boxes put in use later count too.
+    return services_.messageBoxes ? *services_.messageBoxes : messageBoxes();
+}
+
+void MainWindow::refuse(const QString& text) const
+{
+    boxes().show(QString::fromUtf8(RefusalTitle), text, MessageBoxes::Icon::None, MessageBoxes::Buttons::OkCancel);
+}
+
+QStringList MainWindow::reportLines() const
+{
+    // A report still going into the box is read whole, never cut off.
+    reportFiller_->finishNow();
+    // Raw text keeps no-break spaces; blocks and soft breaks both end a line.
+    QString text = reportBox_->document()->toRawText();
+    text.replace(QChar::ParagraphSeparator, u'\n').replace(QChar::LineSeparator, u'\n');
+    QStringList lines = text.split(u'\n');
+    // Text ending in a line break has no further, empty line; an empty box has no line.
+    if (lines.constLast().isEmpty())
+        lines.removeLast();
+    return lines;
+}
+
+void MainWindow::runClick()
+{
+    guarded([this] { jobs_->startRun(); });
+}
+
+void MainWindow::participantsChanged()
+{
+    guarded([this] { refreshHeatsList(); });
+}
+
+void MainWindow::improveClick()
+{
+    guarded([this] { jobs_->startImprovement(); });
+}
+
+void MainWindow::exitClick()
+{
+    guarded([this] { close(); });
+}
+
+void MainWindow::aboutClick()
+{
+    guarded([this] {
+        if (about_)
+            about_->exec();
+    });
+}
+
+void MainWindow::firstShow()
+{
+    guarded([this] {
+        heatsList_->setCurrentIndex(3);
+        // The first thing typed is the participant count, and Enter there runs.
+        participantsEdit_->setFocus();
+    });
+}
+
+void MainWindow::reportEdited()
+{
+    guarded([this] {
+        // What is typed into an emptied box belongs to no run.
+        if (reportBox_->document()->isEmpty())
+            reportParams_.reset();
+    });
+}
+
+void MainWindow::replanClick()
+{
+    guarded([this] { jobs_->startReplan(); });
+}
+
+void MainWindow::closeEvent(QCloseEvent* event)
+{
+    // Closing mid-run stops the worker first, so that nothing outlives the
+    // window, and waits for nothing else: what the job came to is not shown.
+    jobs_->stopForClose();
+    if (!files_->setAside()) {
+        event->ignore();
+        return;
+    }
+    QMainWindow::closeEvent(event);
+}
+
+void MainWindow::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    // Only when the program shows the window, not when the desktop restores it.
+    if (!event->spontaneous())
+        firstShow();
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == heatsList_ && event->type() == QEvent::FocusIn)
+        typedHeats_.clear();
+    if (event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (watched == heatsList_ && typeIntoHeats(*key))
+            return true;
+        const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+        if (enter && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+            // Holding the key down starts one run, not one after each.
+            if (!key->isAutoRepeat())
+                runClick();
+            return true;
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+bool MainWindow::typeIntoHeats(const QKeyEvent& key)
+{
+    // The list's own search would take Ctrl+A's text as the first letter of
+    // the count and then match nothing: "24" typed after it left 48 chosen.
+    if (key.matches(QKeySequence::SelectAll)) {
+        typedHeats_.clear();
+        return true;
+    }
+    const QString text = key.text();
+    if (text.size() != 1 || !text[0].isDigit() || (key.modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
+        return false;
+    if (!typedHeatsClock_.isValid() || typedHeatsClock_.elapsed() > QApplication::keyboardInputInterval())
+        typedHeats_.clear();
+    typedHeatsClock_.start();
+    typedHeats_ += text;
+    // The count typed so far, or the first one it begins; nothing offered keeps the choice.
+    int at = heatsList_->findText(typedHeats_);
+    if (at < 0)
+        at = heatsList_->findText(typedHeats_, Qt::MatchStartsWith);
+    if (at >= 0)
+        heatsList_->setCurrentIndex(at);
+    return true;
+}
+
+void MainWindow::refreshHeatsList()
+{
+    // Both read before the list changes: a text that is no number keeps the old list.
+    const std::int32_t cars = toInteger(carsEdit_->text()).valueOrThrow();
+    const std::int32_t peoples = toInteger(participantsEdit_->text()).valueOrThrow();
+    const QStringList counts = offeredHeatCounts(peoples, cars);
+    heatsList_->clear();
+    heatsList_->addItems(counts);
+    heatsList_->setCurrentIndex(static_cast<int>(counts.size()) - 1);
+}
+
+void MainWindow::showReport(const GridParams& params)
+{
+    showReport(params, reportLinesOf(params, engine_.grid()));
+}
+
+void MainWindow::showReport(const GridParams& params, QStringList lines)
+{
+    reportFiller_->fill(std::move(lines));
+    reportParams_ = params;
+}
+
+void MainWindow::enterRunning()
+{
+    focusBeforeRun_ = focusWidget();
+    runButton_->setEnabled(false);
+    inputPanel_->setEnabled(false);
+    menuBar()->setEnabled(false);
+    improveAction_->setEnabled(false);
+    reportBox_->setReadOnly(true);
+    stopKey_->setEnabled(true);
+}
+
+void MainWindow::showOpened(const QString& fileName)
+{
+    const GridParams params = *engine_.lastRun();
+    showCounts(params);
+    showReport(params);
+    const Meeting meeting = engine_.meeting();
+    RunSummary summary;
+    summary.totals = meetingTotals(params, engine_.grid());
+    summary.lowerBound = meetingLowerBound(meeting);
+    showStatus(openedStatusText(fileName, meeting.racedHeats, summary));
+    updateImproveItem();
+    raceDay_->refresh();
+    results_->meetingReplaced();
+    board_->refresh();
+}
+
+void MainWindow::showCounts(const GridParams& params)
+{
+    participantsEdit_->setText(QString::number(params.peoples));
+    carsEdit_->setText(QString::number(params.cars));
+    const QString heats = QString::number(params.heats);
+    if (heatsList_->findText(heats) < 0) {
+        int at = 0;
+        while (at < heatsList_->count() && heatsList_->itemText(at).toInt() < params.heats)
+            ++at;
+        heatsList_->insertItem(at, heats);
+    }
+    heatsList_->setCurrentIndex(heatsList_->findText(heats));
+}
+
+void MainWindow::backToIdle()
+{
+    stopKey_->setEnabled(false);
+    reportBox_->setReadOnly(false);
+    menuBar()->setEnabled(true);
+    inputPanel_->setEnabled(true);
+    runButton_->setEnabled(true);
+    updateImproveItem();
+    raceDay_->refresh();
+    results_->refresh();
+    board_->refresh();
+    if (focusBeforeRun_)
+        focusBeforeRun_->setFocus();
+    focusBeforeRun_.clear();
+}
+
+void MainWindow::showStatus(const QString& text)
+{
+    statusText_->setText(text);
+    statusText_->setToolTip(text);
+    // The text is the label's accessible name: screen readers are told it changed.
+    QAccessibleEvent changed(statusText_, QAccessible::NameChanged);
+    QAccessible::updateAccessibility(&changed);
+}
+
+void MainWindow::updateImproveItem()
+{
+    improveAction_->setEnabled(engine_.lastRun().has_value());
+    replanAction_->setEnabled(engine_.lastRun().has_value());
+}
+
+} // namespace tarvelon
