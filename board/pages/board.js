@@ -177,7 +177,7 @@
         }
       }
       offline.hidden = true;
-    } catch (e) {
+    } catch {
       offline.hidden = false;
     }
     setTimeout(poll, periodMs);
