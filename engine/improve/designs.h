@@ -1,6 +1,7 @@
 #pragma once
 
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace tarvelon {
@@ -18,5 +19,8 @@ namespace tarvelon {
 //   g (+ 1) made the same way (52/4/221: 4 x 13; 49/4/196: 4 x 12 + 1).
 // None when no construction fits N, M and K.
 std::optional<std::vector<std::vector<int>>> designHeatsFor(int peoples, int cars, int heats);
+
+// How the design for N and M is built, in a few words; empty when none is.
+std::string designNameFor(int peoples, int cars);
 
 } // namespace tarvelon
