@@ -21,7 +21,8 @@ constexpr std::uint64_t Seeds = 3;
 // meet exactly once: per seed 1..3 the best of 50 random grids, then up to
 // two seconds of seeded improvement on two threads. One line per meeting on
 // the standard error: N M K, the median and slowest time to 0, the seeds
-// that reached it and how the grid was built. Counters: the meetings where
+// that reached it; with rest (seed 1) the time, the score and the
+// back-to-back drives; and how the grid was built. Counters: the meetings where
 // some seed missed 0, and the slowest time of all.
 void BM_EveryDesign(benchmark::State& state)
 {
@@ -56,12 +57,30 @@ void BM_EveryDesign(benchmark::State& state)
                     reached += result.bestScore == 0 ? 1 : 0;
                     seconds += result.seconds;
                 }
+                // With rest, seed 1: the heats also in an order without back-to-back drives where one is found.
+                GridEngine engine;
+                engine.useFixedSeed(1);
+                NullProgress sink;
+                SearchOptions search;
+                search.threads = 2;
+                const GridParams params = makeParams(peoples, cars, heats, 50);
+                engine.findBestGrid(params, sink, nullptr, search);
+                auto grid = std::make_unique<HeatTable>(engine.grid());
+                ImproveOptions options;
+                options.seconds = 2.0;
+                options.seed = 1;
+                options.threads = 2;
+                options.rest = true;
+                const ImproveResult rested = improveGrid(params, *grid, options);
+                seconds += rested.seconds;
                 std::sort(times.begin(), times.end());
                 missed += reached < static_cast<int>(Seeds) ? 1 : 0;
                 slowest = std::max(slowest, times.back());
-                std::fprintf(stderr, "%3d %d %4d  %6.0f ms / %6.0f ms  %d of %d  %s\n", peoples, cars, heats,
-                             times[times.size() / 2] * 1000.0, times.back() * 1000.0, reached,
-                             static_cast<int>(Seeds), designNameFor(peoples, cars).c_str());
+                std::fprintf(stderr, "%3d %d %4d  %6.0f ms / %6.0f ms  %d of %d  rest: %6.0f ms %4lld %4lld  %s\n",
+                             peoples, cars, heats, times[times.size() / 2] * 1000.0, times.back() * 1000.0, reached,
+                             static_cast<int>(Seeds), rested.seconds * 1000.0,
+                             static_cast<long long>(rested.bestScore), static_cast<long long>(rested.backToBack),
+                             designNameFor(peoples, cars).c_str());
             }
         }
         state.SetIterationTime(seconds);

@@ -503,10 +503,19 @@ std::optional<Design> pairDesign(int peoples, int cars)
         const bool affine = peoples == cars * cars;
         return named(std::move(plane), fieldName(affine ? "AG" : "PG", 2, affine ? cars : cars - 1));
     }
+    // The dimension d of the space of N points over the field of q: q^d points, or 1 + q + ... + q^d.
+    const auto dimension = [peoples](int q, bool projective) {
+        int d = 0;
+        for (std::int64_t points = 1, power = 1; points < peoples; ++d) {
+            power *= q;
+            points = projective ? points + power : power;
+        }
+        return d;
+    };
     if (auto space = projectiveSpaceLines(peoples, cars))
-        return named(std::move(space), "lines of PG(d, " + std::to_string(cars - 1) + ")");
+        return named(std::move(space), "lines of " + fieldName("PG", dimension(cars - 1, true), cars - 1));
     if (auto space = affineSpaceLines(peoples, cars))
-        return named(std::move(space), "lines of AG(d, " + std::to_string(cars) + ")");
+        return named(std::move(space), "lines of " + fieldName("AG", dimension(cars, false), cars));
     if (auto unital = hermitianUnital(peoples, cars))
         return named(std::move(unital), "Hermitian unital over GF(" + std::to_string((cars - 1) * (cars - 1)) + ")");
     if (auto grouped = groupedDesign(peoples, cars))
