@@ -403,8 +403,14 @@ std::vector<std::vector<char>> productSubgroups(const std::vector<int>& orders, 
     return subgroups;
 }
 
-// Steps of one base block search: some tens of milliseconds.
-constexpr std::uint64_t BaseBlockSteps = 4'000'000;
+// Steps of the base block searches for one design, some tens of
+// milliseconds: every design of 4 or 5 up to 100 participants needs a small
+// part of them, and where none comes out the improvement loses little.
+constexpr std::uint64_t BaseBlockSteps = 6'000'000;
+// Beyond these the group tables and the steps of the search grow without a
+// design coming out within the steps (planes of 12 or 24 that may not exist).
+constexpr int MaxFamilyPeoples = 200;
+constexpr int MaxFamilyCars = 8;
 // Base blocks are searched for from this seed whatever the improvement's,
 // so that N and M always make the same design.
 constexpr std::uint64_t BaseBlockSeed = 1;
@@ -418,6 +424,8 @@ constexpr std::uint64_t BaseBlockSeed = 1;
 // - |G| = N - 1, |H| = M - 1, and the fixed point: the same N.
 std::optional<Design> differenceFamilyDesign(int peoples, int cars)
 {
+    if (peoples > MaxFamilyPeoples || cars > MaxFamilyCars)
+        return std::nullopt;
     const int differences = cars * (cars - 1);
     struct Way {
         int order;    // |G|
@@ -430,6 +438,7 @@ std::optional<Design> differenceFamilyDesign(int peoples, int cars)
         ways.push_back({peoples, cars});
         ways.push_back({peoples - 1, cars - 1});
     }
+    std::uint64_t steps = BaseBlockSteps;
     for (const Way& way : ways) {
         for (const auto& orders : abelianGroups(way.order)) {
             const SmallGroup group = SmallGroup::product(orders);
@@ -441,7 +450,7 @@ std::optional<Design> differenceFamilyDesign(int peoples, int cars)
                     fits = fits && (subgroup[x] || group.add(x, x) != 0);
                 if (!fits)
                     continue;
-                const auto base = findBaseBlocks(group, cars, subgroup, BaseBlockSeed, BaseBlockSteps);
+                const auto base = findBaseBlocks(group, cars, subgroup, BaseBlockSeed, steps);
                 if (!base)
                     continue;
                 Blocks blocks;

@@ -76,9 +76,6 @@ public:
     bool run(const std::vector<int>& order, std::uint64_t steps)
     {
         order_ = order;
-        position_.assign(order_.size(), 0);
-        for (std::size_t i = 0; i < order_.size(); ++i)
-            position_[order_[i]] = static_cast<int>(i);
         stepsLeft_ = steps;
         return startBlock(0);
     }
@@ -164,7 +161,6 @@ private:
     std::vector<char> covered_;
     std::vector<int> members_;
     std::vector<int> order_;
-    std::vector<int> position_;
     std::uint64_t stepsLeft_ = 0;
 };
 
@@ -174,7 +170,7 @@ constexpr std::uint64_t FirstSearchSteps = 2000;
 
 std::optional<std::vector<std::vector<int>>> findBaseBlocks(const SmallGroup& group, int blockSize,
                                                             std::vector<char> covered, std::uint64_t seed,
-                                                            std::uint64_t maxSteps)
+                                                            std::uint64_t& steps)
 {
     const int differences = blockSize * (blockSize - 1);
     const auto missing = static_cast<int>(std::count(covered.begin(), covered.end(), 0));
@@ -187,18 +183,19 @@ std::optional<std::vector<std::vector<int>>> findBaseBlocks(const SmallGroup& gr
     std::vector<int> order(static_cast<std::size_t>(group.order()));
     for (int x = 0; x < group.order(); ++x)
         order[x] = x;
-    std::uint64_t steps = FirstSearchSteps;
-    while (maxSteps > 0) {
+    std::uint64_t round = FirstSearchSteps;
+    while (steps > 0) {
         for (std::size_t i = order.size() - 1; i > 0; --i)
             std::swap(order[i], order[random.below(static_cast<std::uint32_t>(i + 1))]);
         BaseBlockSearch search(group, blockSize, covered, blocks);
-        const std::uint64_t allowed = std::min(steps, maxSteps);
-        if (search.run(order, allowed))
+        const std::uint64_t allowed = std::min(round, steps);
+        const bool found = search.run(order, allowed);
+        steps -= allowed - search.stepsLeft();
+        if (found)
             return search.blocks();
         if (search.stepsLeft() > 0)
             return std::nullopt; // every way was tried: there is none
-        maxSteps -= allowed - search.stepsLeft();
-        steps += steps / 2;
+        round += round / 2;
     }
     return std::nullopt;
 }

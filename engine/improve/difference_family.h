@@ -40,10 +40,11 @@ private:
 // difference still missing (some block must give it; translated, it holds 0
 // and that difference), the rest of its members tried in a random order; a
 // search that finds nothing within its steps starts again in a new order
-// with more steps. None when `maxSteps` run out first, or the differences
-// left cannot be shared into blocks at all.
+// with more steps. `steps` are those allowed, less those used on return.
+// None when they run out first, or the differences left cannot be shared
+// into blocks at all.
 std::optional<std::vector<std::vector<int>>> findBaseBlocks(const SmallGroup& group, int blockSize,
                                                             std::vector<char> covered, std::uint64_t seed,
-                                                            std::uint64_t maxSteps);
+                                                            std::uint64_t& steps);
 
 } // namespace tarvelon

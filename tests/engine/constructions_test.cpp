@@ -208,7 +208,9 @@ TEST(DifferenceFamilies, GiveEveryDifferenceOnceOrTellThatNoneExists)
         std::vector<char> covered(static_cast<std::size_t>(n), 0);
         for (int x = 0; x < n; x += c.subgroupStep)
             covered[x] = 1;
-        const auto blocks = findBaseBlocks(c.group, c.blockSize, covered, 1, 100'000'000);
+        std::uint64_t steps = 100'000'000;
+        const auto blocks = findBaseBlocks(c.group, c.blockSize, covered, 1, steps);
+        EXPECT_GT(steps, 0u); // found, or every way tried, long before
         ASSERT_EQ(blocks.has_value(), c.exists);
         if (!blocks)
             continue;
