@@ -102,8 +102,8 @@ std::optional<UiError> paintChosenPages(QPagedPaintDevice& device, int count, co
 std::optional<UiError> writePdfAtomically(const QString& path, const QString& title, const PdfPainter& paint)
 {
     AtomicWrite file(path);
-    if (const auto failure = file.open())
-        return cannotCreateFile(path, failure->reason);
+    if (auto failure = file.open())
+        return failure;
     {
         QPdfWriter writer(&file.device());
         writer.setTitle(title);
@@ -112,9 +112,7 @@ std::optional<UiError> writePdfAtomically(const QString& path, const QString& ti
         if (auto problem = paint(writer, {failure, failure}))
             return problem;
     }
-    if (const auto failure = file.commit())
-        return cannotWriteFile(path, failure->reason, failure->earlierKept);
-    return std::nullopt;
+    return file.commit();
 }
 
 } // namespace tarvelon
