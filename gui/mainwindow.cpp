@@ -402,7 +402,7 @@ MessageBoxes& MainWindow::boxes() const
 
 void MainWindow::refuse(const QString& text) const
 {
-    boxes().show(QString::fromUtf8(RefusalTitle), text, MessageBoxes::Icon::None, MessageBoxes::Buttons::OkCancel);
+    showUiError(UiError(text, UiError::Kind::Refused), boxes());
 }
 
 QStringList MainWindow::reportLines() const
