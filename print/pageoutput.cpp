@@ -88,14 +88,14 @@ std::optional<UiError> paintChosenPages(QPagedPaintDevice& device, int count, co
 
     QPainter painter;
     if (!painter.begin(&device))
-        return UiError(failures.start);
+        return UiError(failures.start, UiError::Kind::NotDone);
     for (const int number : chosen) {
         if (number != chosen.first())
             device.newPage();
         paintPage(painter, number);
     }
     if (!painter.end())
-        return UiError(failures.finish);
+        return UiError(failures.finish, UiError::Kind::NotDone);
     return std::nullopt;
 }
 
