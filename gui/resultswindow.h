@@ -38,8 +38,8 @@ class ResultsWindow : public QWidget {
     Q_OBJECT
 public:
     struct Hooks {
-        // The meeting as it stands now.
-        std::function<Meeting()> meeting;
+        // The meeting as it stands now; the window keeps no copy of it.
+        std::function<const Meeting&()> meeting;
         // Stores the result of the heat (from 1) and writes it down; false
         // when it was not stored (cancelled). A failure throws its message.
         std::function<bool(int heat, const HeatResult& result)> store;
@@ -84,7 +84,7 @@ private:
 
     Hooks hooks_;
     ResultQuestion& question_;
-    Meeting meeting_;
+    const Meeting& meeting() const { return hooks_.meeting(); }
     int heat_ = 0;
     int lastStored_ = 0;
 

@@ -2,6 +2,7 @@
 #include "engine/planning/improve.h"
 #include "engine/planning/order.h"
 #include "engine/planning/search.h"
+#include "tests/engine/seeded_engine.h"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,7 @@
 #include <vector>
 
 using namespace tarvelon;
+using tarvelon::testing::engineAfterSeededRun;
 
 namespace {
 
@@ -21,17 +23,6 @@ Meeting smallMeeting()
     m.cars = 2;
     m.heats = {{1, 2}, {3, 4}, {4, 1}, {2, 3}, {1, 3}, {4, 2}};
     return m;
-}
-
-std::unique_ptr<GridEngine> engineAfterRun(int peoples, int cars, int heats)
-{
-    auto engine = std::make_unique<GridEngine>();
-    engine->useFixedSeed(5);
-    NullProgress progress;
-    SearchOptions options;
-    options.threads = 1;
-    engine->findBestGrid(makeParams(peoples, cars, heats, 50), progress, nullptr, options);
-    return engine;
 }
 
 std::vector<std::vector<std::int32_t>> firstHeats(const Meeting& m, int count)
@@ -93,7 +84,7 @@ TEST(Meeting, RacedOrChangedMeetingMayHaveUnequalDrives)
 
 TEST(Meeting, AdoptRefusesABrokenMeetingAndKeepsTheCurrentOne)
 {
-    auto engine = engineAfterRun(8, 4, 8);
+    auto engine = engineAfterSeededRun(8, 4, 8, 5, 50);
     const Meeting before = engine->meeting();
     Meeting broken = smallMeeting();
     broken.heats[0] = {1, 1};
@@ -111,7 +102,7 @@ TEST(Meeting, AdoptRefusesABrokenMeetingAndKeepsTheCurrentOne)
 
 TEST(Meeting, SecondLineupChangeKeepsEarlierLeaversAwayAndRacedHeatsFixed)
 {
-    auto engine = engineAfterRun(24, 6, 24);
+    auto engine = engineAfterSeededRun(24, 6, 24, 5, 50);
     ReplanOptions options;
     options.seed = 3;
     options.seconds = 0.2;
@@ -147,7 +138,7 @@ TEST(Meeting, SecondLineupChangeKeepsEarlierLeaversAwayAndRacedHeatsFixed)
 
 TEST(Meeting, AStoredResultMakesItsHeatRacedAndSurvivesOrderAndLineupChange)
 {
-    auto engine = engineAfterRun(12, 4, 12);
+    auto engine = engineAfterSeededRun(12, 4, 12, 5, 50);
     const Meeting before = engine->meeting();
     HeatResult result;
     result.cars = {{2, Mark::None}, {1, Mark::None}, {0, Mark::DidNotStart}, {3, Mark::None}};
@@ -180,7 +171,7 @@ TEST(Meeting, AStoredResultMakesItsHeatRacedAndSurvivesOrderAndLineupChange)
 
 TEST(Meeting, LowerBoundOfAPlainMeetingIsTheRunsBound)
 {
-    auto engine = engineAfterRun(16, 4, 16);
+    auto engine = engineAfterSeededRun(16, 4, 16, 5, 50);
     const Meeting m = engine->meeting();
     EXPECT_EQ(meetingLowerBound(m), scoreLowerBound(paramsOf(m)));
 }
@@ -195,7 +186,7 @@ TEST(Meeting, ASeedMakesAReplanRepeatWhateverTheSecondsSay)
     EXPECT_GT(ruled.maxMoves, 0u);
     Meeting results[2];
     for (Meeting& result : results) {
-        auto engine = engineAfterRun(20, 5, 20);
+        auto engine = engineAfterSeededRun(20, 5, 20, 5, 50);
         ASSERT_FALSE(engine->replan({5, {2}, 2}, options).failure);
         result = engine->meeting();
     }
