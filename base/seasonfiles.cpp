@@ -48,6 +48,7 @@ SeasonRound roundOf(const Meeting& meeting)
         round.seats.push_back(std::move(seats));
     }
     round.results = meeting.results;
+    round.id = meeting.id;
     return round;
 }
 
