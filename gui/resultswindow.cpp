@@ -465,8 +465,8 @@ void ResultsWindow::fillStandings()
         const QString none = QStringLiteral("—");
         standings_->setItem(row, col++, cell(QString::fromStdString(placeText(r)), true));
         standings_->setItem(row, col++, cell(QString::number(r.participant), true));
-        standings_->setItem(row, col++,
-                            cell(nameOf(r.participant, NameForm::NameOnly, r.left ? NameNote::Retired : NameNote::None)));
+        const NameNote note = r.left ? NameNote::Retired : NameNote::None;
+        standings_->setItem(row, col++, cell(nameOf(r.participant, NameForm::NameOnly, note)));
         standings_->setItem(row, col++, cell(QString::number(r.drives), true));
         for (int h : racedHeats) {
             QString points;
