@@ -1,5 +1,6 @@
 #include "gui/resultswindow.h"
 
+#include "engine/day/participantname.h"
 #include "engine/day/results.h"
 #include "engine/day/standings.h"
 #include "gui/errordisplay.h"
@@ -322,10 +323,9 @@ void ResultsWindow::store()
     showHeat(next);
 }
 
-QString ResultsWindow::nameOf(int participant) const
+QString ResultsWindow::nameOf(int participant, NameForm form, NameNote note) const
 {
-    const auto i = static_cast<std::size_t>(participant - 1);
-    return participant >= 1 && i < meeting().names.size() ? text(meeting().names[i]) : QString();
+    return text(participantDisplayName(meeting().names, participant, form, note));
 }
 
 void ResultsWindow::fillCars()
@@ -420,12 +420,10 @@ void ResultsWindow::fillLastStored()
     std::sort(byPlace.begin(), byPlace.end());
     for (const auto& [place, c] : byPlace) {
         const int who = seats[static_cast<std::size_t>(c)];
-        const QString name = nameOf(who);
-        finishers << QStringLiteral("%1 — машина %2, №%3%4")
+        finishers << QStringLiteral("%1 — машина %2, №%3")
                          .arg(finishText(result.cars[static_cast<std::size_t>(c)]))
                          .arg(c + 1)
-                         .arg(who)
-                         .arg(name.isEmpty() ? QString() : QStringLiteral(" ") + name);
+                         .arg(nameOf(who, NameForm::NumberName));
     }
     lastStoredText_->setText(QStringLiteral("Записан заезд %1: %2\n%3")
                                  .arg(lastStored_)
@@ -462,8 +460,8 @@ void ResultsWindow::fillStandings()
         const QString none = QStringLiteral("—");
         standings_->setItem(row, col++, cell(QString::fromStdString(placeText(r)), true));
         standings_->setItem(row, col++, cell(QString::number(r.participant), true));
-        standings_->setItem(row, col++,
-                            cell(nameOf(r.participant) + (r.left ? QStringLiteral(" (выбыл)") : QString())));
+        const NameNote note = r.left ? NameNote::Retired : NameNote::None;
+        standings_->setItem(row, col++, cell(nameOf(r.participant, NameForm::NameOnly, note)));
         standings_->setItem(row, col++, cell(QString::number(r.drives), true));
         for (int h : racedHeats) {
             QString points;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/day/meeting.h"
+#include "engine/day/participantname.h"
 
 #include <QString>
 #include <QWidget>
@@ -79,7 +80,7 @@ private:
     // The heat's cars all in view, however much text stands below them.
     void fitCarsHeight();
     void fillLastStored();
-    QString nameOf(int participant) const;
+    QString nameOf(int participant, NameForm form = NameForm::NameOnly, NameNote note = NameNote::None) const;
     bool busy() const { return hooks_.busy && hooks_.busy(); }
 
     Hooks hooks_;
