@@ -220,7 +220,7 @@ TEST(Meeting, IdentityIsHexOf128Bits)
 
 TEST(Meeting, IdentityIsMadeWithTheGridAndKeptByEveryJob)
 {
-    auto engine = engineAfterRun(12, 4, 12);
+    auto engine = engineAfterSeededRun(12, 4, 12, 5, 50);
     const std::string id = engine->meeting().id;
     EXPECT_TRUE(isMeetingId(id)) << id;
 
