@@ -21,4 +21,14 @@ QString backToBackText(std::int64_t backToBack, bool restAsked, bool restImpossi
     return text;
 }
 
+QString twinsText(std::int64_t twinPairs)
+{
+    if (twinPairs <= 0)
+        return {};
+    const bool one = twinPairs % 10 == 1 && twinPairs % 100 != 11;
+    return QStringLiteral("у %1 %2 участников одни и те же заезды")
+        .arg(twinPairs)
+        .arg(one ? QStringLiteral("пары") : QStringLiteral("пар"));
+}
+
 } // namespace tarvelon

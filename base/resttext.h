@@ -16,4 +16,8 @@ QString timesText(std::int64_t count);
 // such order was found.
 QString backToBackText(std::int64_t backToBack, bool restAsked, bool restImpossible);
 
+// Pairs of participants who drive exactly the same heats, lower case:
+// "у 1 пары участников одни и те же заезды", "у 3 пар ..."; empty for none.
+QString twinsText(std::int64_t twinPairs);
+
 } // namespace tarvelon

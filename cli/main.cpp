@@ -92,7 +92,7 @@ int run(const CliOptions& options)
         else
             std::fprintf(stderr,
                          "tarvelon-cli: %s с %lld до %lld (нижняя граница %lld), "
-                         "пары встречаются от %d до %d раз, %s\n",
+                         "пары встречаются от %d до %d раз, %s%s\n",
                          // Only rest can raise the score.
                          improved.bestScore > improved.startScore ? "ради отдыха между заездами оценка выросла"
                                                                   : "улучшено",
@@ -101,7 +101,11 @@ int run(const CliOptions& options)
                          static_cast<int>(improved.mostMeetings),
                          backToBackText(improved.backToBack, improveOptions.rest, improved.restImpossible)
                              .toUtf8()
-                             .constData());
+                             .constData(),
+                         // The score cannot see twins: say it where there are any.
+                         improved.twinPairs > 0
+                             ? (QStringLiteral("; ") + twinsText(improved.twinPairs)).toUtf8().constData()
+                             : "");
     }
 
     if (options.raceDay.order && !interrupted)

@@ -11,6 +11,8 @@ private slots:
     void times();
     void backToBack_data();
     void backToBack();
+    void twins_data();
+    void twins();
 };
 
 void RestTextTest::times_data()
@@ -57,6 +59,24 @@ void RestTextTest::backToBack()
     QFETCH(bool, impossible);
     QFETCH(QString, text);
     QCOMPARE(backToBackText(count, asked, impossible), text);
+}
+
+void RestTextTest::twins_data()
+{
+    QTest::addColumn<qint64>("pairs");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("none") << qint64{0} << "";
+    QTest::newRow("one") << qint64{1} << "у 1 пары участников одни и те же заезды";
+    QTest::newRow("three") << qint64{3} << "у 3 пар участников одни и те же заезды";
+    QTest::newRow("eleven") << qint64{11} << "у 11 пар участников одни и те же заезды";
+    QTest::newRow("twenty-one") << qint64{21} << "у 21 пары участников одни и те же заезды";
+}
+
+void RestTextTest::twins()
+{
+    QFETCH(qint64, pairs);
+    QFETCH(QString, text);
+    QCOMPARE(twinsText(pairs), text);
 }
 
 QTEST_GUILESS_MAIN(RestTextTest)
