@@ -11,6 +11,7 @@
 #include "cli/racedayfiles.h"
 #include "cli/reportoutput.h"
 #include "cli/replancommand.h"
+#include "cli/restchoicecommand.h"
 #include "cli/resultscommand.h"
 #include "cli/seasoncommand.h"
 #include "cli/terminalprogress.h"
@@ -85,9 +86,12 @@ int run(const CliOptions& options)
         improveOptions.seconds = *options.improveSeconds;
         improveOptions.threads = options.threads;
         improveOptions.rest = options.rest;
+        improveOptions.seed = options.seed;
         announceStage(options.ready, "улучшение начато");
-        const ImproveResult improved = engine.improve(improveOptions, &interrupted);
-        if (improved.failure)
+        if (options.restChoice) {
+            if (!takeRestChoice(engine, options.params, improveOptions, *options.restChoice, &interrupted))
+                return NotWritten;
+        } else if (const ImproveResult improved = engine.improve(improveOptions, &interrupted); improved.failure)
             printError(QString::fromStdString(improved.failure->message));
         else
             std::fprintf(stderr,
