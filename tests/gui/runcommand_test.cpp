@@ -589,7 +589,8 @@ void RunCommandTest::improvingWithRestKeepsItAndRemembersTheChoice()
     QVERIFY(waitUntilIdle(*form_, ui_));
     QCOMPARE(duration_.restPresets, QList<bool>{false});
     // 16/4/16 reaches its bound with rest too, and the report shows the order.
-    QVERIFY2(statusOf(*form_).endsWith(QString::fromUtf8("Лучшая возможная оценка достигнута. Подряд не ездит никто.")),
+    QVERIFY2(statusOf(*form_).endsWith(QString::fromUtf8(
+                 "Лучшая возможная оценка достигнута. Подряд не ездит никто. Пары встречаются от 0 до 1 раза.")),
              qPrintable(statusOf(*form_)));
     QCOMPARE(scoreOf(boxLines(*ui_.Memo1)), 120);
     QCOMPARE(measureHeatOrder(makeParams(16, 4, 16, 20), engine_->grid()).backToBack, 0);
