@@ -2,6 +2,7 @@
 #include "base/reportfile.h"
 #include "base/resttext.h"
 #include "base/uierror.h"
+#include "cli/carscommand.h"
 #include "cli/cliapplication.h"
 #include "cli/clicommon.h"
 #include "cli/filechecks.h"
@@ -157,6 +158,14 @@ int main(int argc, char** argv)
             return NotWritten;
         }
     }
+    if (isCarsCommand(arguments)) {
+        try {
+            return runCarsCommand(arguments);
+        } catch (...) {
+            printError(messageOf(std::current_exception()));
+            return NotWritten;
+        }
+    }
     if (isFromReportCommand(arguments)) {
         try {
             return runFromReportCommand(arguments);
@@ -167,7 +176,7 @@ int main(int argc, char** argv)
     }
     const CliRequest request = parseCommandLine(arguments);
     if (std::holds_alternative<CliHelp>(request)) {
-        std::fputs((cliUsage() + replanUsage() + fromReportUsage() + resultsUsage() + seasonUsage()).toUtf8().constData(), stdout);
+        std::fputs((cliUsage() + replanUsage() + fromReportUsage() + resultsUsage() + seasonUsage() + carsUsage()).toUtf8().constData(), stdout);
         return Written;
     }
     if (std::holds_alternative<CliVersion>(request)) {

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
-#include <cstdio>
 #include <map>
 
 namespace tarvelon {
@@ -318,17 +317,6 @@ double expectedPlace(const RankingFit& fit, const Heat& heat, std::size_t self, 
 
 } // namespace
 
-std::string placesText(double places)
-{
-    char text[32];
-    std::snprintf(text, sizeof text, "%.1f", places);
-    std::string s = text;
-    if (s == "-0.0")
-        s = "0.0";
-    std::replace(s.begin(), s.end(), '.', ',');
-    return s;
-}
-
 CarPerformance carPerformance(const StandingsInput& input)
 {
     CarPerformance out;
@@ -484,29 +472,16 @@ CarPerformance carPerformance(const StandingsInput& input)
         row.adjustedPlace /= row.drives;
         out.adjusted.push_back(row);
     }
-    std::stable_sort(out.adjusted.begin(), out.adjusted.end(), [](const AdjustedStanding& a, const AdjustedStanding& b) {
-        return a.adjustedPlace < b.adjustedPlace;
+    // Places equal but for the fit's rounding are shared, in number order.
+    auto key = [](const AdjustedStanding& row) { return std::llround(row.adjustedPlace * 1e6); };
+    std::sort(out.adjusted.begin(), out.adjusted.end(), [&](const AdjustedStanding& a, const AdjustedStanding& b) {
+        return key(a) != key(b) ? key(a) < key(b) : a.participant < b.participant;
     });
     for (std::size_t i = 0; i < out.adjusted.size(); ++i) {
-        const bool sharesAbove = i > 0 && std::abs(out.adjusted[i].adjustedPlace - out.adjusted[i - 1].adjustedPlace) < 1e-9;
+        const bool sharesAbove = i > 0 && key(out.adjusted[i]) == key(out.adjusted[i - 1]);
         out.adjusted[i].place = sharesAbove ? out.adjusted[i - 1].place : static_cast<int>(i) + 1;
     }
     return out;
-}
-
-std::string carVerdictText(const CarPerformance& performance)
-{
-    std::string text;
-    for (const CarEffect& car : performance.cars) {
-        if (car.verdict == CarVerdict::Unclear)
-            continue;
-        if (!text.empty())
-            text += "; ";
-        text += "машина " + std::to_string(car.car)
-            + (car.verdict == CarVerdict::Slower ? " медленнее остальных" : " быстрее остальных")
-            + ": в среднем на " + placesText(std::abs(car.effect)) + " места";
-    }
-    return text.empty() ? "данных мало: различий не видно" : text;
 }
 
 } // namespace tarvelon

@@ -62,4 +62,18 @@ std::string carVerdictText(const CarPerformance& performance);
 // One decimal after a comma: "0,8", "-1,2".
 std::string placesText(double places);
 
+// The cars as text for the screen and a text file, one line each, no line
+// ends: a column-aligned row per car (number, drives, average place, effect
+// and its interval), the verdict, then the participants' places with the
+// cars taken out, labelled as information. names[p - 1] is participant p's
+// name, empty or missing when unnamed.
+std::vector<std::string> carPerformanceText(const CarPerformance& performance, const std::vector<std::string>& names);
+
+// CSV rows, the header first, for base's writer: a row per car,
+// "car,drives,average_place,effect,low,high,verdict" (two decimals after
+// `decimalSeparator`, empty for a car nobody drove; the verdict "медленнее",
+// "быстрее" or empty).
+std::vector<std::vector<std::string>> carPerformanceCsvRows(const CarPerformance& performance,
+                                                            char decimalSeparator = '.');
+
 } // namespace tarvelon

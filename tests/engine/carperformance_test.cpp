@@ -91,6 +91,13 @@ TEST(CarPerformance, ACarThatAlwaysFinishesLastIsNamedSlower)
     EXPECT_EQ(p.adjusted[0].participant, 1);
     EXPECT_EQ(p.adjusted[3].participant, 4);
     EXPECT_LT(p.adjusted[0].adjustedPlace, p.adjusted[0].averagePlace);
+
+    const auto rows = carPerformanceCsvRows(p, ',');
+    ASSERT_EQ(rows.size(), 5u);
+    EXPECT_EQ(rows[0], (std::vector<std::string>{"car", "drives", "average_place", "effect", "low", "high", "verdict"}));
+    EXPECT_EQ(rows[4][2], "4,00");
+    EXPECT_EQ(rows[4][6], "медленнее");
+    EXPECT_EQ(rows[1][6], "");
 }
 
 TEST(CarPerformance, DeadHeatsAndMarksCountAsInTheStandings)
