@@ -3,6 +3,7 @@
 #include "base/csvfile.h"
 #include "base/meetingfile.h"
 #include "base/numbertexts.h"
+#include "base/reading.h"
 #include "cli/clicommon.h"
 #include "cli/filechecks.h"
 #include "cli/reportoutput.h"
@@ -23,27 +24,29 @@ struct CarsRequest {
     char csvSeparator = ','; // ';' for spreadsheets set to Russian, with decimal commas
 };
 
-std::variant<CarsRequest, QString> parseCars(const QStringList& args)
+Reading<CarsRequest> parseCars(const QStringList& args)
 {
     CarsRequest request;
     for (qsizetype i = 1; i < args.size(); ++i) {
         const QString& arg = args[i];
         if (arg != "--cars" && arg != "-o" && arg != "--output" && arg != "--csv" && arg != "--csv-separator")
-            return QStringLiteral("с --cars неизвестен параметр %1").arg(arg);
-        const Converted<QString> value = takeValue(args, i);
-        if (value.failure())
-            return value.failure()->message();
+            return UiError(QStringLiteral("с --cars неизвестен параметр %1").arg(arg));
+        const Reading<QString> taken = takeValue(args, i);
+        if (const UiError* failure = failureOf(taken))
+            return *failure;
+        const QString& value = std::get<QString>(taken);
         if (arg == "--csv-separator") {
-            const Converted<char> separator = parseCsvSeparator(*value.value());
-            if (separator.failure())
-                return separator.failure()->message();
-            request.csvSeparator = *separator.value();
+            const Reading<char> separator = parseCsvSeparator(value);
+            if (const UiError* failure = failureOf(separator))
+                return *failure;
+            request.csvSeparator = std::get<char>(separator);
             continue;
         }
-        const Converted<QString> path = parseFileName(*value.value());
-        if (path.failure())
-            return path.failure()->message();
-        (arg == "--cars" ? request.meetingPath : arg == "--csv" ? request.csvPath : request.outputPath) = *path.value();
+        const Reading<QString> path = parseFileName(value);
+        if (const UiError* failure = failureOf(path))
+            return *failure;
+        (arg == "--cars" ? request.meetingPath : arg == "--csv" ? request.csvPath : request.outputPath) =
+            std::get<QString>(path);
     }
     return request;
 }
@@ -73,18 +76,13 @@ QString carsUsage()
 int runCarsCommand(const QStringList& arguments)
 {
     const auto parsed = parseCars(arguments);
-    if (const auto* failure = std::get_if<QString>(&parsed)) {
-        printError(*failure);
-        std::fprintf(stderr, "Справка: tarvelon-cli --help\n");
-        return BadInput;
-    }
+    if (const UiError* failure = failureOf(parsed))
+        return usageFailure(*failure);
     const auto& request = std::get<CarsRequest>(parsed);
     if (const auto refusal = checkRunFiles({{QStringLiteral("--cars"), request.meetingPath}},
                                            {{QStringLiteral("-o"), request.outputPath},
-                                            {QStringLiteral("--csv"), request.csvPath}})) {
-        printError(*refusal);
-        return BadInput;
-    }
+                                            {QStringLiteral("--csv"), request.csvPath}}))
+        return failedWith(*refusal);
     Reading<Meeting> read = readMeetingFile(request.meetingPath);
     if (const auto* failure = std::get_if<UiError>(&read)) {
         printError(failure->message());
@@ -105,7 +103,7 @@ int runCarsCommand(const QStringList& arguments)
     for (const std::string& line : carPerformanceText(performance, meeting.names))
         lines << QString::fromStdString(line);
     if (const auto failure = deliverText(request.outputPath, lines)) {
-        printError(*failure);
+        printError(failure->message());
         return NotWritten;
     }
     return Written;
