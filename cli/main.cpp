@@ -2,6 +2,7 @@
 #include "base/reportfile.h"
 #include "base/resttext.h"
 #include "base/uierror.h"
+#include "cli/boardcommand.h"
 #include "cli/cliapplication.h"
 #include "cli/clicommon.h"
 #include "cli/filechecks.h"
@@ -133,6 +134,14 @@ int main(int argc, char** argv)
     std::signal(SIGXFSZ, SIG_IGN);
     const CliApplication app(argc, argv);
     const QStringList& arguments = app.arguments();
+    if (isBoardCommand(arguments)) {
+        try {
+            return runBoardCommand(arguments);
+        } catch (...) {
+            printError(messageOf(std::current_exception()));
+            return NotWritten;
+        }
+    }
     if (isReplanCommand(arguments)) {
         try {
             return runReplanCommand(arguments, interrupted);
@@ -167,7 +176,7 @@ int main(int argc, char** argv)
     }
     const CliRequest request = parseCommandLine(arguments);
     if (std::holds_alternative<CliHelp>(request)) {
-        std::fputs((cliUsage() + replanUsage() + fromReportUsage() + resultsUsage() + seasonUsage()).toUtf8().constData(), stdout);
+        std::fputs((cliUsage() + replanUsage() + fromReportUsage() + resultsUsage() + seasonUsage() + boardUsage()).toUtf8().constData(), stdout);
         return Written;
     }
     if (std::holds_alternative<CliVersion>(request)) {

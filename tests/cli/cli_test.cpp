@@ -391,6 +391,7 @@ TEST_F(CliTest, TheSynopsesAndTheCsvColumnsAreComplete)
         {"--from-report", {"--csv-separator", "--title", "-m ФАЙЛ"}},
         {"--standings", {"--csv-separator", "--results-csv"}},
         {"--season", {"--csv-separator", "--title"}},
+        {"--board", {"--port", "--bind"}},
     };
     for (const auto& c : commands) {
         const std::string text = synopsis(c.command);
