@@ -170,6 +170,7 @@ void BoardCommands::push(bool force)
         board_->showView(boardViewOf(shown_, cursor_));
     if (server_->isRunning())
         server_->show(shown_, cursor_);
+    emit shown(shown_, cursor_);
 }
 
 void BoardCommands::openBoard()

@@ -15,6 +15,7 @@
 #include "gui/durationquestion.h"
 #include "gui/errordisplay.h"
 #include "gui/givenormade.h"
+#include "gui/heatcaller.h"
 #include "gui/jobcommands.h"
 #include "gui/lineupdialog.h"
 #include "gui/manualkeys.h"
@@ -215,6 +216,9 @@ MainWindow::MainWindow(GridEngine& engine, MainWindowServices services, QWidget*
     if (!services_.board.openSettings)
         services_.board.openSettings = services_.raceDay.openSettings;
     board_ = new BoardCommands(engine_, {this, [this] { return isRunning(); }}, *menu_, menuSeparator_, services_.board);
+    auto* heatCalls = new HeatCaller(*menu_->findChild<QMenu*>(QStringLiteral("boardMenu")),
+                                     {services_.board.openSettings, services_.heatVoice});
+    connect(board_, &BoardCommands::shown, heatCalls, &HeatCaller::boardShown);
 }
 
 MainWindow::~MainWindow()

@@ -4,6 +4,7 @@
 #include "gui/boardcommands.h"
 #include "engine/planning/search.h"
 #include "gui/filecommands.h"
+#include "gui/heatvoice.h"
 #include "gui/racedaycommands.h"
 #include "gui/resultscommands.h"
 #include "gui/seasoncommands.h"
@@ -78,6 +79,8 @@ struct MainWindowServices {
     SeasonServices season{};
     // "Табло".
     BoardServices board{};
+    // "Объявлять заезды": the voice; null: the system's speech.
+    HeatVoiceFactory heatVoice;
     // F1 in the main window, and in the results and board windows unless they have their own.
     ManualKeys* manual = nullptr;
 };

@@ -1,0 +1,142 @@
+#include "gui/heatcaller.h"
+#include "tests/gui/formfixture.h"
+
+#include <QAction>
+#include <QLineEdit>
+#include <QMenu>
+#include <QSettings>
+#include <QTest>
+
+#include <memory>
+#include <vector>
+
+using namespace tarvelon;
+using namespace tarvelon::testing;
+
+namespace {
+
+// What a voice was asked to say, in order.
+struct Said {
+    std::vector<QString> texts;
+};
+
+class RecordingVoice : public HeatVoice {
+public:
+    RecordingVoice(std::shared_ptr<Said> said, bool speaks) : said_(std::move(said)), speaks_(speaks) {}
+    bool canSpeak() const override { return speaks_; }
+    void say(const QString& text) override { said_->texts.push_back(text); }
+
+private:
+    std::shared_ptr<Said> said_;
+    bool speaks_;
+};
+
+HeatVoiceFactory recording(const std::shared_ptr<Said>& said, bool speaks = true)
+{
+    return [said, speaks] { return std::make_unique<RecordingVoice>(said, speaks); };
+}
+
+// The first sentence of a call: "Заезд второй."
+QString heatOf(const QString& call)
+{
+    return call.section(u'.', 0, 0);
+}
+
+} // namespace
+
+class HeatCallerTest : public QObject {
+    Q_OBJECT
+private slots:
+    void theBoardMovingOnCallsEachNewHeatOnce();
+    void offUntilTurnedOnAndRemembered();
+    void withoutAVoiceTheItemSaysSoAndStaysOff();
+};
+
+// Through the window: a result stored and "Следующий заезд" each call the
+// new heat once, a board shown again calls nothing, F9 repeats the call.
+void HeatCallerTest::theBoardMovingOnCallsEachNewHeatOnce()
+{
+    const auto said = std::make_shared<Said>();
+    FormFixture f([&](MainWindowServices& services) { services.heatVoice = recording(said); });
+    QVERIFY(f.run(8, 4));
+    f.engine.setNames({"Аня", "Борис", "Вера", "Глеб", "Дина", "Егор", "Жанна", "Зоя"});
+    auto* announce = child<QAction>(*f.form, "announceHeats");
+    QVERIFY(!announce->isChecked());
+    QVERIFY(trigger(child<QAction>(*f.form, "showBoard")));
+    QVERIFY(said->texts.empty());
+
+    QVERIFY(trigger(announce));
+    QVERIFY(announce->isChecked());
+    QVERIFY2(said->texts.empty(), "turning it on calls no heat of the past");
+
+    f.meeting.meetingDialog.answer = f.path("день");
+    QVERIFY(trigger(child<QAction>(*f.form, "results")));
+    auto* typing = child<QLineEdit>(*f.form, "Typing");
+    typing->setText("3 1 4 2");
+    QTest::keyClick(typing, Qt::Key_Return);
+    QTRY_COMPARE(said->texts.size(), std::size_t{1});
+    const Meeting meeting = f.engine.meeting();
+    const int firstOfHeat2 = meeting.heats[1][0];
+    QCOMPARE(said->texts[0], QString::fromUtf8("Заезд второй. Машина один — %1.")
+                                 .arg(QString::fromStdString(meeting.names[firstOfHeat2 - 1]))
+                             + said->texts[0].section(u'.', 2));
+    QVERIFY(said->texts[0].endsWith(QString::fromUtf8("Готовится заезд третий.")));
+
+    QVERIFY(trigger(child<QAction>(*f.form, "nextHeat")));
+    QCOMPARE(said->texts.size(), std::size_t{2});
+    QCOMPARE(heatOf(said->texts[1]), QString::fromUtf8("Заезд третий"));
+    f.form->board().refresh();
+    QCOMPARE(said->texts.size(), std::size_t{2});
+
+    QVERIFY(trigger(child<QAction>(*f.form, "repeatHeatCall")));
+    QCOMPARE(said->texts.size(), std::size_t{3});
+    QCOMPARE(said->texts[2], said->texts[1]);
+
+    // Off: the board moves on in silence, and F9 says nothing either.
+    QVERIFY(trigger(announce));
+    QVERIFY(trigger(child<QAction>(*f.form, "previousHeat")));
+    QVERIFY(!trigger(child<QAction>(*f.form, "repeatHeatCall")));
+    QCOMPARE(said->texts.size(), std::size_t{3});
+}
+
+void HeatCallerTest::offUntilTurnedOnAndRemembered()
+{
+    QTemporaryDir dir;
+    const auto settings = settingsIn(dir.filePath("settings.ini"));
+    const auto said = std::make_shared<Said>();
+    {
+        QMenu menu;
+        HeatCaller calls(menu, {settings, recording(said)});
+        QVERIFY(!calls.announceAction()->isChecked());
+        QVERIFY(!calls.repeatAction()->isEnabled());
+        QVERIFY(trigger(calls.announceAction()));
+    }
+    QMenu menu;
+    auto* calls = new HeatCaller(menu, {settings, recording(said)});
+    QVERIFY(calls->announceAction()->isChecked());
+    QVERIFY(calls->repeatAction()->isEnabled());
+    QCOMPARE(calls->repeatAction()->shortcut(), QKeySequence(Qt::Key_F9));
+    QCOMPARE(menu.actions().contains(calls->announceAction()), true);
+}
+
+void HeatCallerTest::withoutAVoiceTheItemSaysSoAndStaysOff()
+{
+    QTemporaryDir dir;
+    const auto said = std::make_shared<Said>();
+    QMenu menu;
+    HeatCaller calls(menu, {settingsIn(dir.filePath("settings.ini")), recording(said, false)});
+    calls.announceAction()->trigger();
+    QVERIFY(!calls.announceAction()->isChecked());
+    QVERIFY(!calls.announceAction()->isEnabled());
+    QCOMPARE(calls.announceAction()->text(), QString::fromUtf8("Объявлять заезды (голоса нет)"));
+    Meeting meeting;
+    meeting.peoples = 2;
+    meeting.cars = 2;
+    meeting.heats = {{1, 2}, {2, 1}};
+    calls.boardShown(meeting, 0);
+    calls.boardShown(meeting, 2);
+    QVERIFY(said->texts.empty());
+}
+
+QTEST_MAIN(HeatCallerTest)
+#include "heatcaller_test.moc"
