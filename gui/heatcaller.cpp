@@ -36,30 +36,45 @@ HeatCaller::HeatCaller(QMenu& menu, Services services)
     menu.addAction(repeat_);
 
     connect(announce_, &QAction::triggered, this, [this](bool on) { guarded([this, on] { setOn(on); }); });
-    connect(repeat_, &QAction::triggered, this, [this] {
-        guarded([this] {
-            if (announce_->isChecked() && !call_.isEmpty() && voiceReady())
-                voice_->say(call_);
-        });
-    });
+    connect(repeat_, &QAction::triggered, this, [this] { guarded([this] { say(); }); });
     if (services_.openSettings()->value(AnnounceKey, false).toBool())
         setOn(true);
 }
 
-HeatCaller::~HeatCaller() = default;
-
-bool HeatCaller::voiceReady()
+HeatCaller::~HeatCaller()
 {
-    if (!voiceTried_) {
-        voiceTried_ = true;
-        voice_ = services_.makeVoice ? services_.makeVoice() : std::make_unique<SpeechVoice>();
-    }
-    return voice_ && voice_->canSpeak();
+    // An engine still starting is waited for: it must not outlive the program's objects.
+    if (making_.joinable())
+        making_.join();
+}
+
+bool HeatCaller::speaking() const
+{
+    return announce_->isChecked() && voice_ && voice_->canSpeak();
+}
+
+void HeatCaller::say()
+{
+    if (speaking() && !call_.isEmpty())
+        voice_->say(call_);
 }
 
 void HeatCaller::setOn(bool on)
 {
-    if (on && !voiceReady()) {
+    if (on && !voice_) {
+        announce_->setChecked(true);
+        if (making_.joinable())
+            return; // being made
+        announce_->setText(QStringLiteral("Объявлять заезды (голос готовится…)"));
+        making_ = std::thread([this, make = services_.makeVoice] {
+            std::shared_ptr<HeatVoice> made = make ? make() : std::make_unique<SpeechVoice>();
+            // Posted to this object: gone with it, should the window close first.
+            QMetaObject::invokeMethod(this, [this, made] { guarded([this, made] { voiceMade(made); }); },
+                                      Qt::QueuedConnection);
+        });
+        return;
+    }
+    if (on && !voice_->canSpeak()) {
         // Said in the menu itself, where the operator looks for it; the
         // remembered choice stays for a computer where the voice comes back.
         announce_->setText(QStringLiteral("Объявлять заезды (голоса нет)"));
@@ -73,6 +88,16 @@ void HeatCaller::setOn(bool on)
     services_.openSettings()->setValue(AnnounceKey, on);
 }
 
+void HeatCaller::voiceMade(std::shared_ptr<HeatVoice> voice)
+{
+    making_.join();
+    voice_ = std::move(voice);
+    announce_->setText(AnnounceText);
+    // Turned off while the voice was being made: it stays off.
+    if (announce_->isChecked())
+        setOn(true);
+}
+
 void HeatCaller::boardShown(const Meeting& meeting, int cursor)
 {
     const BoardView view = boardViewOf(meeting, cursor);
@@ -82,8 +107,7 @@ void HeatCaller::boardShown(const Meeting& meeting, int cursor)
     if (heat == calledHeat_)
         return;
     calledHeat_ = heat;
-    if (announce_->isChecked() && !call_.isEmpty() && voiceReady())
-        voice_->say(call_);
+    say();
 }
 
 } // namespace tarvelon

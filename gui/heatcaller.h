@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <memory>
+#include <thread>
 
 class QAction;
 class QMenu;
@@ -19,12 +20,15 @@ namespace tarvelon {
 // it ("Заезд восьмой. Машина один — …") and the heat to get ready; F9 says
 // the current call again. Off until the operator turns it on, and
 // remembered. Where there is no voice, the item says so and stays off.
+// The voice is made on a thread of its own the first time it is wanted:
+// a speech engine may take seconds to start, and the window must not wait.
 class HeatCaller : public QObject {
 public:
     struct Services {
         // Where the choice is remembered; must be set.
         std::function<std::unique_ptr<QSettings>()> openSettings;
-        // Null: the system's speech, made only once the item is on.
+        // Null: the system's speech, made only once the item is on. Called
+        // on another thread.
         HeatVoiceFactory makeVoice;
     };
 
@@ -40,14 +44,15 @@ public:
 
 private:
     void setOn(bool on);
-    // The voice, made on first use; false when it cannot speak.
-    bool voiceReady();
+    void voiceMade(std::shared_ptr<HeatVoice> voice);
+    bool speaking() const;
+    void say();
 
     Services services_;
     QAction* const announce_;
     QAction* const repeat_;
-    std::unique_ptr<HeatVoice> voice_;
-    bool voiceTried_ = false;
+    std::shared_ptr<HeatVoice> voice_;
+    std::thread making_;
     int calledHeat_ = 0;
     QString call_;
 };

@@ -1,5 +1,6 @@
 #include "gui/speechvoice.h"
 
+#include <QCoreApplication>
 #include <QLocale>
 #include <QTextToSpeech>
 #include <QVoice>
@@ -13,6 +14,9 @@ SpeechVoice::SpeechVoice()
     if (QTextToSpeech::availableEngines().isEmpty())
         return;
     speech_ = std::make_unique<QTextToSpeech>();
+    // Made on a thread of its own (starting an engine may take seconds),
+    // spoken through from the program's main thread.
+    speech_->moveToThread(QCoreApplication::instance()->thread());
     if (speech_->state() == QTextToSpeech::Error)
         return;
     for (const QLocale& locale : speech_->availableLocales()) {

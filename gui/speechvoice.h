@@ -10,6 +10,7 @@ namespace tarvelon {
 
 // The system's speech through Qt TextToSpeech (on Debian: speech-dispatcher
 // with espeak-ng's Russian voice), set to a Russian voice when there is one.
+// May be made on any thread; used on the main one.
 class SpeechVoice : public HeatVoice {
 public:
     SpeechVoice();

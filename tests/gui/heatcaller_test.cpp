@@ -67,6 +67,9 @@ void HeatCallerTest::theBoardMovingOnCallsEachNewHeatOnce()
 
     QVERIFY(trigger(announce));
     QVERIFY(announce->isChecked());
+    // The voice is made on a thread of its own; the item is usable once it is there.
+    QTRY_VERIFY(child<QAction>(*f.form, "repeatHeatCall")->isEnabled());
+    QVERIFY(announce->isChecked());
     QVERIFY2(said->texts.empty(), "turning it on calls no heat of the past");
 
     f.meeting.meetingDialog.answer = f.path("день");
@@ -77,10 +80,11 @@ void HeatCallerTest::theBoardMovingOnCallsEachNewHeatOnce()
     QTRY_COMPARE(said->texts.size(), std::size_t{1});
     const Meeting meeting = f.engine.meeting();
     const int firstOfHeat2 = meeting.heats[1][0];
-    QCOMPARE(said->texts[0], QString::fromUtf8("Заезд второй. Машина один — %1.")
-                                 .arg(QString::fromStdString(meeting.names[firstOfHeat2 - 1]))
-                             + said->texts[0].section(u'.', 2));
-    QVERIFY(said->texts[0].endsWith(QString::fromUtf8("Готовится заезд третий.")));
+    const QString call = said->texts[0];
+    QVERIFY2(call.startsWith(QString::fromUtf8("Заезд второй. Машина один — %1. Машина два — ")
+                                 .arg(QString::fromStdString(meeting.names[firstOfHeat2 - 1]))),
+             qPrintable(call));
+    QVERIFY2(call.endsWith(QString::fromUtf8("Готовится заезд третий.")), qPrintable(call));
 
     QVERIFY(trigger(child<QAction>(*f.form, "nextHeat")));
     QCOMPARE(said->texts.size(), std::size_t{2});
@@ -110,11 +114,13 @@ void HeatCallerTest::offUntilTurnedOnAndRemembered()
         QVERIFY(!calls.announceAction()->isChecked());
         QVERIFY(!calls.repeatAction()->isEnabled());
         QVERIFY(trigger(calls.announceAction()));
+        QTRY_VERIFY(calls.repeatAction()->isEnabled());
     }
     QMenu menu;
     auto* calls = new HeatCaller(menu, {settings, recording(said)});
     QVERIFY(calls->announceAction()->isChecked());
-    QVERIFY(calls->repeatAction()->isEnabled());
+    QTRY_VERIFY(calls->repeatAction()->isEnabled());
+    QVERIFY(calls->announceAction()->isChecked());
     QCOMPARE(calls->repeatAction()->shortcut(), QKeySequence(Qt::Key_F9));
     QCOMPARE(menu.actions().contains(calls->announceAction()), true);
 }
@@ -126,6 +132,7 @@ void HeatCallerTest::withoutAVoiceTheItemSaysSoAndStaysOff()
     QMenu menu;
     HeatCaller calls(menu, {settingsIn(dir.filePath("settings.ini")), recording(said, false)});
     calls.announceAction()->trigger();
+    QTRY_VERIFY(!calls.announceAction()->isEnabled());
     QVERIFY(!calls.announceAction()->isChecked());
     QVERIFY(!calls.announceAction()->isEnabled());
     QCOMPARE(calls.announceAction()->text(), QString::fromUtf8("Объявлять заезды (голоса нет)"));
