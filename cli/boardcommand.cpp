@@ -1,5 +1,6 @@
 #include "cli/boardcommand.h"
 
+#include "base/numbertexts.h"
 #include "board/boardserver.h"
 #include "cli/clicommon.h"
 #include "cli/meetingfollower.h"
@@ -11,7 +12,6 @@
 #include <csignal>
 #include <cstdio>
 #include <optional>
-#include <variant>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -28,32 +28,33 @@ struct BoardRequest {
     QHostAddress address{QHostAddress::AnyIPv4};
 };
 
-std::variant<BoardRequest, QString> parseBoard(const QStringList& args)
+Reading<BoardRequest> parseBoard(const QStringList& args)
 {
     BoardRequest request;
     for (qsizetype i = 1; i < args.size(); ++i) {
         const QString& arg = args[i];
         if (arg != "--board" && arg != "--port" && arg != "--bind")
-            return QStringLiteral("с --board неизвестен параметр %1").arg(arg);
-        const Converted<QString> value = takeValue(args, i);
-        if (value.failure())
-            return value.failure()->message();
+            return UiError(QStringLiteral("с --board неизвестен параметр %1").arg(arg));
+        const Reading<QString> taken = takeValue(args, i);
+        if (const UiError* failure = failureOf(taken))
+            return *failure;
+        const QString& value = std::get<QString>(taken);
         if (arg == "--board") {
-            const Converted<QString> path = parseFileName(*value.value());
-            if (path.failure())
-                return path.failure()->message();
-            request.meetingPath = *path.value();
+            const Reading<QString> path = parseFileName(value);
+            if (const UiError* failure = failureOf(path))
+                return *failure;
+            request.meetingPath = std::get<QString>(path);
         } else if (arg == "--port") {
-            const Converted<std::int32_t> port = toInteger(*value.value());
-            if (!port.value() || *port.value() < 0 || *port.value() > 65535)
-                return QStringLiteral("после --port нужен номер порта от 0 до 65535 (0 — любой свободный)");
-            request.port = static_cast<quint16>(*port.value());
+            const std::optional<std::int32_t> port = valueOf(toInteger(value));
+            if (!port || *port < 0 || *port > 65535)
+                return UiError(QStringLiteral("после --port нужен номер порта от 0 до 65535 (0 — любой свободный)"));
+            request.port = static_cast<quint16>(*port);
         } else {
-            const QHostAddress address(*value.value());
+            const QHostAddress address(value);
             if (address.isNull())
-                return QStringLiteral("после --bind нужен IP-адрес этого компьютера, например 192.168.1.20 "
-                                      "или 0.0.0.0 (все адреса): %1")
-                    .arg(*value.value());
+                return UiError(QStringLiteral("после --bind нужен IP-адрес этого компьютера, например 192.168.1.20 "
+                                              "или 0.0.0.0 (все адреса): %1")
+                                   .arg(value));
             request.address = address;
         }
     }
@@ -108,16 +109,11 @@ QString boardUsage()
 int runBoardCommand(const QStringList& arguments)
 {
     const auto parsed = parseBoard(arguments);
-    if (const auto* failure = std::get_if<QString>(&parsed)) {
-        printError(*failure);
-        std::fprintf(stderr, "Справка: tarvelon-cli --help\n");
-        return BadInput;
-    }
+    if (const UiError* failure = failureOf(parsed))
+        return usageFailure(*failure);
     const auto& request = std::get<BoardRequest>(parsed);
-    if (!catchStopSignals()) {
-        printError(QStringLiteral("не удалось перехватить Ctrl-C"));
-        return NotWritten;
-    }
+    if (!catchStopSignals())
+        return failedWith(UiError(QStringLiteral("не удалось перехватить Ctrl-C"), UiError::Kind::NotDone));
     QSocketNotifier stopped(signalPipe[0], QSocketNotifier::Read);
     QObject::connect(&stopped, &QSocketNotifier::activated, [] { QCoreApplication::quit(); });
 
@@ -134,16 +130,12 @@ int runBoardCommand(const QStringList& arguments)
             firstShown = true;
         },
         [](const QString& message) { printError(message); });
-    if (const auto failure = follower.start()) {
-        printError(*failure);
-        return BadInput;
-    }
+    if (const auto failure = follower.start())
+        return failedWith(*failure);
     if (const auto failure =
             server.start(request.port, request.address,
-                         QStringLiteral("Укажите другой порт (--port) или адрес (--bind)."))) {
-        printError(failure->message());
-        return BadInput;
-    }
+                         QStringLiteral("Укажите другой порт (--port) или адрес (--bind).")))
+        return failedWith(*failure);
     printError(QStringLiteral("табло открыто: %1 (Ctrl-C — закрыть)").arg(server.addresses().join(QStringLiteral(", "))));
     std::fflush(stderr);
     QCoreApplication::exec();

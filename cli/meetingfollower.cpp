@@ -35,12 +35,12 @@ MeetingFollower::MeetingFollower(QString path, OnMeeting onMeeting, OnTrouble on
     QObject::connect(&watcher_, &QFileSystemWatcher::directoryChanged, [this] { soon(); });
 }
 
-std::optional<QString> MeetingFollower::start()
+std::optional<UiError> MeetingFollower::start()
 {
     shown_ = stampOf(path_);
     Reading<Meeting> first = readMeetingFile(path_);
-    if (const auto* failure = std::get_if<UiError>(&first))
-        return failure->message();
+    if (const UiError* failure = failureOf(first))
+        return *failure;
     onMeeting_(std::get<Meeting>(first));
     watchAgain();
     slowLook_.start();
@@ -101,7 +101,7 @@ void MeetingFollower::look()
     // meanwhile has another stamp and is read on the next look.
     Reading<Meeting> read = readMeetingFile(path_);
     shown_ = now;
-    if (const auto* failure = std::get_if<UiError>(&read)) {
+    if (const UiError* failure = failureOf(read)) {
         say(QStringLiteral("новую версию файла встречи прочитать не удалось, табло показывает последнюю "
                            "прочитанную: %1")
                 .arg(failure->message()));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/uierror.h"
 #include "engine/day/meeting.h"
 
 #include <QFileSystemWatcher>
@@ -25,9 +26,9 @@ public:
 
     MeetingFollower(QString path, OnMeeting onMeeting, OnTrouble onTrouble);
 
-    // Reads the file and starts watching it; the reader's message when this
+    // Reads the file and starts watching it; the reader's failure when this
     // first version cannot be read (then nothing is watched).
-    std::optional<QString> start();
+    std::optional<tarvelon::UiError> start();
 
 private:
     struct Stamp {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/uierror.h"
 #include "cli/racedayoptions.h"
 #include "engine/planning/grid.h"
 
@@ -26,12 +27,8 @@ struct CliOptions {
 struct CliHelp {};
 struct CliVersion {};
 
-// A refusal with the message for standard error.
-struct CliError {
-    QString message;
-};
-
-using CliRequest = std::variant<CliOptions, CliHelp, CliVersion, CliError>;
+// Or why the command line is refused.
+using CliRequest = std::variant<CliOptions, CliHelp, CliVersion, tarvelon::UiError>;
 
 CliRequest parseCommandLine(const QStringList& arguments);
 

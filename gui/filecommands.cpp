@@ -164,7 +164,7 @@ void FileCommands::open()
     rememberFolder(*chosen);
     if (auto* meeting = std::get_if<Meeting>(&std::get<MeetingOrReport>(read))) {
         if (auto refused = engine_.adoptMeeting(*meeting))
-            throw UiError(QString::fromStdString(refused->message));
+            throw uiErrorOf(*refused);
         onDisk_ = print;
         asOnDisk_ = *meeting;
         meetingPath_ = *chosen;
@@ -243,7 +243,7 @@ void FileCommands::writeMeeting(const QString& path, const Meeting& meeting)
     if (!(written == meeting)) {
         // The file held changes of another program: the window shows them too.
         if (auto refused = engine_.adoptMeeting(written))
-            throw UiError(QString::fromStdString(refused->message));
+            throw uiErrorOf(*refused);
         window_.showOpened(QFileInfo(path).fileName());
     }
     rememberFolder(path);

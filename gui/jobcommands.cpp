@@ -85,9 +85,9 @@ void JobCommands::startRun()
     if (runner_->isRunning())
         return;
     const RunInputs typed = window_.inputs();
-    const std::int32_t cars = toInteger(typed.cars).valueOrThrow();
-    const std::int32_t peoples = toInteger(typed.peoples).valueOrThrow();
-    const std::int32_t heats = toInteger(typed.heats).valueOrThrow();
+    const std::int32_t cars = valueOrThrow(toInteger(typed.cars));
+    const std::int32_t peoples = valueOrThrow(toInteger(typed.peoples));
+    const std::int32_t heats = valueOrThrow(toInteger(typed.heats));
     if (cars > peoples) {
         window_.refuse(QString::fromUtf8(MoreCarsThanPeoples));
         return;
@@ -101,12 +101,12 @@ void JobCommands::startRun()
 
     enterRunning();
     // The tries are read with the bar already up, as a run always did; a bad text ends it.
-    const Converted<double> tries = toFloat(typed.tries, typed.decimalSeparator);
-    if (tries.failure()) {
+    const Reading<double> tries = toFloat(typed.tries, typed.decimalSeparator);
+    if (const UiError* failure = failureOf(tries)) {
         backToIdle();
-        throw *tries.failure();
+        throw *failure;
     }
-    const GridParams params = makeParams(peoples, cars, heats, *tries.value());
+    const GridParams params = makeParams(peoples, cars, heats, std::get<double>(tries));
     auto refusal = checkParams(params);
     if (!refusal)
         refusal = engine_.checkRun(params);
@@ -139,7 +139,7 @@ void JobCommands::startImprovement()
     }
     const GridParams params = *lastRun;
     const RunInputs typed = window_.inputs();
-    const auto reads = [](const QString& text, std::int32_t number) { return toInteger(text).value() == number; };
+    const auto reads = [](const QString& text, std::int32_t number) { return valueOf(toInteger(text)) == number; };
     const bool inputsMatch = reads(typed.peoples, params.peoples) && reads(typed.cars, params.cars)
                              && reads(typed.heats, params.heats);
     if (!inputsMatch) {

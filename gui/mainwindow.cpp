@@ -184,7 +184,7 @@ MainWindow::MainWindow(GridEngine& engine, MainWindowServices services, QWidget*
     raceDayWindow.widget = this;
     raceDayWindow.showReport = [this](const GridParams& params) { showReport(params); };
     raceDayWindow.isRunning = [this] { return isRunning(); };
-    raceDayWindow.peoples = [this] { return toInteger(participantsEdit_->text()).value().value_or(0); };
+    raceDayWindow.peoples = [this] { return valueOf(toInteger(participantsEdit_->text())).value_or(0); };
     raceDayWindow.beforeChange = [this] { return files_->ensureRacedHeatsKnown(); };
     raceDayWindow.changed = [this] { files_->meetingChanged(); };
     raceDayWindow.showStatus = [this](const QString& text) { showStatus(text); };
@@ -406,7 +406,7 @@ MessageBoxes& MainWindow::boxes() const
 
 void MainWindow::refuse(const QString& text) const
 {
-    boxes().show(QString::fromUtf8(RefusalTitle), text, MessageBoxes::Icon::None, MessageBoxes::Buttons::OkCancel);
+    showUiError(UiError(text, UiError::Kind::Refused), boxes());
 }
 
 QStringList MainWindow::reportLines() const
@@ -540,8 +540,8 @@ bool MainWindow::typeIntoHeats(const QKeyEvent& key)
 void MainWindow::refreshHeatsList()
 {
     // Both read before the list changes: a text that is no number keeps the old list.
-    const std::int32_t cars = toInteger(carsEdit_->text()).valueOrThrow();
-    const std::int32_t peoples = toInteger(participantsEdit_->text()).valueOrThrow();
+    const std::int32_t cars = valueOrThrow(toInteger(carsEdit_->text()));
+    const std::int32_t peoples = valueOrThrow(toInteger(participantsEdit_->text()));
     const QStringList counts = offeredHeatCounts(peoples, cars);
     heatsList_->clear();
     heatsList_->addItems(counts);

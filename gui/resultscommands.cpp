@@ -212,7 +212,7 @@ bool ResultsCommands::store(int heat, const HeatResult& result)
     const Meeting before = engine_.meeting();
     Meeting next = before;
     if (auto refused = storeResult(next, heat, result))
-        throw UiError(QString::fromStdString(refused->message));
+        throw uiErrorOf(*refused);
     if (!window_.saveNow(next))
         return false;
     // Another program had changed the file: the engine holds the meeting
@@ -220,7 +220,7 @@ bool ResultsCommands::store(int heat, const HeatResult& result)
     if (!(engine_.meeting() == before))
         return true;
     if (auto refused = engine_.storeResult(heat, result))
-        throw UiError(QString::fromStdString(refused->message));
+        throw uiErrorOf(*refused);
     return true;
 }
 

@@ -66,13 +66,16 @@ install_node() {
     fi
 }
 
-# The browser test's npm packages (playwright-core only: it downloads no
-# browser), installed again when the lock file changed since the last install.
-install_browser_test_packages() {
-    local dir=tests/board/browser
-    if [ -d "$dir/node_modules" ] && cmp -s "$dir/package-lock.json" "$dir/node_modules/.tarvelon-lock"; then
-        return 0
-    fi
-    (cd "$dir" && npm ci --no-audit --no-fund) || fail "npm ci in $dir failed"
-    cp "$dir/package-lock.json" "$dir/node_modules/.tarvelon-lock"
+# The npm packages of the board's browser test (playwright-core only: it
+# downloads no browser) and of the pages' linters (tools/weblint), each
+# installed again when its lock file changed since the last install.
+install_npm_packages() {
+    local dir
+    for dir in tests/board/browser tools/weblint; do
+        if [ -d "$dir/node_modules" ] && cmp -s "$dir/package-lock.json" "$dir/node_modules/.tarvelon-lock"; then
+            continue
+        fi
+        (cd "$dir" && npm ci --no-audit --no-fund) || fail "npm ci in $dir failed"
+        cp "$dir/package-lock.json" "$dir/node_modules/.tarvelon-lock"
+    done
 }

@@ -8,6 +8,7 @@
 #include "tests/board/boardmeeting.h"
 
 #include <QDir>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -189,6 +190,57 @@ private slots:
         // Nothing of the request, the machine or Qt comes back in a refusal.
         for (const char* leak : {"alert", "passwd", "script", "/home", "/usr", "/work", "Qt", ".cpp"})
             QVERIFY2(status == 200 || !reply.body.contains(leak), leak);
+    }
+
+    void routesServeTheCompiledPages_data()
+    {
+        QTest::addColumn<QByteArray>("path");
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QByteArray>("page");    // data-page, for the filled pages
+        QTest::addColumn<QByteArray>("title");
+        QTest::addColumn<QByteArray>("current"); // the link marked as the current page
+        QTest::newRow("now") << QByteArray("/") << "board.html" << QByteArray("now")
+                             << QByteArray("Табло: сейчас едут") << QByteArray("/");
+        QTest::newRow("standings") << QByteArray("/standings") << "board.html" << QByteArray("standings")
+                                   << QByteArray("Табло: итоги") << QByteArray("/standings");
+        QTest::newRow("participants") << QByteArray("/participants") << "board.html" << QByteArray("participants")
+                                      << QByteArray("Табло: участники") << QByteArray("/participants");
+        QTest::newRow("participant") << QByteArray("/participant/3") << "board.html" << QByteArray("participant")
+                                     << QByteArray("Табло: мои заезды") << QByteArray("/participants");
+        QTest::newRow("missing") << QByteArray("/results.csv") << "missing.html" << QByteArray() << QByteArray()
+                                 << QByteArray();
+        QTest::newRow("style") << QByteArray("/board.css") << "board.css" << QByteArray() << QByteArray()
+                               << QByteArray();
+        QTest::newRow("script") << QByteArray("/board.js") << "board.js" << QByteArray() << QByteArray()
+                                << QByteArray();
+        QTest::newRow("icon") << QByteArray("/board.svg") << "board.svg" << QByteArray() << QByteArray()
+                              << QByteArray();
+    }
+
+    void routesServeTheCompiledPages()
+    {
+        QFETCH(QByteArray, path);
+        QFETCH(QString, file);
+        QFETCH(QByteArray, page);
+        QFETCH(QByteArray, title);
+        QFETCH(QByteArray, current);
+        QFile compiled(":/board/" + file);
+        QVERIFY(compiled.open(QIODevice::ReadOnly));
+        QByteArray expected = compiled.readAll();
+        QVERIFY(!expected.isEmpty());
+        Running board;
+        QVERIFY(!board.failure);
+        QByteArray body = fetch(board.port(), path).body;
+        if (!current.isEmpty()) {
+            // One link, the page's own, is marked; all else is the file with its blanks filled.
+            const QByteArray mark = " aria-current=\"page\"";
+            QCOMPARE(body.count(mark), 1);
+            QVERIFY(body.contains("<a href=\"" + current + "\"" + mark + ">"));
+            body.replace(mark, "");
+            expected.replace("{{title}}", title).replace("{{page}}", page);
+        }
+        QVERIFY(!body.contains("{{"));
+        QCOMPARE(body, expected);
     }
 
     void pagesCarryNoNamesAndTheScriptSetsTextOnly()

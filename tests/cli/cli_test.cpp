@@ -195,6 +195,37 @@ TEST_F(CliTest, RefusesBadInputWithStatusTwoAndWritesNothing)
     }
 }
 
+// A failure is said in one line of its own; only a command line that asks
+// for nothing sensible adds where the help is. A refusal before any work
+// ends with 2, a write that fails on the way with 1.
+TEST_F(CliTest, EachFailureEndsWithItsLineAndTheStatusOfItsKind)
+{
+    const std::string none = (dir_ / "none.txt").string();
+    const std::string out = (dir_ / "out.txt").string();
+    struct Case {
+        std::vector<std::string> args;
+        rlim_t fileSizeLimit; // for every file the runner writes; 0: none
+        int status;
+        std::string err;
+    };
+    const Case cases[] = {
+        {{"16", "4", "16"}, 0, 2, "tarvelon-cli: нужны четыре числа: N M K T\nСправка: tarvelon-cli --help\n"},
+        {{"--replan", out}, 0, 2,
+         "tarvelon-cli: нужно --done H: сколько заездов уже проведено\nСправка: tarvelon-cli --help\n"},
+        {{"4", "2", "4", "10", "--names", none}, 0, 2,
+         "tarvelon-cli: Не удалось открыть файл " + none + ": такого файла нет.\n"},
+        // Room for the line on standard error, not for the report of 20 kB.
+        {{"40", "8", "40", "10", "--seed", "1", "-o", out}, 8192, 1,
+         "tarvelon-cli: Не удалось записать файл «" + out +
+             "»: файл превысил допустимый размер. Прежний файл, если он был, не изменен.\n"},
+    };
+    for (const Case& c : cases) {
+        const Outcome r = c.fileSizeLimit > 0 ? runWithFileSizeLimit(c.args, c.fileSizeLimit) : run(c.args);
+        EXPECT_EQ(r.status, c.status) << c.err;
+        EXPECT_EQ(r.err, c.err);
+    }
+}
+
 TEST_F(CliTest, InterruptWritesTheBestGridSoFar)
 {
     // Stopped while improving a grid already made: that grid, improved as far as it got, is written.
