@@ -1,6 +1,7 @@
 #include "base/seasonfiles.h"
 
 #include "base/meetingfile.h"
+#include "engine/day/participantname.h"
 #include "engine/day/standings.h"
 
 #include <QDir>
@@ -29,10 +30,7 @@ SeasonRound roundOf(const Meeting& meeting)
     SeasonRound round;
     round.title = meeting.title;
     round.date = meeting.date;
-    const auto nameOf = [&](int participant) {
-        const auto index = static_cast<std::size_t>(participant - 1);
-        return participant >= 1 && index < meeting.names.size() ? meeting.names[index] : std::string();
-    };
+    const auto nameOf = [&](int participant) { return participantName(meeting.names, participant); };
     for (const StandingsRow& row : computeStandings(standingsInputOf(meeting)).rows) {
         // One who never drove has no place in the meeting, so no round either.
         if (row.placing != Placing::Ranked)
@@ -50,6 +48,7 @@ SeasonRound roundOf(const Meeting& meeting)
         round.seats.push_back(std::move(seats));
     }
     round.results = meeting.results;
+    round.id = meeting.id;
     return round;
 }
 

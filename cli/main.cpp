@@ -12,6 +12,7 @@
 #include "cli/racedayfiles.h"
 #include "cli/reportoutput.h"
 #include "cli/replancommand.h"
+#include "cli/restchoicecommand.h"
 #include "cli/resultscommand.h"
 #include "cli/seasoncommand.h"
 #include "cli/terminalprogress.h"
@@ -78,23 +79,30 @@ int run(const CliOptions& options)
         improveOptions.seconds = *options.improveSeconds;
         improveOptions.threads = options.threads;
         improveOptions.rest = options.rest;
+        improveOptions.seed = options.seed;
         announceStage(options.ready, "улучшение начато");
-        const ImproveResult improved = engine.improve(improveOptions, &interrupted);
-        if (improved.failure)
+        if (options.restChoice) {
+            if (!takeRestChoice(engine, options.params, improveOptions, *options.restChoice, &interrupted))
+                return NotWritten;
+        } else if (const ImproveResult improved = engine.improve(improveOptions, &interrupted); improved.failure)
             printError(uiErrorOf(*improved.failure).message());
         else
             std::fprintf(stderr,
                          "tarvelon-cli: %s с %lld до %lld (нижняя граница %lld), "
-                         "пары встречаются от %d до %d раз, %s\n",
+                         "%s, %s%s\n",
                          // Only rest can raise the score.
                          improved.bestScore > improved.startScore ? "ради отдыха между заездами оценка выросла"
                                                                   : "улучшено",
                          static_cast<long long>(improved.startScore), static_cast<long long>(improved.bestScore),
-                         static_cast<long long>(improved.lowerBound), static_cast<int>(improved.fewestMeetings),
-                         static_cast<int>(improved.mostMeetings),
+                         static_cast<long long>(improved.lowerBound),
+                         meetingsRangeText(improved.fewestMeetings, improved.mostMeetings).toUtf8().constData(),
                          backToBackText(improved.backToBack, improveOptions.rest, improved.restImpossible)
                              .toUtf8()
-                             .constData());
+                             .constData(),
+                         // The score cannot see twins: say it where there are any.
+                         improved.twinPairs > 0
+                             ? (QStringLiteral("; ") + twinsText(improved.twinPairs)).toUtf8().constData()
+                             : "");
     }
 
     if (options.raceDay.order && !interrupted)

@@ -10,7 +10,8 @@ QString cliUsage()
 {
     return QStringLiteral(
         "Использование: tarvelon-cli N M K T [-o ФАЙЛ] [--pdf ФАЙЛ] [--threads J] [--seed S] [--improve СЕКУНДЫ]\n"
-        "                    [--rest] [--ready] [--order] [--names ФАЙЛ] [--csv ФАЙЛ] [--chart ФАЙЛ.pdf]\n"
+        "                    [--rest] [--rest-choice В] [--ready] [--order] [--names ФАЙЛ] [--csv ФАЙЛ]\n"
+        "                    [--chart ФАЙЛ.pdf]\n"
         "\n"
         "Составляет стартовую решетку: N участников, M машин, K заездов, T случайных таблиц,\n"
         "из которых выбирается лучшая. Отчет записывается в ФАЙЛ или, без -o и --pdf,\n"
@@ -26,6 +27,9 @@ QString cliUsage()
         "                      машине (при том же числе потоков)\n"
         "  --rest              улучшать только так, чтобы никто не ездил два заезда подряд\n"
         "                      (заезды идут в таком порядке); где это невозможно — как можно реже\n"
+        "  --rest-choice В     улучшать с отдыхом и без него, вывести варианты (сколько раз ездят\n"
+        "                      подряд, оценка, сколько пар не встречается, как часто встречаются\n"
+        "                      пары) и взять вариант В; 1 — меньше всего езды подряд\n"
         "  --ready             писать в поток ошибок «tarvelon-cli: поиск начат» и «tarvelon-cli:\n"
         "                      улучшение начато», когда их уже можно остановить Ctrl-C\n")
         + raceDayUsage() + QStringLiteral(
@@ -66,6 +70,18 @@ CliRequest parseCommandLine(const QStringList& arguments)
         }
         if (arg == "--rest") {
             options.rest = true;
+            continue;
+        }
+        if (arg == "--rest-choice") {
+            const Converted<QString> value = takeValue(arguments, i);
+            if (value.failure())
+                return CliError{value.failure()->message()};
+            const Converted<std::int32_t> choice = toInteger(*value.value());
+            if (choice.failure())
+                return CliError{choice.failure()->message()};
+            if (*choice.value() < 1 || *choice.value() > 9)
+                return CliError{QStringLiteral("номер варианта должен быть от 1 до 9")};
+            options.restChoice = *choice.value();
             continue;
         }
         if (arg == "-o" || arg == "--output" || arg == "--pdf" || arg == "--threads" || arg == "--seed"

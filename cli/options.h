@@ -22,6 +22,7 @@ struct CliOptions {
     RaceDayOptions raceDay;
     bool ready = false;                 // announce each stage Ctrl-C stops
     bool rest = false;                  // improve only towards an order without back-to-back drives
+    std::optional<int> restChoice;      // improve with rest and without, list the choices and take this one (from 1)
 };
 
 struct CliHelp {};

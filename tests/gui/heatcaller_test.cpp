@@ -1,4 +1,6 @@
+#include "base/participantnames.h"
 #include "gui/heatcaller.h"
+#include "gui/meetingdocument.h"
 #include "tests/gui/formfixture.h"
 
 #include <QAction>
@@ -57,9 +59,12 @@ private slots:
 void HeatCallerTest::theBoardMovingOnCallsEachNewHeatOnce()
 {
     const auto said = std::make_shared<Said>();
-    FormFixture f([&](MainWindowServices& services) { services.heatVoice = recording(said); });
+    FormFixture f([&](CommandServices& services) { services.heatVoice = recording(said); });
     QVERIFY(f.run(8, 4));
-    f.engine.setNames({"Аня", "Борис", "Вера", "Глеб", "Дина", "Егор", "Жанна", "Зоя"});
+    QStringList names;
+    for (const char* name : {"Аня", "Борис", "Вера", "Глеб", "Дина", "Егор", "Жанна", "Зоя"})
+        names << QString::fromUtf8(name);
+    f.document.setNames(ParticipantNames(names));
     auto* announce = child<QAction>(*f.form, "announceHeats");
     QVERIFY(!announce->isChecked());
     QVERIFY(trigger(child<QAction>(*f.form, "showBoard")));
@@ -89,7 +94,8 @@ void HeatCallerTest::theBoardMovingOnCallsEachNewHeatOnce()
     QVERIFY(trigger(child<QAction>(*f.form, "nextHeat")));
     QCOMPARE(said->texts.size(), std::size_t{2});
     QCOMPARE(heatOf(said->texts[1]), QString::fromUtf8("Заезд третий"));
-    f.form->board().refresh();
+    // The board shown afresh on the same heat calls nothing.
+    QVERIFY(trigger(child<QAction>(*f.form, "showBoard")));
     QCOMPARE(said->texts.size(), std::size_t{2});
 
     QVERIFY(trigger(child<QAction>(*f.form, "repeatHeatCall")));
