@@ -10,6 +10,7 @@
 
 #include <QNetworkInterface>
 #include <QRandomGenerator>
+#include <QUrl>
 
 #include <vector>
 
@@ -34,6 +35,7 @@ int numberIn(QByteArrayView text)
 struct BoardServer::State {
     Limits limits;
     std::unique_ptr<BoardListener> tcp;
+    QHostAddress address;
 
     Meeting meeting;
     int cursor = 0;
@@ -116,14 +118,21 @@ BoardServer::~BoardServer()
 
 std::optional<UiError> BoardServer::start(quint16 port)
 {
+    // IPv4 only: the addresses the board gives phones, and no others.
+    return start(port, QHostAddress(QHostAddress::AnyIPv4), {});
+}
+
+std::optional<UiError> BoardServer::start(quint16 port, const QHostAddress& address, const QString& advice)
+{
     stop();
     State& s = *state_;
     auto tcp =
         std::make_unique<BoardListener>(s.limits, [&s](const QByteArray& path) { return s.answerTo(path); }, this);
-    // IPv4 only: the addresses the board gives phones, and no others.
-    if (!tcp->listen(QHostAddress::AnyIPv4, port))
-        return UiError(listenErrorMessage(tcp->serverError(), port));
+    if (!tcp->listen(address, port))
+        return UiError(advice.isEmpty() ? listenErrorMessage(tcp->serverError(), port)
+                                        : listenErrorMessage(tcp->serverError(), port, advice));
     s.tcp = std::move(tcp);
+    s.address = address;
     return std::nullopt;
 }
 
@@ -148,6 +157,15 @@ QStringList BoardServer::addresses() const
     if (!isRunning())
         return {};
     const QString port = QString::number(this->port());
+    const QHostAddress& bound = state_->address;
+    if (bound != QHostAddress::AnyIPv4 && bound != QHostAddress::Any) {
+        QUrl url;
+        url.setScheme(QStringLiteral("http"));
+        url.setHost(bound.toString());
+        url.setPort(this->port());
+        url.setPath(QStringLiteral("/"));
+        return {url.toString()};
+    }
     QStringList found;
     for (const QNetworkInterface& face : QNetworkInterface::allInterfaces()) {
         const auto flags = face.flags();

@@ -3,6 +3,7 @@
 #include "board/boardlimits.h"
 #include "engine/day/meeting.h"
 
+#include <QHostAddress>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -30,11 +31,15 @@ public:
     // picks, for tests). A port that is taken or not allowed gives the message
     // for the user and leaves the server off.
     std::optional<UiError> start(quint16 port);
+    // As start, on `address` alone (127.0.0.1: this computer only); a failure's
+    // message ends with `advice`, where to choose another port.
+    std::optional<UiError> start(quint16 port, const QHostAddress& address, const QString& advice);
     void stop();
     bool isRunning() const;
     quint16 port() const;
     // Where a phone on the local network opens the board, as
-    // "http://192.168.1.20:8080/"; the loopback address when there is no network.
+    // "http://192.168.1.20:8080/"; the loopback address when there is no network,
+    // the address alone when started on one.
     QStringList addresses() const;
 
     // What the pages show from now on: the meeting, and where the operator

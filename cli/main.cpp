@@ -2,6 +2,7 @@
 #include "base/reportfile.h"
 #include "base/resttext.h"
 #include "base/uierror.h"
+#include "cli/boardcommand.h"
 #include "cli/carscommand.h"
 #include "cli/cliapplication.h"
 #include "cli/clicommon.h"
@@ -140,6 +141,8 @@ int main(int argc, char** argv)
     const CliApplication app(argc, argv);
     const QStringList& arguments = app.arguments();
     try {
+        if (isBoardCommand(arguments))
+            return runBoardCommand(arguments);
         if (isReplanCommand(arguments))
             return runReplanCommand(arguments, interrupted);
         if (isResultsCommand(arguments))
@@ -155,7 +158,7 @@ int main(int argc, char** argv)
     }
     const CliRequest request = parseCommandLine(arguments);
     if (std::holds_alternative<CliHelp>(request)) {
-        std::fputs((cliUsage() + replanUsage() + fromReportUsage() + resultsUsage() + seasonUsage() + carsUsage()).toUtf8().constData(), stdout);
+        std::fputs((cliUsage() + replanUsage() + fromReportUsage() + resultsUsage() + seasonUsage() + carsUsage() + boardUsage()).toUtf8().constData(), stdout);
         return Written;
     }
     if (std::holds_alternative<CliVersion>(request)) {

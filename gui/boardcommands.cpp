@@ -146,6 +146,7 @@ void BoardCommands::push(bool force)
     if (server_->isRunning())
         server_->show(shown_, cursor_);
     document_.setHeatsRunOnBoard(shown_.heats.empty() ? 0 : boardNowHeat(shown_, cursor_) - 1);
+    emit shown(shown_, cursor_);
 }
 
 void BoardCommands::openBoard()

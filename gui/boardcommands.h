@@ -48,6 +48,10 @@ public:
 
     static constexpr quint16 DefaultPort = 8080;
 
+signals:
+    // The board shows `meeting` with "now racing" at `cursor` (see boardViewOf).
+    void shown(const tarvelon::Meeting& meeting, int cursor);
+
 private:
     void openBoard();
     void moveNow(int by);

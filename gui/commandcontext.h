@@ -2,6 +2,7 @@
 
 #include "base/reportfile.h"
 #include "gui/boardcommands.h"
+#include "gui/heatvoice.h"
 #include "gui/racedaycommands.h"
 #include "gui/resultscommands.h"
 #include "gui/seasoncommands.h"
@@ -63,6 +64,8 @@ struct CommandServices {
     SeasonServices season{};
     // "Табло".
     BoardServices board{};
+    // "Объявлять заезды": the voice; null: the system's speech.
+    HeatVoiceFactory heatVoice;
     // F1 in every window of the program.
     ManualKeys* manual = nullptr;
     // The user's settings; null: the program's own store.

@@ -14,6 +14,7 @@
 #include "gui/progresswindow.h"
 #include "gui/errordisplay.h"
 #include "gui/filecommands.h"
+#include "gui/heatcaller.h"
 #include "gui/jobcommands.h"
 #include "gui/manualkeys.h"
 #include "gui/meetingdocument.h"
@@ -156,6 +157,10 @@ MainWindow::MainWindow(CommandContext& context, QWidget* parent)
     new ResultsCommands(context_, *menu_, *files_);
     new SeasonCommands(context_, *menu_);
     board_ = new BoardCommands(context_, *menu_);
+    auto* heatCalls = new HeatCaller(*menu_->findChild<QMenu*>(QStringLiteral("boardMenu")),
+                                     {[&context = context_] { return context.settings(); },
+                                      context_.services().heatVoice});
+    connect(board_, &BoardCommands::shown, heatCalls, &HeatCaller::boardShown);
     setUpMenu();
 }
 

@@ -10,7 +10,10 @@ fail() {
 # Packages for building, running (Qt's own texts in Russian, which the tests
 # read too), the tests (offscreen Qt, PDF text, desktop entry, the manual
 # page's formatter), benchmarks, the .deb (dpkg-shlibdeps) and its check (lintian).
-# The board: libqrencode (its server is on Qt Network, in qt6-base-dev).
+# The board: libqrencode (its server is on Qt Network, in qt6-base-dev); the
+# voice that calls the heats: Qt TextToSpeech through speech-dispatcher and
+# espeak-ng, which has a Russian voice (Debian's CMake files of Qt
+# TextToSpeech need qt6-declarative-dev's QmlIntegration, not depended on).
 TARVELON_PACKAGES=(
     build-essential cmake pkg-config
     qt6-base-dev qt6-base-dev-tools libgl-dev qt6-translations-l10n
@@ -19,6 +22,8 @@ TARVELON_PACKAGES=(
     fonts-dejavu-core
     dpkg-dev lintian
     libqrencode-dev
+    qt6-speech-dev qt6-speech-speechd-plugin speech-dispatcher-espeak-ng espeak-ng-data
+    qt6-declarative-dev
 )
 
 # Only the tests need these: the board's browser test drives Debian's Chromium

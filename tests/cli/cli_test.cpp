@@ -455,6 +455,7 @@ TEST_F(CliTest, TheSynopsesAndTheCsvColumnsAreComplete)
         {"--standings", {"--csv-separator", "--results-csv"}},
         {"--season", {"--csv-separator", "--title"}},
         {"--cars", {"--csv-separator", "--csv"}},
+        {"--board", {"--port", "--bind"}},
     };
     for (const auto& c : commands) {
         const std::string text = synopsis(c.command);

@@ -17,9 +17,28 @@ commands=$("$preconv" "$page" | "$groff" -man -Tutf8 2>/dev/null | col -b \
 
 count=0
 cd "$work"
+# The board runs until stopped: it is started on this computer alone, on a
+# port the system picks, and stopped with Ctrl-C once it says it is open.
+run_board() {
+    PATH="$work/bin:$PATH" sh -c "exec $1 --port 0 --bind 127.0.0.1" < /dev/null > /dev/null 2> board.err &
+    board=$!
+    tries=0
+    until grep -q "табло открыто" board.err; do
+        kill -0 "$board" 2> /dev/null || { cat board.err; return 1; }
+        tries=$((tries + 1))
+        [ "$tries" -le 3000 ] || { kill "$board"; return 1; }
+        sleep 0.02
+    done
+    kill -INT "$board"
+    wait "$board"
+}
+
 while IFS= read -r line; do
     echo "\$ $line"
-    PATH="$work/bin:$PATH" sh -c "$line" > /dev/null || { echo "failed: $line"; exit 1; }
+    case $line in
+    *--board*) run_board "$line" || { echo "failed: $line"; exit 1; } ;;
+    *) PATH="$work/bin:$PATH" sh -c "$line" > /dev/null || { echo "failed: $line"; exit 1; } ;;
+    esac
     count=$((count + 1))
 done <<LINES
 $commands
