@@ -10,8 +10,6 @@ namespace tarvelon {
 
 namespace {
 
-// Letters A..Z name the finals.
-constexpr std::int32_t MaxFinals = 26;
 constexpr std::int32_t MaxMoveUp = 2;
 
 std::string numberList(const std::vector<std::int32_t>& numbers)
@@ -373,6 +371,31 @@ std::optional<Failure> storeFinalResult(Meeting& meeting, std::int32_t heat, con
     target.result = result;
     moveUpFrom(meeting, f);
     return std::nullopt;
+}
+
+Finals finalsPlanOf(const Finals& finals)
+{
+    Finals plan = finals;
+    for (std::size_t f = 0; f < plan.fields.size(); ++f) {
+        auto& movers = plan.fields[f].movedUp;
+        for (FinalHeat& h : plan.heats) {
+            if (h.final != static_cast<std::int32_t>(f))
+                continue;
+            for (std::int32_t& seat : h.seats)
+                if (std::find(movers.begin(), movers.end(), seat) != movers.end())
+                    seat = 0;
+        }
+        movers.clear();
+    }
+    for (FinalHeat& h : plan.heats)
+        h.result.reset();
+    return plan;
+}
+
+void settleMoveUps(Meeting& meeting)
+{
+    for (auto f = static_cast<std::int32_t>(meeting.finals.fields.size()) - 1; f >= 1; --f)
+        moveUpFrom(meeting, f);
 }
 
 HeatSeats finalHeatSeatsOf(const Meeting& meeting, std::int32_t heat)

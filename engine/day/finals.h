@@ -14,6 +14,9 @@ namespace tarvelon {
 
 struct Meeting;
 
+// Letters A..Z name the finals.
+inline constexpr std::int32_t MaxFinals = 26;
+
 // How the cars of a one-heat final are given out.
 enum class CarChoice {
     StandingsOrder, // the finalists choose in seeding order; the operator records the choices
@@ -100,6 +103,13 @@ std::optional<Failure> deleteFinals(Meeting& meeting);
 // moves its best up; a lower final's result cannot change once the final above
 // has one. The meeting is unchanged on a refusal.
 std::optional<Failure> storeFinalResult(Meeting& meeting, std::int32_t heat, const HeatResult& result);
+
+// The finals without their results and without those the results moved up:
+// what two writers of one meeting compare to see whether they planned alike.
+Finals finalsPlanOf(const Finals& finals);
+// Moves the best of every final up into the final above it again, from the
+// lowest, as their results now stand: after results from two writers are merged.
+void settleMoveUps(Meeting& meeting);
 
 // What typing the result of final heat `heat` (from 1) is read against.
 HeatSeats finalHeatSeatsOf(const Meeting& meeting, std::int32_t heat);
