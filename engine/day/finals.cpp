@@ -509,6 +509,44 @@ std::vector<FinalPlacingRow> finalPlacing(const Meeting& meeting)
     return rows;
 }
 
+std::string finalsFormatText(const Finals& finals, std::int32_t cars)
+{
+    const auto count = static_cast<std::int32_t>(finals.fields.size());
+    std::string text = count == 1 ? "Места решил финал A" : "Места решили финалы A–" + finalLetter(count - 1);
+    std::vector<std::string> details;
+    if (finals.setup.series)
+        details.push_back("серия из " + std::to_string(cars) + " заездов: каждый финалист на каждой машине");
+    else if (finals.setup.carChoice == CarChoice::Draw)
+        details.push_back("машины по жребию, число жребия " + std::to_string(finals.setup.drawSeed));
+    else
+        details.push_back("машины выбирают по местам в заездах");
+    if (finals.setup.moveUp > 0)
+        details.push_back("лесенка: в финал выше выходят " + std::to_string(finals.setup.moveUp) + " лучших");
+    text += " (";
+    for (std::size_t i = 0; i < details.size(); ++i)
+        text += (i > 0 ? "; " : "") + details[i];
+    return text + ").";
+}
+
+std::vector<std::string> finalPlacingText(const Meeting& meeting)
+{
+    std::vector<std::string> lines;
+    if (meeting.finals.empty())
+        return lines;
+    lines.push_back(finalsFormatText(meeting.finals, meeting.cars));
+    for (const FinalPlacingRow& row : finalPlacing(meeting)) {
+        const auto i = static_cast<std::size_t>(row.participant - 1);
+        const std::string name = i < meeting.names.size() ? meeting.names[i] : std::string();
+        std::string line = std::to_string(row.place) + (row.shared ? "=" : ".") + " " +
+                           std::to_string(row.participant) + (name.empty() ? "" : " " + name) + " — " +
+                           (row.final >= 0 ? "финал " + finalLetter(row.final) : std::string("по заездам"));
+        if (row.didNotStart)
+            line += ", нс";
+        lines.push_back(line + ", очки за гонку " + std::to_string(row.meetingPoints));
+    }
+    return lines;
+}
+
 std::optional<Failure> checkFinals(const Meeting& meeting)
 {
     const Finals& finals = meeting.finals;

@@ -136,6 +136,17 @@ struct FinalPlacingRow {
 // finals, the heat standings' ranked rows. A final not run yet keeps its seeding order.
 std::vector<FinalPlacingRow> finalPlacing(const Meeting& meeting);
 
+// Which format decided the places, as the standings say it: "Места решили
+// финалы A–B (серия из 3 заездов: каждый финалист на каждой машине; лесенка:
+// в финал выше выходят 1 лучших)."
+std::string finalsFormatText(const Finals& finals, std::int32_t cars);
+
+// The placing after the finals as text, one line each: the format, then
+// "1. 3 Анна — финал A, очки за гонку 100" for each placed participant ("2=" for
+// a shared place, ", нс" for a non-starter, "по заездам" for those placed by
+// the heats). names[p - 1] is participant p's name.
+std::vector<std::string> finalPlacingText(const Meeting& meeting);
+
 // Why the finals cannot belong to the meeting, or nothing: a setup out of its
 // bounds, a field or seat naming no participant, a leaver, a finalist twice,
 // a heat that does not fit the cars, a result that does not fit its heat.

@@ -251,6 +251,23 @@ TEST(Finals, MainsRunTheLowerFinalFirstAndPlaceByTheFinals)
     }
 }
 
+TEST(Finals, PlacingTextSaysTheFormatAndEachPlace)
+{
+    Meeting m = dayOf(EightRanked);
+    m.names = {"Анна"};
+    ASSERT_FALSE(setFinals(m, setupOf(2, 1)));
+    storeOrder(m, 1, {5, 4, 3});
+    const auto failure = storeFinalResult(m, 2, typedResult(m, 2, "3 1нс 2нс"));
+    ASSERT_FALSE(failure) << failure->message;
+    const std::vector<std::string> lines = finalPlacingText(m);
+    ASSERT_EQ(lines.size(), 11u);
+    EXPECT_EQ(lines[0], "Места решили финалы A–B (машины выбирают по местам в заездах; "
+                        "лесенка: в финал выше выходят 1 лучших).");
+    EXPECT_EQ(lines[1], "1. 5 — финал A, очки за гонку 100");
+    EXPECT_EQ(lines[2], "2= 1 Анна — финал A, нс, очки за гонку 89");
+    EXPECT_EQ(lines[10], "10. 10 — по заездам, очки за гонку 1");
+}
+
 TEST(Finals, NonStartersShareTheLastPlaceOfTheirFinal)
 {
     Meeting m = dayOf(EightRanked);
