@@ -5,6 +5,7 @@
 #include "cli/cliapplication.h"
 #include "cli/clicommon.h"
 #include "cli/filechecks.h"
+#include "cli/finalscommand.h"
 #include "cli/fromreportcommand.h"
 #include "cli/options.h"
 #include "cli/pdfreport.h"
@@ -141,6 +142,14 @@ int main(int argc, char** argv)
             return NotWritten;
         }
     }
+    if (isFinalsCommand(arguments)) {
+        try {
+            return runFinalsCommand(arguments);
+        } catch (...) {
+            printError(messageOf(std::current_exception()));
+            return NotWritten;
+        }
+    }
     if (isResultsCommand(arguments)) {
         try {
             return runResultsCommand(arguments);
@@ -167,7 +176,7 @@ int main(int argc, char** argv)
     }
     const CliRequest request = parseCommandLine(arguments);
     if (std::holds_alternative<CliHelp>(request)) {
-        std::fputs((cliUsage() + replanUsage() + fromReportUsage() + resultsUsage() + seasonUsage()).toUtf8().constData(), stdout);
+        std::fputs((cliUsage() + replanUsage() + fromReportUsage() + resultsUsage() + finalsUsage() + seasonUsage()).toUtf8().constData(), stdout);
         return Written;
     }
     if (std::holds_alternative<CliVersion>(request)) {
