@@ -1,6 +1,7 @@
 #include "base/seasonfiles.h"
 
 #include "base/meetingfile.h"
+#include "engine/day/finals.h"
 #include "engine/day/standings.h"
 
 #include <QDir>
@@ -33,10 +34,9 @@ SeasonRound roundOf(const Meeting& meeting)
         const auto index = static_cast<std::size_t>(participant - 1);
         return participant >= 1 && index < meeting.names.size() ? meeting.names[index] : std::string();
     };
-    for (const StandingsRow& row : computeStandings(standingsInputOf(meeting)).rows) {
-        // One who never drove has no place in the meeting, so no round either.
-        if (row.placing != Placing::Ranked)
-            continue;
+    // The meeting's places are those after its finals; one who never drove
+    // has no place in the meeting, so no round either.
+    for (const FinalPlacingRow& row : finalPlacing(meeting)) {
         SeasonEntry entry;
         entry.name = nameOf(row.participant);
         entry.place = row.place;

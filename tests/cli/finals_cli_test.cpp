@@ -82,6 +82,11 @@ TEST_F(FinalsCliTest, FinalsBuiltTypedAndPlacedThroughTheFile)
                                   0),
               0u)
         << standings.out;
+
+    // The season counts the meeting by the same places.
+    const Outcome season = run({"--season", meeting()});
+    ASSERT_EQ(season.status, 0) << season.err;
+    EXPECT_LT(season.out.find("Вера"), season.out.find("Анна")) << season.out;
 }
 
 TEST_F(FinalsCliTest, AShareAtTheCutNeedsTheOperatorsChoice)
