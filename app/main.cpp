@@ -1,6 +1,8 @@
 #include "engine/planning/search.h"
 #include "gui/mainwindow.h"
 #include "gui/aboutwindow.h"
+#include "gui/commandcontext.h"
+#include "gui/meetingdocument.h"
 #include "gui/progresswindow.h"
 #include "gui/appicon.h"
 #include "gui/linkopener.h"
@@ -26,10 +28,13 @@ int main(int argc, char* argv[])
     tarvelon::installRussianQtTexts(app);
 
     tarvelon::GridEngine engine;
+    tarvelon::MeetingDocument document(engine);
+    // Every command's dialogs, questions and settings: the system's own, made once here.
+    tarvelon::CommandContext context(document);
     tarvelon::DesktopLinkOpener linkOpener;
 
     // The about window stays hidden until asked for, so closing the main window ends the program.
-    tarvelon::MainWindow mainWindow(engine);
+    tarvelon::MainWindow mainWindow(context);
     tarvelon::AboutWindow aboutWindow(linkOpener, &mainWindow);
     mainWindow.setAboutWindow(aboutWindow);
     tarvelon::ProgressWindow progressWindow(&mainWindow);

@@ -23,13 +23,13 @@ QIODevice& AtomicWrite::device()
     return *replacing_;
 }
 
-std::optional<WriteFailure> AtomicWrite::open()
+std::optional<UiError> AtomicWrite::open()
 {
     if (inPlace_) {
         // A device or a FIFO ignores the truncation this asks for; opening
         // a FIFO waits for its reader, as any program writing to one does.
         if (!inPlace_->open(QIODevice::WriteOnly))
-            return WriteFailure{systemReasonText(inPlace_->errorString()), false};
+            return cannotCreateFile(path_, systemReasonText(inPlace_->errorString()));
         return std::nullopt;
     }
     // The mode bits decide, not whether this user may write: root may write
@@ -37,10 +37,10 @@ std::optional<WriteFailure> AtomicWrite::open()
     struct stat earlier {};
     const bool replaces = ::stat(QFile::encodeName(path_).constData(), &earlier) == 0 && S_ISREG(earlier.st_mode);
     if (replaces && (earlier.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
-        return WriteFailure{QStringLiteral("файл защищен от записи")};
+        return cannotCreateFile(path_, QStringLiteral("файл защищен от записи"));
     if (!replacing_->open(QIODevice::WriteOnly)) {
         const QString why = whyNoFileAt(path_);
-        return WriteFailure{why.isEmpty() ? systemReasonText(replacing_->errorString()) : why};
+        return cannotCreateFile(path_, why.isEmpty() ? systemReasonText(replacing_->errorString()) : why);
     }
     // The new file takes the earlier one's place with its permissions, not
     // those a new file gets.
@@ -49,21 +49,21 @@ std::optional<WriteFailure> AtomicWrite::open()
     return std::nullopt;
 }
 
-std::optional<WriteFailure> AtomicWrite::cancel()
+UiError AtomicWrite::cancel()
 {
     const int lastErrno = errno;
     const QString reason = systemReasonText(replacing_->errorString(), lastErrno);
     replacing_->cancelWriting();
     // Closing removes the temporary file; nothing else is renamed.
     replacing_->commit();
-    return WriteFailure{reason};
+    return cannotWriteFile(path_, reason, true);
 }
 
-std::optional<WriteFailure> AtomicWrite::commit()
+std::optional<UiError> AtomicWrite::commit()
 {
     if (inPlace_) {
         if (inPlace_->error() != QFileDevice::NoError || !inPlace_->flush())
-            return WriteFailure{systemReasonText(inPlace_->errorString(), errno), false};
+            return cannotWriteFile(path_, systemReasonText(inPlace_->errorString(), errno), false);
         inPlace_->close();
         return std::nullopt;
     }
@@ -72,24 +72,22 @@ std::optional<WriteFailure> AtomicWrite::commit()
     if (replacing_->error() != QFileDevice::NoError || !replacing_->flush())
         return cancel();
     if (!replacing_->commit())
-        return WriteFailure{systemReasonText(replacing_->errorString())};
+        return cannotWriteFile(path_, systemReasonText(replacing_->errorString()), true);
     return std::nullopt;
 }
 
 std::optional<UiError> writeFileWhole(const QString& path, const QByteArray& bytes)
 {
     AtomicWrite file(path);
-    if (const auto failure = file.open())
-        return cannotCreateFile(path, failure->reason);
+    if (auto failure = file.open())
+        return failure;
     // A short write shows in the device's error, which commit checks.
     // A write that falls short leaves the rest to commit, whose flush then
     // fails with the system's reason.
     const qint64 taken = file.device().write(bytes);
     if (taken >= 0 && taken < bytes.size())
         file.device().write(bytes.mid(taken));
-    if (const auto failure = file.commit())
-        return cannotWriteFile(path, failure->reason, failure->earlierKept);
-    return std::nullopt;
+    return file.commit();
 }
 
 } // namespace tarvelon

@@ -14,12 +14,6 @@ class QIODevice;
 
 namespace tarvelon {
 
-// Why a file could not be written; the caller words the message.
-struct WriteFailure {
-    QString reason;          // in the user's words (systemReasonText)
-    bool earlierKept = true; // the file at the path, if any, is as it was
-};
-
 // A file written in full or not at all: the bytes go to a temporary file
 // beside `path`, which replaces the file only when every byte has reached
 // the disk. Destroyed without a successful commit, it leaves whatever was at
@@ -31,16 +25,18 @@ class AtomicWrite {
 public:
     explicit AtomicWrite(const QString& path);
 
-    [[nodiscard]] std::optional<WriteFailure> open();
+    // Fails with cannotCreateFile.
+    [[nodiscard]] std::optional<UiError> open();
     // For writers that stream (a PDF writer, a text stream); valid after open.
     QIODevice& device();
     // Flushes and checks before putting the file in place: QSaveFile::commit
     // alone renames even when its last flush failed (a full disk, a file
     // size limit) and so would replace a good file with a cut-off one.
-    [[nodiscard]] std::optional<WriteFailure> commit();
+    // Fails with cannotWriteFile.
+    [[nodiscard]] std::optional<UiError> commit();
 
 private:
-    std::optional<WriteFailure> cancel();
+    UiError cancel();
 
     QString path_;
     std::unique_ptr<QSaveFile> replacing_; // a regular file, or none yet

@@ -76,7 +76,8 @@ QString whyNoFileAt(const QString& path)
 
 UiError cannotCreateFile(const QString& path, const QString& reason)
 {
-    return UiError(QStringLiteral("Не удалось создать файл «%1»: %2.").arg(nativeFullPath(path), reason));
+    return UiError(QStringLiteral("Не удалось создать файл «%1»: %2.").arg(nativeFullPath(path), reason),
+                   UiError::Kind::NotDone);
 }
 
 UiError cannotWriteFile(const QString& path, const QString& reason, bool earlierKept)
@@ -84,13 +85,14 @@ UiError cannotWriteFile(const QString& path, const QString& reason, bool earlier
     QString message = QStringLiteral("Не удалось записать файл «%1»: %2.").arg(nativeFullPath(path), reason);
     if (earlierKept)
         message += QStringLiteral(" Прежний файл, если он был, не изменен.");
-    return UiError(message);
+    return UiError(message, UiError::Kind::NotDone);
 }
 
 std::optional<UiError> checkOutputPath(const QString& path)
 {
+    // Found before any work: the path given is refused, nothing failed yet.
     if (const QString why = whyNoFileAt(path); !why.isEmpty())
-        return cannotCreateFile(path, why);
+        return UiError(cannotCreateFile(path, why).message(), UiError::Kind::Invalid);
     return std::nullopt;
 }
 

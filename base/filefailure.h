@@ -19,7 +19,7 @@ QString systemReasonText(const QString& qtReason, int lastErrno = 0);
 // tell before anything is written; empty when nothing speaks against it.
 QString whyNoFileAt(const QString& path);
 
-// "Не удалось создать файл «path»: reason."
+// "Не удалось создать файл «path»: reason.", work that did not come off.
 UiError cannotCreateFile(const QString& path, const QString& reason);
 // "Не удалось записать файл «path»: reason." and, when the file was to be
 // replaced whole, that the earlier one stays as it was.

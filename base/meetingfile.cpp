@@ -108,6 +108,12 @@ public:
         const QDate date = QDate::fromString(root_.value(QStringLiteral("date")).toString(), Qt::ISODate);
         if (date.isValid())
             m.date = date.toString(Qt::ISODate).toStdString();
+        // Files written before meetings had an identity have none, and keep none.
+        if (const QJsonValue id = root_.value(QStringLiteral("id")); !id.isUndefined()) {
+            if (!id.isString() || !isMeetingId(id.toString().toStdString()))
+                return badField(QStringLiteral("id"), QStringLiteral("должно быть строкой из 32 шестнадцатеричных цифр"));
+            m.id = id.toString().toStdString();
+        }
         if (!readHeats(m))
             return *failure_;
         if (m.racedHeats < 0 || m.racedHeats > m.heatCount())
@@ -543,6 +549,8 @@ QByteArray meetingFileBytes(const Meeting& meeting)
     root.insert(QStringLiteral("version"), meetingFormatVersionOf(meeting));
     root.insert(QStringLiteral("title"), QString::fromStdString(meeting.title));
     root.insert(QStringLiteral("date"), QString::fromStdString(meeting.date));
+    if (!meeting.id.empty())
+        root.insert(QStringLiteral("id"), QString::fromStdString(meeting.id));
     root.insert(QStringLiteral("participants"), meeting.peoples);
     root.insert(QStringLiteral("cars"), meeting.cars);
     root.insert(QStringLiteral("raced_heats"), meeting.racedHeats);

@@ -90,7 +90,8 @@ Reading<MeetingFileLock> MeetingFileLock::acquire(const QString& path, std::chro
                 return UiError(QStringLiteral("Файл встречи «%1» занят другой программой: она не освободила его "
                                               "за %2 с. Ничего не записано; повторите, когда она закончит.")
                                    .arg(nativeFullPath(path))
-                                   .arg(std::chrono::duration_cast<std::chrono::seconds>(wait).count()));
+                                   .arg(std::chrono::duration_cast<std::chrono::seconds>(wait).count()),
+                               UiError::Kind::NotDone);
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }

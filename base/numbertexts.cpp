@@ -59,7 +59,7 @@ constexpr int MaxExponent = 500;
 
 } // namespace
 
-Converted<std::int32_t> toInteger(const QString& text)
+Reading<std::int32_t> toInteger(const QString& text)
 {
     const qsizetype end = text.size();
     qsizetype pos = 0;
@@ -109,7 +109,7 @@ Converted<std::int32_t> toInteger(const QString& text)
     return static_cast<std::int32_t>(value);
 }
 
-Converted<double> toFloat(const QString& text, QChar decimalSeparator)
+Reading<double> toFloat(const QString& text, QChar decimalSeparator)
 {
     const qsizetype end = text.size();
     qsizetype pos = 0;

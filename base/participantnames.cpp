@@ -141,7 +141,7 @@ QString namesNotice(const NamesText& read)
     return parts.join(u' ');
 }
 
-NamesFile readNamesFile(const QString& path, int peoples)
+Reading<NamesText> readNamesFile(const QString& path, int peoples)
 {
     // A thousand names of a hundred characters take well under a megabyte.
     constexpr qint64 LargestNamesFile = qint64{16} * 1024 * 1024;
@@ -149,7 +149,7 @@ NamesFile readNamesFile(const QString& path, int peoples)
         path, LargestNamesFile,
         QStringLiteral("Файл имен %1 слишком велик: это не список участников.").arg(nativeFullPath(path)));
     if (auto* failure = std::get_if<UiError>(&bytes))
-        return {std::nullopt, std::move(*failure)};
+        return std::move(*failure);
     // Line i is participant i whatever it holds: no "number<Tab>" lines here.
     // Old editors end lines with CR alone, Windows with CR LF.
     QString text = decodedText(std::get<QByteArray>(bytes));
@@ -167,7 +167,7 @@ NamesFile readNamesFile(const QString& path, int peoples)
         read.names.append({static_cast<int>(i + 1), cleanName(lines[i], &cut)});
         read.cutNames += cut ? 1 : 0;
     }
-    return {read, std::nullopt};
+    return read;
 }
 
 ParticipantNames loadNames(QSettings& settings)

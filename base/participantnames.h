@@ -1,12 +1,10 @@
 #pragma once
 
-#include "base/uierror.h"
+#include "base/reading.h"
 #include "engine/day/meeting.h"
 
 #include <QString>
 #include <QStringList>
-
-#include <optional>
 
 class QSettings;
 
@@ -63,12 +61,8 @@ NamesText readNamesText(const QString& text, int peoples, int firstNumber = 1);
 QString namesNotice(const NamesText& read);
 
 // The names in a file, line i for participant i: UTF-8 or Windows-1251 as
-// decodedText tells, lines ended by CR LF, LF or CR; a failure to read it.
-struct NamesFile {
-    std::optional<NamesText> read;
-    std::optional<UiError> failure;
-};
-NamesFile readNamesFile(const QString& path, int peoples);
+// decodedText tells, lines ended by CR LF, LF or CR; or why it cannot be read.
+Reading<NamesText> readNamesFile(const QString& path, int peoples);
 
 // The names and title a meeting carries, and back: the meeting keeps as
 // many names as it has participants.

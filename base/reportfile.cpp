@@ -52,11 +52,12 @@ std::optional<UiError> saveFileBytes(const QString& path, const QByteArray& byte
 {
     const std::unique_ptr<ReportTarget> target = makeTarget(path);
     if (!target->open())
-        return UiError(QStringLiteral("Cannot create file %1").arg(nativeFullPath(path)));
+        return UiError(QStringLiteral("Cannot create file %1").arg(nativeFullPath(path)),
+                       UiError::Kind::NotDone);
     // A write that falls short often shows only when the buffered bytes are
     // flushed, which commit does; both end in the same message.
     if (target->write(bytes) != bytes.size() || !target->commit())
-        return UiError(QStringLiteral("Stream write error"));
+        return UiError(QStringLiteral("Stream write error"), UiError::Kind::NotDone);
     return std::nullopt;
 }
 

@@ -21,4 +21,23 @@ QString backToBackText(std::int64_t backToBack, bool restAsked, bool restImpossi
     return text;
 }
 
+QString twinsText(std::int64_t twinPairs)
+{
+    if (twinPairs <= 0)
+        return {};
+    const bool one = twinPairs % 10 == 1 && twinPairs % 100 != 11;
+    return QStringLiteral("у %1 %2 участников одни и те же заезды")
+        .arg(twinPairs)
+        .arg(one ? QStringLiteral("пары") : QStringLiteral("пар"));
+}
+
+QString meetingsRangeText(std::int32_t fewest, std::int32_t most)
+{
+    const bool one = most % 10 == 1 && most % 100 != 11;
+    return QStringLiteral("пары встречаются от %1 до %2 %3")
+        .arg(fewest)
+        .arg(most)
+        .arg(one ? QStringLiteral("раза") : QStringLiteral("раз"));
+}
+
 } // namespace tarvelon

@@ -16,4 +16,12 @@ QString timesText(std::int64_t count);
 // such order was found.
 QString backToBackText(std::int64_t backToBack, bool restAsked, bool restImpossible);
 
+// Pairs of participants who drive exactly the same heats, lower case:
+// "у 1 пары участников одни и те же заезды", "у 3 пар ..."; empty for none.
+QString twinsText(std::int64_t twinPairs);
+
+// How evenly pairs meet, lower case: "пары встречаются от 1 до 2 раз",
+// "пары встречаются от 0 до 1 раза" (after "до" the larger count decides the case).
+QString meetingsRangeText(std::int32_t fewest, std::int32_t most);
+
 } // namespace tarvelon

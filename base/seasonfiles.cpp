@@ -2,6 +2,7 @@
 
 #include "base/meetingfile.h"
 #include "engine/day/finals.h"
+#include "engine/day/participantname.h"
 #include "engine/day/standings.h"
 
 #include <QDir>
@@ -30,10 +31,7 @@ SeasonRound roundOf(const Meeting& meeting)
     SeasonRound round;
     round.title = meeting.title;
     round.date = meeting.date;
-    const auto nameOf = [&](int participant) {
-        const auto index = static_cast<std::size_t>(participant - 1);
-        return participant >= 1 && index < meeting.names.size() ? meeting.names[index] : std::string();
-    };
+    const auto nameOf = [&](int participant) { return participantName(meeting.names, participant); };
     // The meeting's places are those after its finals; one who never drove
     // has no place in the meeting, so no round either.
     for (const FinalPlacingRow& row : finalPlacing(meeting)) {
@@ -50,6 +48,7 @@ SeasonRound roundOf(const Meeting& meeting)
         round.seats.push_back(std::move(seats));
     }
     round.results = meeting.results;
+    round.id = meeting.id;
     return round;
 }
 

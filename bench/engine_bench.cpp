@@ -192,10 +192,12 @@ BENCHMARK_CAPTURE(BM_FastScore, portable, BitInstructions::Portable)->Apply(grid
 } // namespace
 
 void registerImproveBenchmarks(int argc, char** argv);
+void registerDesignBenchmarks(int argc, char** argv);
 
 int main(int argc, char** argv)
 {
     registerImproveBenchmarks(argc, argv);
+    registerDesignBenchmarks(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

@@ -231,6 +231,54 @@ void BM_ImproveRestTable(benchmark::State& state)
     state.counters["with_b2b"] = restless;
 }
 
+// How evenly pairs meet with rest and without, per meeting of the table
+// (N 6..60, M 3..8, K = N), through the engine as the command line does it,
+// with range(0) milliseconds of seeded work on two threads. One line per
+// meeting on the standard error: N M K, then with rest and without: distance
+// to the bound, fewest-most meetings of a pair, pairs of twins (the same
+// heats), drives back to back. Counters: meetings with twins with rest and
+// without, meetings where rest leaves a pair meeting more often (or a pair
+// never meeting that meets without rest), and the distances to the bound.
+void BM_ImproveRestEvenness(benchmark::State& state)
+{
+    const double seconds = static_cast<double>(state.range(0)) / 1000.0;
+    double twinsRest = 0;
+    double twinsPlain = 0;
+    double lessEven = 0;
+    double restDistance = 0;
+    double plainDistance = 0;
+    for (auto _ : state) {
+        double elapsed = 0;
+        twinsRest = twinsPlain = lessEven = restDistance = plainDistance = 0;
+        for (std::int32_t peoples = 6; peoples <= 60; ++peoples) {
+            for (std::int32_t cars = 3; cars <= std::min(8, peoples); ++cars) {
+                const ImproveResult rested = improveThroughEngine(peoples, cars, peoples, seconds, true);
+                const ImproveResult plain = improveThroughEngine(peoples, cars, peoples, seconds, false);
+                std::fprintf(stderr, "%d %d %d  rest %lld %d-%d %lld %lld  without %lld %d-%d %lld %lld%s\n", peoples,
+                             cars, peoples, static_cast<long long>(rested.bestScore - rested.lowerBound),
+                             static_cast<int>(rested.fewestMeetings), static_cast<int>(rested.mostMeetings),
+                             static_cast<long long>(rested.twinPairs), static_cast<long long>(rested.backToBack),
+                             static_cast<long long>(plain.bestScore - plain.lowerBound),
+                             static_cast<int>(plain.fewestMeetings), static_cast<int>(plain.mostMeetings),
+                             static_cast<long long>(plain.twinPairs), static_cast<long long>(plain.backToBack),
+                             rested.restImpossible ? "  impossible" : "");
+                twinsRest += rested.twinPairs > 0 ? 1 : 0;
+                twinsPlain += plain.twinPairs > 0 ? 1 : 0;
+                lessEven += rested.mostMeetings > plain.mostMeetings || rested.fewestMeetings < plain.fewestMeetings ? 1 : 0;
+                restDistance += static_cast<double>(rested.bestScore - rested.lowerBound);
+                plainDistance += static_cast<double>(plain.bestScore - plain.lowerBound);
+                elapsed += rested.seconds + plain.seconds;
+            }
+        }
+        state.SetIterationTime(elapsed);
+    }
+    state.counters["twins_rest"] = twinsRest;
+    state.counters["twins_plain"] = twinsPlain;
+    state.counters["less_even"] = lessEven;
+    state.counters["rest_distance"] = restDistance;
+    state.counters["plain_distance"] = plainDistance;
+}
+
 // Designs where every pair meets exactly once: per seed 1..5 the best of 50
 // random grids, then up to two seconds of seeded improvement on two threads.
 // Counters: the median and slowest time of the improvement, and the share of seeds reaching 0.
@@ -305,6 +353,16 @@ void registerImproveBenchmarks(int argc, char** argv)
     if (casesAsked(argc, argv, "RestTable")) {
         // Up to twenty minutes: tarvelon-bench --benchmark_filter=ImproveRestTable
         benchmark::RegisterBenchmark("BM_ImproveRestTable", BM_ImproveRestTable)
+            ->Iterations(1)
+            ->UseManualTime()
+            ->Unit(benchmark::kSecond);
+    }
+    if (casesAsked(argc, argv, "RestEvenness")) {
+        // The table at a quarter second of work per run, about half an hour on a
+        // shared machine: tarvelon-bench --benchmark_filter=ImproveRestEvenness
+        benchmark::RegisterBenchmark("BM_ImproveRestEvenness", BM_ImproveRestEvenness)
+            ->ArgNames({"work_ms"})
+            ->Arg(250)
             ->Iterations(1)
             ->UseManualTime()
             ->Unit(benchmark::kSecond);

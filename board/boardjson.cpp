@@ -1,5 +1,7 @@
 #include "board/boardjson.h"
 
+#include "engine/day/participantname.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -84,11 +86,8 @@ QByteArray boardJson(const Meeting& meeting, const BoardView& view, const QStrin
     root.insert("standings", standings);
     root.insert("byAverage", view.byAverage);
     QJsonArray participants;
-    for (int p = 1; p <= meeting.peoples; ++p) {
-        const std::size_t at = static_cast<std::size_t>(p) - 1;
-        participants.append(
-            QJsonObject{{"number", p}, {"name", at < meeting.names.size() ? text(meeting.names[at]) : QString()}});
-    }
+    for (int p = 1; p <= meeting.peoples; ++p)
+        participants.append(QJsonObject{{"number", p}, {"name", text(participantName(meeting.names, p))}});
     root.insert("participants", participants);
     return bytes(root);
 }

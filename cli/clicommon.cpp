@@ -1,5 +1,7 @@
 #include "cli/clicommon.h"
 
+#include "base/numbertexts.h"
+
 #include <cstdio>
 
 using namespace tarvelon;
@@ -7,6 +9,24 @@ using namespace tarvelon;
 void printError(const QString& message)
 {
     std::fprintf(stderr, "tarvelon-cli: %s\n", message.toUtf8().constData());
+}
+
+int failedWith(const UiError& failure)
+{
+    printError(failure.message());
+    return failure.kind() == UiError::Kind::NotDone ? NotWritten : BadInput;
+}
+
+int usageFailure(const UiError& failure)
+{
+    const int status = failedWith(failure);
+    std::fprintf(stderr, "Справка: tarvelon-cli --help\n");
+    return status;
+}
+
+UiError notWritten(const UiError& failure)
+{
+    return UiError(failure.message(), UiError::Kind::NotDone);
 }
 
 void announceStage(bool ready, const char* line)
@@ -17,14 +37,14 @@ void announceStage(bool ready, const char* line)
     std::fflush(stderr);
 }
 
-Converted<QString> takeValue(const QStringList& args, qsizetype& i)
+Reading<QString> takeValue(const QStringList& args, qsizetype& i)
 {
     if (i + 1 >= args.size())
         return UiError(QStringLiteral("после %1 нужно значение").arg(args[i]));
     return args[++i];
 }
 
-Converted<std::uint64_t> parseSeed(const QString& value)
+Reading<std::uint64_t> parseSeed(const QString& value)
 {
     bool ok = false;
     const qulonglong seed = value.toULongLong(&ok);
@@ -33,24 +53,22 @@ Converted<std::uint64_t> parseSeed(const QString& value)
     return static_cast<std::uint64_t>(seed);
 }
 
-Converted<double> parseSeconds(const QString& value, const QString& rangeMessage)
+Reading<double> parseSeconds(const QString& value, const QString& rangeMessage)
 {
-    const Converted<double> converted = toFloat(value, ScriptDecimalPoint);
-    if (converted.failure())
-        return converted;
-    if (!(*converted.value() >= 0 && *converted.value() <= 86400))
+    const Reading<double> converted = toFloat(value, ScriptDecimalPoint);
+    if (const double* seconds = std::get_if<double>(&converted); seconds && !(*seconds >= 0 && *seconds <= 86400))
         return UiError(rangeMessage);
     return converted;
 }
 
-Converted<char> parseCsvSeparator(const QString& value)
+Reading<char> parseCsvSeparator(const QString& value)
 {
     if (value != QStringLiteral(",") && value != QStringLiteral(";"))
         return UiError(QStringLiteral("разделитель --csv-separator может быть только ',' или ';'"));
     return value.front().toLatin1();
 }
 
-Converted<QString> parseFileName(const QString& value)
+Reading<QString> parseFileName(const QString& value)
 {
     if (value.isEmpty())
         return UiError(QStringLiteral("пустое имя файла"));

@@ -6,19 +6,19 @@
 
 using namespace tarvelon;
 
-std::optional<QString> checkRunFiles(const std::vector<NamedFile>& inputs, const std::vector<NamedFile>& outputs)
+std::optional<UiError> checkRunFiles(const std::vector<NamedFile>& inputs, const std::vector<NamedFile>& outputs)
 {
     for (const NamedFile& input : inputs) {
         if (input.path.isEmpty())
             continue;
-        if (const auto refusal = checkInputFile(input.path))
-            return refusal->message();
+        if (auto refusal = checkInputFile(input.path))
+            return refusal;
     }
     for (const NamedFile& output : outputs) {
         if (output.path.isEmpty())
             continue;
-        if (const auto refusal = checkOutputPath(output.path))
-            return refusal->message();
+        if (auto refusal = checkOutputPath(output.path))
+            return refusal;
     }
     for (std::size_t i = 0; i < outputs.size(); ++i) {
         if (outputs[i].path.isEmpty())
@@ -27,15 +27,16 @@ std::optional<QString> checkRunFiles(const std::vector<NamedFile>& inputs, const
         const QString shown = nativeFullPath(outputs[i].path);
         for (const NamedFile& input : inputs) {
             if (!input.path.isEmpty() && fileIdentity(input.path) == identity)
-                return QStringLiteral("файл %1 указан и для %2, и для %3: записанный файл заменил бы прочитанный")
-                    .arg(shown, input.option, outputs[i].option);
+                return UiError(
+                    QStringLiteral("файл %1 указан и для %2, и для %3: записанный файл заменил бы прочитанный")
+                        .arg(shown, input.option, outputs[i].option));
         }
         if (isStreamFile(outputs[i].path))
             continue;
         for (std::size_t j = 0; j < i; ++j) {
             if (!outputs[j].path.isEmpty() && fileIdentity(outputs[j].path) == identity)
-                return QStringLiteral("файл %1 указан и для %2, и для %3: один файл заменил бы другой")
-                    .arg(shown, outputs[j].option, outputs[i].option);
+                return UiError(QStringLiteral("файл %1 указан и для %2, и для %3: один файл заменил бы другой")
+                                   .arg(shown, outputs[j].option, outputs[i].option));
         }
     }
     return std::nullopt;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/uierror.h"
+
 #include <QString>
 
 #include <optional>
@@ -16,5 +18,5 @@ struct NamedFile {
 // regular file that exists, each output must have a folder that takes it,
 // no output may land on an input, and no two outputs on one regular file
 // (a device or a FIFO, such as /dev/null, may take several). Returns the
-// message of the first refusal; empty paths are left out.
-std::optional<QString> checkRunFiles(const std::vector<NamedFile>& inputs, const std::vector<NamedFile>& outputs);
+// first refusal; empty paths are left out.
+std::optional<tarvelon::UiError> checkRunFiles(const std::vector<NamedFile>& inputs, const std::vector<NamedFile>& outputs);

@@ -2,6 +2,7 @@
 
 #include "base/filefailure.h"
 #include "base/meetingfile.h"
+#include "base/numbertexts.h"
 #include "cli/clicommon.h"
 #include "cli/filechecks.h"
 #include "cli/meetinglock.h"
@@ -22,7 +23,7 @@ struct FinalsRequest {
     bool mainsGiven = false;
 };
 
-std::variant<FinalsRequest, QString> parseRequest(const QStringList& args)
+Reading<FinalsRequest> parseRequest(const QStringList& args)
 {
     FinalsRequest request;
     for (qsizetype i = 1; i < args.size(); ++i) {
@@ -33,43 +34,43 @@ std::variant<FinalsRequest, QString> parseRequest(const QStringList& args)
         }
         static const QStringList Known = {"--finals", "--mains", "--ladder", "--draw", "--cut", "-m", "--meeting"};
         if (!Known.contains(arg))
-            return QStringLiteral("неизвестный параметр %1").arg(arg);
-        const Converted<QString> taken = takeValue(args, i);
-        if (taken.failure())
-            return taken.failure()->message();
-        const QString& value = *taken.value();
+            return UiError(QStringLiteral("неизвестный параметр %1").arg(arg));
+        const Reading<QString> taken = takeValue(args, i);
+        if (const UiError* failure = failureOf(taken))
+            return *failure;
+        const QString& value = std::get<QString>(taken);
         if (arg == "--finals" || arg == "-m" || arg == "--meeting") {
-            const Converted<QString> path = parseFileName(value);
-            if (path.failure())
-                return path.failure()->message();
-            (arg == "--finals" ? request.meetingPath : request.meetingOut) = *path.value();
+            const Reading<QString> path = parseFileName(value);
+            if (const UiError* failure = failureOf(path))
+                return *failure;
+            (arg == "--finals" ? request.meetingPath : request.meetingOut) = std::get<QString>(path);
         } else if (arg == "--mains" || arg == "--ladder") {
-            const Converted<std::int32_t> number = toInteger(value);
-            if (number.failure())
-                return number.failure()->message();
+            const Reading<std::int32_t> number = toInteger(value);
+            if (const UiError* failure = failureOf(number))
+                return *failure;
             if (arg == "--mains") {
-                request.setup.finals = *number.value();
+                request.setup.finals = std::get<std::int32_t>(number);
                 request.mainsGiven = true;
             } else {
-                request.setup.moveUp = *number.value();
+                request.setup.moveUp = std::get<std::int32_t>(number);
             }
         } else if (arg == "--draw") {
-            const Converted<std::int32_t> seed = toInteger(value);
-            if (seed.failure() || *seed.value() < 0)
-                return QStringLiteral("--draw — число жребия от 0: %1").arg(value);
+            const Reading<std::int32_t> seed = toInteger(value);
+            if (failureOf(seed) || std::get<std::int32_t>(seed) < 0)
+                return UiError(QStringLiteral("--draw — число жребия от 0: %1").arg(value));
             request.setup.carChoice = CarChoice::Draw;
-            request.setup.drawSeed = static_cast<std::uint32_t>(*seed.value());
+            request.setup.drawSeed = static_cast<std::uint32_t>(std::get<std::int32_t>(seed));
         } else {
             for (const QString& part : value.split(u',', Qt::SkipEmptyParts)) {
-                const Converted<std::int32_t> number = toInteger(part.trimmed());
-                if (number.failure())
-                    return QStringLiteral("--cut — номера участников через запятую: %1").arg(value);
-                request.setup.chosenAtCut.push_back(*number.value());
+                const Reading<std::int32_t> number = toInteger(part.trimmed());
+                if (failureOf(number))
+                    return UiError(QStringLiteral("--cut — номера участников через запятую: %1").arg(value));
+                request.setup.chosenAtCut.push_back(std::get<std::int32_t>(number));
             }
         }
     }
     if (!request.mainsGiven)
-        return QStringLiteral("нужно --mains N: сколько финалов (A, B, ...) строить");
+        return UiError(QStringLiteral("нужно --mains N: сколько финалов (A, B, ...) строить"));
     return request;
 }
 
@@ -128,34 +129,31 @@ QString finalsUsage()
         "Формат и посев после первого результата финалов не меняются.\n");
 }
 
-std::optional<QString> storeTypedFinalResult(Meeting& meeting, std::int32_t heat, const QString& typing)
+std::optional<UiError> storeTypedFinalResult(Meeting& meeting, std::int32_t heat, const QString& typing)
 {
     const auto count = static_cast<std::int32_t>(meeting.finals.heats.size());
     if (heat > count)
-        return QStringLiteral("Финального заезда %1 нет: финальных заездов %2.").arg(heat).arg(count);
+        return UiError(QStringLiteral("Финального заезда %1 нет: финальных заездов %2.").arg(heat).arg(count));
     const auto parsed = parseResult(typing.toStdString(), finalHeatSeatsOf(meeting, heat));
     if (const auto* refused = std::get_if<Failure>(&parsed))
-        return QStringLiteral("финальный заезд %1: %2").arg(heat).arg(QString::fromStdString(refused->message));
+        return UiError(QStringLiteral("финальный заезд %1: %2").arg(heat).arg(QString::fromStdString(refused->message)));
     const ParsedResult& read = std::get<ParsedResult>(parsed);
     if (!read.untyped.empty())
-        return QStringLiteral("финальный заезд %1: %2")
-            .arg(heat)
-            .arg(QString::fromStdString(untypedRefusal(read.untyped)));
+        return UiError(QStringLiteral("финальный заезд %1: %2")
+                           .arg(heat)
+                           .arg(QString::fromStdString(untypedRefusal(read.untyped))));
     for (const ResultWarning& warning : read.warnings)
         printError(QStringLiteral("внимание: финальный заезд %1: %2").arg(heat).arg(QString::fromStdString(warning.message)));
     if (auto refused = storeFinalResult(meeting, heat, read.result))
-        return QString::fromStdString(refused->message);
+        return uiErrorOf(*refused);
     return std::nullopt;
 }
 
 int runFinalsCommand(const QStringList& arguments)
 {
     const auto parsed = parseRequest(arguments);
-    if (const auto* failure = std::get_if<QString>(&parsed)) {
-        printError(*failure);
-        std::fprintf(stderr, "Справка: tarvelon-cli --help\n");
-        return BadInput;
-    }
+    if (const UiError* failure = failureOf(parsed))
+        return usageFailure(*failure);
     const FinalsRequest& request = std::get<FinalsRequest>(parsed);
     const QString target = request.meetingOut.isEmpty() ? request.meetingPath : request.meetingOut;
     // Read, changed and written under the lock, as a result is.
@@ -164,39 +162,28 @@ int runFinalsCommand(const QStringList& arguments)
         if (!locks.empty() && fileIdentity(path) == fileIdentity(request.meetingPath))
             continue;
         auto lock = lockMeetingFile(path);
-        if (const auto* failure = std::get_if<QString>(&lock)) {
-            printError(*failure);
-            return NotWritten;
-        }
+        if (const UiError* failure = failureOf(lock))
+            return failedWith(notWritten(*failure));
         locks.push_back(std::move(std::get<MeetingFileLock>(lock)));
     }
     std::vector<NamedFile> outputs;
-    if (target != request.meetingPath && fileIdentity(target) != fileIdentity(request.meetingPath))
+    if (fileIdentity(target) != fileIdentity(request.meetingPath))
         outputs.push_back({QStringLiteral("-m"), target});
-    if (auto refusal = checkRunFiles({{QStringLiteral("--finals"), request.meetingPath}}, outputs)) {
-        printError(*refusal);
-        return BadInput;
-    }
+    if (auto refusal = checkRunFiles({{QStringLiteral("--finals"), request.meetingPath}}, outputs))
+        return failedWith(*refusal);
     Reading<Meeting> read = readMeetingFile(request.meetingPath);
-    if (auto* failure = std::get_if<UiError>(&read)) {
-        printError(failure->message());
-        return BadInput;
-    }
+    if (const UiError* failure = failureOf(read))
+        return failedWith(*failure);
     Meeting meeting = std::move(std::get<Meeting>(read));
     const auto seeded = seedFinals(meeting, request.setup);
-    if (const auto* refused = std::get_if<Failure>(&seeded)) {
-        printError(QString::fromStdString(refused->message));
-        return BadInput;
-    }
-    if (const auto* runOff = std::get_if<CutRunOff>(&seeded)) {
-        printError(QStringLiteral("%1 Укажите их: --cut НОМЕР.").arg(QString::fromStdString(runOff->message)));
-        return BadInput;
-    }
+    if (const auto* refused = std::get_if<Failure>(&seeded))
+        return failedWith(uiErrorOf(*refused));
+    if (const auto* runOff = std::get_if<CutRunOff>(&seeded))
+        return failedWith(UiError(
+            QStringLiteral("%1 Укажите их: --cut НОМЕР.").arg(QString::fromStdString(runOff->message))));
     meeting.finals = std::get<Finals>(seeded);
-    if (auto failure = saveMeetingFile(target, meeting)) {
-        printError(failure->message());
-        return NotWritten;
-    }
+    if (auto failure = saveMeetingFile(target, meeting))
+        return failedWith(notWritten(*failure));
     printFinals(meeting);
     return Written;
 }

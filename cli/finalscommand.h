@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/uierror.h"
 #include "engine/day/meeting.h"
 
 #include <QString>
@@ -18,4 +19,4 @@ QString finalsUsage();
 
 // Stores the typed result of final heat `heat` (from 1) as --result stores a
 // heat's; the refusal to print, or nothing.
-std::optional<QString> storeTypedFinalResult(tarvelon::Meeting& meeting, std::int32_t heat, const QString& typing);
+std::optional<tarvelon::UiError> storeTypedFinalResult(tarvelon::Meeting& meeting, std::int32_t heat, const QString& typing);

@@ -1,12 +1,12 @@
 #include "cli/fromreportcommand.h"
 
+#include "base/numbertexts.h"
 #include "base/reportreading.h"
 #include "cli/clicommon.h"
 #include "cli/racedayfiles.h"
 #include "cli/racedayoptions.h"
 #include "engine/planning/order.h"
 
-#include <cstdio>
 #include <memory>
 #include <variant>
 
@@ -21,7 +21,7 @@ struct FromReportRequest {
     RaceDayOptions raceDay; // --order orders every heat
 };
 
-std::variant<FromReportRequest, QString> parseFromReport(const QStringList& args)
+Reading<FromReportRequest> parseFromReport(const QStringList& args)
 {
     FromReportRequest request;
     for (qsizetype i = 1; i < args.size(); ++i) {
@@ -29,31 +29,31 @@ std::variant<FromReportRequest, QString> parseFromReport(const QStringList& args
         // "--order FILE" orders a saved meeting: the same as --from-report FILE --order.
         if (arg == "--order" && i + 1 < args.size() && namesAFile(args[i + 1])) {
             request.raceDay.order = true;
-            const Converted<QString> path = parseFileName(args[++i]);
-            if (path.failure())
-                return path.failure()->message();
-            request.reportPath = *path.value();
+            const Reading<QString> path = parseFileName(args[++i]);
+            if (const UiError* failure = failureOf(path))
+                return *failure;
+            request.reportPath = std::get<QString>(path);
             continue;
         }
         if (const RaceDayOptionTaken raceDay = takeRaceDayOption(args, i, request.raceDay); raceDay.taken) {
-            if (!raceDay.error.isEmpty())
-                return raceDay.error;
+            if (raceDay.error)
+                return *raceDay.error;
             continue;
         }
         if (arg != "--from-report" && arg != "-o" && arg != "--output" && arg != "--pdf")
-            return QStringLiteral("с --from-report неизвестен параметр %1").arg(arg);
-        const Converted<QString> value = takeValue(args, i);
-        if (value.failure())
-            return value.failure()->message();
-        const Converted<QString> path = parseFileName(*value.value());
-        if (path.failure())
-            return path.failure()->message();
+            return UiError(QStringLiteral("с --from-report неизвестен параметр %1").arg(arg));
+        const Reading<QString> value = takeValue(args, i);
+        if (const UiError* failure = failureOf(value))
+            return *failure;
+        const Reading<QString> path = parseFileName(std::get<QString>(value));
+        if (const UiError* failure = failureOf(path))
+            return *failure;
         (arg == "--from-report" ? request.reportPath
          : arg == "--pdf"       ? request.pdfPath
-                                : request.outputPath) = *path.value();
+                                : request.outputPath) = std::get<QString>(path);
     }
     if (request.reportPath.isEmpty())
-        return QStringLiteral("после --from-report нужен файл встречи или отчета");
+        return UiError(QStringLiteral("после --from-report нужен файл встречи или отчета"));
     return request;
 }
 
@@ -62,7 +62,7 @@ std::variant<FromReportRequest, QString> parseFromReport(const QStringList& args
 bool namesAFile(const QString& argument)
 {
     // A run's counts are numbers; anything else after --order is a file.
-    return !argument.startsWith(u'-') && !toInteger(argument).value().has_value();
+    return !argument.startsWith(u'-') && !valueOf(toInteger(argument));
 }
 
 bool isFromReportCommand(const QStringList& arguments)
@@ -91,25 +91,18 @@ QString fromReportUsage()
 int runFromReportCommand(const QStringList& arguments)
 {
     const auto parsed = parseFromReport(arguments);
-    if (const auto* failure = std::get_if<QString>(&parsed)) {
-        printError(*failure);
-        std::fprintf(stderr, "Справка: tarvelon-cli --help\n");
-        return BadInput;
-    }
+    if (const UiError* failure = failureOf(parsed))
+        return usageFailure(*failure);
     const auto& request = std::get<FromReportRequest>(parsed);
     const auto reading = readCheckedMeeting(QStringLiteral("--from-report"), request.reportPath, request.raceDay,
                                             request.pdfPath, request.outputPath);
-    if (const auto* refusal = std::get_if<QString>(&reading)) {
-        printError(*refusal);
-        return BadInput;
-    }
+    if (const UiError* refusal = failureOf(reading))
+        return failedWith(*refusal);
     const OpenedMeeting& opened = std::get<OpenedMeeting>(reading);
     const auto names =
         readRaceDayNames(request.raceDay, opened.meeting.peoples, namesOfMeeting(opened.meeting));
-    if (const auto* failure = std::get_if<QString>(&names)) {
-        printError(*failure);
-        return BadInput;
-    }
+    if (const UiError* failure = failureOf(names))
+        return failedWith(*failure);
     GridEngine engine;
     loadMeeting(engine, opened);
     // Raced heats stay where they were run; a report knows of none.
@@ -122,9 +115,7 @@ int runFromReportCommand(const QStringList& arguments)
                                   && request.raceDay.chartPath.isEmpty() && request.raceDay.meetingPath.isEmpty();
     if (const auto failure =
             writeGridFiles(request.raceDay, request.pdfPath, request.outputPath, toStandardOutput, meeting,
-                                            opened.rewritten)) {
-        printError(*failure);
-        return NotWritten;
-    }
+                                            opened.rewritten))
+        return failedWith(*failure);
     return Written;
 }

@@ -12,6 +12,7 @@
 #include "cli/racedayfiles.h"
 #include "cli/reportoutput.h"
 #include "cli/replancommand.h"
+#include "cli/restchoicecommand.h"
 #include "cli/resultscommand.h"
 #include "cli/seasoncommand.h"
 #include "cli/terminalprogress.h"
@@ -41,21 +42,15 @@ extern "C" void onInterrupt(int)
 int run(const CliOptions& options)
 {
     tarvelon::GridEngine engine;
-    if (const auto refusal = engine.checkRun(options.params)) {
-        printError(QString::fromStdString(refusal->message));
-        return BadInput;
-    }
+    if (const auto refusal = engine.checkRun(options.params))
+        return failedWith(uiErrorOf(*refusal));
     // Every file is checked before the search, so that a bad one costs no
     // waiting and leaves no output half made.
-    if (const auto refusal = checkGridFiles({}, options.raceDay, options.pdfPath, options.outputPath)) {
-        printError(*refusal);
-        return BadInput;
-    }
+    if (const auto refusal = checkGridFiles({}, options.raceDay, options.pdfPath, options.outputPath))
+        return failedWith(*refusal);
     auto names = readRaceDayNames(options.raceDay, options.params.peoples);
-    if (const auto* failure = std::get_if<QString>(&names)) {
-        printError(*failure);
-        return BadInput;
-    }
+    if (const UiError* failure = failureOf(names))
+        return failedWith(*failure);
     if (options.seed)
         engine.useFixedSeed(*options.seed);
     engine.setDate(QDate::currentDate().toString(Qt::ISODate).toStdString());
@@ -70,14 +65,12 @@ int run(const CliOptions& options)
     const tarvelon::SearchResult result = engine.findBestGrid(options.params, sink, &interrupted, searchOptions);
     terminal.finish();
 
-    if (result.failure) {
-        printError(QString::fromStdString(result.failure->message));
-        return NotWritten;
-    }
-    if (result.stopped && result.gridsMade == 0) {
-        printError(QStringLiteral("остановлено до первой готовой таблицы, отчет не записан"));
-        return NotWritten;
-    }
+    // The counts were checked above: whatever the search fails with, no report is written.
+    if (result.failure)
+        return failedWith(notWritten(uiErrorOf(*result.failure)));
+    if (result.stopped && result.gridsMade == 0)
+        return failedWith(
+            UiError(QStringLiteral("остановлено до первой готовой таблицы, отчет не записан"), UiError::Kind::NotDone));
 
     if (result.constructed)
         std::fprintf(stderr, "tarvelon-cli: случайные таблицы не складываются, решетка составлена из случайных перестановок участников\n");
@@ -86,23 +79,30 @@ int run(const CliOptions& options)
         improveOptions.seconds = *options.improveSeconds;
         improveOptions.threads = options.threads;
         improveOptions.rest = options.rest;
+        improveOptions.seed = options.seed;
         announceStage(options.ready, "улучшение начато");
-        const ImproveResult improved = engine.improve(improveOptions, &interrupted);
-        if (improved.failure)
-            printError(QString::fromStdString(improved.failure->message));
+        if (options.restChoice) {
+            if (!takeRestChoice(engine, options.params, improveOptions, *options.restChoice, &interrupted))
+                return NotWritten;
+        } else if (const ImproveResult improved = engine.improve(improveOptions, &interrupted); improved.failure)
+            printError(uiErrorOf(*improved.failure).message());
         else
             std::fprintf(stderr,
                          "tarvelon-cli: %s с %lld до %lld (нижняя граница %lld), "
-                         "пары встречаются от %d до %d раз, %s\n",
+                         "%s, %s%s\n",
                          // Only rest can raise the score.
                          improved.bestScore > improved.startScore ? "ради отдыха между заездами оценка выросла"
                                                                   : "улучшено",
                          static_cast<long long>(improved.startScore), static_cast<long long>(improved.bestScore),
-                         static_cast<long long>(improved.lowerBound), static_cast<int>(improved.fewestMeetings),
-                         static_cast<int>(improved.mostMeetings),
+                         static_cast<long long>(improved.lowerBound),
+                         meetingsRangeText(improved.fewestMeetings, improved.mostMeetings).toUtf8().constData(),
                          backToBackText(improved.backToBack, improveOptions.rest, improved.restImpossible)
                              .toUtf8()
-                             .constData());
+                             .constData(),
+                         // The score cannot see twins: say it where there are any.
+                         improved.twinPairs > 0
+                             ? (QStringLiteral("; ") + twinsText(improved.twinPairs)).toUtf8().constData()
+                             : "");
     }
 
     if (options.raceDay.order && !interrupted)
@@ -111,15 +111,20 @@ int run(const CliOptions& options)
     tarvelon::Meeting meeting = engine.meeting();
     putNames(meeting, std::get<ParticipantNames>(names));
     if (const auto failure = writeGridFiles(options.raceDay, options.pdfPath, options.outputPath,
-                                            options.pdfPath.isEmpty(), meeting)) {
-        printError(*failure);
-        return NotWritten;
-    }
+                                            options.pdfPath.isEmpty(), meeting))
+        return failedWith(*failure);
     if (result.stopped || interrupted) {
         std::fprintf(stderr, "tarvelon-cli: остановлено, записана лучшая из %.0f таблиц\n", result.gridsMade);
         return InterruptedButWritten;
     }
     return Written;
+}
+
+// A fault no command catches itself (no memory for the tables or the
+// report, any other fault of the engine): said, not aborted.
+int failedWithCurrentException()
+{
+    return failedWith(UiError(messageOf(std::current_exception()), UiError::Kind::NotDone));
 }
 
 } // namespace
@@ -134,45 +139,19 @@ int main(int argc, char** argv)
     std::signal(SIGXFSZ, SIG_IGN);
     const CliApplication app(argc, argv);
     const QStringList& arguments = app.arguments();
-    if (isReplanCommand(arguments)) {
-        try {
+    try {
+        if (isReplanCommand(arguments))
             return runReplanCommand(arguments, interrupted);
-        } catch (...) {
-            printError(messageOf(std::current_exception()));
-            return NotWritten;
-        }
-    }
-    if (isFinalsCommand(arguments)) {
-        try {
+        if (isFinalsCommand(arguments))
             return runFinalsCommand(arguments);
-        } catch (...) {
-            printError(messageOf(std::current_exception()));
-            return NotWritten;
-        }
-    }
-    if (isResultsCommand(arguments)) {
-        try {
+        if (isResultsCommand(arguments))
             return runResultsCommand(arguments);
-        } catch (...) {
-            printError(messageOf(std::current_exception()));
-            return NotWritten;
-        }
-    }
-    if (isSeasonCommand(arguments)) {
-        try {
+        if (isSeasonCommand(arguments))
             return runSeasonCommand(arguments);
-        } catch (...) {
-            printError(messageOf(std::current_exception()));
-            return NotWritten;
-        }
-    }
-    if (isFromReportCommand(arguments)) {
-        try {
+        if (isFromReportCommand(arguments))
             return runFromReportCommand(arguments);
-        } catch (...) {
-            printError(messageOf(std::current_exception()));
-            return NotWritten;
-        }
+    } catch (...) {
+        return failedWithCurrentException();
     }
     const CliRequest request = parseCommandLine(arguments);
     if (std::holds_alternative<CliHelp>(request)) {
@@ -183,16 +162,11 @@ int main(int argc, char** argv)
         std::fputs(cliVersion().toUtf8().constData(), stdout);
         return Written;
     }
-    if (const auto* error = std::get_if<CliError>(&request)) {
-        printError(error->message);
-        std::fprintf(stderr, "Справка: tarvelon-cli --help\n");
-        return BadInput;
-    }
+    if (const auto* error = std::get_if<UiError>(&request))
+        return usageFailure(*error);
     try {
         return run(std::get<CliOptions>(request));
     } catch (...) {
-        // No memory for the tables or the report, or any other fault of the engine: said, not aborted.
-        printError(messageOf(std::current_exception()));
-        return NotWritten;
+        return failedWithCurrentException();
     }
 }

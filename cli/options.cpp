@@ -10,7 +10,8 @@ QString cliUsage()
 {
     return QStringLiteral(
         "Использование: tarvelon-cli N M K T [-o ФАЙЛ] [--pdf ФАЙЛ] [--threads J] [--seed S] [--improve СЕКУНДЫ]\n"
-        "                    [--rest] [--ready] [--order] [--names ФАЙЛ] [--csv ФАЙЛ] [--chart ФАЙЛ.pdf]\n"
+        "                    [--rest] [--rest-choice В] [--ready] [--order] [--names ФАЙЛ] [--csv ФАЙЛ]\n"
+        "                    [--chart ФАЙЛ.pdf]\n"
         "\n"
         "Составляет стартовую решетку: N участников, M машин, K заездов, T случайных таблиц,\n"
         "из которых выбирается лучшая. Отчет записывается в ФАЙЛ или, без -o и --pdf,\n"
@@ -26,6 +27,9 @@ QString cliUsage()
         "                      машине (при том же числе потоков)\n"
         "  --rest              улучшать только так, чтобы никто не ездил два заезда подряд\n"
         "                      (заезды идут в таком порядке); где это невозможно — как можно реже\n"
+        "  --rest-choice В     улучшать с отдыхом и без него, вывести варианты (сколько раз ездят\n"
+        "                      подряд, оценка, сколько пар не встречается, как часто встречаются\n"
+        "                      пары) и взять вариант В; 1 — меньше всего езды подряд\n"
         "  --ready             писать в поток ошибок «tarvelon-cli: поиск начат» и «tarvelon-cli:\n"
         "                      улучшение начато», когда их уже можно остановить Ctrl-C\n")
         + raceDayUsage() + QStringLiteral(
@@ -54,8 +58,8 @@ CliRequest parseCommandLine(const QStringList& arguments)
         if (arg == "-h" || arg == "--help")
             return CliHelp{};
         if (const RaceDayOptionTaken raceDay = takeRaceDayOption(arguments, i, options.raceDay); raceDay.taken) {
-            if (!raceDay.error.isEmpty())
-                return CliError{raceDay.error};
+            if (raceDay.error)
+                return *raceDay.error;
             continue;
         }
         if (arg == "--version")
@@ -68,62 +72,76 @@ CliRequest parseCommandLine(const QStringList& arguments)
             options.rest = true;
             continue;
         }
-        if (arg == "-o" || arg == "--output" || arg == "--pdf" || arg == "--threads" || arg == "--seed"
-            || arg == "--improve") {
+        if (arg == "--rest-choice") {
             const Converted<QString> value = takeValue(arguments, i);
             if (value.failure())
                 return CliError{value.failure()->message()};
+            const Converted<std::int32_t> choice = toInteger(*value.value());
+            if (choice.failure())
+                return CliError{choice.failure()->message()};
+            if (*choice.value() < 1 || *choice.value() > 9)
+                return CliError{QStringLiteral("номер варианта должен быть от 1 до 9")};
+            options.restChoice = *choice.value();
+            continue;
+        }
+        if (arg == "-o" || arg == "--output" || arg == "--pdf" || arg == "--threads" || arg == "--seed"
+            || arg == "--improve") {
+            const Reading<QString> value = takeValue(arguments, i);
+            if (const UiError* failure = failureOf(value))
+                return *failure;
+            const QString& text = std::get<QString>(value);
             if (arg == "--threads") {
-                const Converted<std::int32_t> threads = toInteger(*value.value());
-                if (threads.failure())
-                    return CliError{threads.failure()->message()};
-                if (*threads.value() < 1 || *threads.value() > 256)
-                    return CliError{QStringLiteral("число потоков должно быть от 1 до 256")};
-                options.threads = *threads.value();
+                const Reading<std::int32_t> threads = toInteger(text);
+                if (const UiError* failure = failureOf(threads))
+                    return *failure;
+                if (std::get<std::int32_t>(threads) < 1 || std::get<std::int32_t>(threads) > 256)
+                    return UiError(QStringLiteral("число потоков должно быть от 1 до 256"));
+                options.threads = std::get<std::int32_t>(threads);
             } else if (arg == "--seed") {
-                const Converted<std::uint64_t> seed = parseSeed(*value.value());
-                if (seed.failure())
-                    return CliError{seed.failure()->message()};
-                options.seed = *seed.value();
+                const Reading<std::uint64_t> seed = parseSeed(text);
+                if (const UiError* failure = failureOf(seed))
+                    return *failure;
+                options.seed = std::get<std::uint64_t>(seed);
             } else if (arg == "--improve") {
-                const Converted<double> seconds =
-                    parseSeconds(*value.value(), QStringLiteral("время улучшения должно быть от 0 до 86400 секунд"));
-                if (seconds.failure())
-                    return CliError{seconds.failure()->message()};
+                const Reading<double> seconds =
+                    parseSeconds(text, QStringLiteral("время улучшения должно быть от 0 до 86400 секунд"));
+                if (const UiError* failure = failureOf(seconds))
+                    return *failure;
                 // 0 asks for no improvement, as leaving the option out does.
-                if (*seconds.value() > 0)
-                    options.improveSeconds = *seconds.value();
+                if (std::get<double>(seconds) > 0)
+                    options.improveSeconds = std::get<double>(seconds);
             } else {
-                const Converted<QString> path = parseFileName(*value.value());
-                if (path.failure())
-                    return CliError{path.failure()->message()};
-                (arg == "--pdf" ? options.pdfPath : options.outputPath) = *path.value();
+                const Reading<QString> path = parseFileName(text);
+                if (const UiError* failure = failureOf(path))
+                    return *failure;
+                (arg == "--pdf" ? options.pdfPath : options.outputPath) = std::get<QString>(path);
             }
             continue;
         }
         if (arg.startsWith('-') && arg.size() > 1 && !arg[1].isDigit())
-            return CliError{QStringLiteral("неизвестный параметр %1").arg(arg)};
+            return UiError(QStringLiteral("неизвестный параметр %1").arg(arg));
         numbers.push_back(arg);
     }
     if (numbers.size() != 4)
-        return CliError{QStringLiteral("нужны четыре числа: N M K T")};
+        return UiError(QStringLiteral("нужны четыре числа: N M K T"));
 
     // The first bad number, in the order given, is the one named.
-    const Converted<std::int32_t> peoples = toInteger(numbers[0]);
-    const Converted<std::int32_t> cars = toInteger(numbers[1]);
-    const Converted<std::int32_t> heats = toInteger(numbers[2]);
-    const Converted<double> tries = toFloat(numbers[3], ScriptDecimalPoint);
-    for (const auto* failure : {&peoples.failure(), &cars.failure(), &heats.failure(), &tries.failure()}) {
-        if (*failure)
-            return CliError{(*failure)->message()};
+    const Reading<std::int32_t> peoples = toInteger(numbers[0]);
+    const Reading<std::int32_t> cars = toInteger(numbers[1]);
+    const Reading<std::int32_t> heats = toInteger(numbers[2]);
+    const Reading<double> tries = toFloat(numbers[3], ScriptDecimalPoint);
+    for (const UiError* failure : {failureOf(peoples), failureOf(cars), failureOf(heats), failureOf(tries)}) {
+        if (failure)
+            return *failure;
     }
-    options.params = tarvelon::makeParams(*peoples.value(), *cars.value(), *heats.value(), *tries.value());
+    options.params = tarvelon::makeParams(std::get<std::int32_t>(peoples), std::get<std::int32_t>(cars),
+                                          std::get<std::int32_t>(heats), std::get<double>(tries));
 
     // Any count the table holds, past the window's list: a set whose fill never completes gets a built grid.
     auto refusal = tarvelon::checkParams(options.params);
     if (!refusal)
         refusal = tarvelon::checkHeatCount(options.params);
     if (refusal)
-        return CliError{QString::fromStdString(refusal->message)};
+        return uiErrorOf(*refusal);
     return options;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/uierror.h"
 #include "cli/racedayoptions.h"
 #include "engine/planning/grid.h"
 
@@ -21,17 +22,14 @@ struct CliOptions {
     RaceDayOptions raceDay;
     bool ready = false;                 // announce each stage Ctrl-C stops
     bool rest = false;                  // improve only towards an order without back-to-back drives
+    std::optional<int> restChoice;      // improve with rest and without, list the choices and take this one (from 1)
 };
 
 struct CliHelp {};
 struct CliVersion {};
 
-// A refusal with the message for standard error.
-struct CliError {
-    QString message;
-};
-
-using CliRequest = std::variant<CliOptions, CliHelp, CliVersion, CliError>;
+// Or why the command line is refused.
+using CliRequest = std::variant<CliOptions, CliHelp, CliVersion, tarvelon::UiError>;
 
 CliRequest parseCommandLine(const QStringList& arguments);
 

@@ -20,8 +20,7 @@
 
 using namespace tarvelon;
 
-std::variant<ParticipantNames, QString> readRaceDayNames(const RaceDayOptions& options, int peoples,
-                                                         ParticipantNames start)
+Reading<ParticipantNames> readRaceDayNames(const RaceDayOptions& options, int peoples, ParticipantNames start)
 {
     // Scripts get the names they hand in, never those remembered by the window.
     ParticipantNames names = std::move(start);
@@ -29,17 +28,18 @@ std::variant<ParticipantNames, QString> readRaceDayNames(const RaceDayOptions& o
         names.setTitle(options.title);
     if (options.namesPath.isEmpty())
         return names;
-    const NamesFile file = readNamesFile(options.namesPath, peoples);
-    if (file.failure)
-        return file.failure->message();
-    for (const auto& [number, name] : file.read->names)
+    const Reading<NamesText> file = readNamesFile(options.namesPath, peoples);
+    if (const UiError* failure = failureOf(file))
+        return *failure;
+    const NamesText& read = std::get<NamesText>(file);
+    for (const auto& [number, name] : read.names)
         names.setName(number, name);
-    if (const QString notice = namesNotice(*file.read); !notice.isEmpty())
+    if (const QString notice = namesNotice(read); !notice.isEmpty())
         printError(notice);
     return names;
 }
 
-std::optional<QString> writeRaceDayFiles(const RaceDayOptions& options, const Meeting& meeting,
+std::optional<UiError> writeRaceDayFiles(const RaceDayOptions& options, const Meeting& meeting,
                                          const std::optional<FileFingerprint>& meetingAsRead)
 {
     // The meeting file is locked and checked before anything is written, so
@@ -47,36 +47,36 @@ std::optional<QString> writeRaceDayFiles(const RaceDayOptions& options, const Me
     MeetingFileLock lock;
     if (!options.meetingPath.isEmpty()) {
         auto locked = lockMeetingFile(options.meetingPath);
-        if (auto* failure = std::get_if<QString>(&locked))
-            return *failure;
+        if (const UiError* failure = failureOf(locked))
+            return notWritten(*failure);
         lock = std::move(std::get<MeetingFileLock>(locked));
         if (meetingAsRead && fileFingerprint(options.meetingPath) != *meetingAsRead)
-            return QStringLiteral("Файл встречи «%1» изменила другая программа, пока шла работа: ничего не "
-                                  "записано, чтобы не потерять ее изменения. Повторите команду.")
-                .arg(nativeFullPath(options.meetingPath));
+            return UiError(QStringLiteral("Файл встречи «%1» изменила другая программа, пока шла работа: ничего не "
+                                          "записано, чтобы не потерять ее изменения. Повторите команду.")
+                               .arg(nativeFullPath(options.meetingPath)),
+                           UiError::Kind::NotDone);
     }
     const GridParams params = paramsOf(meeting);
     const auto grid = std::make_unique<HeatTable>();
     fillGrid(meeting, *grid);
     const ParticipantNames names = namesOfMeeting(meeting);
     if (!options.csvPath.isEmpty()) {
-        if (const auto failure =
-                writeFileWhole(options.csvPath, gridCsvBytes(params, *grid, names, options.csvSeparator)))
-            return failure->message();
+        if (auto failure = writeFileWhole(options.csvPath, gridCsvBytes(params, *grid, names, options.csvSeparator)))
+            return notWritten(*failure);
     }
     if (!options.chartPath.isEmpty()) {
         const StartChart chart{params, grid.get(), names, QDate::currentDate(), meeting.racedHeats};
-        if (const auto failure = exportStartChartPdf(options.chartPath, chart))
-            return failure->message();
+        if (auto failure = exportStartChartPdf(options.chartPath, chart))
+            return notWritten(*failure);
     }
     if (!options.meetingPath.isEmpty()) {
-        if (const auto failure = saveMeetingFile(options.meetingPath, meeting))
-            return failure->message();
+        if (auto failure = saveMeetingFile(options.meetingPath, meeting))
+            return notWritten(*failure);
     }
     return std::nullopt;
 }
 
-std::optional<QString> checkGridFiles(std::vector<NamedFile> inputs, const RaceDayOptions& options,
+std::optional<UiError> checkGridFiles(std::vector<NamedFile> inputs, const RaceDayOptions& options,
                                       const QString& pdfPath, const QString& outputPath)
 {
     for (NamedFile& input : raceDayInputs(options))
@@ -87,7 +87,7 @@ std::optional<QString> checkGridFiles(std::vector<NamedFile> inputs, const RaceD
     return checkRunFiles(inputs, outputs);
 }
 
-std::optional<QString> writeGridFiles(const RaceDayOptions& options, const QString& pdfPath, const QString& outputPath,
+std::optional<UiError> writeGridFiles(const RaceDayOptions& options, const QString& pdfPath, const QString& outputPath,
                                       bool toStandardOutput, const Meeting& meeting,
                                       const std::optional<FileFingerprint>& meetingAsRead)
 {
@@ -98,17 +98,17 @@ std::optional<QString> writeGridFiles(const RaceDayOptions& options, const QStri
     fillGrid(meeting, *grid);
     const QStringList lines = reportLinesOf(params, *grid);
     if (!pdfPath.isEmpty()) {
-        if (const auto failure = writePdfReport(pdfPath, lines, params, QString::fromStdString(meeting.title)))
-            return failure->message();
+        if (auto failure = writePdfReport(pdfPath, lines, params, QString::fromStdString(meeting.title)))
+            return notWritten(*failure);
     }
     if (!outputPath.isEmpty() || toStandardOutput)
         return deliverReport(outputPath, lines);
     return std::nullopt;
 }
 
-std::variant<OpenedMeeting, QString> readCheckedMeeting(const QString& option, const QString& path,
-                                                        const RaceDayOptions& options, const QString& pdfPath,
-                                                        const QString& outputPath)
+Reading<OpenedMeeting> readCheckedMeeting(const QString& option, const QString& path,
+                                          const RaceDayOptions& options, const QString& pdfPath,
+                                          const QString& outputPath)
 {
     // A meeting file may be ordered or changed in place: it is read whole
     // before the new one replaces it.
@@ -124,8 +124,8 @@ std::variant<OpenedMeeting, QString> readCheckedMeeting(const QString& option, c
     if (rewrites)
         asRead = fileFingerprint(path);
     Reading<MeetingOrReport> read = readMeetingOrReport(path);
-    if (const auto* failure = std::get_if<UiError>(&read))
-        return failure->message();
+    if (const UiError* failure = failureOf(read))
+        return *failure;
     if (auto* meeting = std::get_if<Meeting>(&std::get<MeetingOrReport>(read)))
         return OpenedMeeting{std::move(*meeting), false, asRead};
     const ReadReport& report = std::get<ReadReport>(std::get<MeetingOrReport>(read));

@@ -10,20 +10,20 @@ RaceDayOptionTaken takeRaceDayOption(const QStringList& args, qsizetype& i, Race
         return {true, {}};
     }
     if (arg == "--title") {
-        const tarvelon::Converted<QString> value = takeValue(args, i);
-        if (value.failure())
-            return {true, value.failure()->message()};
-        into.title = *value.value();
+        const tarvelon::Reading<QString> value = takeValue(args, i);
+        if (const tarvelon::UiError* failure = tarvelon::failureOf(value))
+            return {true, *failure};
+        into.title = std::get<QString>(value);
         return {true, {}};
     }
     if (arg == "--csv-separator") {
-        const tarvelon::Converted<QString> value = takeValue(args, i);
-        if (value.failure())
-            return {true, value.failure()->message()};
-        const tarvelon::Converted<char> separator = parseCsvSeparator(*value.value());
-        if (separator.failure())
-            return {true, separator.failure()->message()};
-        into.csvSeparator = *separator.value();
+        const tarvelon::Reading<QString> value = takeValue(args, i);
+        if (const tarvelon::UiError* failure = tarvelon::failureOf(value))
+            return {true, *failure};
+        const tarvelon::Reading<char> separator = parseCsvSeparator(std::get<QString>(value));
+        if (const tarvelon::UiError* failure = tarvelon::failureOf(separator))
+            return {true, *failure};
+        into.csvSeparator = std::get<char>(separator);
         return {true, {}};
     }
     QString* path = arg == "--names" ? &into.namesPath
@@ -33,13 +33,13 @@ RaceDayOptionTaken takeRaceDayOption(const QStringList& args, qsizetype& i, Race
                                      : nullptr;
     if (!path)
         return {};
-    const tarvelon::Converted<QString> value = takeValue(args, i);
-    if (value.failure())
-        return {true, value.failure()->message()};
-    const tarvelon::Converted<QString> name = parseFileName(*value.value());
-    if (name.failure())
-        return {true, name.failure()->message()};
-    *path = *name.value();
+    const tarvelon::Reading<QString> value = takeValue(args, i);
+    if (const tarvelon::UiError* failure = tarvelon::failureOf(value))
+        return {true, *failure};
+    const tarvelon::Reading<QString> name = parseFileName(std::get<QString>(value));
+    if (const tarvelon::UiError* failure = tarvelon::failureOf(name))
+        return {true, *failure};
+    *path = std::get<QString>(name);
     return {true, {}};
 }
 

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "base/uierror.h"
 #include "cli/filechecks.h"
 
 #include <QString>
 #include <QStringList>
 
+#include <optional>
 #include <vector>
 
 // The options for running a meeting from the grid: the heat order and the
@@ -21,7 +23,7 @@ struct RaceDayOptions {
 
 struct RaceDayOptionTaken {
     bool taken = false; // args[i] was one of these options
-    QString error;      // why its value is refused; empty when it is not
+    std::optional<tarvelon::UiError> error; // why its value is refused
 };
 
 // Takes args[i], and its value after it, when it is a race-day option.

@@ -12,7 +12,6 @@
 #include "engine/planning/search.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <memory>
 #include <unistd.h>
 #include <optional>
@@ -38,7 +37,7 @@ struct ReplanRequest {
     bool rest = false;
 };
 
-using ParsedRequest = std::variant<ReplanRequest, QString>;
+using ParsedRequest = Reading<ReplanRequest>;
 
 ParsedRequest parseReplan(const QStringList& args)
 {
@@ -54,61 +53,61 @@ ParsedRequest parseReplan(const QStringList& args)
             continue;
         }
         if (const RaceDayOptionTaken raceDay = takeRaceDayOption(args, i, request.raceDay); raceDay.taken) {
-            if (!raceDay.error.isEmpty())
-                return raceDay.error;
+            if (raceDay.error)
+                return *raceDay.error;
             continue;
         }
         static const QStringList WithValue = {"--replan", "--done", "--leave", "--join", "--heats",
                                                "--improve", "--seed", "-o", "--output", "--pdf"};
         if (!WithValue.contains(arg))
-            return QStringLiteral("с --replan неизвестен параметр %1").arg(arg);
-        const Converted<QString> taken = takeValue(args, i);
-        if (taken.failure())
-            return taken.failure()->message();
-        const QString& value = *taken.value();
+            return UiError(QStringLiteral("с --replan неизвестен параметр %1").arg(arg));
+        const Reading<QString> taken = takeValue(args, i);
+        if (const UiError* failure = failureOf(taken))
+            return *failure;
+        const QString& value = std::get<QString>(taken);
         if (arg == "--replan") {
             request.reportPath = value;
         } else if (arg == "--done" || arg == "--join" || arg == "--heats") {
-            const Converted<std::int32_t> number = toInteger(value);
-            if (number.failure())
-                return number.failure()->message();
+            const Reading<std::int32_t> number = toInteger(value);
+            if (const UiError* failure = failureOf(number))
+                return *failure;
             if (arg == "--done")
-                request.done = *number.value();
-            else if (*number.value() < 0)
-                return QStringLiteral("%1 не может быть отрицательным").arg(arg);
+                request.done = std::get<std::int32_t>(number);
+            else if (std::get<std::int32_t>(number) < 0)
+                return UiError(QStringLiteral("%1 не может быть отрицательным").arg(arg));
             else if (arg == "--join")
-                request.joining = *number.value();
+                request.joining = std::get<std::int32_t>(number);
             else
-                request.newHeats = *number.value();
+                request.newHeats = std::get<std::int32_t>(number);
         } else if (arg == "--leave") {
             for (const QString& part : value.split(u',', Qt::SkipEmptyParts)) {
-                const Converted<std::int32_t> number = toInteger(part.trimmed());
-                if (number.failure())
-                    return number.failure()->message();
-                request.leaving.push_back(*number.value());
+                const Reading<std::int32_t> number = toInteger(part.trimmed());
+                if (const UiError* failure = failureOf(number))
+                    return *failure;
+                request.leaving.push_back(std::get<std::int32_t>(number));
             }
         } else if (arg == "--improve") {
-            const Converted<double> seconds =
+            const Reading<double> seconds =
                 parseSeconds(value, QStringLiteral("время поиска должно быть от 0 до 86400 секунд"));
-            if (seconds.failure())
-                return seconds.failure()->message();
-            request.seconds = *seconds.value();
+            if (const UiError* failure = failureOf(seconds))
+                return *failure;
+            request.seconds = std::get<double>(seconds);
         } else if (arg == "--seed") {
-            const Converted<std::uint64_t> seed = parseSeed(value);
-            if (seed.failure())
-                return seed.failure()->message();
-            request.seed = *seed.value();
+            const Reading<std::uint64_t> seed = parseSeed(value);
+            if (const UiError* failure = failureOf(seed))
+                return *failure;
+            request.seed = std::get<std::uint64_t>(seed);
         } else {
-            const Converted<QString> path = parseFileName(value);
-            if (path.failure())
-                return path.failure()->message();
-            (arg == "--pdf" ? request.pdfPath : request.outputPath) = *path.value();
+            const Reading<QString> path = parseFileName(value);
+            if (const UiError* failure = failureOf(path))
+                return *failure;
+            (arg == "--pdf" ? request.pdfPath : request.outputPath) = std::get<QString>(path);
         }
     }
     if (request.reportPath.isEmpty())
-        return QStringLiteral("после --replan нужен файл встречи или отчета");
+        return UiError(QStringLiteral("после --replan нужен файл встречи или отчета"));
     if (!request.done)
-        return QStringLiteral("нужно --done H: сколько заездов уже проведено");
+        return UiError(QStringLiteral("нужно --done H: сколько заездов уже проведено"));
     return request;
 }
 
@@ -122,7 +121,7 @@ QString drivesText(const ReplanResult& result)
 // The count of new heats asked for, when it is out of every range: too few
 // for the heats still needed, or past the table. A count inside the range
 // that the lineup cannot take is left to the engine's own refusal.
-std::optional<QString> heatCountRefusal(const Meeting& meeting, const LineupChange& change, std::int32_t newHeats)
+std::optional<UiError> heatCountRefusal(const Meeting& meeting, const LineupChange& change, std::int32_t newHeats)
 {
     const GridParams params = paramsOf(meeting);
     const auto grid = std::make_unique<HeatTable>();
@@ -130,15 +129,15 @@ std::optional<QString> heatCountRefusal(const Meeting& meeting, const LineupChan
     if (newHeats < 0 || checkLineupChange(params, *grid, change))
         return std::nullopt;
     if (std::int64_t{change.heatsRun} + newHeats > MaxHeats)
-        return QStringLiteral("Новых заездов не может быть %1: заездов в таблице не больше %2, а проведено %3.")
-            .arg(newHeats)
-            .arg(MaxHeats)
-            .arg(change.heatsRun);
+        return UiError(QStringLiteral("Новых заездов не может быть %1: заездов в таблице не больше %2, а проведено %3.")
+                           .arg(newHeats)
+                           .arg(MaxHeats)
+                           .arg(change.heatsRun));
     const ReplanChoices choices = replanChoices(params, *grid, change);
     if (!choices.counts.empty() && newHeats < choices.counts.front().newHeats)
-        return QStringLiteral("Новых заездов не может быть %1: нужно не меньше %2.")
-            .arg(newHeats)
-            .arg(choices.counts.front().newHeats);
+        return UiError(QStringLiteral("Новых заездов не может быть %1: нужно не меньше %2.")
+                           .arg(newHeats)
+                           .arg(choices.counts.front().newHeats));
     return std::nullopt;
 }
 
@@ -178,34 +177,25 @@ QString replanUsage()
 int runReplanCommand(const QStringList& arguments, const std::atomic<bool>& interrupted)
 {
     const ParsedRequest parsed = parseReplan(arguments);
-    if (const auto* failure = std::get_if<QString>(&parsed)) {
-        printError(*failure);
-        std::fprintf(stderr, "Справка: tarvelon-cli --help\n");
-        return BadInput;
-    }
+    if (const UiError* failure = failureOf(parsed))
+        return usageFailure(*failure);
     const auto& request = std::get<ReplanRequest>(parsed);
 
     const auto reading = readCheckedMeeting(QStringLiteral("--replan"), request.reportPath, request.raceDay,
                                             request.pdfPath, request.outputPath);
-    if (const auto* refusal = std::get_if<QString>(&reading)) {
-        printError(*refusal);
-        return BadInput;
-    }
+    if (const UiError* refusal = failureOf(reading))
+        return failedWith(*refusal);
     const OpenedMeeting& opened = std::get<OpenedMeeting>(reading);
     const LineupChange change{*request.done, request.leaving, request.joining};
-    if (const auto refusal = heatCountRefusal(opened.meeting, change, request.newHeats)) {
-        printError(*refusal);
-        return BadInput;
-    }
+    if (const auto refusal = heatCountRefusal(opened.meeting, change, request.newHeats))
+        return failedWith(*refusal);
     // Newcomers take the numbers after the meeting's; a count past the table is the engine's to refuse.
     const auto names = readRaceDayNames(
         request.raceDay,
         static_cast<int>(std::min<std::int64_t>(std::int64_t{opened.meeting.peoples} + request.joining, MaxPeoples)),
         namesOfMeeting(opened.meeting));
-    if (const auto* failure = std::get_if<QString>(&names)) {
-        printError(*failure);
-        return BadInput;
-    }
+    if (const UiError* failure = failureOf(names))
+        return failedWith(*failure);
 
     GridEngine engine;
     if (request.seed)
@@ -217,11 +207,9 @@ int runReplanCommand(const QStringList& arguments, const std::atomic<bool>& inte
     options.rest = request.rest;
     announceStage(request.ready, "пересчет начат");
     const ReplanResult result = engine.replan(change, options, &interrupted);
-    if (result.failure) {
-        // A change the meeting cannot take is refused before any planning: bad input.
-        printError(QString::fromStdString(result.failure->message));
-        return result.failure->kind == Failure::Kind::Refused ? BadInput : NotWritten;
-    }
+    // A change the meeting cannot take is refused before any planning: bad input.
+    if (result.failure)
+        return failedWith(uiErrorOf(*result.failure));
 
     // The raced heats stay where they were run, and the short heats last;
     // only the new full ones are ordered, as in the window.
@@ -235,10 +223,8 @@ int runReplanCommand(const QStringList& arguments, const std::atomic<bool>& inte
     // A PDF asked for without -o is the only copy, as for a run.
     if (const auto failure = writeGridFiles(request.raceDay, request.pdfPath, request.outputPath,
                                             request.pdfPath.isEmpty(), meeting,
-                                            opened.rewritten)) {
-        printError(*failure);
-        return NotWritten;
-    }
+                                            opened.rewritten))
+        return failedWith(*failure);
     if (result.carExcess > 0)
         printError(QStringLiteral("не удалось раздать машины поровну: лишних поездок на той же машине — %1")
                        .arg(result.carExcess));

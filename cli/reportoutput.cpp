@@ -33,28 +33,26 @@ bool writeReport(std::FILE* stream, const QStringList& lines)
     return std::fwrite(bytes.constData(), 1, size, stream) == size && std::fflush(stream) == 0;
 }
 
-std::optional<QString> deliverReport(const QString& outputPath, const QStringList& lines)
+std::optional<tarvelon::UiError> deliverReport(const QString& outputPath, const QStringList& lines)
 {
     if (outputPath.isEmpty()) {
         if (!writeReport(stdout, lines))
-            return QStringLiteral("не удалось записать отчет в стандартный вывод");
+            return tarvelon::UiError(QStringLiteral("не удалось записать отчет в стандартный вывод"),
+                                     tarvelon::UiError::Kind::NotDone);
         return std::nullopt;
     }
-    if (const auto failure = tarvelon::writeFileWhole(outputPath, tarvelon::reportFileBytes(lines)))
-        return failure->message();
-    return std::nullopt;
+    return tarvelon::writeFileWhole(outputPath, tarvelon::reportFileBytes(lines));
 }
 
-std::optional<QString> deliverText(const QString& outputPath, const QStringList& lines)
+std::optional<tarvelon::UiError> deliverText(const QString& outputPath, const QStringList& lines)
 {
     const QByteArray bytes = textBytes(lines);
     if (outputPath.isEmpty()) {
         const auto size = static_cast<std::size_t>(bytes.size());
         if (std::fwrite(bytes.constData(), 1, size, stdout) != size || std::fflush(stdout) != 0)
-            return QStringLiteral("не удалось записать текст в стандартный вывод");
+            return tarvelon::UiError(QStringLiteral("не удалось записать текст в стандартный вывод"),
+                                     tarvelon::UiError::Kind::NotDone);
         return std::nullopt;
     }
-    if (const auto failure = tarvelon::writeFileWhole(outputPath, bytes))
-        return failure->message();
-    return std::nullopt;
+    return tarvelon::writeFileWhole(outputPath, bytes);
 }

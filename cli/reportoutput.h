@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/uierror.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -21,11 +23,11 @@ bool writeReport(std::FILE* stream, const QStringList& lines);
 
 // Standard output gets the report when `outputPath` is empty, else the file
 // is replaced whole (a device or a FIFO written in place). Returns the
-// message of a failure, naming the file and its cause.
-std::optional<QString> deliverReport(const QString& outputPath, const QStringList& lines);
+// failure, naming the file and its cause.
+std::optional<tarvelon::UiError> deliverReport(const QString& outputPath, const QStringList& lines);
 
 // The texts that are no report (the standings, the season) have no file
 // format of their own to keep: UTF-8 with LF line ends on a terminal, in a
 // pipe and in a file alike, delivered as deliverReport does.
 QByteArray textBytes(const QStringList& lines);
-std::optional<QString> deliverText(const QString& outputPath, const QStringList& lines);
+std::optional<tarvelon::UiError> deliverText(const QString& outputPath, const QStringList& lines);

@@ -20,7 +20,6 @@
 #include <QDate>
 #include <QStringList>
 
-#include <cstdio>
 #include <map>
 #include <optional>
 #include <variant>
@@ -49,21 +48,21 @@ struct ResultsRequest {
     QString outputPath;
 };
 
-std::variant<std::vector<int>, QString> parsePoints(const QString& value)
+Reading<std::vector<int>> parsePoints(const QString& value)
 {
     std::vector<int> points;
     for (const QString& part : value.split(u',', Qt::SkipEmptyParts)) {
-        const Converted<std::int32_t> number = toInteger(part.trimmed());
-        if (number.failure() || *number.value() < 0)
-            return QStringLiteral("очки --points — целые числа от 0 через запятую: %1").arg(value);
-        points.push_back(*number.value());
+        const std::optional<std::int32_t> number = valueOf(toInteger(part.trimmed()));
+        if (!number || *number < 0)
+            return UiError(QStringLiteral("очки --points — целые числа от 0 через запятую: %1").arg(value));
+        points.push_back(*number);
     }
     if (const auto problem = rulesProblem({points, 0}))
-        return QStringLiteral("--points: %1").arg(QString::fromStdString(*problem));
+        return UiError(QStringLiteral("--points: %1").arg(QString::fromStdString(*problem)));
     return points;
 }
 
-std::variant<ResultsRequest, QString> parseRequest(const QStringList& args)
+Reading<ResultsRequest> parseRequest(const QStringList& args)
 {
     ResultsRequest request;
     for (qsizetype i = 1; i < args.size(); ++i) {
@@ -77,55 +76,57 @@ std::variant<ResultsRequest, QString> parseRequest(const QStringList& args)
                 request.typing = arg;
                 continue;
             }
-            return QStringLiteral("неизвестный параметр %1").arg(arg);
+            return UiError(QStringLiteral("неизвестный параметр %1").arg(arg));
         }
-        const Converted<QString> taken = takeValue(args, i);
-        if (taken.failure())
-            return taken.failure()->message();
-        const QString& value = *taken.value();
+        const Reading<QString> taken = takeValue(args, i);
+        if (const UiError* failure = failureOf(taken))
+            return *failure;
+        const QString& value = std::get<QString>(taken);
         if (arg == "--result" || arg == "--results" || arg == "--standings") {
             request.command = arg == "--result" ? Command::Result : arg == "--results" ? Command::Results
                                                                                         : Command::Standings;
             request.meetingPath = value;
         } else if (arg == "--heat" || arg == "--final" || arg == "--drop") {
-            const Converted<std::int32_t> number = toInteger(value);
-            if (number.failure())
-                return number.failure()->message();
-            if (*number.value() < (arg == "--drop" ? 0 : 1))
-                return QStringLiteral("%1 не может быть %2").arg(arg).arg(*number.value());
-            (arg == "--heat" ? request.heat : arg == "--final" ? request.finalHeat : request.drop) = *number.value();
+            const Reading<std::int32_t> number = toInteger(value);
+            if (const UiError* failure = failureOf(number))
+                return *failure;
+            if (std::get<std::int32_t>(number) < (arg == "--drop" ? 0 : 1))
+                return UiError(QStringLiteral("%1 не может быть %2").arg(arg).arg(std::get<std::int32_t>(number)));
+            (arg == "--heat" ? request.heat : arg == "--final" ? request.finalHeat : request.drop) =
+                std::get<std::int32_t>(number);
         } else if (arg == "--points") {
             auto points = parsePoints(value);
-            if (auto* failure = std::get_if<QString>(&points))
+            if (const UiError* failure = failureOf(points))
                 return *failure;
             request.points = std::get<std::vector<int>>(points);
         } else if (arg == "--csv-separator") {
-            const Converted<char> separator = parseCsvSeparator(value);
-            if (separator.failure())
-                return separator.failure()->message();
-            request.csvSeparator = *separator.value();
+            const Reading<char> separator = parseCsvSeparator(value);
+            if (const UiError* failure = failureOf(separator))
+                return *failure;
+            request.csvSeparator = std::get<char>(separator);
         } else {
-            const Converted<QString> path = parseFileName(value);
-            if (path.failure())
-                return path.failure()->message();
+            const Reading<QString> path = parseFileName(value);
+            if (const UiError* failure = failureOf(path))
+                return *failure;
             QString& into = arg == "--from"                    ? request.fromPath
                             : arg == "-m" || arg == "--meeting" ? request.meetingOut
                             : arg == "--csv"                    ? request.csvPath
                             : arg == "--results-csv"            ? request.resultsCsvPath
                             : arg == "--pdf"                    ? request.pdfPath
                                                                 : request.outputPath;
-            into = *path.value();
+            into = std::get<QString>(path);
         }
     }
     if (request.command == Command::Result && (!request.heat == !request.finalHeat || request.typing.isEmpty()))
-        return QStringLiteral("нужно --heat N (или --final N) и порядок финиша: --result ВСТРЕЧА --heat 3 \"2 4 1 3\"");
+        return UiError(
+            QStringLiteral("нужно --heat N (или --final N) и порядок финиша: --result ВСТРЕЧА --heat 3 \"2 4 1 3\""));
     if (request.command == Command::Results && request.fromPath.isEmpty())
-        return QStringLiteral("нужно --from ФАЙЛ.csv: столбцы heat,car,place[,mark]");
+        return UiError(QStringLiteral("нужно --from ФАЙЛ.csv: столбцы heat,car,place[,mark]"));
     return request;
 }
 
 // The meeting, after every file of the command is checked.
-std::variant<Meeting, QString> readMeetingChecked(const ResultsRequest& request)
+Reading<Meeting> readMeetingChecked(const ResultsRequest& request)
 {
     std::vector<NamedFile> inputs{{QStringLiteral("--meeting"), request.meetingPath},
                                   {QStringLiteral("--from"), request.fromPath}};
@@ -138,10 +139,7 @@ std::variant<Meeting, QString> readMeetingChecked(const ResultsRequest& request)
         outputs.push_back({QStringLiteral("-m"), request.meetingOut});
     if (auto refusal = checkRunFiles(inputs, outputs))
         return *refusal;
-    Reading<Meeting> meeting = readMeetingFile(request.meetingPath);
-    if (auto* failure = std::get_if<UiError>(&meeting))
-        return failure->message();
-    return std::move(std::get<Meeting>(meeting));
+    return readMeetingFile(request.meetingPath);
 }
 
 // How the result came: typed, or from the rows of a spreadsheet.
@@ -150,21 +148,23 @@ enum class Source { Typed, Rows };
 // Stores one heat's parsed result, telling what the operator would have been
 // asked. Cars left out are refused rather than taken as not finished: nobody
 // is there to answer the window's question, and a car out scores points.
-std::optional<QString> store(Meeting& meeting, std::int32_t heat, std::variant<ParsedResult, Failure> parsed,
+std::optional<UiError> store(Meeting& meeting, std::int32_t heat, std::variant<ParsedResult, Failure> parsed,
                              Source source)
 {
-    if (const auto* refused = std::get_if<Failure>(&parsed))
-        return QStringLiteral("заезд %1: %2").arg(heat).arg(QString::fromStdString(refused->message));
+    if (const auto* refused = std::get_if<Failure>(&parsed)) {
+        const UiError error = uiErrorOf(*refused);
+        return UiError(QStringLiteral("заезд %1: %2").arg(heat).arg(error.message()), error.kind());
+    }
     const ParsedResult& read = std::get<ParsedResult>(parsed);
     if (!read.untyped.empty())
-        return QStringLiteral("заезд %1: %2")
-            .arg(heat)
-            .arg(QString::fromStdString(source == Source::Typed ? untypedRefusal(read.untyped)
-                                                                : untypedRowsRefusal(heat, read.untyped)));
+        return UiError(QStringLiteral("заезд %1: %2")
+                           .arg(heat)
+                           .arg(QString::fromStdString(source == Source::Typed ? untypedRefusal(read.untyped)
+                                                                               : untypedRowsRefusal(heat, read.untyped))));
     for (const ResultWarning& warning : read.warnings)
         printError(QStringLiteral("внимание: заезд %1: %2").arg(heat).arg(QString::fromStdString(warning.message)));
     if (auto refused = storeResult(meeting, heat, read.result))
-        return QString::fromStdString(refused->message);
+        return uiErrorOf(*refused);
     return std::nullopt;
 }
 
@@ -182,39 +182,40 @@ QStringList fieldsOf(QString line)
     return fields;
 }
 
-std::optional<QString> storeFromCsv(Meeting& meeting, const QString& path)
+std::optional<UiError> storeFromCsv(Meeting& meeting, const QString& path)
 {
     Reading<QByteArray> bytes =
         readInputFile(path, qint64{64} * 1024 * 1024, QStringLiteral("файл результатов слишком велик"));
-    if (auto* failure = std::get_if<UiError>(&bytes))
-        return failure->message();
+    if (const UiError* failure = failureOf(bytes))
+        return *failure;
     std::map<std::int32_t, std::vector<CarEntry>> heats;
     const QStringList lines = decodedText(std::get<QByteArray>(bytes)).split(u'\n');
     for (qsizetype n = 0; n < lines.size(); ++n) {
         const QStringList fields = fieldsOf(lines[n]);
         if (fields.size() == 1 && fields[0].isEmpty())
             continue;
-        const auto heat = toInteger(fields.value(0)).value();
+        const auto heat = valueOf(toInteger(fields.value(0)));
         // A header names its columns: the first line that is no number is skipped.
         if (!heat && n == 0)
             continue;
-        const auto car = toInteger(fields.value(1)).value();
+        const auto car = valueOf(toInteger(fields.value(1)));
         const QString placeText = fields.value(2);
-        const auto place = placeText.isEmpty() ? std::optional<std::int32_t>(0) : toInteger(placeText).value();
+        const auto place = placeText.isEmpty() ? std::optional<std::int32_t>(0) : valueOf(toInteger(placeText));
         const auto mark = markFromText(fields.value(3).toStdString());
         if (!heat || !car || !place || !mark || fields.size() < 3)
-            return QStringLiteral("«%1», строка %2: нужны столбцы heat,car,place[,mark] с номерами заезда, "
-                                  "машины и места (или отметкой: %3)")
-                .arg(path)
-                .arg(n + 1)
-                .arg(QString::fromStdString(marksLegend()));
+            return UiError(QStringLiteral("«%1», строка %2: нужны столбцы heat,car,place[,mark] с номерами заезда, "
+                                          "машины и места (или отметкой: %3)")
+                               .arg(path)
+                               .arg(n + 1)
+                               .arg(QString::fromStdString(marksLegend())));
         heats[*heat].push_back(CarEntry{*car, *place, *mark});
     }
     if (heats.empty())
-        return QStringLiteral("«%1»: в файле нет ни одного результата").arg(path);
+        return UiError(QStringLiteral("«%1»: в файле нет ни одного результата").arg(path));
     for (const auto& [heat, entries] : heats) {
         if (heat < 1 || heat > meeting.heatCount())
-            return QStringLiteral("«%1»: заезда %2 нет, заездов во встрече %3").arg(path).arg(heat).arg(meeting.heatCount());
+            return UiError(
+                QStringLiteral("«%1»: заезда %2 нет, заездов во встрече %3").arg(path).arg(heat).arg(meeting.heatCount()));
         if (auto failure = store(meeting, heat, resultFromEntries(entries, heatSeatsOf(meeting, heat)), Source::Rows))
             return *failure;
     }
@@ -232,31 +233,23 @@ int writeStandings(const ResultsRequest& request, Meeting meeting)
         meeting.rules.pointsList = *request.points;
     if (request.drop)
         meeting.rules.drop = *request.drop;
-    if (const auto problem = rulesProblem(meeting.rules)) {
-        printError(QStringLiteral("правила подсчета: %1").arg(QString::fromStdString(*problem)));
-        return BadInput;
-    }
+    if (const auto problem = rulesProblem(meeting.rules))
+        return failedWith(UiError(QStringLiteral("правила подсчета: %1").arg(QString::fromStdString(*problem))));
     const StandingsInput input = standingsInputOf(meeting);
     const Standings standings = computeStandings(input);
     if (!request.csvPath.isEmpty()) {
         const auto rows = standingsCsvRows(standings, namesOf(meeting), decimalSeparatorFor(request.csvSeparator));
-        if (auto failure = writeFileWhole(request.csvPath, csvBytes(rows, request.csvSeparator))) {
-            printError(failure->message());
-            return NotWritten;
-        }
+        if (auto failure = writeFileWhole(request.csvPath, csvBytes(rows, request.csvSeparator)))
+            return failedWith(notWritten(*failure));
     }
     if (!request.resultsCsvPath.isEmpty()) {
         const auto rows = resultsCsvRows(input, namesOf(meeting));
-        if (auto failure = writeFileWhole(request.resultsCsvPath, csvBytes(rows, request.csvSeparator))) {
-            printError(failure->message());
-            return NotWritten;
-        }
+        if (auto failure = writeFileWhole(request.resultsCsvPath, csvBytes(rows, request.csvSeparator)))
+            return failedWith(notWritten(*failure));
     }
     if (!request.pdfPath.isEmpty()) {
-        if (auto failure = exportStandingsSheetPdf(request.pdfPath, meeting, QDate::currentDate())) {
-            printError(failure->message());
-            return NotWritten;
-        }
+        if (auto failure = exportStandingsSheetPdf(request.pdfPath, meeting, QDate::currentDate()))
+            return failedWith(notWritten(*failure));
     }
     const bool toStandardOutput =
         request.csvPath.isEmpty() && request.resultsCsvPath.isEmpty() && request.pdfPath.isEmpty();
@@ -270,10 +263,8 @@ int writeStandings(const ResultsRequest& request, Meeting meeting)
         lines << QString();
     for (const std::string& line : standingsText(input, standings, namesOf(meeting)))
         lines << QString::fromStdString(line);
-    if (auto failure = deliverText(request.outputPath, lines)) {
-        printError(*failure);
-        return NotWritten;
-    }
+    if (auto failure = deliverText(request.outputPath, lines))
+        return failedWith(*failure);
     return Written;
 }
 
@@ -320,11 +311,8 @@ QString resultsUsage()
 int runResultsCommand(const QStringList& arguments)
 {
     const auto parsed = parseRequest(arguments);
-    if (const auto* failure = std::get_if<QString>(&parsed)) {
-        printError(*failure);
-        std::fprintf(stderr, "Справка: tarvelon-cli --help\n");
-        return BadInput;
-    }
+    if (const UiError* failure = failureOf(parsed))
+        return usageFailure(*failure);
     const ResultsRequest& request = std::get<ResultsRequest>(parsed);
     // A change is read, made and written under the lock, so that a second
     // writer waits and then reads the file with this change in it.
@@ -335,23 +323,19 @@ int runResultsCommand(const QStringList& arguments)
             if (!locks.empty() && fileIdentity(path) == fileIdentity(request.meetingPath))
                 continue;
             auto lock = lockMeetingFile(path);
-            if (const auto* failure = std::get_if<QString>(&lock)) {
-                printError(*failure);
-                return NotWritten;
-            }
+            if (const UiError* failure = failureOf(lock))
+                return failedWith(notWritten(*failure));
             locks.push_back(std::move(std::get<MeetingFileLock>(lock)));
         }
     }
     auto read = readMeetingChecked(request);
-    if (const auto* failure = std::get_if<QString>(&read)) {
-        printError(*failure);
-        return BadInput;
-    }
+    if (const UiError* failure = failureOf(read))
+        return failedWith(*failure);
     Meeting meeting = std::move(std::get<Meeting>(read));
     if (request.command == Command::Standings)
         return writeStandings(request, std::move(meeting));
 
-    const std::optional<QString> refused =
+    const std::optional<UiError> refused =
         request.finalHeat ? storeTypedFinalResult(meeting, *request.finalHeat, request.typing)
         : request.command == Command::Result
             ? store(meeting, *request.heat,
@@ -362,13 +346,9 @@ int runResultsCommand(const QStringList& arguments)
                               std::to_string(meeting.heatCount()) + ".")),
                     Source::Typed)
             : storeFromCsv(meeting, request.fromPath);
-    if (refused) {
-        printError(*refused);
-        return BadInput;
-    }
-    if (auto failure = saveMeetingFile(target, meeting)) {
-        printError(failure->message());
-        return NotWritten;
-    }
+    if (refused)
+        return failedWith(*refused);
+    if (auto failure = saveMeetingFile(target, meeting))
+        return failedWith(notWritten(*failure));
     return Written;
 }

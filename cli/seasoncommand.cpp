@@ -12,8 +12,7 @@
 #include <QDate>
 #include <QFileInfo>
 
-#include <cstdio>
-#include <variant>
+#include <optional>
 
 using namespace tarvelon;
 
@@ -30,7 +29,7 @@ struct SeasonRequest {
     QString pdfPath;
 };
 
-std::variant<SeasonRequest, QString> parseSeason(const QStringList& args)
+Reading<SeasonRequest> parseSeason(const QStringList& args)
 {
     SeasonRequest request;
     for (qsizetype i = 1; i < args.size(); ++i) {
@@ -47,35 +46,37 @@ std::variant<SeasonRequest, QString> parseSeason(const QStringList& args)
         }
         if (arg != "--drop" && arg != "--title" && arg != "-o" && arg != "--output" && arg != "--csv"
             && arg != "--pdf" && arg != "--csv-separator")
-            return QStringLiteral("с --season неизвестен параметр %1").arg(arg);
-        const Converted<QString> value = takeValue(args, i);
-        if (value.failure())
-            return value.failure()->message();
+            return UiError(QStringLiteral("с --season неизвестен параметр %1").arg(arg));
+        const Reading<QString> taken = takeValue(args, i);
+        if (const UiError* failure = failureOf(taken))
+            return *failure;
+        const QString& value = std::get<QString>(taken);
         if (arg == "--drop") {
-            const Converted<std::int32_t> drop = toInteger(*value.value());
-            if (!drop.value() || *drop.value() < 0)
-                return QStringLiteral("после --drop нужно целое число от 0: сколько худших этапов не считать");
-            request.drop = *drop.value();
+            const std::optional<std::int32_t> drop = valueOf(toInteger(value));
+            if (!drop || *drop < 0)
+                return UiError(QStringLiteral("после --drop нужно целое число от 0: сколько худших этапов не считать"));
+            request.drop = *drop;
             continue;
         }
         if (arg == "--title") {
-            request.title = *value.value();
+            request.title = value;
             continue;
         }
         if (arg == "--csv-separator") {
-            const Converted<char> separator = parseCsvSeparator(*value.value());
-            if (separator.failure())
-                return separator.failure()->message();
-            request.csvSeparator = *separator.value();
+            const Reading<char> separator = parseCsvSeparator(value);
+            if (const UiError* failure = failureOf(separator))
+                return *failure;
+            request.csvSeparator = std::get<char>(separator);
             continue;
         }
-        const Converted<QString> path = parseFileName(*value.value());
-        if (path.failure())
-            return path.failure()->message();
-        (arg == "--csv" ? request.csvPath : arg == "--pdf" ? request.pdfPath : request.outputPath) = *path.value();
+        const Reading<QString> path = parseFileName(value);
+        if (const UiError* failure = failureOf(path))
+            return *failure;
+        (arg == "--csv" ? request.csvPath : arg == "--pdf" ? request.pdfPath : request.outputPath) =
+            std::get<QString>(path);
     }
     if (request.meetingPaths.isEmpty())
-        return QStringLiteral("после --season нужны файлы встреч");
+        return UiError(QStringLiteral("после --season нужны файлы встреч"));
     return request;
 }
 
@@ -111,11 +112,8 @@ QString seasonUsage()
 int runSeasonCommand(const QStringList& arguments)
 {
     const auto parsed = parseSeason(arguments);
-    if (const auto* failure = std::get_if<QString>(&parsed)) {
-        printError(*failure);
-        std::fprintf(stderr, "Справка: tarvelon-cli --help\n");
-        return BadInput;
-    }
+    if (const UiError* failure = failureOf(parsed))
+        return usageFailure(*failure);
     const auto& request = std::get<SeasonRequest>(parsed);
     // A missing meeting file is the reader's to name; the checks keep outputs off the inputs.
     std::vector<NamedFile> inputs;
@@ -125,39 +123,29 @@ int runSeasonCommand(const QStringList& arguments)
     }
     if (const auto refusal = checkRunFiles(inputs, {{QStringLiteral("-o"), request.outputPath},
                                                     {QStringLiteral("--csv"), request.csvPath},
-                                                    {QStringLiteral("--pdf"), request.pdfPath}})) {
-        printError(*refusal);
-        return BadInput;
-    }
+                                                    {QStringLiteral("--pdf"), request.pdfPath}}))
+        return failedWith(*refusal);
     const SeasonFiles files = readSeasonFiles(request.meetingPaths);
     for (const QString& note : files.notes)
         printError(note);
     for (const SeasonFileProblem& problem : files.problems)
         printError(problem.message);
-    if (!files.problems.empty() && !request.skipBad) {
-        printError(QStringLiteral("таблица не сделана; --skip-bad сделает ее без этих файлов"));
-        return BadInput;
-    }
-    if (files.rounds.empty()) {
-        printError(QStringLiteral("не осталось ни одной встречи с результатами, таблица не сделана"));
-        return BadInput;
-    }
+    if (!files.problems.empty() && !request.skipBad)
+        return failedWith(UiError(QStringLiteral("таблица не сделана; --skip-bad сделает ее без этих файлов")));
+    if (files.rounds.empty())
+        return failedWith(UiError(QStringLiteral("не осталось ни одной встречи с результатами, таблица не сделана")));
 
     SeasonOptions options;
     options.dropWorst = request.drop;
     const SeasonTable table = buildSeason(files.rounds, options);
     if (!request.csvPath.isEmpty()) {
-        if (const auto failure = saveCsvFile(request.csvPath, csvBytes(seasonCsvRows(table), request.csvSeparator))) {
-            printError(failure->message());
-            return NotWritten;
-        }
+        if (const auto failure = saveCsvFile(request.csvPath, csvBytes(seasonCsvRows(table), request.csvSeparator)))
+            return failedWith(notWritten(*failure));
     }
     if (!request.pdfPath.isEmpty()) {
         if (const auto failure =
-                exportSeasonSheetPdf(request.pdfPath, {&table, request.title, QDate::currentDate()})) {
-            printError(failure->message());
-            return NotWritten;
-        }
+                exportSeasonSheetPdf(request.pdfPath, {&table, request.title, QDate::currentDate()}))
+            return failedWith(notWritten(*failure));
     }
     if (!request.outputPath.isEmpty() || (request.csvPath.isEmpty() && request.pdfPath.isEmpty())) {
         QStringList lines;
@@ -166,10 +154,8 @@ int runSeasonCommand(const QStringList& arguments)
         const QStringList notes = unnamedNotes(table);
         if (!notes.isEmpty())
             lines << QString() << notes;
-        if (const auto failure = deliverText(request.outputPath, lines)) {
-            printError(*failure);
-            return NotWritten;
-        }
+        if (const auto failure = deliverText(request.outputPath, lines))
+            return failedWith(*failure);
     }
     return Written;
 }

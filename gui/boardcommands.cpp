@@ -4,12 +4,11 @@
 #include "board/boardserver.h"
 #include "board/qrcode.h"
 #include "engine/day/boardview.h"
-#include "engine/planning/search.h"
+#include "gui/commandcontext.h"
 #include "gui/boardwindow.h"
 #include "gui/errordisplay.h"
-#include "gui/givenormade.h"
 #include "gui/manualkeys.h"
-#include "gui/programsettings.h"
+#include "gui/meetingdocument.h"
 
 #include <QAction>
 #include <QDialog>
@@ -23,7 +22,6 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QSpinBox>
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace tarvelon {
@@ -67,23 +65,21 @@ bool sameRunningOrder(const Meeting& a, const Meeting& b, int cursor)
 
 } // namespace
 
-BoardCommands::BoardCommands(GridEngine& engine, Window window, QMenu& menu, QAction* before, BoardServices services)
-    : QObject(window.widget),
-      engine_(engine),
-      window_(std::move(window)),
-      services_(std::move(services)),
+BoardCommands::BoardCommands(CommandContext& context, QMenu& menu)
+    : QObject(context.window()),
+      context_(context),
+      document_(context.document()),
+      services_(context.services().board),
       server_(std::make_unique<BoardServer>()),
       menu_(new QMenu(QStringLiteral("Та&бло"), &menu)),
       open_(menu_->addAction(QStringLiteral("&Показать табло"))),
       next_(menu_->addAction(QStringLiteral("&Следующий заезд"))),
       previous_(menu_->addAction(QStringLiteral("П&редыдущий заезд"))),
       network_(new QAction(QStringLiteral("Показывать в се&ти"), menu_)),
-      address_(new QAction(QStringLiteral("&Адрес в сети..."), menu_)),
-      poll_(new QTimer(this))
+      address_(new QAction(QStringLiteral("&Адрес в сети..."), menu_))
 {
-    services_.manual = givenOrMade<ManualKeys>(services_.manual, ownManual_);
     menu_->setObjectName(QStringLiteral("boardMenu"));
-    menu.insertMenu(before, menu_);
+    menu.addMenu(menu_);
     open_->setObjectName(QStringLiteral("showBoard"));
     next_->setObjectName(QStringLiteral("nextHeat"));
     next_->setShortcut(QKeySequence(Qt::Key_F8));
@@ -96,31 +92,20 @@ BoardCommands::BoardCommands(GridEngine& engine, Window window, QMenu& menu, QAc
     address_->setObjectName(QStringLiteral("boardAddress"));
     menu_->addAction(address_);
     // The keys work in the main window and on the board alike.
-    if (window_.widget) {
-        window_.widget->addAction(next_);
-        window_.widget->addAction(previous_);
+    if (QWidget* window = context_.window()) {
+        window->addAction(next_);
+        window->addAction(previous_);
     }
-    if (!services_.openSettings)
-        services_.openSettings = programSettings;
     connect(open_, &QAction::triggered, this, [this] { guarded([this] { openBoard(); }); });
     connect(next_, &QAction::triggered, this, [this] { guarded([this] { moveNow(1); }); });
     connect(previous_, &QAction::triggered, this, [this] { guarded([this] { moveNow(-1); }); });
     connect(network_, &QAction::triggered, this, [this](bool on) { guarded([this, on] { setOnNetwork(on); }); });
     connect(address_, &QAction::triggered, this, [this] { guarded([this] { showAddress(); }); });
-    // Results, re-plans and opened files reach the board within a moment,
-    // whichever command made them.
-    poll_->setInterval(300);
-    connect(poll_, &QTimer::timeout, this, [this] {
-        // Nobody looks: nothing to follow until the board shows again.
-        if (!(board_ && board_->isVisible()) && !server_->isRunning()) {
-            poll_->stop();
-            return;
-        }
-        guarded([this] { push(false); });
-    });
+    // Results, re-plans and opened files reach the board at once, whichever command made them.
+    connect(&document_, &MeetingDocument::changed, this, [this] { guarded([this] { push(false); }); });
     connect(menu_, &QMenu::aboutToShow, this, [this] {
-        const bool idle = !(window_.isRunning && window_.isRunning());
-        const bool meeting = engine_.lastRun().has_value();
+        const bool idle = !context_.isBusy();
+        const bool meeting = document_.hasMeeting();
         next_->setEnabled(idle && meeting);
         previous_->setEnabled(idle && meeting && cursor_ > 0);
     });
@@ -133,33 +118,23 @@ QDialog* BoardCommands::addressDialog() const
     return addressDialog_.data();
 }
 
-std::unique_ptr<QSettings> BoardCommands::settings() const
-{
-    return services_.openSettings();
-}
-
 quint16 BoardCommands::port() const
 {
-    const int stored = settings()->value(PortKey, DefaultPort).toInt();
+    const int stored = context_.settings()->value(PortKey, DefaultPort).toInt();
     return stored >= 1 && stored <= 65535 ? static_cast<quint16>(stored) : DefaultPort;
 }
 
 void BoardCommands::setPort(quint16 port)
 {
-    settings()->setValue(PortKey, port);
-}
-
-void BoardCommands::refresh()
-{
-    push(false);
+    context_.settings()->setValue(PortKey, port);
 }
 
 void BoardCommands::push(bool force)
 {
-    // A job on the worker owns the engine: the board keeps what it shows.
-    if (window_.isRunning && window_.isRunning())
+    // A job on the worker owns the meeting: the board keeps what it shows.
+    if (context_.isBusy())
         return;
-    const Meeting meeting = engine_.lastRun() ? engine_.meeting() : Meeting{};
+    const Meeting& meeting = document_.hasMeeting() ? document_.meeting() : Meeting{};
     if (!force && shownAny_ && meeting == shown_)
         return;
     if (shownAny_ && !sameRunningOrder(meeting, shown_, cursor_))
@@ -170,25 +145,25 @@ void BoardCommands::push(bool force)
         board_->showView(boardViewOf(shown_, cursor_));
     if (server_->isRunning())
         server_->show(shown_, cursor_);
+    document_.setHeatsRunOnBoard(shown_.heats.empty() ? 0 : boardNowHeat(shown_, cursor_) - 1);
 }
 
 void BoardCommands::openBoard()
 {
     if (!board_) {
-        board_ = new BoardWindow(window_.widget);
+        board_ = new BoardWindow(context_.window());
         board_->addAction(next_);
         board_->addAction(previous_);
         board_->addAction(open_);
         services_.manual->bind(*board_, manualSection::Board);
     }
-    poll_->start();
     push(true);
-    board_->openFullScreen(window_.widget);
+    board_->openFullScreen(context_.window());
 }
 
 void BoardCommands::moveNow(int by)
 {
-    if (window_.isRunning && window_.isRunning())
+    if (context_.isBusy())
         return;
     push(false);
     if (shown_.heats.empty())
@@ -225,7 +200,6 @@ void BoardCommands::startServer()
         throw *failure;
     }
     network_->setChecked(true);
-    poll_->start();
     push(true);
 }
 
@@ -257,7 +231,7 @@ void BoardCommands::showAddress()
 {
     if (addressDialog_)
         addressDialog_->close();
-    auto* dialog = new QDialog(window_.widget);
+    auto* dialog = new QDialog(context_.window());
     addressDialog_ = dialog;
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setObjectName(QStringLiteral("boardAddressDialog"));

@@ -11,21 +11,18 @@
 class QAction;
 class QDialog;
 class QMenu;
-class QSettings;
-class QTimer;
 class QWidget;
 
 namespace tarvelon {
 
 class BoardServer;
-class GridEngine;
+class CommandContext;
 class ManualKeys;
+class MeetingDocument;
 class BoardWindow;
 
-// What the board commands ask of the world; null: the system's own.
+// What the board commands ask of the world.
 struct BoardServices {
-    // Where the port is remembered; null: the user's settings.
-    std::function<std::unique_ptr<QSettings>()> openSettings;
     // Tests serve on a free port instead of the remembered one.
     bool anyFreePort = false;
     // F1 in the board's windows.
@@ -34,22 +31,15 @@ struct BoardServices {
 
 // "Табло": the TV window, "Следующий заезд" for meetings that enter results
 // later, and the same board in a browser on the local network. The board
-// follows the meeting and never changes it; where "now racing" stands
-// beyond the raced heats is the board's own.
+// follows the document and never changes the meeting; where "now racing"
+// stands beyond the raced heats is the board's own, and the document hears
+// of it: those heats count as run when the meeting would be replaced.
 class BoardCommands : public QObject {
     Q_OBJECT
 public:
-    struct Window {
-        QWidget* widget = nullptr;
-        std::function<bool()> isRunning;
-    };
-
-    // Puts the "Табло" menu into `menu` before `before`.
-    BoardCommands(GridEngine& engine, Window window, QMenu& menu, QAction* before, BoardServices services = {});
+    // Adds the "Табло" menu to `menu`.
+    BoardCommands(CommandContext& context, QMenu& menu);
     ~BoardCommands() override;
-
-    // Shows the meeting as it is now, when no job holds the engine.
-    void refresh();
 
     BoardWindow* boardWindow() const { return board_; }
     BoardServer& server() const { return *server_; }
@@ -69,12 +59,10 @@ private:
     // The port typed in the address window: remembered, and the board moved to it.
     void changePort(quint16 port);
     void push(bool force);
-    std::unique_ptr<QSettings> settings() const;
 
-    GridEngine& engine_;
-    Window window_;
-    BoardServices services_;
-    std::unique_ptr<ManualKeys> ownManual_;
+    CommandContext& context_;
+    MeetingDocument& document_;
+    const BoardServices& services_;
     std::unique_ptr<BoardServer> server_;
     QMenu* const menu_;
     QAction* const open_;
@@ -82,7 +70,6 @@ private:
     QAction* const previous_;
     QAction* const network_;
     QAction* const address_;
-    QTimer* const poll_;
     BoardWindow* board_ = nullptr;
     QPointer<QDialog> addressDialog_;
     // The meeting last shown, to show a change at once and nothing twice.

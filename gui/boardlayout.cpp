@@ -1,5 +1,6 @@
 #include "gui/boardlayout.h"
 
+#include "engine/day/participantname.h"
 #include "engine/day/standings.h"
 
 #include <QFontMetricsF>
@@ -11,8 +12,7 @@ namespace tarvelon {
 
 QString boardDriverText(int participant, const std::string& name)
 {
-    const QString number = QString::number(participant);
-    return name.empty() ? number : number + u' ' + QString::fromStdString(name);
+    return QString::fromStdString(participantDisplayName(participant, name, NameForm::NumberName));
 }
 
 namespace {
@@ -205,10 +205,8 @@ void layoutHeats(Builder& b, const BoardView& shown, const QRectF& area, BoardMo
 QString standingName(const BoardStanding& s)
 {
     // "не выступал" stands beside the name, as the place column has no room for it.
-    const QString note = s.didNotDrive ? QStringLiteral(" (%1)").arg(QString::fromUtf8(DidNotDriveText))
-                         : s.left      ? QStringLiteral(" (ушел)")
-                                       : QString();
-    return boardDriverText(s.participant, s.name) + note;
+    const NameNote note = s.didNotDrive ? NameNote::DidNotDrive : s.left ? NameNote::Left : NameNote::None;
+    return QString::fromStdString(participantDisplayName(s.participant, s.name, NameForm::NumberName, note));
 }
 
 // The standings' columns at type `px`; the name takes what the others leave.

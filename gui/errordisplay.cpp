@@ -89,13 +89,19 @@ void showInformation(const QString& message, MessageBoxes& boxes)
     boxes.show(applicationTitle(), message, MessageBoxes::Icon::Information, MessageBoxes::Buttons::Ok);
 }
 
+void showUiError(const UiError& failure, MessageBoxes& boxes)
+{
+    if (failure.kind() == UiError::Kind::Refused)
+        boxes.show(QString::fromUtf8(RefusalTitle), failure.message(), MessageBoxes::Icon::None,
+                   MessageBoxes::Buttons::OkCancel);
+    else
+        boxes.show(applicationTitle(), withFinalStop(failure.message()), MessageBoxes::Icon::Stop,
+                   MessageBoxes::Buttons::Ok);
+}
+
 void showFailure(const Failure& failure, MessageBoxes& boxes)
 {
-    const QString message = QString::fromStdString(failure.message);
-    if (failure.kind == Failure::Kind::Refused)
-        boxes.show(QString::fromUtf8(RefusalTitle), message, MessageBoxes::Icon::None, MessageBoxes::Buttons::OkCancel);
-    else
-        boxes.show(applicationTitle(), withFinalStop(message), MessageBoxes::Icon::Stop, MessageBoxes::Buttons::Ok);
+    showUiError(uiErrorOf(failure), boxes);
 }
 
 void showCurrentException() noexcept

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/uierror.h"
 #include "engine/failure.h"
 
 #include <QString>
@@ -66,13 +67,18 @@ void showInformation(const QString& message, MessageBoxes& boxes = messageBoxes(
 // The title of the program's own refusals.
 inline constexpr const char* RefusalTitle = "Ошибка!";
 
-// The one place that shows what a library failed with, by its kind: a
-// refusal in the program's own box ("Ошибка!", OK and Cancel, no icon),
-// anything else as an error.
+// The one place that shows a failure by its kind: a refusal in the
+// program's own box ("Ошибка!", OK and Cancel, no icon), anything else as
+// an error.
+void showUiError(const UiError& failure, MessageBoxes& boxes = messageBoxes());
+
+// What the engine failed with, through uiErrorOf and showUiError.
 void showFailure(const Failure& failure, MessageBoxes& boxes = messageBoxes());
 
-// Shows the exception in flight through showError. Never throws: it runs
-// where nothing may leave an event handler.
+// Shows the exception in flight through showError, whatever its kind: a
+// handler that means a refusal to be answered in the program's own box
+// shows it itself through showUiError. Never throws: it runs where nothing
+// may leave an event handler.
 void showCurrentException() noexcept;
 
 // Runs an event handler's body. Whatever it throws ends the handler and is

@@ -10,9 +10,9 @@
 #include "base/reportreading.h"
 #include "base/uierror.h"
 #include "engine/day/results.h"
-#include "engine/planning/search.h"
+#include "gui/commandcontext.h"
 #include "gui/errordisplay.h"
-#include "gui/meetingloss.h"
+#include "gui/meetingdocument.h"
 #include "gui/meetingquestions.h"
 #include "gui/opendialog.h"
 #include "gui/printdialog.h"
@@ -34,34 +34,41 @@ namespace tarvelon {
 namespace {
 
 const QString InitialSaveName = QStringLiteral("Стартовая решетка");
-const QString NewMeetingName = QStringLiteral("Новая встреча");
 const QString LastFolderKey = QStringLiteral("files/lastFolder");
 const QString NoPrinterMessage =
     QStringLiteral("Не найден ни один принтер. Сохраните отчет в PDF: «Меню» → «Экспорт в PDF...».");
 
 } // namespace
 
-FileCommands::FileCommands(GridEngine& engine, Window window, QMenu& menu, Actions actions, FileServices services)
-    : QObject(window.widget),
-      engine_(engine),
+FileCommands::FileCommands(CommandContext& context, QMenu& menu, Window window)
+    : QObject(context.window()),
+      context_(context),
+      document_(context.document()),
       window_(std::move(window)),
-      services_(std::move(services)),
-      saveMeetingAction_(new QAction(QStringLiteral("Сохра&нить встречу..."), &menu)),
+      open_(addCommand(menu, QStringLiteral("&Открыть..."), "N20", QKeySequence::Open)),
+      saveMeetingAction_(addCommand(menu, QStringLiteral("Сохра&нить встречу..."), "saveMeeting",
+                                    QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S))),
+      saveReport_(addCommand(menu, QStringLiteral("&Сохранить результаты..."), "N4", QKeySequence::Save)),
+      exportPdf_(addCommand(menu, QStringLiteral("&Экспорт в PDF..."), "N8")),
+      print_(addCommand(menu, QStringLiteral("&Печать..."), "N9", QKeySequence::Print)),
       savePath_(InitialSaveName),
       pdfPath_(defaultPdfFileName())
 {
-    saveMeetingAction_->setObjectName(QStringLiteral("saveMeeting"));
-    saveMeetingAction_->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
-    menu.insertAction(actions.saveReport, saveMeetingAction_);
-    connect(actions.open, &QAction::triggered, this, &FileCommands::openClick);
+    connect(open_, &QAction::triggered, this, &FileCommands::openClick);
     connect(saveMeetingAction_, &QAction::triggered, this, &FileCommands::saveMeetingClick);
-    connect(actions.saveReport, &QAction::triggered, this, &FileCommands::saveReportClick);
-    connect(actions.exportPdf, &QAction::triggered, this, &FileCommands::exportPdfClick);
-    connect(actions.print, &QAction::triggered, this, &FileCommands::printClick);
-    // Only a meeting can be saved; the menu is right whenever it opens.
-    connect(&menu, &QMenu::aboutToShow, this,
-            [this] { saveMeetingAction_->setEnabled(engine_.lastRun().has_value()); });
-    saveMeetingAction_->setEnabled(false);
+    connect(saveReport_, &QAction::triggered, this, &FileCommands::saveReportClick);
+    connect(exportPdf_, &QAction::triggered, this, &FileCommands::exportPdfClick);
+    connect(print_, &QAction::triggered, this, &FileCommands::printClick);
+    connect(&document_, &MeetingDocument::changed, this, &FileCommands::updateTitle);
+    updateTitle();
+}
+
+QAction* FileCommands::addCommand(QMenu& menu, const QString& text, const char* name, const QKeySequence& keys)
+{
+    QAction* action = menu.addAction(text);
+    action->setObjectName(QString::fromLatin1(name));
+    action->setShortcut(keys);
+    return action;
 }
 
 void FileCommands::openClick()
@@ -89,30 +96,11 @@ void FileCommands::printClick()
     guarded([this] { print(); });
 }
 
-void FileCommands::meetingChanged()
-{
-    modified_ = true;
-    updateTitle();
-}
-
-void FileCommands::meetingReplaced()
-{
-    meetingPath_.clear();
-    racedHeatsUnknown_ = false;
-    meetingChanged();
-}
-
-void FileCommands::lineupChanged()
-{
-    racedHeatsUnknown_ = false;
-    meetingChanged();
-}
-
 bool FileCommands::setAside()
 {
-    if (!modified_ || !engine_.lastRun())
+    if (!document_.isModified() || !document_.hasMeeting())
         return true;
-    switch (services_.saveChanges->ask(window_.widget, meetingName())) {
+    switch (context_.services().saveChangesQuestion->ask(context_.window(), document_.displayName())) {
     case SaveChangesQuestion::Answer::Discard:
         return true;
     case SaveChangesQuestion::Answer::Cancel:
@@ -131,29 +119,26 @@ bool FileCommands::setAside()
 
 bool FileCommands::ensureRacedHeatsKnown()
 {
-    if (!racedHeatsUnknown_ || !engine_.lastRun())
+    if (!document_.racedHeatsUnknown() || !document_.hasMeeting())
         return true;
-    const std::optional<std::int32_t> raced = services_.racedHeats->ask(window_.widget, engine_.lastRun()->heats);
+    const std::optional<std::int32_t> raced =
+        context_.services().racedHeatsQuestion->ask(context_.window(), document_.params()->heats);
     if (!raced)
         return false;
-    racedHeatsUnknown_ = false;
-    if (*raced > 0) {
-        engine_.setRacedHeats(*raced);
-        meetingChanged();
-    }
+    document_.setRacedHeats(*raced);
     return true;
 }
 
 void FileCommands::open()
 {
-    if (window_.isRunning())
+    if (context_.isBusy())
         return;
-    if (engine_.lastRun() && !agreesToReplace(engine_.meeting(), Replacement::OpenedFile, window_.boxes()))
+    if (!document_.agreesToReplace(Replacement::OpenedFile, context_.boxes()))
         return;
     if (!setAside())
         return;
     const std::optional<QString> chosen =
-        services_.openDialog->ask(window_.widget, openPath_.isEmpty() ? lastFolder() : openPath_);
+        context_.services().openDialog->ask(context_.window(), openPath_.isEmpty() ? lastFolder() : openPath_);
     if (!chosen)
         return;
     // Taken before reading: a change made meanwhile shows as one at the next write.
@@ -163,39 +148,30 @@ void FileCommands::open()
         throw *failure;
     rememberFolder(*chosen);
     if (auto* meeting = std::get_if<Meeting>(&std::get<MeetingOrReport>(read))) {
-        if (auto refused = engine_.adoptMeeting(*meeting))
-            throw UiError(QString::fromStdString(refused->message));
+        if (auto refused = document_.adoptOpened(*meeting, *chosen))
+            throw uiErrorOf(*refused);
         onDisk_ = print;
         asOnDisk_ = *meeting;
-        meetingPath_ = *chosen;
         openPath_ = *chosen;
-        modified_ = false;
-        racedHeatsUnknown_ = false;
-        updateTitle();
         window_.showOpened(QFileInfo(*chosen).fileName());
         return;
     }
     const ReadReport& report = std::get<ReadReport>(std::get<MeetingOrReport>(read));
-    engine_.adoptGrid(report.params, *report.grid);
     openPath_ = *chosen;
-    if (services_.openSettings)
-        giveNames(engine_, loadNames(*services_.openSettings())); // a report names nobody: the names typed last
-    // A report is a new meeting: no file holds it, and its raced heats are asked when they matter.
-    meetingPath_.clear();
-    modified_ = true;
-    racedHeatsUnknown_ = true;
-    updateTitle();
+    // A report is a new meeting that names nobody: the names typed last. No
+    // file holds it, and its raced heats are asked when they matter.
+    document_.adoptReport(report.params, *report.grid, loadNames(*context_.settings()));
     window_.showOpened(QFileInfo(*chosen).fileName());
     // A hand-edited report opens all the same; the organiser hears what it breaks.
     if (!report.warnings.isEmpty())
-        showInformation(openedReportWarning(report.warnings), window_.boxes());
+        showInformation(openedReportWarning(report.warnings), context_.boxes());
 }
 
 bool FileCommands::saveMeeting()
 {
-    if (!engine_.lastRun())
+    if (!document_.hasMeeting())
         return false;
-    const Meeting meeting = engine_.meeting();
+    const Meeting meeting = document_.meeting();
     const std::optional<QString> path = askMeetingPath(meeting);
     if (!path)
         return false;
@@ -205,7 +181,7 @@ bool FileCommands::saveMeeting()
 
 bool FileCommands::saveNow(const Meeting& meeting)
 {
-    QString path = meetingPath_;
+    QString path = document_.path();
     if (path.isEmpty()) {
         const std::optional<QString> chosen = askMeetingPath(meeting);
         if (!chosen)
@@ -218,13 +194,13 @@ bool FileCommands::saveNow(const Meeting& meeting)
 
 std::optional<QString> FileCommands::askMeetingPath(const Meeting& meeting)
 {
-    QString preset = meetingPath_;
+    QString preset = document_.path();
     if (preset.isEmpty()) {
         const QString title = QString::fromStdString(meeting.title).remove(QRegularExpression(QStringLiteral("[\\\\/:*?\"<>|]")));
         preset = QDir(lastFolder()).filePath((title.isEmpty() ? QStringLiteral("Встреча") : title)
                                              + QStringLiteral(".tarvelon"));
     }
-    const std::optional<QString> chosen = services_.meetingDialog->ask(window_.widget, preset);
+    const std::optional<QString> chosen = context_.services().meetingDialog->ask(context_.window(), preset);
     if (!chosen)
         return std::nullopt;
     return withDefaultExtension(*chosen, QString::fromLatin1(MeetingFileExtension));
@@ -240,16 +216,12 @@ void FileCommands::writeMeeting(const QString& path, const Meeting& meeting)
     if (auto failure = saveMeetingFile(path, written))
         throw *failure;
     rememberOnDisk(path, written);
-    if (!(written == meeting)) {
-        // The file held changes of another program: the window shows them too.
-        if (auto refused = engine_.adoptMeeting(written))
-            throw UiError(QString::fromStdString(refused->message));
-        window_.showOpened(QFileInfo(path).fileName());
-    }
     rememberFolder(path);
-    meetingPath_ = path;
-    modified_ = false;
-    updateTitle();
+    if (auto refused = document_.adoptSaved(written, path))
+        throw uiErrorOf(*refused);
+    // The file held changes of another program: the window shows them too.
+    if (!(written == meeting))
+        window_.showOpened(QFileInfo(path).fileName());
 }
 
 void FileCommands::rememberOnDisk(const QString& path, const Meeting& meeting)
@@ -262,7 +234,7 @@ Meeting FileCommands::withChangesOnDisk(const QString& path, const Meeting& meet
 {
     // Only the file this window read is compared; another one the user chose
     // to write over in the save dialog.
-    if (meetingPath_.isEmpty() || !onDisk_.exists || fileIdentity(path) != fileIdentity(meetingPath_))
+    if (document_.path().isEmpty() || !onDisk_.exists || fileIdentity(path) != fileIdentity(document_.path()))
         return meeting;
     // A file removed meanwhile holds nothing to lose: the meeting is written anew.
     const FileFingerprint now = fileFingerprint(path);
@@ -289,7 +261,7 @@ Meeting FileCommands::withChangesOnDisk(const QString& path, const Meeting& meet
                            "Записать результат из окна? «Отмена» оставит результат из файла.")
                 .arg(heat)
                 .arg(file, typing(other), typing(ours));
-        return window_.boxes().show(title, text, MessageBoxes::Icon::None, MessageBoxes::Buttons::OkCancel)
+        return context_.boxes().show(title, text, MessageBoxes::Icon::None, MessageBoxes::Buttons::OkCancel)
                == MessageBoxes::Answer::Ok;
     };
     questions.keepOurPlan = [&] {
@@ -298,7 +270,7 @@ Meeting FileCommands::withChangesOnDisk(const QString& path, const Meeting& meet
                            "и в окне они тоже изменены.\n\n"
                            "Записать их из окна? «Отмена» оставит их такими, как в файле.")
                 .arg(file);
-        return window_.boxes().show(title, text, MessageBoxes::Icon::None, MessageBoxes::Buttons::OkCancel)
+        return context_.boxes().show(title, text, MessageBoxes::Icon::None, MessageBoxes::Buttons::OkCancel)
                == MessageBoxes::Answer::Ok;
     };
     const Meeting merged = mergeMeetings(asOnDisk_, meeting, theirs, questions);
@@ -311,11 +283,11 @@ Meeting FileCommands::withChangesOnDisk(const QString& path, const Meeting& meet
 
 void FileCommands::saveReport()
 {
-    const std::optional<QString> chosen = services_.saveDialog->ask(window_.widget, savePath_);
+    const std::optional<QString> chosen = context_.services().saveDialog->ask(context_.window(), savePath_);
     if (!chosen)
         return;
     savePath_ = withDefaultExtension(*chosen);
-    if (auto failure = saveReportFile(savePath_, window_.reportLines(), services_.makeReportTarget))
+    if (auto failure = saveReportFile(savePath_, window_.reportLines(), context_.services().makeReportTarget))
         throw *failure;
 }
 
@@ -323,7 +295,7 @@ std::optional<QStringList> FileCommands::linesToPrint() const
 {
     QStringList lines = window_.reportLines();
     if (reportIsEmpty(lines)) {
-        showInformation(emptyReportMessage(), window_.boxes());
+        showInformation(emptyReportMessage(), context_.boxes());
         return std::nullopt;
     }
     return lines;
@@ -335,7 +307,7 @@ PrintHeading FileCommands::printHeading() const
     if (const std::optional<GridParams> params = window_.reportParams())
         heading.counts = PrintHeading::Counts{params->peoples, params->cars, params->heats};
     heading.date = QDate::currentDate();
-    heading.title = QString::fromStdString(engine_.meeting().title);
+    heading.title = QString::fromStdString(document_.meeting().title);
     return heading;
 }
 
@@ -344,7 +316,7 @@ void FileCommands::exportPdf()
     const std::optional<QStringList> lines = linesToPrint();
     if (!lines)
         return;
-    const std::optional<QString> chosen = services_.pdfDialog->ask(window_.widget, pdfPath_);
+    const std::optional<QString> chosen = context_.services().pdfDialog->ask(context_.window(), pdfPath_);
     if (!chosen)
         return;
     pdfPath_ = withDefaultExtension(*chosen, QStringLiteral("pdf"));
@@ -359,49 +331,44 @@ void FileCommands::print()
     const std::optional<QStringList> lines = linesToPrint();
     if (!lines)
         return;
-    if (!services_.printDialog->hasPrinter())
+    PrintDialog& dialog = *context_.services().printDialog;
+    if (!dialog.hasPrinter())
         throw UiError(NoPrinterMessage);
     // A fresh printer every time: one that has failed stays unusable.
     QPrinter printer(QPrinter::HighResolution);
     useReportPage(printer);
     const PrintHeading heading = printHeading();
-    services_.printDialog->exec(window_.widget, printer, [&](QPrinter& target) {
+    dialog.exec(context_.window(), printer, [&](QPrinter& target) {
         if (auto failure = printReport(target, *lines, heading))
             throw *failure;
     });
 }
 
-QString FileCommands::meetingName() const
-{
-    return meetingPath_.isEmpty() ? NewMeetingName : QFileInfo(meetingPath_).fileName();
-}
-
 void FileCommands::updateTitle()
 {
     // The shortcut works with the menu closed: the command is right at every change.
-    saveMeetingAction_->setEnabled(engine_.lastRun().has_value());
-    QWidget* window = window_.widget;
-    if (!engine_.lastRun()) {
+    saveMeetingAction_->setEnabled(document_.hasMeeting());
+    QWidget* window = context_.window();
+    if (!window)
+        return;
+    if (!document_.hasMeeting()) {
         window->setWindowTitle(QStringLiteral("Tarvelon"));
         window->setWindowModified(false);
         return;
     }
     // "[*]" is where Qt shows the "*" of unsaved changes, as desktop documents do.
-    window->setWindowTitle(QStringLiteral("%1[*] — Tarvelon").arg(meetingName()));
-    window->setWindowModified(modified_);
+    window->setWindowTitle(QStringLiteral("%1[*] — Tarvelon").arg(document_.displayName()));
+    window->setWindowModified(document_.isModified());
 }
 
 QString FileCommands::lastFolder() const
 {
-    if (!services_.openSettings)
-        return {};
-    return services_.openSettings()->value(LastFolderKey).toString();
+    return context_.settings()->value(LastFolderKey).toString();
 }
 
 void FileCommands::rememberFolder(const QString& path)
 {
-    if (services_.openSettings)
-        services_.openSettings()->setValue(LastFolderKey, QFileInfo(path).absolutePath());
+    context_.settings()->setValue(LastFolderKey, QFileInfo(path).absolutePath());
 }
 
 } // namespace tarvelon

@@ -7,17 +7,19 @@
 #include "engine/planning/report.h"
 #include "engine/planning/score.h"
 #include "engine/planning/search.h"
+#include "gui/commandcontext.h"
+#include "gui/meetingdocument.h"
 #include "gui/progresswindow.h"
 #include "gui/durationquestion.h"
 #include "gui/errordisplay.h"
 #include "gui/filecommands.h"
 #include "gui/lineupdialog.h"
-#include "gui/meetingloss.h"
-#include "gui/racedaycommands.h"
 #include "gui/reportfiller.h"
 #include "gui/statustext.h"
 
+#include <QAction>
 #include <QDate>
+#include <QMenu>
 #include <QSettings>
 
 #include <memory>
@@ -38,18 +40,39 @@ bool hasReport(const SearchResult& result)
 
 } // namespace
 
-JobCommands::JobCommands(GridEngine& engine, Window window, Services services, FileCommands& files,
-                         RaceDayCommands& raceDay)
-    : QObject(window.widget),
-      engine_(engine),
+JobCommands::JobCommands(CommandContext& context, QMenu& menu, Window window, FileCommands& files)
+    : QObject(context.window()),
+      context_(context),
+      document_(context.document()),
       window_(std::move(window)),
-      services_(services),
+      improve_(menu.addAction(QStringLiteral("&Улучшить расстановку..."))),
+      replan_(menu.addAction(QStringLiteral("&Изменить состав..."))),
       files_(files),
-      raceDay_(raceDay),
       runner_(new SearchRunner(this))
 {
+    improve_->setObjectName(QStringLiteral("N7"));
+    improve_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_U));
+    replan_->setObjectName(QStringLiteral("N21"));
+    connect(improve_, &QAction::triggered, this, [this] { guarded([this] { startImprovement(); }); });
+    connect(replan_, &QAction::triggered, this, [this] { guarded([this] { startReplan(); }); });
+    // Whatever starts a job on the runner, the meeting is the job's until it ends.
+    connect(runner_, &SearchRunner::started, this, [this] { document_.setBusy(true); });
     connect(runner_, &SearchRunner::finished, this, &JobCommands::finishJob);
     connect(runner_, &SearchRunner::failed, this, &JobCommands::failJob);
+    connect(&document_, &MeetingDocument::changed, this, &JobCommands::refresh);
+    refresh();
+}
+
+GridEngine& JobCommands::engine() const
+{
+    return document_.engine();
+}
+
+void JobCommands::refresh()
+{
+    const bool available = document_.hasMeeting() && !document_.isBusy();
+    improve_->setEnabled(available);
+    replan_->setEnabled(available);
 }
 
 JobCommands::~JobCommands()
@@ -82,47 +105,47 @@ void JobCommands::stopForClose()
 
 void JobCommands::startRun()
 {
-    if (runner_->isRunning())
+    if (context_.isBusy())
         return;
     const RunInputs typed = window_.inputs();
-    const std::int32_t cars = toInteger(typed.cars).valueOrThrow();
-    const std::int32_t peoples = toInteger(typed.peoples).valueOrThrow();
-    const std::int32_t heats = toInteger(typed.heats).valueOrThrow();
+    const std::int32_t cars = valueOrThrow(toInteger(typed.cars));
+    const std::int32_t peoples = valueOrThrow(toInteger(typed.peoples));
+    const std::int32_t heats = valueOrThrow(toInteger(typed.heats));
     if (cars > peoples) {
         window_.refuse(QString::fromUtf8(MoreCarsThanPeoples));
         return;
     }
     // A run makes a new meeting: one with heats run is replaced only when the user agrees,
     // and a saved one with unsaved changes is offered for saving first.
-    if (engine_.lastRun() && !agreesToReplace(engine_.meeting(), Replacement::NewRun, window_.boxes()))
+    if (!document_.agreesToReplace(Replacement::NewRun, context_.boxes()))
         return;
-    if (!files_.meetingPath().isEmpty() && !files_.setAside())
+    if (!document_.path().isEmpty() && !files_.setAside())
         return;
 
     enterRunning();
     // The tries are read with the bar already up, as a run always did; a bad text ends it.
-    const Converted<double> tries = toFloat(typed.tries, typed.decimalSeparator);
-    if (tries.failure()) {
+    const Reading<double> tries = toFloat(typed.tries, typed.decimalSeparator);
+    if (const UiError* failure = failureOf(tries)) {
         backToIdle();
-        throw *tries.failure();
+        throw *failure;
     }
-    const GridParams params = makeParams(peoples, cars, heats, *tries.value());
+    const GridParams params = makeParams(peoples, cars, heats, std::get<double>(tries));
     auto refusal = checkParams(params);
     if (!refusal)
-        refusal = engine_.checkRun(params);
+        refusal = engine().checkRun(params);
     if (refusal) {
         backToIdle();
-        showFailure(*refusal, window_.boxes());
+        showFailure(*refusal, context_.boxes());
         return;
     }
     window_.showStatus({});
     runClock_.start();
-    engine_.setDate(QDate::currentDate().toString(Qt::ISODate).toStdString());
+    engine().setDate(QDate::currentDate().toString(Qt::ISODate).toStdString());
     runner_->start(
         [this, params](const std::atomic<bool>& stop, ProgressSink& sink) -> JobOutcome {
-            SearchOutcome outcome{params, engine_.findBestGrid(params, sink, &stop), {}};
+            SearchOutcome outcome{params, engine().findBestGrid(params, sink, &stop), {}};
             if (hasReport(outcome.result) && !closing_)
-                outcome.report = reportLinesOf(params, engine_.grid());
+                outcome.report = reportLinesOf(params, engine().grid());
             return outcome;
         },
         progressPosition());
@@ -130,16 +153,16 @@ void JobCommands::startRun()
 
 void JobCommands::startImprovement()
 {
-    if (runner_->isRunning())
+    if (context_.isBusy())
         return;
-    const std::optional<GridParams>& lastRun = engine_.lastRun();
+    const std::optional<GridParams>& lastRun = document_.params();
     if (!lastRun) {
         window_.refuse(QStringLiteral("Улучшать нечего: сначала расставьте участников кнопкой «Расставить»."));
         return;
     }
     const GridParams params = *lastRun;
     const RunInputs typed = window_.inputs();
-    const auto reads = [](const QString& text, std::int32_t number) { return toInteger(text).value() == number; };
+    const auto reads = [](const QString& text, std::int32_t number) { return valueOf(toInteger(text)) == number; };
     const bool inputsMatch = reads(typed.peoples, params.peoples) && reads(typed.cars, params.cars)
                              && reads(typed.heats, params.heats);
     if (!inputsMatch) {
@@ -149,9 +172,9 @@ void JobCommands::startImprovement()
     }
     if (!files_.ensureRacedHeatsKnown())
         return;
-    const std::unique_ptr<QSettings> store = raceDay_.settings();
+    const std::unique_ptr<QSettings> store = context_.settings();
     const bool restBefore = store->value(QString::fromLatin1(ImproveRestKey), false).toBool();
-    const std::optional<ImproveChoice> choice = services_.duration->ask(window_.widget, {improveSeconds_, restBefore});
+    const std::optional<ImproveChoice> choice = context_.services().durationQuestion->ask(context_.window(), {improveSeconds_, restBefore});
     if (!choice)
         return;
     improveSeconds_ = choice->seconds;
@@ -165,9 +188,9 @@ void JobCommands::startImprovement()
     options.rest = choice->rest;
     runner_->start(
         [this, params, options](const std::atomic<bool>& stop, ProgressSink& sink) -> JobOutcome {
-            ImproveOutcome outcome{params, engine_.improve(options, &stop, &sink), {}, options.rest};
+            ImproveOutcome outcome{params, engine().improve(options, &stop, &sink), {}, options.rest};
             if (!outcome.result.failure && !closing_)
-                outcome.report = reportLinesOf(params, engine_.grid());
+                outcome.report = reportLinesOf(params, engine().grid());
             return outcome;
         },
         progressPosition());
@@ -175,14 +198,14 @@ void JobCommands::startImprovement()
 
 void JobCommands::startReplan()
 {
-    if (runner_->isRunning())
+    if (context_.isBusy())
         return;
-    if (!engine_.lastRun()) {
+    if (!document_.hasMeeting()) {
         window_.refuse(QStringLiteral("Изменять нечего: сначала расставьте участников кнопкой «Расставить» "
                                       "или откройте отчет."));
         return;
     }
-    const std::optional<LineupAnswer> answer = services_.lineup->ask(window_.widget, engine_.meeting());
+    const std::optional<LineupAnswer> answer = context_.services().lineupQuestion->ask(context_.window(), document_.meeting());
     if (!answer)
         return;
 
@@ -192,17 +215,17 @@ void JobCommands::startReplan()
     options.newHeats = answer->newHeats;
     options.seconds = ReplanSeconds;
     // The meeting's rest choice, as last ticked for an improvement, holds for its new heats too.
-    options.rest = raceDay_.settings()->value(QString::fromLatin1(ImproveRestKey), false).toBool();
+    options.rest = context_.settings()->value(QString::fromLatin1(ImproveRestKey), false).toBool();
     const LineupChange change = answer->change;
     const QStringList newcomerNames = answer->newcomerNames;
-    const int firstNewcomer = engine_.lastRun()->peoples + 1;
+    const int firstNewcomer = document_.params()->peoples + 1;
     runner_->start(
         [this, change, options, newcomerNames, firstNewcomer](const std::atomic<bool>& stop,
                                                                ProgressSink& sink) -> JobOutcome {
-            ReplanOutcome outcome{engine_.replan(change, options, &stop, &sink), {}, newcomerNames, firstNewcomer,
+            ReplanOutcome outcome{engine().replan(change, options, &stop, &sink), {}, newcomerNames, firstNewcomer,
                                   options.rest};
             if (!outcome.result.failure && !closing_)
-                outcome.report = reportLinesOf(outcome.result.params, engine_.grid());
+                outcome.report = reportLinesOf(outcome.result.params, engine().grid());
             return outcome;
         },
         progressPosition());
@@ -235,7 +258,7 @@ void JobCommands::finish(const SearchOutcome& ended)
     const SearchResult& result = ended.result;
     if (result.failure) {
         backToIdle();
-        showFailure(*result.failure, window_.boxes());
+        showFailure(*result.failure, context_.boxes());
         return;
     }
     const double seconds = static_cast<double>(runClock_.elapsed()) / 1000.0;
@@ -246,16 +269,15 @@ void JobCommands::finish(const SearchOutcome& ended)
         return;
     }
     window_.showReport(ended.params, ended.report);
-    files_.meetingReplaced();
-    if (window_.meetingReplaced)
-        window_.meetingReplaced();
+    document_.jobChanged(MeetingDocument::Change::Replaced | MeetingDocument::Change::Grid
+                         | MeetingDocument::Change::Results);
     RunSummary summary;
-    summary.totals = meetingTotals(ended.params, engine_.grid());
+    summary.totals = meetingTotals(ended.params, engine().grid());
     summary.lowerBound = scoreLowerBound(ended.params);
     summary.grids = result.gridsMade;
     summary.seconds = seconds;
     summary.stopped = result.stopped;
-    summary.restful = backToBackWhenOrdered(ended.params, engine_.grid()) == 0;
+    summary.restful = backToBackWhenOrdered(ended.params, engine().grid()) == 0;
     window_.showStatus(runStatusText(summary));
 }
 
@@ -263,11 +285,11 @@ void JobCommands::finish(const ImproveOutcome& ended)
 {
     backToIdle();
     if (ended.result.failure) {
-        showFailure(*ended.result.failure, window_.boxes());
+        showFailure(*ended.result.failure, context_.boxes());
         return;
     }
     window_.showReport(ended.params, ended.report);
-    files_.meetingChanged();
+    document_.jobChanged(MeetingDocument::Change::Grid);
     const ImproveResult& improved = ended.result;
     window_.showStatus(improvedStatusText(improved, ended.rest));
 }
@@ -276,26 +298,27 @@ void JobCommands::finish(const ReplanOutcome& ended)
 {
     backToIdle();
     if (ended.result.failure) {
-        showFailure(*ended.result.failure, window_.boxes());
+        showFailure(*ended.result.failure, context_.boxes());
         return;
     }
-    raceDay_.nameFrom(ended.firstNewcomer, ended.newcomerNames);
     window_.showCounts(ended.result.params);
     window_.showReport(ended.result.params, ended.report);
-    files_.lineupChanged();
+    document_.jobChanged(MeetingDocument::Change::Grid);
+    document_.nameFrom(ended.firstNewcomer, ended.newcomerNames);
     window_.showStatus(replannedStatusText(ended.result, ended.rest));
     if (ended.result.carExcess > 0)
         showInformation(QStringLiteral("Не удалось раздать машины поровну: лишних поездок на той же машине — %1. "
                                        "Попробуйте другое число новых заездов.")
                             .arg(ended.result.carExcess),
-                        window_.boxes());
+                        context_.boxes());
 }
 
 void JobCommands::enterRunning()
 {
+    document_.setBusy(true);
     window_.enterRunning();
     if (progress_)
-        progress_->showCentredOn(window_.widget);
+        progress_->showCentredOn(context_.window());
 }
 
 void JobCommands::backToIdle()
@@ -303,6 +326,7 @@ void JobCommands::backToIdle()
     if (progress_)
         progress_->hide();
     window_.backToIdle();
+    document_.setBusy(false);
 }
 
 } // namespace tarvelon

@@ -12,16 +12,15 @@
 #include <exception>
 #include <functional>
 
-class QWidget;
+class QAction;
+class QMenu;
 
 namespace tarvelon {
 
-class DurationQuestion;
+class CommandContext;
 class FileCommands;
 class GridEngine;
-class LineupQuestion;
-class MessageBoxes;
-class RaceDayCommands;
+class MeetingDocument;
 class ProgressWindow;
 
 // The texts of a run's four inputs, as typed.
@@ -35,12 +34,12 @@ struct RunInputs {
 
 // The three long jobs of the window: a run, an improvement and a re-plan.
 // Each starts on the worker, shows the progress window, and when it ends
-// shows what it came to through the window and marks the meeting changed.
+// shows what it came to through the window and hands the meeting to the
+// document. The document is busy from the start of a job to its end.
 class JobCommands : public QObject {
     Q_OBJECT
 public:
     struct Window {
-        QWidget* widget = nullptr;
         std::function<RunInputs()> inputs;
         // While a job runs the window's inputs and menu wait; back to idle after.
         std::function<void()> enterRunning;
@@ -51,21 +50,15 @@ public:
         std::function<void(const QString&)> showStatus;
         // The program's own refusal: a box with OK and Cancel that ends the command.
         std::function<void(const QString&)> refuse;
-        std::function<MessageBoxes&()> boxes;
-        // A run put a new meeting in the place of the one shown.
-        std::function<void()> meetingReplaced;
-    };
-    struct Services {
-        DurationQuestion* duration = nullptr;
-        LineupQuestion* lineup = nullptr;
     };
 
-    JobCommands(GridEngine& engine, Window window, Services services, FileCommands& files, RaceDayCommands& raceDay);
+    // Adds "Улучшить расстановку..." and "Изменить состав..." to `menu`; the
+    // run itself is the window's button.
+    JobCommands(CommandContext& context, QMenu& menu, Window window, FileCommands& files);
     // Stops a job still running and waits for it: no worker outlives the window.
     ~JobCommands() override;
 
     void setProgressWindow(ProgressWindow& progress);
-    bool isRunning() const { return runner_->isRunning(); }
 
     // Each throws the user error of input that does not convert; refusals are shown.
     void startRun();
@@ -85,12 +78,16 @@ private:
     void enterRunning();
     void backToIdle();
     std::int32_t progressPosition() const;
+    // Improving and changing the lineup need a meeting and no job under way.
+    void refresh();
+    GridEngine& engine() const;
 
-    GridEngine& engine_;
+    CommandContext& context_;
+    MeetingDocument& document_;
     Window window_;
-    Services services_;
+    QAction* const improve_;
+    QAction* const replan_;
     FileCommands& files_;
-    RaceDayCommands& raceDay_;
     SearchRunner* const runner_;
     ProgressWindow* progress_ = nullptr;
     double improveSeconds_ = 10.0;

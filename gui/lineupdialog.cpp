@@ -1,5 +1,7 @@
 #include "gui/lineupdialog.h"
 
+#include "engine/day/participantname.h"
+
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
@@ -76,8 +78,8 @@ LineupDialog::LineupDialog(const GridParams& params, const HeatTable& grid, cons
     leaving_->setObjectName(QStringLiteral("Leaving"));
     leaving_->setAccessibleName(QStringLiteral("Уходят"));
     for (int p = 1; p <= params.peoples; ++p) {
-        const QString name = names.nameOf(p);
-        const QString shown = name.isEmpty() ? QString::number(p) : QStringLiteral("%1. %2").arg(p).arg(name);
+        const QString shown = QString::fromStdString(
+            participantDisplayName(p, names.nameOf(p).toStdString(), NameForm::NumberDotName));
         auto* item = new QListWidgetItem(shown, leaving_);
         item->setData(Qt::UserRole, p);
         item->setFlags(Qt::ItemIsUserCheckable | Qt::ItemIsEnabled | Qt::ItemIsSelectable);
@@ -146,6 +148,7 @@ LineupDialog::LineupDialog(const Meeting& meeting, QWidget* parent)
     heatsRun_->setMinimum(meeting.racedHeats);
     heatsRun_->setValue(meeting.racedHeats);
     const std::vector<bool> left = leaversOf(meeting);
+    const ParticipantNames names = namesOfMeeting(meeting);
     const QSignalBlocker quiet(leaving_);
     for (int row = 0; row < leaving_->count(); ++row) {
         QListWidgetItem* item = leaving_->item(row);
@@ -153,7 +156,8 @@ LineupDialog::LineupDialog(const Meeting& meeting, QWidget* parent)
         if (p < static_cast<int>(left.size()) && left[p]) {
             item->setCheckState(Qt::Checked);
             item->setFlags(Qt::ItemIsSelectable);
-            item->setText(item->text() + QStringLiteral(" (ушел)"));
+            item->setText(QString::fromStdString(
+                participantDisplayName(p, names.nameOf(p).toStdString(), NameForm::NumberDotName, NameNote::Left)));
         }
     }
     refreshCounts();

@@ -12,18 +12,15 @@
 #include "engine/planning/score.h"
 #include "gui/aboutwindow.h"
 #include "gui/progresswindow.h"
-#include "gui/durationquestion.h"
 #include "gui/errordisplay.h"
-#include "gui/givenormade.h"
+#include "gui/filecommands.h"
 #include "gui/jobcommands.h"
-#include "gui/lineupdialog.h"
 #include "gui/manualkeys.h"
-#include "gui/meetingquestions.h"
-#include "gui/opendialog.h"
-#include "gui/printdialog.h"
-#include "gui/programsettings.h"
+#include "gui/meetingdocument.h"
+#include "gui/racedaycommands.h"
+#include "gui/resultscommands.h"
+#include "gui/seasoncommands.h"
 #include "gui/reportfiller.h"
-#include "gui/savedialog.h"
 #include "gui/searchrunner.h"
 #include "gui/statustext.h"
 #include "print/reportprinter.h"
@@ -89,7 +86,7 @@ const QString EmptyReportHint = QStringLiteral(
     "сравнить) и нажмите «Расставить» или Enter.");
 } // namespace
 
-MainWindow::MainWindow(GridEngine& engine, MainWindowServices services, QWidget* parent)
+MainWindow::MainWindow(CommandContext& context, QWidget* parent)
     : QMainWindow(parent),
       reportBox_(new QPlainTextEdit(this)),
       inputPanel_(new QWidget(this)),
@@ -103,48 +100,22 @@ MainWindow::MainWindow(GridEngine& engine, MainWindowServices services, QWidget*
       triesList_(new QComboBox(inputPanel_)),
       runButton_(new QPushButton(QStringLiteral("Расставить"), inputPanel_)),
       menu_(menuBar()->addMenu(QStringLiteral("&Меню"))),
-      saveReportAction_(menu_->addAction(QStringLiteral("&Сохранить результаты..."))),
-      pdfAction_(menu_->addAction(QStringLiteral("&Экспорт в PDF..."))),
-      printAction_(menu_->addAction(QStringLiteral("&Печать..."))),
-      improveAction_(menu_->addAction(QStringLiteral("&Улучшить расстановку..."))),
-      menuSeparator_(menu_->addSeparator()),
-      exitAction_(menu_->addAction(QStringLiteral("&Выход..."))),
       aboutAction_(menuBar()->addAction(QStringLiteral("&О программе..."))),
       statusText_(new QLabel(statusBar())),
       stopKey_(new QShortcut(QKeySequence(Qt::Key_Escape), this)),
-      openAction_(new QAction(QStringLiteral("&Открыть..."), this)),
-      replanAction_(new QAction(QStringLiteral("&Изменить состав..."), this)),
-      engine_(engine),
-      services_(std::move(services)),
+      context_(context),
       decimalSeparator_(new DecimalSeparator(systemDecimalSeparator, this)),
       reportFiller_(new ReportFiller(*reportBox_))
 {
-    services_.saveDialog = givenOrMade<QtSaveDialog>(services_.saveDialog, ownSaveDialog_);
-    services_.pdfDialog = givenOrMade<QtSaveDialog>(services_.pdfDialog, ownPdfDialog_, QtSaveDialog::Kind::Pdf);
-    services_.printDialog = givenOrMade<QtPrintDialog>(services_.printDialog, ownPrintDialog_);
-    services_.durationQuestion = givenOrMade<QtDurationQuestion>(services_.durationQuestion, ownDurationQuestion_);
-    services_.openDialog = givenOrMade<QtOpenDialog>(services_.openDialog, ownOpenDialog_);
-    services_.lineupQuestion = givenOrMade<QtLineupQuestion>(services_.lineupQuestion, ownLineupQuestion_);
-    services_.meetingDialog =
-        givenOrMade<QtSaveDialog>(services_.meetingDialog, ownMeetingDialog_, QtSaveDialog::Kind::Meeting);
-    services_.saveChangesQuestion =
-        givenOrMade<QtSaveChangesQuestion>(services_.saveChangesQuestion, ownSaveChangesQuestion_);
-    services_.racedHeatsQuestion =
-        givenOrMade<QtRacedHeatsQuestion>(services_.racedHeatsQuestion, ownRacedHeatsQuestion_);
-    services_.manual = givenOrMade<ManualKeys>(services_.manual, ownManual_);
-    for (ManualKeys** other : {&services_.results.manual, &services_.board.manual}) {
-        if (!*other)
-            *other = services_.manual;
-    }
-
+    // Every command's dialogs and boxes stand on this window.
+    context_.setWindow(this);
     setObjectName(QStringLiteral("Form1"));
     setFont(formFont(font()));
     setUpMemo();
     setUpPanel();
-    setUpMenu();
     setUpWindow();
     setUpStatusBar();
-    services_.manual->bind(*this, manualSection::Grid);
+    context_.services().manual->bind(*this, manualSection::Grid);
 
     // Connected after the initial texts are in place: filling them in is not
     // an edit, so the stored heat counts stay until the user types.
@@ -152,45 +123,17 @@ MainWindow::MainWindow(GridEngine& engine, MainWindowServices services, QWidget*
     connect(carsEdit_, &QLineEdit::textChanged, this, &MainWindow::participantsChanged);
     connect(runButton_, &QPushButton::clicked, this, &MainWindow::runClick);
     connect(reportBox_, &QPlainTextEdit::textChanged, this, &MainWindow::reportEdited);
-    connect(improveAction_, &QAction::triggered, this, &MainWindow::improveClick);
-    connect(exitAction_, &QAction::triggered, this, &MainWindow::exitClick);
     connect(aboutAction_, &QAction::triggered, this, &MainWindow::aboutClick);
-    connect(replanAction_, &QAction::triggered, this, &MainWindow::replanClick);
+
+    // Each command adds its own items to the menu, in the menu's order.
     FileCommands::Window fileWindow;
-    fileWindow.widget = this;
     fileWindow.reportLines = [this] { return reportLines(); };
     fileWindow.reportParams = [this] { return reportParams_; };
     fileWindow.showOpened = [this](const QString& fileName) { showOpened(fileName); };
-    fileWindow.isRunning = [this] { return isRunning(); };
-    fileWindow.boxes = [this]() -> MessageBoxes& { return boxes(); };
     fileWindow.showStatus = [this](const QString& text) { showStatus(text); };
-    // Filled before it is shared: every command keeps the user's settings in the one store.
-    if (!services_.raceDay.openSettings)
-        services_.raceDay.openSettings = programSettings;
-    FileServices fileServices;
-    fileServices.saveDialog = services_.saveDialog;
-    fileServices.pdfDialog = services_.pdfDialog;
-    fileServices.meetingDialog = services_.meetingDialog;
-    fileServices.printDialog = services_.printDialog;
-    fileServices.openDialog = services_.openDialog;
-    fileServices.saveChanges = services_.saveChangesQuestion;
-    fileServices.racedHeats = services_.racedHeatsQuestion;
-    fileServices.makeReportTarget = services_.makeReportTarget;
-    fileServices.openSettings = services_.raceDay.openSettings;
-    files_ = new FileCommands(engine_, fileWindow, *menu_, {openAction_, saveReportAction_, pdfAction_, printAction_}, fileServices);
-
-    RaceDayCommands::Window raceDayWindow;
-    raceDayWindow.widget = this;
-    raceDayWindow.showReport = [this](const GridParams& params) { showReport(params); };
-    raceDayWindow.isRunning = [this] { return isRunning(); };
-    raceDayWindow.peoples = [this] { return toInteger(participantsEdit_->text()).value().value_or(0); };
-    raceDayWindow.beforeChange = [this] { return files_->ensureRacedHeatsKnown(); };
-    raceDayWindow.changed = [this] { files_->meetingChanged(); };
-    raceDayWindow.showStatus = [this](const QString& text) { showStatus(text); };
-    raceDay_ = new RaceDayCommands(engine_, raceDayWindow, *menu_, menuSeparator_, services_.raceDay);
+    files_ = new FileCommands(context_, *menu_, fileWindow);
 
     JobCommands::Window jobWindow;
-    jobWindow.widget = this;
     jobWindow.inputs = [this] {
         return RunInputs{participantsEdit_->text(), carsEdit_->text(), heatsList_->currentText(), triesList_->currentText(),
                          decimalSeparator()};
@@ -201,20 +144,19 @@ MainWindow::MainWindow(GridEngine& engine, MainWindowServices services, QWidget*
     jobWindow.showCounts = [this](const GridParams& params) { showCounts(params); };
     jobWindow.showStatus = [this](const QString& text) { showStatus(text); };
     jobWindow.refuse = [this](const QString& text) { refuse(text); };
-    jobWindow.boxes = [this]() -> MessageBoxes& { return boxes(); };
-    jobWindow.meetingReplaced = [this] { results_->meetingReplaced(); };
-    jobs_ = new JobCommands(engine_, jobWindow, {services_.durationQuestion, services_.lineupQuestion}, *files_,
-                            *raceDay_);
+    jobs_ = new JobCommands(context_, *menu_, jobWindow, *files_);
     connect(stopKey_, &QShortcut::activated, jobs_, &JobCommands::requestStop);
-    results_ = new ResultsCommands(engine_,
-                                   {this, [this] { return isRunning(); },
-                                    [this](const Meeting& meeting) { return files_->saveNow(meeting); },
-                                    [this] { files_->meetingChanged(); }},
-                                   *menu_, menuSeparator_, services_.results);
-    new SeasonCommands(this, *menu_, menuSeparator_, services_.season);
-    if (!services_.board.openSettings)
-        services_.board.openSettings = services_.raceDay.openSettings;
-    board_ = new BoardCommands(engine_, {this, [this] { return isRunning(); }}, *menu_, menuSeparator_, services_.board);
+
+    RaceDayCommands::Window raceDayWindow;
+    raceDayWindow.showReport = [this](const GridParams& params) { showReport(params); };
+    raceDayWindow.peoples = [this] { return valueOf(toInteger(participantsEdit_->text())).value_or(0); };
+    raceDayWindow.beforeChange = [this] { return files_->ensureRacedHeatsKnown(); };
+    raceDayWindow.showStatus = [this](const QString& text) { showStatus(text); };
+    new RaceDayCommands(context_, *menu_, raceDayWindow);
+    new ResultsCommands(context_, *menu_, *files_);
+    new SeasonCommands(context_, *menu_);
+    board_ = new BoardCommands(context_, *menu_);
+    setUpMenu();
 }
 
 MainWindow::~MainWindow()
@@ -230,7 +172,12 @@ void MainWindow::setProgressWindow(ProgressWindow& progress)
 
 bool MainWindow::isRunning() const
 {
-    return jobs_->isRunning();
+    return context_.isBusy();
+}
+
+MeetingDocument& MainWindow::document() const
+{
+    return context_.document();
 }
 
 void MainWindow::setUpMemo()
@@ -344,24 +291,12 @@ void MainWindow::setUpPanel()
 void MainWindow::setUpMenu()
 {
     menu_->setObjectName(QStringLiteral("N6"));
-    saveReportAction_->setObjectName(QStringLiteral("N4"));
-    saveReportAction_->setShortcut(QKeySequence::Save);
-    pdfAction_->setObjectName(QStringLiteral("N8"));
-    printAction_->setObjectName(QStringLiteral("N9"));
-    printAction_->setShortcut(QKeySequence::Print);
-    improveAction_->setObjectName(QStringLiteral("N7"));
-    improveAction_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_U));
-    updateImproveItem();
+    menuSeparator_ = menu_->addSeparator();
     menuSeparator_->setObjectName(QStringLiteral("N2"));
+    exitAction_ = menu_->addAction(QStringLiteral("&Выход..."));
     exitAction_->setObjectName(QStringLiteral("N3"));
+    connect(exitAction_, &QAction::triggered, this, &MainWindow::exitClick);
     aboutAction_->setObjectName(QStringLiteral("N1"));
-    openAction_->setObjectName(QStringLiteral("N20"));
-    openAction_->setShortcut(QKeySequence::Open);
-    menu_->insertAction(saveReportAction_, openAction_);
-    replanAction_->setObjectName(QStringLiteral("N21"));
-    // Only a grid can be changed.
-    replanAction_->setEnabled(false);
-    menu_->insertAction(menuSeparator_, replanAction_);
 }
 
 void MainWindow::setUpWindow()
@@ -396,13 +331,12 @@ QChar MainWindow::decimalSeparator() const
 
 MessageBoxes& MainWindow::boxes() const
 {
-    // Looked up when shown, so that boxes put in use later count too.
-    return services_.messageBoxes ? *services_.messageBoxes : messageBoxes();
+    return context_.boxes();
 }
 
 void MainWindow::refuse(const QString& text) const
 {
-    boxes().show(QString::fromUtf8(RefusalTitle), text, MessageBoxes::Icon::None, MessageBoxes::Buttons::OkCancel);
+    showUiError(UiError(text, UiError::Kind::Refused), boxes());
 }
 
 QStringList MainWindow::reportLines() const
@@ -427,11 +361,6 @@ void MainWindow::runClick()
 void MainWindow::participantsChanged()
 {
     guarded([this] { refreshHeatsList(); });
-}
-
-void MainWindow::improveClick()
-{
-    guarded([this] { jobs_->startImprovement(); });
 }
 
 void MainWindow::exitClick()
@@ -463,11 +392,6 @@ void MainWindow::reportEdited()
         if (reportBox_->document()->isEmpty())
             reportParams_.reset();
     });
-}
-
-void MainWindow::replanClick()
-{
-    guarded([this] { jobs_->startReplan(); });
 }
 
 void MainWindow::closeEvent(QCloseEvent* event)
@@ -536,8 +460,8 @@ bool MainWindow::typeIntoHeats(const QKeyEvent& key)
 void MainWindow::refreshHeatsList()
 {
     // Both read before the list changes: a text that is no number keeps the old list.
-    const std::int32_t cars = toInteger(carsEdit_->text()).valueOrThrow();
-    const std::int32_t peoples = toInteger(participantsEdit_->text()).valueOrThrow();
+    const std::int32_t cars = valueOrThrow(toInteger(carsEdit_->text()));
+    const std::int32_t peoples = valueOrThrow(toInteger(participantsEdit_->text()));
     const QStringList counts = offeredHeatCounts(peoples, cars);
     heatsList_->clear();
     heatsList_->addItems(counts);
@@ -546,7 +470,7 @@ void MainWindow::refreshHeatsList()
 
 void MainWindow::showReport(const GridParams& params)
 {
-    showReport(params, reportLinesOf(params, engine_.grid()));
+    showReport(params, reportLinesOf(params, context_.document().engine().grid()));
 }
 
 void MainWindow::showReport(const GridParams& params, QStringList lines)
@@ -561,25 +485,21 @@ void MainWindow::enterRunning()
     runButton_->setEnabled(false);
     inputPanel_->setEnabled(false);
     menuBar()->setEnabled(false);
-    improveAction_->setEnabled(false);
     reportBox_->setReadOnly(true);
     stopKey_->setEnabled(true);
 }
 
 void MainWindow::showOpened(const QString& fileName)
 {
-    const GridParams params = *engine_.lastRun();
+    const MeetingDocument& document = context_.document();
+    const GridParams params = *document.params();
     showCounts(params);
     showReport(params);
-    const Meeting meeting = engine_.meeting();
+    const Meeting& meeting = document.meeting();
     RunSummary summary;
-    summary.totals = meetingTotals(params, engine_.grid());
+    summary.totals = meetingTotals(params, document.engine().grid());
     summary.lowerBound = meetingLowerBound(meeting);
     showStatus(openedStatusText(fileName, meeting.racedHeats, summary));
-    updateImproveItem();
-    raceDay_->refresh();
-    results_->meetingReplaced();
-    board_->refresh();
 }
 
 void MainWindow::showCounts(const GridParams& params)
@@ -603,10 +523,6 @@ void MainWindow::backToIdle()
     menuBar()->setEnabled(true);
     inputPanel_->setEnabled(true);
     runButton_->setEnabled(true);
-    updateImproveItem();
-    raceDay_->refresh();
-    results_->refresh();
-    board_->refresh();
     if (focusBeforeRun_)
         focusBeforeRun_->setFocus();
     focusBeforeRun_.clear();
@@ -619,12 +535,6 @@ void MainWindow::showStatus(const QString& text)
     // The text is the label's accessible name: screen readers are told it changed.
     QAccessibleEvent changed(statusText_, QAccessible::NameChanged);
     QAccessible::updateAccessibility(&changed);
-}
-
-void MainWindow::updateImproveItem()
-{
-    improveAction_->setEnabled(engine_.lastRun().has_value());
-    replanAction_->setEnabled(engine_.lastRun().has_value());
 }
 
 } // namespace tarvelon

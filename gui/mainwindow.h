@@ -1,12 +1,8 @@
 #pragma once
 
-#include "base/reportfile.h"
+#include "engine/planning/grid.h"
 #include "gui/boardcommands.h"
-#include "engine/planning/search.h"
-#include "gui/filecommands.h"
-#include "gui/racedaycommands.h"
-#include "gui/resultscommands.h"
-#include "gui/seasoncommands.h"
+#include "gui/commandcontext.h"
 
 #include <QElapsedTimer>
 #include <QMainWindow>
@@ -30,64 +26,23 @@ class QShortcut;
 namespace tarvelon {
 
 class DecimalSeparator;
+class FileCommands;
 class JobCommands;
-class DurationQuestion;
-class LineupQuestion;
-class ManualKeys;
-class OpenDialog;
+class MeetingDocument;
 class MessageBoxes;
-class PrintDialog;
-class RacedHeatsQuestion;
-class SaveChangesQuestion;
+class RaceDayCommands;
 class ReportFiller;
-class SaveDialog;
+class ResultsCommands;
 class AboutWindow;
 class ProgressWindow;
 
-// What the main window asks of the world, each replaceable so that tests can
-// answer instead of a person. A null dialog or question stands for the
-// system's own, which the window then makes for itself.
-struct MainWindowServices {
-    // "Сохранить результаты...": where the text goes.
-    SaveDialog* saveDialog = nullptr;
-    // "Экспорт в PDF...": where the PDF goes.
-    SaveDialog* pdfDialog = nullptr;
-    PrintDialog* printDialog = nullptr;
-    // "Улучшить расстановку...": for how long.
-    DurationQuestion* durationQuestion = nullptr;
-    // The window's own refusals and notices; null: the boxes in use, as the
-    // error display shows the failures of the handlers.
-    MessageBoxes* messageBoxes = nullptr;
-    // Where the save command writes; the atomic file unless a fault drill replaces it.
-    ReportTargetFactory makeReportTarget = atomicFileTarget;
-    // "Открыть...": which report to read.
-    OpenDialog* openDialog = nullptr;
-    // "Изменить состав...": what changed on the day.
-    LineupQuestion* lineupQuestion = nullptr;
-    // "Сохранить встречу...": where the meeting file goes.
-    SaveDialog* meetingDialog = nullptr;
-    // "Сохранить изменения во встрече?" before unsaved changes are lost.
-    SaveChangesQuestion* saveChangesQuestion = nullptr;
-    // How many heats of an opened report were run.
-    RacedHeatsQuestion* racedHeatsQuestion = nullptr;
-    // Heat order, names, CSV and start chart.
-    RaceDayServices raceDay{};
-    // Results of the day and the scoring rules.
-    ResultsServices results{};
-    // "Чемпионат...".
-    SeasonServices season{};
-    // "Табло".
-    BoardServices board{};
-    // F1 in the main window, and in the results and board windows unless they have their own.
-    ManualKeys* manual = nullptr;
-};
-
 // The main window: the report box, the four inputs of a run, the run button
-// and the menu. Handlers are private slots, each run through the error guard.
+// and the menu, whose commands reach the meeting through `context`. Handlers
+// are private slots, each run through the error guard.
 class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
-    explicit MainWindow(GridEngine& engine, MainWindowServices services = {}, QWidget* parent = nullptr);
+    explicit MainWindow(CommandContext& context, QWidget* parent = nullptr);
     ~MainWindow() override;
 
     // The board's commands and windows.
@@ -100,6 +55,7 @@ public:
 
     // A run is under way on the worker; the window waits for it.
     bool isRunning() const;
+    MeetingDocument& document() const;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -109,12 +65,10 @@ protected:
 private slots:
     void runClick();
     void participantsChanged();
-    void improveClick();
     void exitClick();
     void aboutClick();
     void firstShow();
     void reportEdited();
-    void replanClick();
 
 private:
     void setUpMemo();
@@ -139,9 +93,7 @@ private:
     void showReport(const GridParams& params);
     void showReport(const GridParams& params, QStringList lines);
     void showStatus(const QString& text);
-    // Improving needs a grid made by a run.
-    void updateImproveItem();
-    // Shows the engine's meeting just opened from `fileName`.
+    // Shows the document's meeting just opened from `fileName`.
     void showOpened(const QString& fileName);
     // The counts of a grid that no run of the inputs made (a report read, a
     // re-planned meeting), shown in the inputs; a heat count the list does not offer is added.
@@ -160,39 +112,19 @@ private:
     QComboBox* const triesList_;
     QPushButton* const runButton_;
     QMenu* const menu_;
-    QAction* const saveReportAction_;
-    QAction* const pdfAction_;
-    QAction* const printAction_;
-    QAction* const improveAction_;
-    QAction* const menuSeparator_;
-    QAction* const exitAction_;
     QAction* const aboutAction_;
     QLabel* const statusText_;
     QShortcut* const stopKey_;
-    QAction* const openAction_;
-    QAction* const replanAction_;
+    QAction* menuSeparator_ = nullptr;
+    QAction* exitAction_ = nullptr;
 
-    GridEngine& engine_;
-    // Every dialog and question filled in: the given ones or the window's own below.
-    MainWindowServices services_;
-    std::unique_ptr<SaveDialog> ownSaveDialog_;
-    std::unique_ptr<SaveDialog> ownPdfDialog_;
-    std::unique_ptr<PrintDialog> ownPrintDialog_;
-    std::unique_ptr<DurationQuestion> ownDurationQuestion_;
-    std::unique_ptr<OpenDialog> ownOpenDialog_;
-    std::unique_ptr<LineupQuestion> ownLineupQuestion_;
-    std::unique_ptr<SaveDialog> ownMeetingDialog_;
-    std::unique_ptr<SaveChangesQuestion> ownSaveChangesQuestion_;
-    std::unique_ptr<RacedHeatsQuestion> ownRacedHeatsQuestion_;
-    std::unique_ptr<ManualKeys> ownManual_;
+    CommandContext& context_;
     DecimalSeparator* const decimalSeparator_;
     AboutWindow* about_ = nullptr;
     // Puts long reports into reportBox_ by slices; readers of the box wait for the rest.
     ReportFiller* const reportFiller_;
-    RaceDayCommands* raceDay_ = nullptr;
     FileCommands* files_ = nullptr;
     JobCommands* jobs_ = nullptr;
-    ResultsCommands* results_ = nullptr;
     BoardCommands* board_ = nullptr;
     // The counts of the run whose report the box shows; gone once the box is emptied.
     std::optional<GridParams> reportParams_;

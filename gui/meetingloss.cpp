@@ -1,7 +1,6 @@
 #include "gui/meetingloss.h"
 
 #include "engine/day/meeting.h"
-#include "gui/errordisplay.h"
 
 #include <algorithm>
 
@@ -51,17 +50,6 @@ QString replacingQuestion(const MeetingLoss& loss, Replacement by)
     text += by == Replacement::NewRun ? QStringLiteral(" Начать новую встречу?")
                                       : QStringLiteral(" Открыть другой файл вместо нее?");
     return text;
-}
-
-bool agreesToReplace(const Meeting& meeting, Replacement by, MessageBoxes& boxes)
-{
-    const std::optional<MeetingLoss> loss = lossOfReplacing(meeting);
-    if (!loss)
-        return true;
-    // Cancel is the default: Enter pressed once more must not replace the day's meeting.
-    return boxes.show(applicationTitle(), replacingQuestion(*loss, by), MessageBoxes::Icon::None,
-                      MessageBoxes::Buttons::OkCancelDefaultCancel)
-           == MessageBoxes::Answer::Ok;
 }
 
 } // namespace tarvelon

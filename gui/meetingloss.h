@@ -7,7 +7,6 @@
 
 namespace tarvelon {
 
-class MessageBoxes;
 struct Meeting;
 
 // What replacing the meeting on screen would lose: the heats already run
@@ -27,9 +26,5 @@ enum class Replacement { NewRun, OpenedFile };
 // "Во встрече проведено 7 заездов с результатами. Начать новую встречу?"
 // and its forms for heats without results and for a file opened instead.
 QString replacingQuestion(const MeetingLoss& loss, Replacement by);
-
-// Asks before `meeting` is replaced when that loses anything, whether it is
-// saved or not: true when nothing is lost or the user agrees.
-bool agreesToReplace(const Meeting& meeting, Replacement by, MessageBoxes& boxes);
 
 } // namespace tarvelon

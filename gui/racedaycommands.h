@@ -15,13 +15,14 @@ class QWidget;
 
 namespace tarvelon {
 
-class GridEngine;
+class CommandContext;
+class MeetingDocument;
 class NamesEditor;
 class ParticipantNames;
 class SaveDialog;
 class PrintDialog;
 
-// What the race-day commands ask of the world; null: the system's own.
+// What the race-day commands ask of the world.
 struct RaceDayServices {
     // "Участники...".
     NamesEditor* namesEditor = nullptr;
@@ -30,49 +31,33 @@ struct RaceDayServices {
     // "Таблица заездов...": preview and printer, and where its PDF goes.
     PrintDialog* chartPrintDialog = nullptr;
     SaveDialog* chartPdfDialog = nullptr;
-    // Where the names are remembered; null: the user's settings.
-    std::function<std::unique_ptr<QSettings>()> openSettings;
 };
 
 // The menu commands that make the grid something a meeting is run from:
 // the heat order, the participants' names, the CSV and the start chart. They
-// act on the engine's last grid and are greyed while there is none or a run
-// is under way.
+// act on the document's meeting and are greyed while there is none or a job
+// owns it.
 class RaceDayCommands : public QObject {
     Q_OBJECT
 public:
     struct Window {
-        QWidget* widget = nullptr;
-        // Shows the report of the engine's grid under these counts.
+        // Shows the report of the meeting's grid under these counts.
         std::function<void(const GridParams&)> showReport;
-        std::function<bool()> isRunning;
         // The number of participants typed in the window, or 0.
         std::function<int()> peoples;
         // Before the heats are reordered: false when the user cancels
         // (a report's raced heats are asked first).
         std::function<bool()> beforeChange;
-        // The meeting changed: its order or its names.
-        std::function<void()> changed;
         // Tells in the status bar what a command came to.
         std::function<void(const QString&)> showStatus;
     };
 
-    // Puts the commands into `menu` before `before`.
-    RaceDayCommands(GridEngine& engine, Window window, QMenu& menu, QAction* before, RaceDayServices services = {});
+    // Adds the commands to `menu`.
+    RaceDayCommands(CommandContext& context, QMenu& menu, Window window);
     ~RaceDayCommands() override;
 
-    // Greys or enables the commands for the engine's state as it is now.
+    // Greys or enables the commands for the document as it is now.
     void refresh();
-
-    // The meeting's names and title.
-    ParticipantNames names() const;
-    // Gives participants `firstNumber` on the meeting's `names`; an empty
-    // one leaves that number's name as it was.
-    void nameFrom(int firstNumber, const QStringList& names);
-    // The names last typed, the suggestion for a new meeting.
-    ParticipantNames suggestedNames() const;
-    // Where the names and the window's other choices are remembered.
-    std::unique_ptr<QSettings> settings() const;
 
 private slots:
     void orderHeatsClick();
@@ -81,19 +66,16 @@ private slots:
     void startChartClick();
 
 private:
-    QAction* addCommand(QMenu& menu, QAction* before, const QString& text, const char* name);
+    QAction* addCommand(QMenu& menu, const QString& text, const char* name);
     bool gridAvailable() const;
     void editNames();
     void exportCsv();
     void showStartChart();
 
-    GridEngine& engine_;
+    CommandContext& context_;
+    MeetingDocument& document_;
     Window window_;
-    RaceDayServices services_;
-    std::unique_ptr<NamesEditor> ownNamesEditor_;
-    std::unique_ptr<SaveDialog> ownCsvDialog_;
-    std::unique_ptr<PrintDialog> ownChartPrintDialog_;
-    std::unique_ptr<SaveDialog> ownChartPdfDialog_;
+    const RaceDayServices& services_;
     QString csvPath_;
     QString chartPath_;
     QAction* const orderHeats_;

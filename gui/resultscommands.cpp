@@ -2,10 +2,11 @@
 
 #include "base/uierror.h"
 #include "engine/day/meeting.h"
-#include "engine/planning/search.h"
+#include "gui/commandcontext.h"
 #include "gui/errordisplay.h"
-#include "gui/givenormade.h"
+#include "gui/filecommands.h"
 #include "gui/manualkeys.h"
+#include "gui/meetingdocument.h"
 #include "gui/printdialog.h"
 #include "gui/resultswindow.h"
 #include "gui/savedialog.h"
@@ -100,74 +101,58 @@ std::optional<StandingsRules> QtRulesEditor::edit(QWidget* parent, const Standin
     return edited;
 }
 
-ResultsCommands::ResultsCommands(GridEngine& engine, Window window, QMenu& menu, QAction* before,
-                                 ResultsServices services)
-    : QObject(window.widget),
-      engine_(engine),
-      window_(std::move(window)),
-      services_(services),
-      results_(new QAction(QStringLiteral("&Результаты..."), &menu)),
-      rules_(new QAction(QStringLiteral("Правила по&дсчета..."), &menu)),
-      sheet_(new QAction(QStringLiteral("Ито&ги..."), &menu))
+ResultsCommands::ResultsCommands(CommandContext& context, QMenu& menu, FileCommands& files)
+    : QObject(context.window()),
+      context_(context),
+      document_(context.document()),
+      files_(files),
+      services_(context.services().results),
+      sheetPath_(defaultStandingsFileName()),
+      results_(menu.addAction(QStringLiteral("&Результаты..."))),
+      rules_(menu.addAction(QStringLiteral("Правила по&дсчета..."))),
+      sheet_(menu.addAction(QStringLiteral("Ито&ги...")))
 {
-    services_.sheetPrintDialog = givenOrMade<QtPrintDialog>(services_.sheetPrintDialog, ownSheetPrintDialog_);
-    services_.sheetPdfDialog =
-        givenOrMade<QtSaveDialog>(services_.sheetPdfDialog, ownSheetPdfDialog_, QtSaveDialog::Kind::Pdf);
-    sheetPath_ = defaultStandingsFileName();
     sheet_->setObjectName(QStringLiteral("standingsSheet"));
-    services_.question = givenOrMade<QtResultQuestion>(services_.question, ownQuestion_);
-    services_.manual = givenOrMade<ManualKeys>(services_.manual, ownManual_);
-    services_.rulesEditor = givenOrMade<QtRulesEditor>(services_.rulesEditor, ownRulesEditor_);
     results_->setObjectName(QStringLiteral("results"));
     results_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_R));
     rules_->setObjectName(QStringLiteral("scoringRules"));
-    menu.insertAction(before, results_);
-    menu.insertAction(before, rules_);
-    menu.insertAction(before, sheet_);
     connect(sheet_, &QAction::triggered, this, [this] { guarded([this] { showStandingsSheet(); }); });
     connect(results_, &QAction::triggered, this, [this] { guarded([this] { openResults(); }); });
     connect(rules_, &QAction::triggered, this, [this] { guarded([this] { editRules(); }); });
-    // A run may start or end while the menu is closed; it is right when opened.
-    connect(&menu, &QMenu::aboutToShow, this, &ResultsCommands::refresh);
-    refresh();
+    connect(&document_, &MeetingDocument::changed, this,
+            [this](MeetingDocument::Changes what) { follow(what.toInt()); });
+    follow(0);
 }
 
 ResultsCommands::~ResultsCommands() = default;
 
 bool ResultsCommands::available() const
 {
-    return engine_.lastRun().has_value() && !(window_.isRunning && window_.isRunning());
+    return document_.hasMeeting() && !context_.isBusy();
 }
 
-void ResultsCommands::refresh()
+void ResultsCommands::follow(unsigned what)
 {
     results_->setEnabled(available());
     rules_->setEnabled(available());
     sheet_->setEnabled(available());
-    if (resultsWindow_) {
-        const bool idle = !(window_.isRunning && window_.isRunning());
-        resultsWindow_->setEnabled(idle);
-        // A job just ended or a file was opened: the window shows the meeting as it is now.
-        if (idle && resultsWindow_->isVisible())
-            resultsWindow_->refresh();
-    }
-}
-
-void ResultsCommands::meetingReplaced()
-{
-    refresh();
-    if (resultsWindow_ && resultsWindow_->isVisible())
+    // While a job runs the window stays open and says why it stores nothing.
+    if (!resultsWindow_ || context_.isBusy() || !resultsWindow_->isVisible())
+        return;
+    if (MeetingDocument::Changes::fromInt(what) & MeetingDocument::Change::Replaced)
         resultsWindow_->showNewMeeting();
+    else
+        resultsWindow_->refresh();
 }
 
 void ResultsCommands::showStandingsSheet()
 {
     if (!available())
         return;
-    const Meeting meeting = engine_.meeting();
+    const Meeting& meeting = document_.meeting();
     // Without a printer the sheet still goes to a PDF file, as the start chart does.
     if (!services_.sheetPrintDialog->hasPrinter()) {
-        const std::optional<QString> chosen = services_.sheetPdfDialog->ask(window_.widget, sheetPath_);
+        const std::optional<QString> chosen = services_.sheetPdfDialog->ask(context_.window(), sheetPath_);
         if (!chosen)
             return;
         sheetPath_ = withDefaultExtension(*chosen, QStringLiteral("pdf"));
@@ -177,7 +162,7 @@ void ResultsCommands::showStandingsSheet()
     }
     QPrinter printer(QPrinter::HighResolution);
     useReportPage(printer);
-    services_.sheetPrintDialog->exec(window_.widget, printer, [&](QPrinter& target) {
+    services_.sheetPrintDialog->exec(context_.window(), printer, [&](QPrinter& target) {
         if (auto failure = printStandingsSheet(target, meeting, QDate::currentDate()))
             throw *failure;
     });
@@ -189,11 +174,11 @@ void ResultsCommands::openResults()
         return;
     if (!resultsWindow_) {
         ResultsWindow::Hooks hooks;
-        hooks.meeting = [this] { return engine_.meeting(); };
+        hooks.meeting = [this]() -> const Meeting& { return document_.meeting(); };
         hooks.store = [this](int heat, const HeatResult& result) { return store(heat, result); };
         hooks.editRules = [this] { editRules(); };
-        hooks.busy = [this] { return window_.isRunning && window_.isRunning(); };
-        resultsWindow_ = new ResultsWindow(std::move(hooks), *services_.question, window_.widget);
+        hooks.busy = [this] { return context_.isBusy(); };
+        resultsWindow_ = new ResultsWindow(std::move(hooks), *services_.question, context_.window());
         services_.manual->bind(*resultsWindow_, manualSection::Results);
     }
     resultsWindow_->showFirstOpenHeat();
@@ -204,41 +189,29 @@ void ResultsCommands::openResults()
 
 bool ResultsCommands::store(int heat, const HeatResult& result)
 {
-    // A job on the worker owns the engine until it ends.
+    // A job on the worker owns the meeting until it ends.
     if (!available())
         return false;
-    // The engine takes the result only once the file holds it: a failed
-    // write leaves both as they were.
-    const Meeting before = engine_.meeting();
-    Meeting next = before;
+    // The document takes the result only once the file holds it: a failed
+    // write leaves both as they were. When another program had changed the
+    // file, the document takes the meeting written, with its changes.
+    Meeting next = document_.meeting();
     if (auto refused = storeResult(next, heat, result))
-        throw UiError(QString::fromStdString(refused->message));
-    if (!window_.saveNow(next))
-        return false;
-    // Another program had changed the file: the engine holds the meeting
-    // written, with its changes and this result as the user chose.
-    if (!(engine_.meeting() == before))
-        return true;
-    if (auto refused = engine_.storeResult(heat, result))
-        throw UiError(QString::fromStdString(refused->message));
-    return true;
+        throw uiErrorOf(*refused);
+    return files_.saveNow(next);
 }
 
 void ResultsCommands::editRules()
 {
     if (!available())
         return;
-    const StandingsRules before = engine_.meeting().rules;
+    const StandingsRules before = document_.meeting().rules;
     QWidget* parent = resultsWindow_ && resultsWindow_->isVisible() ? static_cast<QWidget*>(resultsWindow_)
-                                                                    : window_.widget;
+                                                                    : context_.window();
     const std::optional<StandingsRules> edited = services_.rulesEditor->edit(parent, before);
     if (!edited || *edited == before)
         return;
-    engine_.setRules(*edited);
-    if (window_.changed)
-        window_.changed();
-    if (resultsWindow_)
-        resultsWindow_->refresh();
+    document_.setRules(*edited);
 }
 
 } // namespace tarvelon

@@ -20,7 +20,9 @@ class ManualKeys;
 class PrintDialog;
 class SaveDialog;
 
-class GridEngine;
+class CommandContext;
+class FileCommands;
+class MeetingDocument;
 class ResultQuestion;
 class ResultsWindow;
 struct Meeting;
@@ -43,7 +45,7 @@ public:
 std::optional<std::vector<int>> pointsListFromText(const QString& text);
 QString pointsListText(const std::vector<int>& points);
 
-// What the results commands ask of the world; null: the system's own.
+// What the results commands ask of the world.
 struct ResultsServices {
     ResultQuestion* question = nullptr;
     RulesEditor* rulesEditor = nullptr;
@@ -56,45 +58,31 @@ struct ResultsServices {
 
 // The results of the day: "Результаты..." opens the window where each heat's
 // finishing order is typed, "Правила подсчета..." sets how they add up. A
-// result reaches the engine only once the meeting file holds it.
+// result reaches the document only once the meeting file holds it.
 class ResultsCommands : public QObject {
     Q_OBJECT
 public:
-    struct Window {
-        QWidget* widget = nullptr;
-        std::function<bool()> isRunning;
-        // Writes the meeting with the new result to its file (FileCommands::saveNow).
-        std::function<bool(const Meeting&)> saveNow;
-        // The rules changed: the meeting has unsaved changes.
-        std::function<void()> changed;
-    };
-
-    // Puts the commands into `menu` before `before`.
-    ResultsCommands(GridEngine& engine, Window window, QMenu& menu, QAction* before, ResultsServices services = {});
+    // Adds the commands to `menu`; a stored result is written by `files`.
+    ResultsCommands(CommandContext& context, QMenu& menu, FileCommands& files);
     ~ResultsCommands() override;
 
-    // Greys or enables the commands for the engine's state as it is now.
-    void refresh();
-    // Another meeting is open now: an open results window starts on its first heat without a result.
-    void meetingReplaced();
     // The results window, once opened; null before.
     ResultsWindow* resultsWindow() const { return resultsWindow_; }
 
 private:
     bool available() const;
+    // Follows the document: the commands greyed or not, the results window
+    // on the meeting as it is now, on its first open heat when it is another one.
+    void follow(unsigned what);
     void openResults();
     void editRules();
     void showStandingsSheet();
     bool store(int heat, const HeatResult& result);
 
-    GridEngine& engine_;
-    Window window_;
-    ResultsServices services_;
-    std::unique_ptr<ResultQuestion> ownQuestion_;
-    std::unique_ptr<RulesEditor> ownRulesEditor_;
-    std::unique_ptr<PrintDialog> ownSheetPrintDialog_;
-    std::unique_ptr<SaveDialog> ownSheetPdfDialog_;
-    std::unique_ptr<ManualKeys> ownManual_;
+    CommandContext& context_;
+    MeetingDocument& document_;
+    FileCommands& files_;
+    const ResultsServices& services_;
     QString sheetPath_;
     QAction* const results_;
     QAction* const rules_;

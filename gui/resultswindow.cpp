@@ -1,5 +1,6 @@
 #include "gui/resultswindow.h"
 
+#include "engine/day/participantname.h"
 #include "engine/day/results.h"
 #include "engine/day/standings.h"
 #include "gui/errordisplay.h"
@@ -211,8 +212,7 @@ void ResultsWindow::refresh()
 {
     if (busy())
         return;
-    meeting_ = hooks_.meeting();
-    const int count = meeting_.heatCount();
+    const int count = meeting().heatCount();
     if (heat_ > count)
         heat_ = count;
     if (lastStored_ > count)
@@ -228,9 +228,8 @@ void ResultsWindow::showFirstOpenHeat()
 {
     if (busy())
         return;
-    meeting_ = hooks_.meeting();
     int open = 1;
-    while (open < meeting_.heatCount() && hasResult(meeting_, open))
+    while (open < meeting().heatCount() && hasResult(meeting(), open))
         ++open;
     showHeat(open);
 }
@@ -247,12 +246,11 @@ void ResultsWindow::showHeat(int heat)
 {
     if (busy())
         return;
-    meeting_ = hooks_.meeting();
-    heat_ = meeting_.heatCount() > 0 ? std::clamp(heat, 1, meeting_.heatCount()) : 0;
+    heat_ = meeting().heatCount() > 0 ? std::clamp(heat, 1, meeting().heatCount()) : 0;
     refusal_->clear();
     refusal_->hide();
     typing_->setAccessibleDescription(text(marksLegend()));
-    typing_->setText(hasResult(meeting_, heat_) ? text(resultTyping(*meeting_.results[heat_ - 1])) : QString());
+    typing_->setText(hasResult(meeting(), heat_) ? text(resultTyping(*meeting().results[heat_ - 1])) : QString());
     refresh();
     typing_->setFocus();
 }
@@ -290,11 +288,10 @@ void ResultsWindow::store()
         refusal_->show();
         return;
     }
-    meeting_ = hooks_.meeting();
-    if (heat_ < 1 || heat_ > meeting_.heatCount())
+    if (heat_ < 1 || heat_ > meeting().heatCount())
         return;
     const std::variant<ParsedResult, Failure> parsed =
-        parseResult(typing_->text().toStdString(), heatSeatsOf(meeting_, heat_));
+        parseResult(typing_->text().toStdString(), heatSeatsOf(meeting(), heat_));
     if (const auto* refused = std::get_if<Failure>(&parsed)) {
         // Said beside the typing, which stays for the correction: a box would break the rhythm.
         refusal_->setText(text(refused->message));
@@ -318,24 +315,22 @@ void ResultsWindow::store()
     if (!hooks_.store(stored, result.result))
         return;
     lastStored_ = stored;
-    meeting_ = hooks_.meeting();
     int next = stored + 1;
-    while (next <= meeting_.heatCount() && hasResult(meeting_, next))
+    while (next <= meeting().heatCount() && hasResult(meeting(), next))
         ++next;
-    if (next > meeting_.heatCount())
-        next = std::min(stored + 1, meeting_.heatCount());
+    if (next > meeting().heatCount())
+        next = std::min(stored + 1, meeting().heatCount());
     showHeat(next);
 }
 
-QString ResultsWindow::nameOf(int participant) const
+QString ResultsWindow::nameOf(int participant, NameForm form, NameNote note) const
 {
-    const auto i = static_cast<std::size_t>(participant - 1);
-    return participant >= 1 && i < meeting_.names.size() ? text(meeting_.names[i]) : QString();
+    return text(participantDisplayName(meeting().names, participant, form, note));
 }
 
 void ResultsWindow::fillCars()
 {
-    const int count = meeting_.heatCount();
+    const int count = meeting().heatCount();
     if (heat_ < 1) {
         heatTitle_->setText(QStringLiteral("Заездов нет"));
         cars_->setRowCount(0);
@@ -344,10 +339,10 @@ void ResultsWindow::fillCars()
     heatTitle_->setText(QStringLiteral("Заезд %1 из %2%3")
                             .arg(heat_)
                             .arg(count)
-                            .arg(hasResult(meeting_, heat_) ? QStringLiteral(" — результат записан, можно исправить")
+                            .arg(hasResult(meeting(), heat_) ? QStringLiteral(" — результат записан, можно исправить")
                                                             : QString()));
-    const std::vector<std::int32_t>& seats = meeting_.heats[heat_ - 1];
-    const HeatResult* result = hasResult(meeting_, heat_) ? &*meeting_.results[heat_ - 1] : nullptr;
+    const std::vector<std::int32_t>& seats = meeting().heats[heat_ - 1];
+    const HeatResult* result = hasResult(meeting(), heat_) ? &*meeting().results[heat_ - 1] : nullptr;
     cars_->setRowCount(static_cast<int>(seats.size()));
     for (int c = 0; c < static_cast<int>(seats.size()); ++c) {
         const int who = seats[c];
@@ -397,8 +392,8 @@ void ResultsWindow::fillHeatList()
 {
     const QSignalBlocker quiet(heats_);
     heats_->clear();
-    for (int h = 1; h <= meeting_.heatCount(); ++h) {
-        const QString typed = hasResult(meeting_, h) ? text(resultTyping(*meeting_.results[h - 1])) : QStringLiteral("—");
+    for (int h = 1; h <= meeting().heatCount(); ++h) {
+        const QString typed = hasResult(meeting(), h) ? text(resultTyping(*meeting().results[h - 1])) : QStringLiteral("—");
         heats_->addItem(QStringLiteral("Заезд %1: %2").arg(h).arg(typed));
     }
     heats_->setCurrentRow(heat_ - 1);
@@ -406,13 +401,13 @@ void ResultsWindow::fillHeatList()
 
 void ResultsWindow::fillLastStored()
 {
-    if (!hasResult(meeting_, lastStored_)) {
+    if (!hasResult(meeting(), lastStored_)) {
         lastStoredText_->clear();
         return;
     }
     // The heat just stored stays in view while the next one is typed.
-    const HeatResult& result = *meeting_.results[lastStored_ - 1];
-    const std::vector<std::int32_t>& seats = meeting_.heats[lastStored_ - 1];
+    const HeatResult& result = *meeting().results[lastStored_ - 1];
+    const std::vector<std::int32_t>& seats = meeting().heats[lastStored_ - 1];
     QStringList finishers;
     std::vector<std::pair<int, int>> byPlace; // place (marks last), car
     for (std::size_t c = 0; c < result.cars.size() && c < seats.size(); ++c) {
@@ -425,12 +420,10 @@ void ResultsWindow::fillLastStored()
     std::sort(byPlace.begin(), byPlace.end());
     for (const auto& [place, c] : byPlace) {
         const int who = seats[static_cast<std::size_t>(c)];
-        const QString name = nameOf(who);
-        finishers << QStringLiteral("%1 — машина %2, №%3%4")
+        finishers << QStringLiteral("%1 — машина %2, №%3")
                          .arg(finishText(result.cars[static_cast<std::size_t>(c)]))
                          .arg(c + 1)
-                         .arg(who)
-                         .arg(name.isEmpty() ? QString() : QStringLiteral(" ") + name);
+                         .arg(nameOf(who, NameForm::NumberName));
     }
     lastStoredText_->setText(QStringLiteral("Записан заезд %1: %2\n%3")
                                  .arg(lastStored_)
@@ -439,11 +432,11 @@ void ResultsWindow::fillLastStored()
 
 void ResultsWindow::fillStandings()
 {
-    const StandingsInput input = standingsInputOf(meeting_);
+    const StandingsInput input = standingsInputOf(meeting());
     const Standings standings = computeStandings(input);
     std::vector<int> racedHeats;
-    for (int h = 1; h <= meeting_.heatCount(); ++h) {
-        if (hasResult(meeting_, h))
+    for (int h = 1; h <= meeting().heatCount(); ++h) {
+        if (hasResult(meeting(), h))
             racedHeats.push_back(h);
     }
     const bool averages = standings.byAverage || standings.leaversByAverage;
@@ -467,8 +460,8 @@ void ResultsWindow::fillStandings()
         const QString none = QStringLiteral("—");
         standings_->setItem(row, col++, cell(QString::fromStdString(placeText(r)), true));
         standings_->setItem(row, col++, cell(QString::number(r.participant), true));
-        standings_->setItem(row, col++,
-                            cell(nameOf(r.participant) + (r.left ? QStringLiteral(" (выбыл)") : QString())));
+        const NameNote note = r.left ? NameNote::Retired : NameNote::None;
+        standings_->setItem(row, col++, cell(nameOf(r.participant, NameForm::NameOnly, note)));
         standings_->setItem(row, col++, cell(QString::number(r.drives), true));
         for (int h : racedHeats) {
             QString points;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/day/meeting.h"
+#include "engine/day/participantname.h"
 
 #include <QString>
 #include <QWidget>
@@ -38,8 +39,8 @@ class ResultsWindow : public QWidget {
     Q_OBJECT
 public:
     struct Hooks {
-        // The meeting as it stands now.
-        std::function<Meeting()> meeting;
+        // The meeting as it stands now; the window keeps no copy of it.
+        std::function<const Meeting&()> meeting;
         // Stores the result of the heat (from 1) and writes it down; false
         // when it was not stored (cancelled). A failure throws its message.
         std::function<bool(int heat, const HeatResult& result)> store;
@@ -79,12 +80,12 @@ private:
     // The heat's cars all in view, however much text stands below them.
     void fitCarsHeight();
     void fillLastStored();
-    QString nameOf(int participant) const;
+    QString nameOf(int participant, NameForm form = NameForm::NameOnly, NameNote note = NameNote::None) const;
     bool busy() const { return hooks_.busy && hooks_.busy(); }
 
     Hooks hooks_;
     ResultQuestion& question_;
-    Meeting meeting_;
+    const Meeting& meeting() const { return hooks_.meeting(); }
     int heat_ = 0;
     int lastStored_ = 0;
 

@@ -51,6 +51,7 @@ void SearchRunner::start(Job job, std::int32_t startPosition)
     stop_ = false;
     failure_ = nullptr;
     running_ = true;
+    emit started();
     try {
         worker_ = std::thread([this, job = std::move(job), startPosition] {
             try {

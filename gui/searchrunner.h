@@ -60,6 +60,8 @@ public:
     void waitForFinished();
 
 signals:
+    // The job took the engine; one of finished and failed follows.
+    void started();
     void progressChanged(int position);
     // Emitted on the runner's thread once the worker has been joined; one of the two ends every job.
     void finished(const tarvelon::JobOutcome& outcome);

@@ -3,7 +3,7 @@
 #include "base/csvfile.h"
 #include "base/seasonfiles.h"
 #include "gui/errordisplay.h"
-#include "gui/givenormade.h"
+#include "gui/commandcontext.h"
 #include "gui/printdialog.h"
 #include "gui/savedialog.h"
 #include "gui/seasondialog.h"
@@ -24,21 +24,17 @@ QString seasonProblemsText(const QStringList& problems)
         .arg(problems.join(u'\n'));
 }
 
-SeasonCommands::SeasonCommands(QWidget* window, QMenu& menu, QAction* before, SeasonServices services)
-    : QObject(window),
-      window_(window),
-      services_(services),
+SeasonCommands::SeasonCommands(CommandContext& context, QMenu& menu)
+    : QObject(context.window()),
+      context_(context),
+      window_(context.window()),
+      services_(context.services().season),
       // "Ч" is the mnemonic of "Участники...".
-      action_(new QAction(QStringLiteral("Ч&емпионат..."), &menu)),
+      action_(menu.addAction(QStringLiteral("Ч&емпионат..."))),
       pdfPath_(defaultSeasonFileName()),
       csvPath_(QStringLiteral("Чемпионат.csv"))
 {
-    services_.filesDialog = givenOrMade<QtSeasonFilesDialog>(services_.filesDialog, ownFilesDialog_);
-    services_.printDialog = givenOrMade<QtPrintDialog>(services_.printDialog, ownPrintDialog_);
-    services_.pdfDialog = givenOrMade<QtSaveDialog>(services_.pdfDialog, ownPdfDialog_, QtSaveDialog::Kind::Pdf);
-    services_.csvDialog = givenOrMade<QtSaveDialog>(services_.csvDialog, ownCsvDialog_, QtSaveDialog::Kind::Csv);
     action_->setObjectName(QStringLiteral("season"));
-    menu.insertAction(before, action_);
     connect(action_, &QAction::triggered, this, &SeasonCommands::seasonClick);
 }
 
@@ -100,7 +96,7 @@ void SeasonCommands::load(const QStringList& paths)
             problems << problem.message;
         if (files.rounds.empty())
             throw UiError(QStringLiteral("Ни один файл не годится для чемпионата:\n") + problems.join(u'\n'));
-        MessageBoxes& boxes = services_.questions ? *services_.questions : messageBoxes();
+        MessageBoxes& boxes = services_.questions ? *services_.questions : context_.boxes();
         if (boxes.show(QStringLiteral("Чемпионат"), seasonProblemsText(problems), MessageBoxes::Icon::Stop,
                        MessageBoxes::Buttons::OkCancel)
             != MessageBoxes::Answer::Ok)

@@ -15,16 +15,17 @@ class QWidget;
 
 namespace tarvelon {
 
+class CommandContext;
 class MessageBoxes;
 class PrintDialog;
 class SaveDialog;
 class SeasonDialog;
 class SeasonFilesDialog;
 
-// What the season asks of the world; null: the system's own.
+// What the season asks of the world.
 struct SeasonServices {
     SeasonFilesDialog* filesDialog = nullptr;
-    // "Сделать таблицу без них?" when some files cannot be used; null: the boxes in use.
+    // "Сделать таблицу без них?" when some files cannot be used; null: the program's boxes.
     MessageBoxes* questions = nullptr;
     PrintDialog* printDialog = nullptr;
     SaveDialog* pdfDialog = nullptr;
@@ -37,8 +38,8 @@ struct SeasonServices {
 class SeasonCommands : public QObject {
     Q_OBJECT
 public:
-    // Puts the command into `menu` before `before`.
-    SeasonCommands(QWidget* window, QMenu& menu, QAction* before, SeasonServices services = {});
+    // Adds the command to `menu`.
+    SeasonCommands(CommandContext& context, QMenu& menu);
     ~SeasonCommands() override;
 
     QAction* action() const { return action_; }
@@ -59,12 +60,9 @@ private:
     void rebuild();
     QString lastFolder() const;
 
+    CommandContext& context_;
     QWidget* window_;
-    SeasonServices services_;
-    std::unique_ptr<SeasonFilesDialog> ownFilesDialog_;
-    std::unique_ptr<PrintDialog> ownPrintDialog_;
-    std::unique_ptr<SaveDialog> ownPdfDialog_;
-    std::unique_ptr<SaveDialog> ownCsvDialog_;
+    const SeasonServices& services_;
     QAction* const action_;
     SeasonDialog* dialog_ = nullptr;
     std::vector<SeasonRound> rounds_;

@@ -79,19 +79,38 @@ QString improvedStatusText(std::int64_t from, std::int64_t to, std::int64_t lowe
     return QStringLiteral("Улучшить не удалось: оценка %1. ").arg(to) + bound;
 }
 
+namespace {
+
+QString capitalized(QString text)
+{
+    if (!text.isEmpty())
+        text[0] = text[0].toUpper();
+    return text;
+}
+
+
+} // namespace
+
 QString improvedStatusText(const ImproveResult& improved, bool restAsked)
 {
-    QString rest = backToBackText(improved.backToBack, restAsked, improved.restImpossible);
-    rest[0] = rest[0].toUpper();
+    const QString rest = capitalized(backToBackText(improved.backToBack, restAsked, improved.restImpossible)) + u'.';
+    // The score cannot tell how evenly pairs meet, and rest may pay in
+    // evenness: with rest the status says how evenly, and names twins.
+    QString evenness;
+    if (restAsked) {
+        evenness = u' ' + capitalized(meetingsRangeText(improved.fewestMeetings, improved.mostMeetings)) + u'.';
+        if (improved.twinPairs > 0)
+            evenness += u' ' + capitalized(twinsText(improved.twinPairs)) + u'.';
+    }
     if (improved.bestScore > improved.startScore) {
         // Only rest can raise the score.
         return QStringLiteral("Отдых между заездами стоил оценки: была %1, стала %2. Лучшая возможная — %3. ")
                    .arg(improved.startScore)
                    .arg(improved.bestScore)
                    .arg(improved.lowerBound) +
-               rest + u'.';
+               rest + evenness;
     }
-    return improvedStatusText(improved.startScore, improved.bestScore, improved.lowerBound) + u' ' + rest + u'.';
+    return improvedStatusText(improved.startScore, improved.bestScore, improved.lowerBound) + u' ' + rest + evenness;
 }
 
 QString pdfSavedStatusText(SavedPdf what, const QString& fileName)

@@ -43,7 +43,9 @@ QString stoppedEmptyStatusText();
 QString improvedStatusText(std::int64_t from, std::int64_t to, std::int64_t lowerBound);
 // The same, followed by how often somebody drives two heats in a row in the
 // order handed back: "Подряд ездят: 23 раза." (with rest asked for and not
-// kept, why). A score raised for rest is told as such.
+// kept, why). A score raised for rest is told as such. With rest, how evenly
+// pairs meet and any twins come last: "Пары встречаются от 1 до 2 раз."
+// "У 2 пар участников одни и те же заезды."
 QString improvedStatusText(const ImproveResult& improved, bool restAsked);
 
 // After a change of lineup: the whole meeting's score, raced heats included,

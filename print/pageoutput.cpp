@@ -88,22 +88,22 @@ std::optional<UiError> paintChosenPages(QPagedPaintDevice& device, int count, co
 
     QPainter painter;
     if (!painter.begin(&device))
-        return UiError(failures.start);
+        return UiError(failures.start, UiError::Kind::NotDone);
     for (const int number : chosen) {
         if (number != chosen.first())
             device.newPage();
         paintPage(painter, number);
     }
     if (!painter.end())
-        return UiError(failures.finish);
+        return UiError(failures.finish, UiError::Kind::NotDone);
     return std::nullopt;
 }
 
 std::optional<UiError> writePdfAtomically(const QString& path, const QString& title, const PdfPainter& paint)
 {
     AtomicWrite file(path);
-    if (const auto failure = file.open())
-        return cannotCreateFile(path, failure->reason);
+    if (auto failure = file.open())
+        return failure;
     {
         QPdfWriter writer(&file.device());
         writer.setTitle(title);
@@ -112,9 +112,7 @@ std::optional<UiError> writePdfAtomically(const QString& path, const QString& ti
         if (auto problem = paint(writer, {failure, failure}))
             return problem;
     }
-    if (const auto failure = file.commit())
-        return cannotWriteFile(path, failure->reason, failure->earlierKept);
-    return std::nullopt;
+    return file.commit();
 }
 
 } // namespace tarvelon

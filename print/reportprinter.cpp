@@ -165,7 +165,7 @@ std::optional<UiError> printReport(QPrinter& printer, const QStringList& lines, 
     if (auto failure = paintReport(printer, lines, heading, printer.pageRanges(), failures))
         return failure;
     if (printer.printerState() == QPrinter::Error)
-        return UiError(failures.finish);
+        return UiError(failures.finish, UiError::Kind::NotDone);
     return std::nullopt;
 }
 

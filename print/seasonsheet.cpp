@@ -337,7 +337,7 @@ std::optional<UiError> printSeasonSheet(QPrinter& printer, const SeasonSheet& sh
     if (auto failure = paintSheet(printer, sheet, printer.pageRanges(), failures))
         return failure;
     if (printer.printerState() == QPrinter::Error)
-        return UiError(failures.finish);
+        return UiError(failures.finish, UiError::Kind::NotDone);
     return std::nullopt;
 }
 

@@ -1,5 +1,6 @@
 #include "print/standingssheet.h"
 
+#include "engine/day/participantname.h"
 #include "engine/day/standings.h"
 #include "print/reportprinter.h"
 
@@ -20,10 +21,7 @@ PrintHeading headingOf(const Meeting& meeting, const QDate& date)
 
 QString nameOf(const Meeting& meeting, int participant)
 {
-    const auto at = static_cast<std::size_t>(participant) - 1;
-    if (participant >= 1 && at < meeting.names.size() && !meeting.names[at].empty())
-        return QStringLiteral("%1 %2").arg(participant).arg(QString::fromStdString(meeting.names[at]));
-    return QString::number(participant);
+    return QString::fromStdString(participantDisplayName(meeting.names, participant, NameForm::NumberName));
 }
 
 } // namespace

@@ -368,7 +368,7 @@ std::optional<UiError> printStartChart(QPrinter& printer, const StartChart& char
     if (auto failure = paintChart(printer, chart, printer.pageRanges(), failures))
         return failure;
     if (printer.printerState() == QPrinter::Error)
-        return UiError(failures.finish);
+        return UiError(failures.finish, UiError::Kind::NotDone);
     return std::nullopt;
 }
 

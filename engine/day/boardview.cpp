@@ -1,5 +1,6 @@
 #include "engine/day/boardview.h"
 
+#include "engine/day/participantname.h"
 #include "engine/day/standings.h"
 
 #include <algorithm>
@@ -8,10 +9,10 @@ namespace tarvelon {
 
 namespace {
 
+// The name as typed: the board's layouts and the page put the number beside it.
 std::string nameOf(const Meeting& meeting, int participant)
 {
-    const std::size_t at = static_cast<std::size_t>(participant) - 1;
-    return participant >= 1 && at < meeting.names.size() ? meeting.names[at] : std::string();
+    return participantName(meeting.names, participant);
 }
 
 BoardHeat boardHeat(const Meeting& meeting, int heat)

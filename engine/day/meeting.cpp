@@ -9,6 +9,24 @@
 
 namespace tarvelon {
 
+std::string meetingIdOf(std::uint64_t high, std::uint64_t low)
+{
+    static constexpr char Digits[] = "0123456789abcdef";
+    std::string id(32, '0');
+    for (int i = 0; i < 16; ++i) {
+        id[15 - i] = Digits[(high >> (4 * i)) & 0xF];
+        id[31 - i] = Digits[(low >> (4 * i)) & 0xF];
+    }
+    return id;
+}
+
+bool isMeetingId(std::string_view id)
+{
+    return id.size() == 32 && std::all_of(id.begin(), id.end(), [](char c) {
+               return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
+           });
+}
+
 Meeting meetingOfGrid(const GridParams& params, const HeatTable& grid, std::int32_t racedHeats)
 {
     Meeting meeting;
@@ -227,6 +245,8 @@ std::optional<Failure> checkMeeting(const Meeting& meeting)
         return failure;
     if (auto failure = checkResults(meeting))
         return failure;
+    if (!meeting.id.empty() && !isMeetingId(meeting.id))
+        return refusal("Код встречи должен состоять из 32 шестнадцатеричных цифр.");
     if (auto failure = checkFinals(meeting))
         return failure;
     if (!meeting.lineupChanges.empty() || meeting.racedHeats > 0)

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tarvelon {
@@ -42,12 +43,22 @@ struct Meeting {
     // longer than the heats. A heat with a result counts as raced.
     std::vector<std::optional<HeatResult>> results;
     StandingsRules rules;
+    // Which meeting this is, whatever is planned or raced in it later: made
+    // with its first grid (meetingIdOf), kept by every change and by its
+    // files. Empty for a meeting from a file written before meetings had one.
+    std::string id;
     // The finals after the heats; they count apart from the heats above.
     Finals finals;
 
     std::int32_t heatCount() const { return static_cast<std::int32_t>(heats.size()); }
     friend bool operator==(const Meeting&, const Meeting&) = default;
 };
+
+// A meeting's identity from 128 random bits: 32 lower-case hex digits.
+std::string meetingIdOf(std::uint64_t high, std::uint64_t low);
+
+// Whether `id` is what meetingIdOf makes.
+bool isMeetingId(std::string_view id);
 
 // The meeting of a grid: rows 1..K, columns 1..M, the first `racedHeats` raced.
 Meeting meetingOfGrid(const GridParams& params, const HeatTable& grid, std::int32_t racedHeats = 0);
@@ -67,7 +78,8 @@ std::vector<bool> leaversOf(const Meeting& meeting);
 // Why this is no meeting the program can hold (Failure::Kind::Refused), or
 // nothing: counts beyond the table, a seat outside 1..N, someone twice in a
 // heat, raced heats outside 0..K, a leaver who drives after leaving, a
-// result that does not fit its heat or lies past the raced heats. A meeting
+// result that does not fit its heat or lies past the raced heats, an
+// identity that is neither empty nor what meetingIdOf makes. A meeting
 // with nothing raced and no lineup change must also keep the rules of a plain run:
 // every participant the same number of drives and nobody one car more
 // than the fair share.

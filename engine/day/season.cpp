@@ -447,6 +447,8 @@ std::size_t racedHeats(const SeasonRound& round)
 
 bool oneMeeting(const SeasonRound& a, const SeasonRound& b)
 {
+    if (!a.id.empty() && !b.id.empty())
+        return a.id == b.id;
     const bool aFewer = racedHeats(a) <= racedHeats(b);
     const SeasonRound& fewer = aFewer ? a : b;
     const SeasonRound& more = aFewer ? b : a;
@@ -476,10 +478,24 @@ std::vector<std::vector<std::size_t>> sameMeetings(const std::vector<SeasonRound
             i = groupOf[i];
         return i;
     };
+    // The identity a group carries, by its root: a file without one that
+    // matches two meetings by their heats must not make them one.
+    std::vector<std::string> idOf(rounds.size());
     for (std::size_t i = 0; i < rounds.size(); ++i)
-        for (std::size_t j = i + 1; j < rounds.size(); ++j)
-            if (root(i) != root(j) && oneMeeting(rounds[i], rounds[j]))
-                groupOf[std::max(root(i), root(j))] = std::min(root(i), root(j));
+        idOf[i] = rounds[i].id;
+    for (std::size_t i = 0; i < rounds.size(); ++i)
+        for (std::size_t j = i + 1; j < rounds.size(); ++j) {
+            const std::size_t ri = root(i);
+            const std::size_t rj = root(j);
+            if (ri == rj || !oneMeeting(rounds[i], rounds[j]))
+                continue;
+            if (!idOf[ri].empty() && !idOf[rj].empty() && idOf[ri] != idOf[rj])
+                continue;
+            const std::size_t joined = std::min(ri, rj);
+            groupOf[std::max(ri, rj)] = joined;
+            if (idOf[joined].empty())
+                idOf[joined] = idOf[std::max(ri, rj)];
+        }
 
     std::vector<std::vector<std::size_t>> groups;
     for (std::size_t first = 0; first < rounds.size(); ++first) {

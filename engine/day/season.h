@@ -29,6 +29,8 @@ struct SeasonRound {
     std::vector<std::vector<std::string>> seats;
     // ... and each heat's result, none for a heat without one.
     std::vector<std::optional<HeatResult>> results;
+    // The meeting's identity (Meeting::id); empty for a file without one.
+    std::string id;
 };
 
 // A seat of SeasonRound::seats: the participant's name as foldedName gives
@@ -112,9 +114,12 @@ std::string foldedName(const std::string& name);
 std::string tidiedName(const std::string& name);
 
 // Groups (of two or more, by index into `rounds`) of files of one meeting:
-// the heats one of them has raced are the first heats of the other, seat by
-// seat the same people, and the heats both have a result of agree (an earlier
-// save, before or after a change of lineup). Each group starts with the file
+// two files with an identity each are one meeting when the identities are
+// equal and two meetings otherwise, however alike their grids. Where one has
+// none (an older file), the heats one of them has raced are the first heats
+// of the other, seat by seat the same people, and the heats both have a
+// result of agree (an earlier save, before or after a change of lineup); a
+// group never joins two identities. Each group starts with the file
 // to keep, the one with the most results (of equals the first given); the
 // others follow in the order given. Different meetings of the same people on
 // one day stay apart: their heats differ.

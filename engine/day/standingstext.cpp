@@ -1,5 +1,7 @@
 #include "engine/day/standings.h"
 
+#include "engine/day/participantname.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
@@ -31,10 +33,10 @@ std::string decimalText(double value, char separator)
     return text;
 }
 
+// The number has a column of its own.
 std::string nameOf(const std::vector<std::string>& names, int participant)
 {
-    const auto i = static_cast<std::size_t>(participant - 1);
-    return participant >= 1 && i < names.size() ? names[i] : std::string();
+    return participantDisplayName(names, participant, NameForm::NameOnly);
 }
 
 std::string cellText(const HeatCell& cell)

@@ -1,11 +1,13 @@
 #include "engine/improve/designs.h"
 
 #include "engine/planning/grid.h"
+#include "engine/improve/difference_family.h"
 #include "engine/improve/finite_field.h"
 #include "engine/improve/planes.h"
 
 #include <algorithm>
 #include <cstdint>
+#include <string>
 
 namespace tarvelon {
 
@@ -268,12 +270,24 @@ Blocks transversalDesign(int cars, int g, const std::vector<int>& factors)
     return values;
 }
 
-std::optional<Blocks> pairDesign(int peoples, int cars);
+struct Design {
+    Blocks blocks;
+    std::string name;
+};
+
+std::optional<Design> pairDesign(int peoples, int cars);
+
+std::optional<Design> named(std::optional<Blocks> blocks, std::string name)
+{
+    if (!blocks)
+        return std::nullopt;
+    return Design{std::move(*blocks), std::move(name)};
+}
 
 // `cars` groups of g and `extra` (0 or 1) participants beyond them: a
 // transversal design for pairs across groups, and in each group, with the
 // extra one, a design on g + extra.
-std::optional<Blocks> groupedDesign(int peoples, int cars)
+std::optional<Design> groupedDesign(int peoples, int cars)
 {
     for (const int extra : {0, 1}) {
         if ((peoples - extra) % cars != 0)
@@ -289,20 +303,200 @@ std::optional<Blocks> groupedDesign(int peoples, int cars)
             continue;
         Blocks blocks = transversalDesign(cars, g, *factors);
         for (int group = 0; group < cars; ++group) {
-            for (const auto& block : *within) {
+            for (const auto& block : within->blocks) {
                 std::vector<int> placed;
                 for (int x : block)
                     placed.push_back(x < g ? group * g + x : cars * g);
                 blocks.push_back(std::move(placed));
             }
         }
-        return blocks;
+        return Design{std::move(blocks), "TD(" + std::to_string(cars) + ", " + std::to_string(g) + ") + " +
+                                             within->name + " on each group" + (extra ? " and one" : "")};
     }
     return std::nullopt;
 }
 
+// The abelian groups of order n, each as the orders of its cyclic factors:
+// one per way of sharing each prime's exponent into parts, the most split
+// first (Z_p^e has the most base blocks to choose from), Z_n last.
+std::vector<std::vector<int>> abelianGroups(int n)
+{
+    std::vector<std::vector<int>> groups{{}};
+    for (int p = 2; n > 1; ++p) {
+        int exponent = 0;
+        for (; n % p == 0; n /= p)
+            ++exponent;
+        if (exponent == 0)
+            continue;
+        // Partitions of the exponent, into the most parts first.
+        std::vector<std::vector<int>> partitions;
+        const auto partition = [&](auto&& self, int left, int largest, std::vector<int>& parts) -> void {
+            if (left == 0) {
+                partitions.push_back(parts);
+                return;
+            }
+            for (int part = std::min(left, largest); part >= 1; --part) {
+                parts.push_back(part);
+                self(self, left - part, part, parts);
+                parts.pop_back();
+            }
+        };
+        std::vector<int> parts;
+        partition(partition, exponent, exponent, parts);
+        std::reverse(partitions.begin(), partitions.end());
+        std::vector<std::vector<int>> grown;
+        for (const auto& group : groups) {
+            for (const auto& split : partitions) {
+                std::vector<int> factors(group);
+                factors.resize(std::max(factors.size(), split.size()), 1);
+                for (std::size_t i = 0; i < split.size(); ++i)
+                    for (int e = 0; e < split[i]; ++e)
+                        factors[i] *= p;
+                grown.push_back(std::move(factors));
+            }
+        }
+        groups = std::move(grown);
+    }
+    return groups;
+}
+
+std::string groupName(std::vector<int> orders)
+{
+    std::sort(orders.begin(), orders.end());
+    std::string name;
+    for (int order : orders)
+        name += (name.empty() ? "Z_" : " x Z_") + std::to_string(order);
+    return name;
+}
+
+// The subgroups of Z_n1 x Z_n2 x ... of order h that are products of a
+// subgroup of each factor, as marks on the group's elements.
+std::vector<std::vector<char>> productSubgroups(const std::vector<int>& orders, int h)
+{
+    std::vector<std::vector<char>> subgroups;
+    std::vector<int> sizes(orders.size(), 1);
+    const auto choose = [&](auto&& self, std::size_t factor, int left) -> void {
+        if (factor == orders.size()) {
+            if (left != 1)
+                return;
+            int n = 1;
+            for (int order : orders)
+                n *= order;
+            std::vector<char> marks(static_cast<std::size_t>(n), 0);
+            for (int x = 0; x < n; ++x) {
+                bool inside = true;
+                for (std::size_t i = 0, rest = static_cast<std::size_t>(x); i < orders.size(); rest /= orders[i], ++i)
+                    inside = inside && rest % orders[i] % (orders[i] / sizes[i]) == 0;
+                marks[x] = inside ? 1 : 0;
+            }
+            subgroups.push_back(std::move(marks));
+            return;
+        }
+        for (int size = 1; size <= orders[factor]; ++size) {
+            if (orders[factor] % size != 0 || left % size != 0)
+                continue;
+            sizes[factor] = size;
+            self(self, factor + 1, left / size);
+        }
+    };
+    choose(choose, 0, h);
+    return subgroups;
+}
+
+// Steps of the base block searches for one design, some tens of
+// milliseconds: every design of 4 or 5 up to 100 participants needs a small
+// part of them, and where none comes out the improvement loses little.
+constexpr std::uint64_t BaseBlockSteps = 6'000'000;
+// Beyond these the group tables and the steps of the search grow without a
+// design coming out within the steps (planes of 12 or 24 that may not exist).
+constexpr int MaxFamilyPeoples = 200;
+constexpr int MaxFamilyCars = 8;
+// Base blocks are searched for from this seed whatever the improvement's,
+// so that N and M always make the same design.
+constexpr std::uint64_t BaseBlockSeed = 1;
+
+// Translates of base blocks over an abelian group G, found by
+// findBaseBlocks, with the short orbit of a subgroup H of G when the full
+// blocks leave H's differences: the cosets of H, each with one participant
+// more that every translate keeps when H has one member fewer than a heat.
+// - |G| = N, H = {0}: N = M (M - 1) t + 1;
+// - |G| = N, |H| = M: N = M (M - 1) t + M;
+// - |G| = N - 1, |H| = M - 1, and the fixed point: the same N.
+std::optional<Design> differenceFamilyDesign(int peoples, int cars)
+{
+    if (peoples > MaxFamilyPeoples || cars > MaxFamilyCars)
+        return std::nullopt;
+    const int differences = cars * (cars - 1);
+    struct Way {
+        int order;    // |G|
+        int subgroup; // |H|
+    };
+    std::vector<Way> ways;
+    if ((peoples - 1) % differences == 0)
+        ways.push_back({peoples, 1});
+    if ((peoples - cars) % differences == 0) {
+        ways.push_back({peoples, cars});
+        ways.push_back({peoples - 1, cars - 1});
+    }
+    std::uint64_t steps = BaseBlockSteps;
+    for (const Way& way : ways) {
+        for (const auto& orders : abelianGroups(way.order)) {
+            const SmallGroup group = SmallGroup::product(orders);
+            const int n = group.order();
+            for (const auto& subgroup : productSubgroups(orders, way.subgroup)) {
+                // An element of order 2 comes twice from a pair in a block: only H can give it.
+                bool fits = true;
+                for (int x = 1; x < n; ++x)
+                    fits = fits && (subgroup[x] || group.add(x, x) != 0);
+                if (!fits)
+                    continue;
+                const auto base = findBaseBlocks(group, cars, subgroup, BaseBlockSeed, steps);
+                if (!base)
+                    continue;
+                Blocks blocks;
+                for (const auto& block : *base) {
+                    for (int shift = 0; shift < n; ++shift) {
+                        std::vector<int> heat;
+                        for (int x : block)
+                            heat.push_back(group.add(x, shift));
+                        blocks.push_back(std::move(heat));
+                    }
+                }
+                // The cosets of H, each once.
+                std::vector<char> placed(static_cast<std::size_t>(n), 0);
+                for (int shift = 0; way.subgroup > 1 && shift < n; ++shift) {
+                    if (placed[shift])
+                        continue;
+                    std::vector<int> heat;
+                    for (int x = 0; x < n; ++x) {
+                        if (subgroup[x]) {
+                            heat.push_back(group.add(x, shift));
+                            placed[heat.back()] = 1;
+                        }
+                    }
+                    if (way.subgroup < cars)
+                        heat.push_back(n); // the fixed point
+                    blocks.push_back(std::move(heat));
+                }
+                std::string name = "base blocks over " + groupName(orders);
+                if (way.subgroup == cars)
+                    name += " and a short orbit";
+                else if (way.subgroup > 1)
+                    name += " and a fixed point";
+                return Design{std::move(blocks), std::move(name)};
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+std::string fieldName(const char* space, int dimension, int q)
+{
+    return std::string(space) + "(" + std::to_string(dimension) + ", " + std::to_string(q) + ")";
+}
+
 // A design on `peoples` points where every pair lies in exactly one block of `cars`.
-std::optional<Blocks> pairDesign(int peoples, int cars)
+std::optional<Design> pairDesign(int peoples, int cars)
 {
     if (cars < 2 || peoples < cars || (peoples - 1) % (cars - 1) != 0 ||
         std::int64_t{peoples} * (peoples - 1) % (std::int64_t{cars} * (cars - 1)) != 0)
@@ -311,16 +505,31 @@ std::optional<Blocks> pairDesign(int peoples, int cars)
         std::vector<int> all(static_cast<std::size_t>(cars));
         for (int i = 0; i < cars; ++i)
             all[i] = i;
-        return Blocks{all};
+        return Design{Blocks{all}, "one heat"};
     }
     const auto blocks = static_cast<int>(std::int64_t{peoples} * (peoples - 1) / (std::int64_t{cars} * (cars - 1)));
-    if (auto plane = planeHeatsFor(peoples, cars, blocks))
-        return plane;
-    for (auto construction : {projectiveSpaceLines, affineSpaceLines, hermitianUnital, groupedDesign}) {
-        if (auto design = construction(peoples, cars))
-            return design;
+    if (auto plane = planeHeatsFor(peoples, cars, blocks)) {
+        const bool affine = peoples == cars * cars;
+        return named(std::move(plane), fieldName(affine ? "AG" : "PG", 2, affine ? cars : cars - 1));
     }
-    return std::nullopt;
+    // The dimension d of the space of N points over the field of q: q^d points, or 1 + q + ... + q^d.
+    const auto dimension = [peoples](int q, bool projective) {
+        int d = 0;
+        for (std::int64_t points = 1, power = 1; points < peoples; ++d) {
+            power *= q;
+            points = projective ? points + power : power;
+        }
+        return d;
+    };
+    if (auto space = projectiveSpaceLines(peoples, cars))
+        return named(std::move(space), "lines of " + fieldName("PG", dimension(cars - 1, true), cars - 1));
+    if (auto space = affineSpaceLines(peoples, cars))
+        return named(std::move(space), "lines of " + fieldName("AG", dimension(cars, false), cars));
+    if (auto unital = hermitianUnital(peoples, cars))
+        return named(std::move(unital), "Hermitian unital over GF(" + std::to_string((cars - 1) * (cars - 1)) + ")");
+    if (auto grouped = groupedDesign(peoples, cars))
+        return grouped;
+    return differenceFamilyDesign(peoples, cars);
 }
 
 } // namespace
@@ -333,12 +542,20 @@ std::optional<std::vector<std::vector<int>>> designHeatsFor(int peoples, int car
     if (heats % (std::int64_t{peoples} * (peoples - 1) / (std::int64_t{cars} * (cars - 1))) != 0)
         return std::nullopt;
     const auto design = pairDesign(peoples, cars);
-    if (!design || design->empty() || heats % static_cast<int>(design->size()) != 0)
+    if (!design || design->blocks.empty() || heats % static_cast<int>(design->blocks.size()) != 0)
         return std::nullopt;
     std::vector<std::vector<int>> result;
-    for (int copy = 0; copy < heats / static_cast<int>(design->size()); ++copy)
-        result.insert(result.end(), design->begin(), design->end());
+    for (int copy = 0; copy < heats / static_cast<int>(design->blocks.size()); ++copy)
+        result.insert(result.end(), design->blocks.begin(), design->blocks.end());
     return result;
+}
+
+std::string designNameFor(int peoples, int cars)
+{
+    if (peoples > MaxPeoples || peoples <= cars)
+        return {};
+    const auto design = pairDesign(peoples, cars);
+    return design ? design->name : std::string{};
 }
 
 } // namespace tarvelon

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace tarvelon {
@@ -15,8 +16,16 @@ namespace tarvelon {
 // - M groups of g with at most one participant beyond them: pairs across
 //   groups meet in a transversal design TD(M, g) from the fields of g's prime
 //   power factors, pairs within a group (with the one beyond) in a design on
-//   g (+ 1) made the same way (52/4/221: 4 x 13; 49/4/196: 4 x 12 + 1).
+//   g (+ 1) made the same way (52/4/221: 4 x 13; 49/4/196: 4 x 12 + 1);
+// - translates of base blocks over an abelian group of order N, or N - 1
+//   with one participant that every translate keeps, searched for at run
+//   time (see difference_family.h): 25/4/50 over Z_5 x Z_5, 81/5/324 over
+//   Z_3^4, 45/5/99 over Z_3 x Z_15 with the cosets of its subgroup of order 5.
+// With these every N up to 100 where a design of 4 or 5 can exist has one.
 // None when no construction fits N, M and K.
 std::optional<std::vector<std::vector<int>>> designHeatsFor(int peoples, int cars, int heats);
+
+// How the design for N and M is built, in a few words; empty when none is.
+std::string designNameFor(int peoples, int cars);
 
 } // namespace tarvelon

@@ -588,6 +588,7 @@ ImproveResult improveGrid(const GridParams& params, HeatTable& grid, const Impro
     result.mostMeetings = finalState.mostMeetings();
     result.reachedBound = result.bestScore <= result.lowerBound;
     result.backToBack = measureHeatOrder(params, grid).backToBack;
+    result.twinPairs = twinPairs(params, grid);
     if (options.rest) {
         result.restImpossible = !restCanBeKept(params, grid);
         result.restGivenUp = result.backToBack > 0;

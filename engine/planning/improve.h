@@ -52,6 +52,8 @@ struct ImproveResult {
     // Fewest and most meetings of one pair in the grid handed back.
     std::int32_t fewestMeetings = 0;
     std::int32_t mostMeetings = 0;
+    // Pairs of participants who drive the same heats (twinPairs) in the grid handed back.
+    std::int64_t twinPairs = 0;
     // Drives in two heats in a row by one participant, in the order handed back.
     std::int64_t backToBack = 0;
     // With rest: drives back to back remain (the search found no way round

@@ -69,4 +69,31 @@ MeetingTotals meetingTotals(const GridParams& params, const HeatTable& grid)
     return totals;
 }
 
+std::int64_t twinPairs(const GridParams& params, const HeatTable& grid)
+{
+    const int heats = usedHeats(params);
+    const int cars = usedCars(params);
+    std::vector<std::vector<int>> heatsOf(static_cast<std::size_t>(std::max(params.peoples, 0)));
+    for (int h = 1; h <= heats; ++h) {
+        for (int c = 1; c <= cars; ++c) {
+            const std::int32_t p = grid.at(h, c);
+            if (p >= 1 && p <= params.peoples)
+                heatsOf[static_cast<std::size_t>(p - 1)].push_back(h);
+        }
+    }
+    // Heats are listed in rising order: equal sets are equal lists, next to each other once sorted.
+    std::sort(heatsOf.begin(), heatsOf.end());
+    std::int64_t twins = 0;
+    std::int64_t run = 1;
+    for (std::size_t i = 1; i <= heatsOf.size(); ++i) {
+        if (i < heatsOf.size() && heatsOf[i] == heatsOf[i - 1] && !heatsOf[i].empty()) {
+            ++run;
+            continue;
+        }
+        twins += run * (run - 1) / 2;
+        run = 1;
+    }
+    return twins;
+}
+
 } // namespace tarvelon

@@ -56,6 +56,11 @@ struct MeetingTotals {
 };
 MeetingTotals meetingTotals(const GridParams& params, const HeatTable& grid);
 
+// Pairs of participants who drive exactly the same heats ("twins"): the
+// score cannot see them, yet such a pair meets in every heat of theirs and
+// each of them meets the rest of the field that much less.
+std::int64_t twinPairs(const GridParams& params, const HeatTable& grid);
+
 // Whether participant p drives in heat h (columns 1..M of row h).
 bool drivesInHeat(const HeatTable& grid, int heat, int cars, std::int32_t participant);
 

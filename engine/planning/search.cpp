@@ -17,7 +17,14 @@ GridEngine::GridEngine()
     : grid_(std::make_unique<HeatTable>())
     , bestGrid_(std::make_unique<HeatTable>())
     , parallelSearch_(std::make_unique<ParallelSearch>())
+    , ids_(freshSeed())
 {
+}
+
+std::string GridEngine::newMeetingId()
+{
+    const std::uint64_t high = ids_.next();
+    return meetingIdOf(high, ids_.next());
 }
 
 GridEngine::~GridEngine() = default;
@@ -72,6 +79,7 @@ void GridEngine::rememberRun(const GridParams& params, const SearchResult& resul
         fixedHeats_ = 0;
         lineupChanges_.clear();
         results_.clear();
+        meetingId_ = newMeetingId();
     }
 }
 
@@ -114,6 +122,7 @@ void GridEngine::adoptGrid(const GridParams& params, const HeatTable& table, std
     fixedHeats_ = std::clamp(fixedHeats, 0, usedHeats(params));
     lineupChanges_.clear();
     results_.clear();
+    meetingId_ = newMeetingId();
 }
 
 Meeting GridEngine::meeting() const
@@ -131,6 +140,8 @@ Meeting GridEngine::meeting() const
     current.lineupChanges = lineupChanges_;
     current.results = results_;
     current.rules = rules_;
+    if (lastRun_)
+        current.id = meetingId_;
     return current;
 }
 
@@ -149,6 +160,7 @@ std::optional<Failure> GridEngine::adoptMeeting(const Meeting& meeting)
     lineupChanges_ = meeting.lineupChanges;
     results_ = meeting.results;
     rules_ = meeting.rules;
+    meetingId_ = meeting.id;
     return std::nullopt;
 }
 

@@ -100,7 +100,9 @@ public:
     std::int32_t fixedHeats() const { return fixedHeats_; }
 
     // The meeting of the current grid with its names, title and lineup
-    // changes; no heats before a run or an opened meeting.
+    // changes; no heats before a run or an opened meeting. A run that makes
+    // a grid and an adopted grid start a new meeting with an identity of its
+    // own; improving, ordering, re-planning and results keep it.
     Meeting meeting() const;
     // Makes `meeting` the current one, grid and all, when checkMeeting lets
     // it; otherwise hands back why and changes nothing.
@@ -131,6 +133,7 @@ private:
     SearchResult findBestGridByReference(const GridParams& params, std::uint64_t seed, ProgressSink& sink,
                                          const std::atomic<bool>* stop);
     void rememberRun(const GridParams& params, const SearchResult& result);
+    std::string newMeetingId();
 
     std::unique_ptr<HeatTable> grid_;
     std::unique_ptr<HeatTable> bestGrid_;
@@ -142,8 +145,13 @@ private:
     std::vector<LineupStep> lineupChanges_;
     std::vector<std::optional<HeatResult>> results_;
     StandingsRules rules_;
+    std::string meetingId_;
     std::unique_ptr<ParallelSearch> parallelSearch_;
     Random random_;
+    // The identities of new meetings: never the runs' generator, so that a
+    // seed makes the same grid as ever, and two runs of one seed still make
+    // two meetings.
+    Random ids_;
     std::optional<std::uint64_t> fixedSeed_;
 };
 

@@ -28,6 +28,7 @@ Meeting sampleMeeting()
     m.results = {std::nullopt, HeatResult{{{0, Mark::DidNotFinish}, {1, Mark::None}}},
                  HeatResult{{{1, Mark::None}, {1, Mark::None}}}};
     m.rules = {{10, 6, 3, 1}, 1};
+    m.id = "0123456789abcdef0123456789abcdef";
     return m;
 }
 
@@ -100,6 +101,21 @@ private slots:
         QCOMPARE(meetingFileBytes(std::get<Meeting>(read)), bytes);
         // A person can find the names in the text as typed.
         QVERIFY(bytes.contains("\"Анна\""));
+        QVERIFY(bytes.contains("\"id\": \"0123456789abcdef0123456789abcdef\""));
+    }
+
+    // Files written before meetings had an identity open, and are saved as
+    // they were: the season tells them by their heats.
+    void aFileWithoutIdentityOpensAndKeepsNone()
+    {
+        const QByteArray older = withField(meetingFileBytes(sampleMeeting()), "id", QJsonValue::Undefined);
+        QVERIFY(!older.contains("\"id\""));
+        const Reading<Meeting> read = readMeeting(older);
+        QCOMPARE(failureOf(read), QString());
+        Meeting expected = sampleMeeting();
+        expected.id.clear();
+        QVERIFY(std::get<Meeting>(read) == expected);
+        QVERIFY(!meetingFileBytes(std::get<Meeting>(read)).contains("\"id\""));
     }
 
     // The finals come back as they were saved, and only a meeting with
@@ -278,6 +294,11 @@ private slots:
             << surrogate << QStringLiteral("поле «title» содержит недопустимый знак U+D800.");
         QTest::newRow("a control in a name") << withField(good, "names", QJsonArray{QStringLiteral("А\u0007")})
                                              << QStringLiteral("поле «names» содержит недопустимый знак U+0007.");
+        QTest::newRow("identity not hex")
+            << withField(good, "id", QStringLiteral("0123456789abcdef0123456789abcdeg"))
+            << QStringLiteral("поле «id» должно быть строкой из 32 шестнадцатеричных цифр.");
+        QTest::newRow("identity a number")
+            << withField(good, "id", 12) << QStringLiteral("поле «id» должно быть строкой из 32 шестнадцатеричных цифр.");
         QTest::newRow("raced heats below zero")
             << withField(good, "raced_heats", -1) << QStringLiteral("поле «raced_heats» должно быть от 0 до числа заездов (5).");
         QTest::newRow("raced heats past the heats")

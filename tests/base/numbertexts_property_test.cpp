@@ -132,10 +132,10 @@ Outcome integerModel(const QString& text)
 
 Outcome integerConversion(const QString& text)
 {
-    const Converted<std::int32_t> converted = toInteger(text);
-    if (converted.failure())
-        return {std::nullopt, converted.failure()->message()};
-    return {static_cast<double>(*converted.value()), {}};
+    const Reading<std::int32_t> converted = toInteger(text);
+    if (const UiError* failure = failureOf(converted))
+        return {std::nullopt, failure->message()};
+    return {static_cast<double>(std::get<std::int32_t>(converted)), {}};
 }
 
 // ---- The floating-point rules ------------------------------------------
@@ -217,10 +217,10 @@ Outcome floatModel(const QString& text, QChar separator)
 
 Outcome floatConversion(const QString& text, QChar separator)
 {
-    const Converted<double> converted = toFloat(text, separator);
-    if (converted.failure())
-        return {std::nullopt, converted.failure()->message()};
-    return {*converted.value(), {}};
+    const Reading<double> converted = toFloat(text, separator);
+    if (const UiError* failure = failureOf(converted))
+        return {std::nullopt, failure->message()};
+    return {std::get<double>(converted), {}};
 }
 
 // ---- Texts -------------------------------------------------------------

@@ -55,7 +55,7 @@ void NumberTextsTest::integerTexts()
 {
     QFETCH(QString, text);
     QFETCH(int, value);
-    QCOMPARE(toInteger(text).valueOrThrow(), value);
+    QCOMPARE(valueOrThrow(toInteger(text)), value);
 }
 
 void NumberTextsTest::invalidIntegerTexts_data()
@@ -92,10 +92,10 @@ void NumberTextsTest::invalidIntegerTexts()
 {
     QFETCH(QString, text);
     QFETCH(QString, message);
-    const Converted<std::int32_t> converted = toInteger(text);
-    if (converted.value())
-        QFAIL(qPrintable(QStringLiteral("converted to %1").arg(*converted.value())));
-    QCOMPARE(converted.failure()->message(), message);
+    const Reading<std::int32_t> converted = toInteger(text);
+    if (const auto value = valueOf(converted))
+        QFAIL(qPrintable(QStringLiteral("converted to %1").arg(*value)));
+    QCOMPARE(failureOf(converted)->message(), message);
 }
 
 void NumberTextsTest::floatTexts_data()
@@ -131,7 +131,7 @@ void NumberTextsTest::floatTexts()
     QFETCH(QString, text);
     QFETCH(QChar, separator);
     QFETCH(double, value);
-    QCOMPARE(toFloat(text, separator).valueOrThrow(), value);
+    QCOMPARE(valueOrThrow(toFloat(text, separator)), value);
 }
 
 void NumberTextsTest::invalidFloatTexts_data()
@@ -169,10 +169,10 @@ void NumberTextsTest::invalidFloatTexts()
     QFETCH(QString, text);
     QFETCH(QChar, separator);
     QFETCH(QString, message);
-    const Converted<double> converted = toFloat(text, separator);
-    if (converted.value())
-        QFAIL(qPrintable(QStringLiteral("converted to %1").arg(*converted.value())));
-    QCOMPARE(converted.failure()->message(), message);
+    const Reading<double> converted = toFloat(text, separator);
+    if (const auto value = valueOf(converted))
+        QFAIL(qPrintable(QStringLiteral("converted to %1").arg(*value)));
+    QCOMPARE(failureOf(converted)->message(), message);
 }
 
 void NumberTextsTest::separatorIsReadAgainWhenTheLocaleChanges()

@@ -69,15 +69,15 @@ void ParticipantNamesTest::namesFile()
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write("\xEF\xBB\xBF" + QString::fromUtf8("Пётр\r\n2\tTab\r\n\r\nЛишний\r\n").toUtf8());
     file.close();
-    const NamesFile read = readNamesFile(path, 3);
-    QVERIFY(!read.failure);
-    QCOMPARE(read.read->names,
+    const Reading<NamesText> read = readNamesFile(path, 3);
+    QVERIFY(!failureOf(read));
+    QCOMPARE(std::get<NamesText>(read).names,
              (QList<std::pair<int, QString>>{{1, QString::fromUtf8("Пётр")}, {2, "2 Tab"}, {3, ""}}));
-    QCOMPARE(read.read->ignoredLines, 1);
+    QCOMPARE(std::get<NamesText>(read).ignoredLines, 1);
 
-    const NamesFile missing = readNamesFile(dir.filePath(QStringLiteral("none.txt")), 3);
-    QVERIFY(missing.failure);
-    QCOMPARE(missing.failure->message(), QStringLiteral("Не удалось открыть файл %1: такого файла нет.")
+    const Reading<NamesText> missing = readNamesFile(dir.filePath(QStringLiteral("none.txt")), 3);
+    QVERIFY(failureOf(missing));
+    QCOMPARE(failureOf(missing)->message(), QStringLiteral("Не удалось открыть файл %1: такого файла нет.")
                                              .arg(dir.filePath(QStringLiteral("none.txt"))));
 }
 
@@ -91,18 +91,18 @@ void ParticipantNamesTest::namesFileInAnyEncodingAndLineEnds()
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write("\xC0\xED\xFF\r\xC1\xEE\xF0\xE8\xF1\r\n\xC2\xE5\xF0\xE0\n\xD1\xB8\xEC\xE0\r"); // Аня Борис Вера Сёма
     file.close();
-    const NamesFile read = readNamesFile(path, 5);
-    QVERIFY(!read.failure);
-    QCOMPARE(read.read->names, (QList<std::pair<int, QString>>{{1, QStringLiteral("Аня")},
+    const Reading<NamesText> read = readNamesFile(path, 5);
+    QVERIFY(!failureOf(read));
+    QCOMPARE(std::get<NamesText>(read).names, (QList<std::pair<int, QString>>{{1, QStringLiteral("Аня")},
                                                                {2, QStringLiteral("Борис")},
                                                                {3, QStringLiteral("Вера")},
                                                                {4, QStringLiteral("Сёма")}}));
 
     const QString fifo = dir.filePath(QStringLiteral("fifo"));
     QCOMPARE(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
-    const NamesFile device = readNamesFile(fifo, 5);
-    QVERIFY(device.failure);
-    QVERIFY(device.failure->message().endsWith(QStringLiteral("это не обычный файл, а устройство или канал.")));
+    const Reading<NamesText> device = readNamesFile(fifo, 5);
+    QVERIFY(failureOf(device));
+    QVERIFY(failureOf(device)->message().endsWith(QStringLiteral("это не обычный файл, а устройство или канал.")));
 }
 
 void ParticipantNamesTest::rememberedAndFollowingN()

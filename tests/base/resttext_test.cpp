@@ -11,6 +11,10 @@ private slots:
     void times();
     void backToBack_data();
     void backToBack();
+    void twins_data();
+    void twins();
+    void meetingsRange_data();
+    void meetingsRange();
 };
 
 void RestTextTest::times_data()
@@ -57,6 +61,43 @@ void RestTextTest::backToBack()
     QFETCH(bool, impossible);
     QFETCH(QString, text);
     QCOMPARE(backToBackText(count, asked, impossible), text);
+}
+
+void RestTextTest::twins_data()
+{
+    QTest::addColumn<qint64>("pairs");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("none") << qint64{0} << "";
+    QTest::newRow("one") << qint64{1} << "у 1 пары участников одни и те же заезды";
+    QTest::newRow("three") << qint64{3} << "у 3 пар участников одни и те же заезды";
+    QTest::newRow("eleven") << qint64{11} << "у 11 пар участников одни и те же заезды";
+    QTest::newRow("twenty-one") << qint64{21} << "у 21 пары участников одни и те же заезды";
+}
+
+void RestTextTest::twins()
+{
+    QFETCH(qint64, pairs);
+    QFETCH(QString, text);
+    QCOMPARE(twinsText(pairs), text);
+}
+
+void RestTextTest::meetingsRange_data()
+{
+    QTest::addColumn<int>("fewest");
+    QTest::addColumn<int>("most");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("one") << 0 << 1 << "пары встречаются от 0 до 1 раза";
+    QTest::newRow("two") << 1 << 2 << "пары встречаются от 1 до 2 раз";
+    QTest::newRow("eleven") << 1 << 11 << "пары встречаются от 1 до 11 раз";
+    QTest::newRow("twenty-one") << 2 << 21 << "пары встречаются от 2 до 21 раза";
+}
+
+void RestTextTest::meetingsRange()
+{
+    QFETCH(int, fewest);
+    QFETCH(int, most);
+    QFETCH(QString, text);
+    QCOMPARE(meetingsRangeText(fewest, most), text);
 }
 
 QTEST_GUILESS_MAIN(RestTextTest)

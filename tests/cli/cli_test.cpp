@@ -195,6 +195,37 @@ TEST_F(CliTest, RefusesBadInputWithStatusTwoAndWritesNothing)
     }
 }
 
+// A failure is said in one line of its own; only a command line that asks
+// for nothing sensible adds where the help is. A refusal before any work
+// ends with 2, a write that fails on the way with 1.
+TEST_F(CliTest, EachFailureEndsWithItsLineAndTheStatusOfItsKind)
+{
+    const std::string none = (dir_ / "none.txt").string();
+    const std::string out = (dir_ / "out.txt").string();
+    struct Case {
+        std::vector<std::string> args;
+        rlim_t fileSizeLimit; // for every file the runner writes; 0: none
+        int status;
+        std::string err;
+    };
+    const Case cases[] = {
+        {{"16", "4", "16"}, 0, 2, "tarvelon-cli: нужны четыре числа: N M K T\nСправка: tarvelon-cli --help\n"},
+        {{"--replan", out}, 0, 2,
+         "tarvelon-cli: нужно --done H: сколько заездов уже проведено\nСправка: tarvelon-cli --help\n"},
+        {{"4", "2", "4", "10", "--names", none}, 0, 2,
+         "tarvelon-cli: Не удалось открыть файл " + none + ": такого файла нет.\n"},
+        // Room for the line on standard error, not for the report of 20 kB.
+        {{"40", "8", "40", "10", "--seed", "1", "-o", out}, 8192, 1,
+         "tarvelon-cli: Не удалось записать файл «" + out +
+             "»: файл превысил допустимый размер. Прежний файл, если он был, не изменен.\n"},
+    };
+    for (const Case& c : cases) {
+        const Outcome r = c.fileSizeLimit > 0 ? runWithFileSizeLimit(c.args, c.fileSizeLimit) : run(c.args);
+        EXPECT_EQ(r.status, c.status) << c.err;
+        EXPECT_EQ(r.err, c.err);
+    }
+}
+
 TEST_F(CliTest, InterruptWritesTheBestGridSoFar)
 {
     // Stopped while improving a grid already made: that grid, improved as far as it got, is written.
@@ -290,7 +321,7 @@ TEST_F(CliTest, RunsHeatCountsPastTwiceThePeopleUpToTheTable)
         const std::string lastHeat = "\r\n" + args[2] + ".";
         EXPECT_NE(improved.out.find(lastHeat), std::string::npos) << args[0];
         EXPECT_EQ(scoreOfReport(improved.out), 0) << args[0];
-        EXPECT_NE(improved.err.find("(нижняя граница 0), пары встречаются от 1 до 1 раз"), std::string::npos)
+        EXPECT_NE(improved.err.find("(нижняя граница 0), пары встречаются от 1 до 1 раза"), std::string::npos)
             << improved.err;
     }
     const Outcome atTheTable = run({"40", "4", "1000", "1", "--seed", "2"});
@@ -324,7 +355,7 @@ TEST_F(CliTest, TheSummaryCountsBackToBackDrivesAndRestAvoidsThem)
     rested.push_back("--rest");
     const Outcome rest = run(rested);
     ASSERT_EQ(rest.status, 0) << rest.err;
-    EXPECT_NE(rest.err.find("раз, подряд не ездит никто\n"), std::string::npos) << rest.err;
+    EXPECT_NE(rest.err.find("раз, подряд не ездит никто"), std::string::npos) << rest.err;
 
     // Two cars too many for six: some always drive again at once, and it says so.
     const Outcome crowded = run({"6", "4", "12", "5", "--seed", "1", "--improve", "0.2", "--rest"});
@@ -339,12 +370,44 @@ TEST_F(CliTest, TheSummaryCountsBackToBackDrivesAndRestAvoidsThem)
         << costly.err;
 }
 
+// 8/4/8 and 9/4/9: strict rest keeps part of the field apart; the choices
+// list that and a grid where every pair meets, and the one taken is written.
+TEST_F(CliTest, RestChoicesListTheTradeOffAndWriteTheOneTaken)
+{
+    for (const char* peoples : {"8", "9"}) {
+        SCOPED_TRACE(peoples);
+        const auto runWith = [&](const char* choice) {
+            return run({peoples, "4", peoples, "50", "--seed", "2", "--improve", "0.1", "--threads", "2",
+                        "--rest-choice", choice});
+        };
+        const Outcome rested = runWith("1");
+        const Outcome meeting = runWith("2");
+        ASSERT_EQ(rested.status, 0) << rested.err;
+        ASSERT_EQ(meeting.status, 0) << meeting.err;
+        EXPECT_EQ(rested.err.substr(0, rested.err.find("tarvelon-cli: взят")),
+                  meeting.err.substr(0, meeting.err.find("tarvelon-cli: взят")));
+        const std::size_t second = meeting.err.find("tarvelon-cli: вариант 2: подряд ездят: ");
+        ASSERT_NE(second, std::string::npos) << meeting.err;
+        const std::string secondLine = meeting.err.substr(second, meeting.err.find('\n', second) - second);
+        EXPECT_EQ(secondLine.find("не встречаются"), std::string::npos) << secondLine;
+        EXPECT_NE(meeting.err.find("tarvelon-cli: вариант 1: подряд не ездит никто, оценка "), std::string::npos)
+            << meeting.err;
+        EXPECT_NE(rested.err.find("tarvelon-cli: взят вариант 1 из 2\n"), std::string::npos) << rested.err;
+        EXPECT_NE(meeting.err.find("tarvelon-cli: взят вариант 2 из 2\n"), std::string::npos) << meeting.err;
+        EXPECT_NE(rested.out, meeting.out);
+    }
+    const Outcome outOfRange = run({"8", "4", "8", "50", "--improve", "0.3", "--rest-choice", "0"});
+    EXPECT_EQ(outOfRange.status, 2);
+    EXPECT_NE(outOfRange.err.find("номер варианта должен быть от 1 до 9"), std::string::npos) << outOfRange.err;
+}
+
 TEST_F(CliTest, HelpDescribesTheCallAndVersionNamesIt)
 {
     const Outcome help = run({"--help"});
     EXPECT_EQ(help.status, 0);
     EXPECT_NE(help.out.find("tarvelon-cli N M K T"), std::string::npos);
     EXPECT_NE(help.out.find("--version"), std::string::npos);
+    EXPECT_NE(help.out.find("  --rest-choice В     улучшать с отдыхом и без него"), std::string::npos);
 
     const Outcome version = run({"--version"});
     EXPECT_EQ(version.status, 0);

@@ -247,6 +247,56 @@ TEST_F(SeasonCliTest, FilesOfOneMeetingAreOneRoundAndMeetingsOfOneEveningAreNot)
     EXPECT_EQ(slurp(path("e.csv")).find("place,name,round_1,round_2,round_3,total\r\n"), 3u);
 }
 
+// The meeting's identity as its file holds it; empty when it has none.
+std::string identityOf(const std::string& file)
+{
+    const std::string json = slurp(file);
+    const std::string key = "\"id\": \"";
+    const std::size_t at = json.find(key);
+    return at == std::string::npos ? std::string() : json.substr(at + key.size(), 32);
+}
+
+TEST_F(SeasonCliTest, AMeetingKeepsItsIdentityAndTwoMeetingsAlikeStayTwoRounds)
+{
+    writeFile(path("names.txt"), "Анна\nБорис\nВера\nГоша\nДина\nЕгор\n");
+    const std::string day = path("day.tarvelon");
+    const std::string first = path("first-result.tarvelon");
+    Outcome step = run({"6", "3", "4", "100", "--seed", "1", "--names", path("names.txt"), "-m", day});
+    ASSERT_EQ(step.status, 0) << step.err;
+    const std::string id = identityOf(day);
+    ASSERT_EQ(id.size(), 32u) << slurp(day);
+    step = run({"--result", day, "--heat", "1", "1 2 3"});
+    ASSERT_EQ(step.status, 0) << step.err;
+    EXPECT_EQ(identityOf(day), id) << "a result";
+    // Saved before heat 1 was corrected: only the identity ties it to the day.
+    fs::copy_file(day, first);
+    step = run({"--result", day, "--heat", "1", "2 1 3"});
+    ASSERT_EQ(step.status, 0) << step.err;
+    step = run({"--replan", day, "--done", "1", "--leave", "6", "--order", "-m", day});
+    ASSERT_EQ(step.status, 0) << step.err;
+    EXPECT_EQ(identityOf(day), id) << "a re-plan";
+    step = run({"--result", day, "--heat", "2", "3 2 1"});
+    ASSERT_EQ(step.status, 0) << step.err;
+    EXPECT_EQ(identityOf(day), id) << "a result after the re-plan";
+
+    Outcome season = run({"--season", first, day, "--csv", path("s.csv")});
+    ASSERT_EQ(season.status, 0) << season.err;
+    EXPECT_NE(season.err.find(first + ": та же встреча, что и в файле " + day), std::string::npos) << season.err;
+    EXPECT_EQ(slurp(path("s.csv")).find("place,name,round_1,total\r\n"), 3u) << slurp(path("s.csv"));
+
+    // The same seed and names make the same grid, raced alike in heat 1: still another meeting.
+    const std::string again = path("again.tarvelon");
+    step = run({"6", "3", "4", "100", "--seed", "1", "--names", path("names.txt"), "-m", again});
+    ASSERT_EQ(step.status, 0) << step.err;
+    step = run({"--result", again, "--heat", "1", "2 1 3"});
+    ASSERT_EQ(step.status, 0) << step.err;
+    EXPECT_NE(identityOf(again), id);
+    season = run({"--season", day, again, "--csv", path("t.csv")});
+    ASSERT_EQ(season.status, 0) << season.err;
+    EXPECT_EQ(season.err, "");
+    EXPECT_EQ(slurp(path("t.csv")).find("place,name,round_1,round_2,total\r\n"), 3u) << slurp(path("t.csv"));
+}
+
 TEST_F(SeasonCliTest, WrongOptionsAreRefusedBeforeAnyFileIsRead)
 {
     for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{

@@ -1,8 +1,10 @@
 #include "engine/improve/car_assignment.h"
 #include "engine/improve/cyclic_search.h"
 #include "engine/improve/designs.h"
+#include "engine/improve/difference_family.h"
 #include "engine/improve/meeting_state.h"
 #include "engine/improve/planes.h"
+#include "engine/planning/improve.h"
 #include "engine/planning/score.h"
 #include "engine/planning/search.h"
 #include "engine/search/fill.h"
@@ -124,12 +126,105 @@ TEST(Designs, RepeatWholeAndFitNothingElse)
     const MeetingState state(twice.peoples, *heats, MeetingState::Focus::Repeats);
     EXPECT_EQ(state.fewestMeetings(), 2);
     EXPECT_EQ(state.mostMeetings(), 2);
-    // No design of 25 on blocks of 4 exists (and 6 is no field's order); 85/5/356
-    // is no whole design; 36/6 and 22/4 fail the divisibility of pairs; with
-    // N = M there is nothing to build.
-    const Shape shapes[] = {{25, 4, 50}, {85, 5, 356}, {36, 6, 42}, {22, 4, 35}, {7, 7, 7}};
+    // 85/5/356 is no whole design; 36/6 and 22/4 fail the divisibility of
+    // pairs; with N = M there is nothing to build.
+    const Shape shapes[] = {{85, 5, 356}, {36, 6, 42}, {22, 4, 35}, {7, 7, 7}};
     for (const Shape& shape : shapes)
         EXPECT_FALSE(designHeatsFor(shape.peoples, shape.cars, shape.heats).has_value()) << nameOf(shape);
+}
+
+TEST(Designs, EveryPairMeetsOnceForEachSizeWithFourAndFiveCarsUpToAHundred)
+{
+    // Every N where a design can exist: N = 1 or 4 modulo 12 with 4 cars,
+    // 1 or 5 modulo 20 with 5; each with its K = N (N - 1) / (M (M - 1)).
+    for (const int cars : {4, 5}) {
+        for (int peoples = cars + 1; peoples <= 100; ++peoples) {
+            const int pairs = peoples * (peoples - 1);
+            if ((peoples - 1) % (cars - 1) != 0 || pairs % (cars * (cars - 1)) != 0)
+                continue;
+            const Shape shape{peoples, cars, pairs / (cars * (cars - 1))};
+            const auto heats = designHeatsFor(shape.peoples, shape.cars, shape.heats);
+            ASSERT_TRUE(heats.has_value()) << nameOf(shape);
+            EXPECT_EQ(seatedScore(shape, *heats), 0) << nameOf(shape);
+            EXPECT_NE(designNameFor(shape.peoples, shape.cars), "") << nameOf(shape);
+        }
+    }
+    EXPECT_EQ(designNameFor(22, 4), "");
+}
+
+TEST(Designs, TheImprovementReachesZeroOnThemFromAShuffledGrid)
+{
+    // Those it missed within two seconds before they were built (81/5/324
+    // ended at 486), the largest, and both short orbits and fixed points;
+    // with rest the heats also come in an order without back-to-back drives.
+    struct Case {
+        Shape shape;
+        bool rest;
+    };
+    const Case cases[] = {{{81, 5, 324}, false}, {{45, 5, 99}, true},  {{25, 4, 50}, false},
+                          {{41, 5, 82}, false},  {{100, 4, 825}, false}, {{97, 4, 776}, true},
+                          {{85, 4, 595}, false}, {{76, 4, 475}, false}};
+    for (const auto& [shape, rest] : cases) {
+        SCOPED_TRACE(nameOf(shape) + (rest ? " with rest" : ""));
+        const GridParams params = makeParams(shape.peoples, shape.cars, shape.heats, 1);
+        auto grid = std::make_unique<HeatTable>();
+        Random random(1);
+        ASSERT_TRUE(buildShuffledGrid(params, *grid, random));
+        ImproveOptions options;
+        options.seconds = 0.01;
+        options.seed = 1;
+        options.fixedWork = true;
+        options.threads = 2;
+        options.rest = rest;
+        const ImproveResult result = improveGrid(params, *grid, options);
+        EXPECT_FALSE(result.failure.has_value());
+        EXPECT_EQ(result.bestScore, 0);
+        EXPECT_EQ(scoreGrid(params, *grid), 0);
+        EXPECT_EQ(seatingFault(params, *grid), "");
+        if (rest) {
+            EXPECT_EQ(result.backToBack, 0);
+        }
+    }
+}
+
+TEST(DifferenceFamilies, GiveEveryDifferenceOnceOrTellThatNoneExists)
+{
+    struct Case {
+        SmallGroup group;
+        int blockSize;
+        int subgroupStep; // H: the multiples of this in the elements' numbering
+        bool exists;
+    };
+    // Z_25 and Z_45 have none (their every way is tried), Z_5 x Z_5 and
+    // Z_3 x Z_15 have (their H = {0} x 3 Z_15 is numbered 0, 9, 18, ...);
+    // Z_40 with the short orbit {0, 10, 20, 30}, Z_39 with {0, 13, 26}.
+    const Case cases[] = {{SmallGroup::cyclic(25), 4, 25, false},     {SmallGroup::product({5, 5}), 4, 25, true},
+                          {SmallGroup::cyclic(45), 5, 9, false},      {SmallGroup::product({3, 15}), 5, 9, true},
+                          {SmallGroup::cyclic(40), 4, 10, true},      {SmallGroup::cyclic(39), 4, 13, true},
+                          {SmallGroup::cyclic(41), 5, 41, true}};
+    for (const Case& c : cases) {
+        const int n = c.group.order();
+        SCOPED_TRACE("order " + std::to_string(n) + ", blocks of " + std::to_string(c.blockSize));
+        std::vector<char> covered(static_cast<std::size_t>(n), 0);
+        for (int x = 0; x < n; x += c.subgroupStep)
+            covered[x] = 1;
+        std::uint64_t steps = 100'000'000;
+        const auto blocks = findBaseBlocks(c.group, c.blockSize, covered, 1, steps);
+        EXPECT_GT(steps, 0u); // found, or every way tried, long before
+        ASSERT_EQ(blocks.has_value(), c.exists);
+        if (!blocks)
+            continue;
+        std::vector<int> times(static_cast<std::size_t>(n), 0);
+        for (const auto& block : *blocks) {
+            ASSERT_EQ(static_cast<int>(block.size()), c.blockSize);
+            for (int a : block)
+                for (int b : block)
+                    if (a != b)
+                        ++times[c.group.sub(a, b)];
+        }
+        for (int x = 0; x < n; ++x)
+            EXPECT_EQ(times[x], covered[x] ? 0 : 1) << "difference " << x;
+    }
 }
 
 TEST(CyclicSearch, FindsGridsWhereEveryPairMeetsOnce)

@@ -2,6 +2,7 @@
 #include "engine/planning/improve.h"
 #include "engine/planning/order.h"
 #include "engine/planning/search.h"
+#include "tests/engine/seeded_engine.h"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,7 @@
 #include <vector>
 
 using namespace tarvelon;
+using tarvelon::testing::engineAfterSeededRun;
 
 namespace {
 
@@ -21,17 +23,6 @@ Meeting smallMeeting()
     m.cars = 2;
     m.heats = {{1, 2}, {3, 4}, {4, 1}, {2, 3}, {1, 3}, {4, 2}};
     return m;
-}
-
-std::unique_ptr<GridEngine> engineAfterRun(int peoples, int cars, int heats)
-{
-    auto engine = std::make_unique<GridEngine>();
-    engine->useFixedSeed(5);
-    NullProgress progress;
-    SearchOptions options;
-    options.threads = 1;
-    engine->findBestGrid(makeParams(peoples, cars, heats, 50), progress, nullptr, options);
-    return engine;
 }
 
 std::vector<std::vector<std::int32_t>> firstHeats(const Meeting& m, int count)
@@ -72,6 +63,8 @@ TEST(Meeting, CheckNamesWhatIsWrong)
         {"leaver drives on",
          [](Meeting& m) { m.lineupChanges = {{3, {2}, 0}}; },
          "Участник 2 ушел после заезда 3, но едет в заезде 4."},
+        {"identity not hex", [](Meeting& m) { m.id = std::string(31, 'a') + "g"; },
+         "Код встречи должен состоять из 32 шестнадцатеричных цифр."},
     };
     for (const Case& c : cases) {
         Meeting m = smallMeeting();
@@ -93,7 +86,7 @@ TEST(Meeting, RacedOrChangedMeetingMayHaveUnequalDrives)
 
 TEST(Meeting, AdoptRefusesABrokenMeetingAndKeepsTheCurrentOne)
 {
-    auto engine = engineAfterRun(8, 4, 8);
+    auto engine = engineAfterSeededRun(8, 4, 8, 5, 50);
     const Meeting before = engine->meeting();
     Meeting broken = smallMeeting();
     broken.heats[0] = {1, 1};
@@ -111,7 +104,7 @@ TEST(Meeting, AdoptRefusesABrokenMeetingAndKeepsTheCurrentOne)
 
 TEST(Meeting, SecondLineupChangeKeepsEarlierLeaversAwayAndRacedHeatsFixed)
 {
-    auto engine = engineAfterRun(24, 6, 24);
+    auto engine = engineAfterSeededRun(24, 6, 24, 5, 50);
     ReplanOptions options;
     options.seed = 3;
     options.seconds = 0.2;
@@ -147,7 +140,7 @@ TEST(Meeting, SecondLineupChangeKeepsEarlierLeaversAwayAndRacedHeatsFixed)
 
 TEST(Meeting, AStoredResultMakesItsHeatRacedAndSurvivesOrderAndLineupChange)
 {
-    auto engine = engineAfterRun(12, 4, 12);
+    auto engine = engineAfterSeededRun(12, 4, 12, 5, 50);
     const Meeting before = engine->meeting();
     HeatResult result;
     result.cars = {{2, Mark::None}, {1, Mark::None}, {0, Mark::DidNotStart}, {3, Mark::None}};
@@ -180,7 +173,7 @@ TEST(Meeting, AStoredResultMakesItsHeatRacedAndSurvivesOrderAndLineupChange)
 
 TEST(Meeting, LowerBoundOfAPlainMeetingIsTheRunsBound)
 {
-    auto engine = engineAfterRun(16, 4, 16);
+    auto engine = engineAfterSeededRun(16, 4, 16, 5, 50);
     const Meeting m = engine->meeting();
     EXPECT_EQ(meetingLowerBound(m), scoreLowerBound(paramsOf(m)));
 }
@@ -195,9 +188,71 @@ TEST(Meeting, ASeedMakesAReplanRepeatWhateverTheSecondsSay)
     EXPECT_GT(ruled.maxMoves, 0u);
     Meeting results[2];
     for (Meeting& result : results) {
-        auto engine = engineAfterRun(20, 5, 20);
+        auto engine = engineAfterSeededRun(20, 5, 20, 5, 50);
         ASSERT_FALSE(engine->replan({5, {2}, 2}, options).failure);
         result = engine->meeting();
     }
+    // The seed repeats the grid, yet two runs are two meetings.
+    EXPECT_NE(results[0].id, results[1].id);
+    results[1].id = results[0].id;
     EXPECT_EQ(results[0], results[1]);
+}
+
+TEST(Meeting, IdentityIsHexOf128Bits)
+{
+    EXPECT_EQ(meetingIdOf(0x0123456789abcdefULL, 0xfedcba9876543210ULL), "0123456789abcdeffedcba9876543210");
+    EXPECT_EQ(meetingIdOf(0, 1), std::string(31, '0') + "1");
+    const struct {
+        std::string id;
+        bool valid;
+    } cases[] = {
+        {std::string(32, 'f'), true},       {std::string(32, '0'), true},  {std::string(31, 'a'), false},
+        {std::string(33, 'a'), false},      {std::string(32, 'A'), false}, {std::string(31, 'a') + "g", false},
+        {"", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(isMeetingId(c.id), c.valid) << c.id;
+    Meeting m = smallMeeting();
+    EXPECT_FALSE(checkMeeting(m)) << "an older meeting without one";
+    m.id = meetingIdOf(1, 2);
+    EXPECT_FALSE(checkMeeting(m));
+}
+
+TEST(Meeting, IdentityIsMadeWithTheGridAndKeptByEveryJob)
+{
+    auto engine = engineAfterSeededRun(12, 4, 12, 5, 50);
+    const std::string id = engine->meeting().id;
+    EXPECT_TRUE(isMeetingId(id)) << id;
+
+    HeatResult result;
+    result.cars = {{2, Mark::None}, {1, Mark::None}, {0, Mark::DidNotStart}, {3, Mark::None}};
+    ASSERT_FALSE(engine->storeResult(2, result));
+    EXPECT_EQ(engine->meeting().id, id) << "a result";
+    orderLastGrid(*engine);
+    EXPECT_EQ(engine->meeting().id, id) << "order";
+    ImproveOptions improve;
+    improve.maxMoves = 1000;
+    ASSERT_FALSE(engine->improve(improve).failure);
+    EXPECT_EQ(engine->meeting().id, id) << "improve";
+    ReplanOptions replan;
+    replan.seed = 1;
+    ASSERT_FALSE(engine->replan({3, {3}, 1}, replan).failure);
+    EXPECT_EQ(engine->meeting().id, id) << "re-plan";
+    const Meeting kept = engine->meeting();
+
+    // A new grid is a new meeting: from a run of the same seed, or from elsewhere.
+    NullProgress progress;
+    engine->findBestGrid(makeParams(12, 4, 12, 50), progress);
+    const std::string rerun = engine->meeting().id;
+    EXPECT_TRUE(isMeetingId(rerun));
+    EXPECT_NE(rerun, id);
+    engine->adoptGrid(makeParams(12, 4, 12, 0), engine->grid());
+    EXPECT_TRUE(isMeetingId(engine->meeting().id));
+    EXPECT_NE(engine->meeting().id, rerun) << "an adopted grid";
+
+    // An opened meeting brings its own, or none.
+    ASSERT_FALSE(engine->adoptMeeting(kept));
+    EXPECT_EQ(engine->meeting().id, id);
+    ASSERT_FALSE(engine->adoptMeeting(smallMeeting()));
+    EXPECT_EQ(engine->meeting().id, "");
 }

@@ -4,6 +4,7 @@
 #include "engine/replan/lineup.h"
 #include "engine/planning/score.h"
 #include "engine/planning/search.h"
+#include "tests/engine/seeded_engine.h"
 #include "tests/engine/table_helpers.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +16,7 @@
 #include <vector>
 
 using namespace tarvelon;
+using tarvelon::testing::engineAfterSeededRun;
 using tarvelon::testing::sameRectangle;
 
 namespace {
@@ -30,19 +32,6 @@ struct ReplanCase {
 std::ostream& operator<<(std::ostream& out, const ReplanCase& c)
 {
     return out << c.name;
-}
-
-// A grid of a plain run with these counts, improved a little so that its
-// raced heats are what a meeting would have raced.
-std::unique_ptr<GridEngine> engineWithGrid(int peoples, int cars, int heats)
-{
-    auto engine = std::make_unique<GridEngine>();
-    engine->useFixedSeed(7);
-    NullProgress progress;
-    SearchOptions options;
-    options.threads = 1;
-    engine->findBestGrid(makeParams(peoples, cars, heats, 20), progress, nullptr, options);
-    return engine;
 }
 
 int drivesOf(const HeatTable& grid, int fromHeat, int toHeat, int cars, int participant)
@@ -127,7 +116,7 @@ class ReplanPromises : public ::testing::TestWithParam<ReplanCase> {};
 TEST_P(ReplanPromises, KeepsRacedHeatsAndEveryRule)
 {
     const ReplanCase& c = GetParam();
-    auto engine = engineWithGrid(c.peoples, c.cars, c.heats);
+    auto engine = engineAfterSeededRun(c.peoples, c.cars, c.heats, 7, 20);
     const GridParams before = *engine->lastRun();
     auto old = std::make_unique<HeatTable>(engine->grid());
 
@@ -196,7 +185,7 @@ int sharedDrivers(const HeatTable& grid, int a, int b, int cars)
 TEST(ReplanOrder, NewHeatsGiveRestBetweenDrives)
 {
     // Half a meeting raced, nobody changes: the new heats need no drive straight after another.
-    auto engine = engineWithGrid(16, 4, 16);
+    auto engine = engineAfterSeededRun(16, 4, 16, 7, 20);
     ReplanOptions options;
     options.seed = 2;
     options.maxMoves = 300000;
@@ -245,7 +234,7 @@ TEST(ReplanOrder, RestAcrossTheSeamAndEmptySeatsSpreadOverTheLastHeats)
                           {30, 6, 30, {5, {1, 2}, 0}, 3}, {20, 5, 20, {7, {4}, 1}, 2}};
     for (const auto& c : cases) {
         for (std::uint64_t seed = 1; seed <= 3; ++seed) {
-            auto engine = engineWithGrid(c.peoples, c.cars, c.heats);
+            auto engine = engineAfterSeededRun(c.peoples, c.cars, c.heats, 7, 20);
             ReplanOptions options;
             options.seed = seed;
             options.maxMoves = 100000;
@@ -272,7 +261,7 @@ TEST(ReplanOrder, RestAcrossTheSeamAndEmptySeatsSpreadOverTheLastHeats)
 
 TEST(ReplanChoices, OneLateOneLeavingHalfwayFillsEveryHeatButTheLast)
 {
-    auto engine = engineWithGrid(16, 4, 16);
+    auto engine = engineAfterSeededRun(16, 4, 16, 7, 20);
     const LineupChange change{8, {5}, 1};
     const ReplanChoices choices = replanChoices(*engine->lastRun(), engine->grid(), change);
     // 15 participants with about 2 drives to go and a newcomer with 4: 9 heats.
@@ -300,7 +289,7 @@ TEST(ReplanChoices, OneLateOneLeavingHalfwayFillsEveryHeatButTheLast)
 TEST(ReplanChoices, ANewcomerNeedsPartnersToDrive)
 {
     // After the last heat nobody is left to race a lone newcomer: no new heats.
-    auto engine = engineWithGrid(16, 4, 16);
+    auto engine = engineAfterSeededRun(16, 4, 16, 7, 20);
     ReplanChoices choices = replanChoices(*engine->lastRun(), engine->grid(), {16, {}, 1});
     ASSERT_EQ(choices.counts.size(), 1u);
     EXPECT_EQ(choices.counts[0].newHeats, 0);
@@ -318,7 +307,7 @@ TEST(ReplanChoices, ANewcomerNeedsPartnersToDrive)
 
 TEST(ReplanChoices, AnyOfferedCountCanBeChosen)
 {
-    auto engine = engineWithGrid(12, 3, 12);
+    auto engine = engineAfterSeededRun(12, 3, 12, 7, 20);
     const LineupChange change{4, {}, 2};
     const ReplanChoices choices = replanChoices(*engine->lastRun(), engine->grid(), change);
     for (const ReplanCount& count : choices.counts) {
@@ -338,7 +327,7 @@ TEST(ReplanChoices, AnyOfferedCountCanBeChosen)
 
 TEST(ReplanGrid, RefusesAChangeItCannotPlanAndLeavesTheGrid)
 {
-    auto engine = engineWithGrid(16, 4, 16);
+    auto engine = engineAfterSeededRun(16, 4, 16, 7, 20);
     const GridParams params = *engine->lastRun();
     std::vector<std::int32_t> everyone;
     for (int p = 1; p <= 16; ++p)
@@ -386,7 +375,7 @@ TEST(ReplanGrid, RefusesAChangeItCannotPlanAndLeavesTheGrid)
 // their drives, and its counts are refused past what is due.
 TEST(ReplanGrid, OneCarRacesOneAHeat)
 {
-    auto engine = engineWithGrid(6, 1, 12);
+    auto engine = engineAfterSeededRun(6, 1, 12, 7, 20);
     const GridParams params = *engine->lastRun();
     const LineupChange change{6, {}, 0};
     const ReplanChoices choices = replanChoices(params, engine->grid(), change);
@@ -414,7 +403,7 @@ TEST(ReplanGrid, OneCarRacesOneAHeat)
 TEST(ReplanGrid, AStopBeforeTheSearchStillGivesAPlanThatKeepsTheRules)
 {
     const ReplanCase c{"Stopped", 16, 4, 16, 8, {3}, 1};
-    auto engine = engineWithGrid(16, 4, 16);
+    auto engine = engineAfterSeededRun(16, 4, 16, 7, 20);
     const GridParams before = *engine->lastRun();
     auto old = std::make_unique<HeatTable>(engine->grid());
     const std::atomic<bool> stop{true};
@@ -430,8 +419,8 @@ TEST(ReplanGrid, AStopBeforeTheSearchStillGivesAPlanThatKeepsTheRules)
 
 TEST(ReplanGrid, IsRepeatableWithAFixedSeedAndMoveLimit)
 {
-    auto first = engineWithGrid(24, 6, 24);
-    auto second = engineWithGrid(24, 6, 24);
+    auto first = engineAfterSeededRun(24, 6, 24, 7, 20);
+    auto second = engineAfterSeededRun(24, 6, 24, 7, 20);
     const LineupChange change{12, {9}, 3};
     first->replan(change, quickOptions());
     second->replan(change, quickOptions());
@@ -440,7 +429,7 @@ TEST(ReplanGrid, IsRepeatableWithAFixedSeedAndMoveLimit)
 
 TEST(ImproveAfterFixedHeats, ImprovingAReplannedMeetingKeepsItsRacedHeatsAndDrives)
 {
-    auto engine = engineWithGrid(24, 6, 24);
+    auto engine = engineAfterSeededRun(24, 6, 24, 7, 20);
     ReplanOptions options = quickOptions();
     options.maxMoves = 1000; // a poor plan, for the improvement to work on
     const ReplanResult planned = engine->replan({12, {9}, 3}, options);
@@ -466,7 +455,7 @@ TEST(ImproveAfterFixedHeats, ImprovingAReplannedMeetingKeepsItsRacedHeatsAndDriv
 TEST(AdoptGrid, MakesAGridMadeElsewhereTheOneToImprove)
 {
     GridEngine engine;
-    auto source = engineWithGrid(16, 4, 16);
+    auto source = engineAfterSeededRun(16, 4, 16, 7, 20);
     const GridParams params = *source->lastRun();
     engine.adoptGrid(params, source->grid());
     ASSERT_TRUE(engine.lastRun());
@@ -494,7 +483,7 @@ TEST(FairSeating, KeepsEveryCarCapWithTheHeatSizesAndDrivesAsked)
                                 {"BeforeAnyHeat", 12, 3, 12, 0, {4}, 0}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        auto engine = engineWithGrid(c.peoples, c.cars, c.heats);
+        auto engine = engineAfterSeededRun(c.peoples, c.cars, c.heats, 7, 20);
         const replan::Lineup lineup = replan::makeLineup(*engine->lastRun(), engine->grid(), {c.heatsRun, c.leaving, c.joining});
         const ReplanChoices choices = replan::choicesFor(lineup);
         const int newHeats = choices.counts[choices.preselected].newHeats;
@@ -573,7 +562,7 @@ TEST(ReplanRest, NewHeatsAndTheSeamGoWithoutBackToBackDrives)
     for (const auto& c : cases) {
         for (const bool byImproving : {false, true}) {
             SCOPED_TRACE(std::string(c.name) + (byImproving ? " improved with rest" : " re-planned with rest"));
-            auto engine = engineWithGrid(c.peoples, c.cars, c.heats);
+            auto engine = engineAfterSeededRun(c.peoples, c.cars, c.heats, 7, 20);
             const GridParams before = *engine->lastRun();
             auto old = std::make_unique<HeatTable>();
             old->copyFrom(engine->grid(), c.heats, c.cars);
@@ -609,7 +598,7 @@ TEST(ReplanRest, NewHeatsAndTheSeamGoWithoutBackToBackDrives)
 // rest cannot be had: the fewest such drives, and the reason.
 TEST(ReplanRest, SaysWhyWhereNoPlanDoesWithoutBackToBackDrives)
 {
-    auto engine = engineWithGrid(6, 4, 12);
+    auto engine = engineAfterSeededRun(6, 4, 12, 7, 20);
     ReplanOptions options = quickOptions();
     options.rest = true;
     const ReplanResult result = engine->replan({6, {}, 0}, options);

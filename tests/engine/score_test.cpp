@@ -30,6 +30,29 @@ TEST(ScoreGrid, CountsRepeatsAndMisses)
         EXPECT_EQ(scoreGrid(c.params, c.grid), c.score) << c.name;
 }
 
+// Twins drive the same heats, whatever the cars; somebody who drives no
+// heat is nobody's twin, and three alike make three pairs.
+TEST(TwinPairs, CountsPairsWithTheSameHeats)
+{
+    struct Case {
+        const char* name;
+        GridParams params;
+        HeatTable grid;
+        std::int64_t twins;
+    };
+    const Case cases[] = {
+        {"two in every heat, cars swapped", makeParams(2, 2, 4, 1), tableOf({{1, 2}, {2, 1}, {1, 2}, {2, 1}}), 1},
+        {"every pair exactly once", makeParams(4, 2, 6, 1),
+         tableOf({{1, 2}, {3, 4}, {1, 3}, {2, 4}, {1, 4}, {2, 3}}), 0},
+        {"two halves taking turns", makeParams(4, 2, 4, 1), tableOf({{1, 2}, {3, 4}, {1, 2}, {3, 4}}), 2},
+        {"each meets two others once", makeParams(4, 2, 4, 1), tableOf({{1, 2}, {3, 4}, {1, 3}, {2, 4}}), 0},
+        {"three alike twice over", makeParams(6, 3, 2, 1), tableOf({{1, 2, 3}, {4, 5, 6}}), 6},
+        {"those who never drive are not twins", makeParams(4, 2, 1, 1), tableOf({{1, 2}}), 1},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(twinPairs(c.params, c.grid), c.twins) << c.name;
+}
+
 TEST(ScoreGrid, StopsEarlyOnlyOnceTheLimitIsReached)
 {
     const GridParams params = makeParams(16, 4, 16, 1);

@@ -272,6 +272,47 @@ TEST(Season, FilesOfOneMeetingAreFoundByTheirRacedHeats)
         EXPECT_EQ(sameMeetings(c.files), c.groups) << c.name;
 }
 
+SeasonRound withId(SeasonRound file, std::string id)
+{
+    file.id = std::move(id);
+    return file;
+}
+
+TEST(Season, FilesOfOneMeetingAreFoundByTheirIdentity)
+{
+    const std::vector<std::string> names = {"Анна", "Борис", "Вера", "Гоша"};
+    const std::vector<std::vector<int>> plan = {{1, 2}, {3, 4}, {1, 3}, {2, 4}};
+    const std::string a(32, 'a');
+    const std::string b(32, 'b');
+    const SeasonRound two = meetingFile(plan, names, {"1 2", "2 1"});
+    const SeasonRound all = meetingFile(plan, names, {"1 2", "2 1", "1 2", "1 2"});
+    const SeasonRound unraced = meetingFile(plan, names, {});
+    const SeasonRound otherResult = meetingFile(plan, names, {"2 1"});
+    const SeasonRound otherGrid = meetingFile({{2, 3}, {1, 4}, {1, 2}, {3, 4}}, names, {"1 2"});
+
+    using Groups = std::vector<std::vector<std::size_t>>;
+    const struct {
+        const char* name;
+        std::vector<SeasonRound> files;
+        Groups groups;
+    } cases[] = {
+        {"same identity, an earlier save", {withId(two, a), withId(all, a)}, {{1, 0}}},
+        // Heats alone cannot tell these: nothing raced, or the results differ.
+        {"same identity, saved before the first result", {withId(unraced, a), withId(two, a)}, {{1, 0}}},
+        {"same identity, a result corrected since", {withId(otherResult, a), withId(two, a)}, {{1, 0}}},
+        {"same identity, whatever the grid", {withId(two, a), withId(otherGrid, a)}, {{0, 1}}},
+        {"different identities, the same heats and results", {withId(two, a), withId(all, b)}, {}},
+        {"different identities, equal files", {withId(two, a), withId(two, b)}, {}},
+        {"one without an identity: by the heats", {two, withId(all, a)}, {{1, 0}}},
+        {"one without an identity, other heats", {otherGrid, withId(two, a)}, {}},
+        {"an older file matching two meetings joins only the first",
+         {withId(two, a), meetingFile(plan, names, {"1 2"}), withId(all, b)},
+         {{0, 1}}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(sameMeetings(c.files), c.groups) << c.name;
+}
+
 SeasonTable smallSeason()
 {
     return buildSeason({round("2026-05-16", {{"Пётр Иванов", 1, 100}, {"Анна", 2, 1}, {"Bobb", 3, 1}},

@@ -4,6 +4,7 @@
 #include "gui/embossedlogo.h"
 #include "gui/linklabel.h"
 #include "tests/gui/fakes.h"
+#include "tests/gui/formfixture.h"
 #include "tests/gui/formcontrols.h"
 
 #include <QAction>
@@ -59,9 +60,8 @@ void AboutWindowTest::contents()
 void AboutWindowTest::opensModallyAndOkClosesIt()
 {
     RecordingLinkOpener opener;
-    ScriptedSaveDialog saveDialog;
-    GridEngine engine;
-    MainWindow Form1(engine, {.saveDialog = &saveDialog});
+    FormFixture fixture({}, FormOptions{3, false, {}});
+    MainWindow& Form1 = *fixture.form;
     AboutWindow Form2(opener, &Form1);
     Form1.setAboutWindow(Form2);
     auto* about = child<QAction>(Form1, "N1");

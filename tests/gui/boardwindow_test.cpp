@@ -1,7 +1,10 @@
+#include "base/meetingfile.h"
+#include "base/participantnames.h"
 #include "board/boardserver.h"
 #include "engine/day/boardview.h"
 #include "gui/boardcommands.h"
 #include "gui/boardlayout.h"
+#include "gui/meetingdocument.h"
 #include "gui/boardwindow.h"
 #include "gui/resultswindow.h"
 #include "tests/gui/formfixture.h"
@@ -97,6 +100,8 @@ private slots:
     void theStandingsPageThroughLongTables();
     void theBoardFollowsResultsAndTheOperator();
     void keysToggleFullScreenAndClosingLeavesTheMainWindow();
+    void heatsRunOnTheBoardAreReplacedOnlyWhenAgreed();
+    void aStoredResultReachesTheTitleTheBoardsAndTheFileThroughTheDocument();
     void theBoardGoesOnTheNetworkAndFollowsTheMeeting();
     void aTakenPortLeavesTheBoardOffUntilAnotherIsChosen();
     void screenReadersReadEveryTextOfTheBoard();
@@ -195,7 +200,10 @@ void BoardWindowTest::theBoardFollowsResultsAndTheOperator()
 {
     FormFixture f;
     QVERIFY(f.run(8, 4));
-    f.engine.setNames({"Аня", "Борис", "Вера", "Глеб", "Дина", "Егор", "Жанна", "Зоя"});
+    QStringList names;
+    for (const char* name : {"Аня", "Борис", "Вера", "Глеб", "Дина", "Егор", "Жанна", "Зоя"})
+        names << QString::fromUtf8(name);
+    f.document.setNames(ParticipantNames(names));
     QVERIFY(trigger(child<QAction>(*f.form, "showBoard")));
     auto* board = f.form->board().boardWindow();
     QVERIFY(board && board->isVisible());
@@ -296,7 +304,7 @@ int nowHeatOf(const QByteArray& json)
 
 void BoardWindowTest::theBoardGoesOnTheNetworkAndFollowsTheMeeting()
 {
-    FormFixture f([](MainWindowServices& services) { services.board.anyFreePort = true; });
+    FormFixture f([](CommandServices& services) { services.board.anyFreePort = true; });
     QVERIFY(f.run(8, 4));
     auto* network = child<QAction>(*f.form, "boardOnNetwork");
     QVERIFY(!f.form->board().server().isRunning());
@@ -335,6 +343,85 @@ void BoardWindowTest::theBoardGoesOnTheNetworkAndFollowsTheMeeting()
     QVERIFY(!network->isChecked());
     QVERIFY(!f.form->board().server().isRunning());
     QVERIFY(fetch(port, "/api/board").isEmpty());
+}
+
+// A day run from the board alone: seven heats moved on with "Следующий
+// заезд", no result typed. One Enter in «Участников» asks before the meeting
+// goes, and Cancel leaves the meeting, the title and both boards as they were.
+void BoardWindowTest::heatsRunOnTheBoardAreReplacedOnlyWhenAgreed()
+{
+    FormFixture f([](CommandServices& services) { services.board.anyFreePort = true; });
+    QVERIFY(f.run(16, 4));
+    QVERIFY(trigger(child<QAction>(*f.form, "showBoard")));
+    QVERIFY(trigger(child<QAction>(*f.form, "boardOnNetwork")));
+    const quint16 port = f.form->board().server().port();
+    auto* board = f.form->board().boardWindow();
+    for (int heat = 1; heat <= 7; ++heat)
+        QVERIFY(trigger(child<QAction>(*f.form, "nextHeat")));
+    const QString nowRacing = QString::fromUtf8("Сейчас едут: заезд 8");
+    QVERIFY(textsOf(board->page()).contains(nowRacing));
+    QCOMPARE(nowHeatOf(fetch(port, "/api/board")), 8);
+    const Meeting day = f.document.meeting();
+    const QString title = f.form->windowTitle();
+    f.boxes.shown.clear();
+
+    f.boxes.answer = MessageBoxes::Answer::Cancel;
+    QTest::mouseClick(f.ui.Peoples, Qt::LeftButton);
+    QTest::keyClick(f.ui.Peoples, Qt::Key_Return);
+    QVERIFY(waitUntilIdle(*f.form, f.ui));
+    QCOMPARE(f.boxes.shown.size(), 1);
+    QCOMPARE(f.boxes.shown[0].text, QString::fromUtf8("Во встрече проведено 7 заездов, результаты не записаны. "
+                                                      "Начать новую встречу?"));
+    QCOMPARE(f.boxes.shown[0].buttons, MessageBoxes::Buttons::OkCancelDefaultCancel);
+    QVERIFY(f.document.meeting() == day);
+    QCOMPARE(f.form->windowTitle(), title);
+    QVERIFY(textsOf(board->page()).contains(nowRacing));
+    QCOMPARE(nowHeatOf(fetch(port, "/api/board")), 8);
+
+    // Agreed: the new meeting, both boards from its first heat.
+    f.boxes.answer = MessageBoxes::Answer::Ok;
+    f.ui.Peoples->setText(QStringLiteral("12"));
+    QTest::keyClick(f.ui.Peoples, Qt::Key_Return);
+    QVERIFY(waitUntilIdle(*f.form, f.ui));
+    QCOMPARE(f.boxes.shown.size(), 2);
+    QCOMPARE(f.document.meeting().peoples, 12);
+    QCOMPARE(f.form->board().cursor(), 0);
+    QVERIFY(textsOf(board->page()).contains(QString::fromUtf8("Сейчас едут: заезд 1")));
+    QCOMPARE(nowHeatOf(fetch(port, "/api/board")), 1);
+}
+
+// No command tells anyone of a change: a result stored in the document alone
+// reaches the title's "*", the TV board and the phones, and the next save.
+void BoardWindowTest::aStoredResultReachesTheTitleTheBoardsAndTheFileThroughTheDocument()
+{
+    FormFixture f([](CommandServices& services) { services.board.anyFreePort = true; });
+    QVERIFY(f.run(8, 4));
+    f.meeting.meetingDialog.answer = f.path("день");
+    QVERIFY(trigger(child<QAction>(*f.form, "saveMeeting")));
+    QVERIFY(!f.form->isWindowModified());
+    QVERIFY(trigger(child<QAction>(*f.form, "showBoard")));
+    QVERIFY(trigger(child<QAction>(*f.form, "boardOnNetwork")));
+    const quint16 port = f.form->board().server().port();
+    auto* board = f.form->board().boardWindow();
+    QVERIFY(textsOf(board->page()).contains(QString::fromUtf8("Сейчас едут: заезд 1")));
+    std::vector<MeetingDocument::Changes> told;
+    connect(&f.document, &MeetingDocument::changed, board, [&](MeetingDocument::Changes what) { told.push_back(what); });
+
+    const HeatResult result =
+        std::get<ParsedResult>(parseResult("3 1 4 2", heatSeatsOf(f.document.meeting(), 1))).result;
+    QVERIFY(!f.document.storeResult(1, result));
+    QCOMPARE(told.size(), std::size_t{1});
+    QVERIFY(told[0].testFlag(MeetingDocument::Change::Results));
+    QVERIFY(f.form->isWindowModified());
+    QCOMPARE(f.form->windowTitle(), QString::fromUtf8("день.tarvelon[*] — Tarvelon"));
+    QVERIFY(textsOf(board->page()).contains(QString::fromUtf8("Результат заезда 1")));
+    QCOMPARE(nowHeatOf(fetch(port, "/api/board")), 2);
+
+    QVERIFY(trigger(child<QAction>(*f.form, "saveMeeting")));
+    QVERIFY(!f.form->isWindowModified());
+    Reading<Meeting> saved = readMeetingFile(f.path("день.tarvelon"));
+    QVERIFY(std::holds_alternative<Meeting>(saved));
+    QVERIFY(std::get<Meeting>(saved).results.at(0) == result);
 }
 
 void BoardWindowTest::aTakenPortLeavesTheBoardOffUntilAnotherIsChosen()

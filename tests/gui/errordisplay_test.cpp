@@ -68,6 +68,8 @@ private slots:
     void guardShowsWhatAHandlerThrows_data();
     void guardShowsWhatAHandlerThrows();
     void guardStaysQuietWhenNothingFails();
+    void engineFailureShownByItsKind_data();
+    void engineFailureShownByItsKind();
     void qtBoxIsApplicationModalWithTheStopIcon();
     void qtBoxAnswersCancel();
     void informationBoxHasItsOwnIcon();
@@ -123,6 +125,10 @@ void ErrorDisplayTest::guardShowsWhatAHandlerThrows_data()
         << "'' is not a valid integer value.";
     QTest::newRow("a library's error")
         << std::function<void()>([] { throw std::runtime_error("disk on fire"); }) << "disk on fire.";
+    // A refusal goes to the program's own box only where a handler shows it itself.
+    QTest::newRow("an engine refusal")
+        << std::function<void()>([] { throw uiErrorOf(refusal("Машина 5 указана дважды")); })
+        << "Машина 5 указана дважды.";
     QTest::newRow("memory") << std::function<void()>([] { throw std::bad_alloc(); }) << "Out of memory.";
     QTest::newRow("anything else") << std::function<void()>([] { throw 42; }) << "Unknown error.";
 }
@@ -156,6 +162,39 @@ void ErrorDisplayTest::guardStaysQuietWhenNothingFails()
     guarded([&] { ran = true; });
     QVERIFY(ran);
     QVERIFY(boxes.shown.isEmpty());
+}
+
+void ErrorDisplayTest::engineFailureShownByItsKind_data()
+{
+    QTest::addColumn<Failure::Kind>("kind");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<MessageBoxes::Icon>("icon");
+    QTest::addColumn<MessageBoxes::Buttons>("buttons");
+    QTest::newRow("refused") << Failure::Kind::Refused << "Ошибка!" << "Нет расстановки"
+                             << MessageBoxes::Icon::None << MessageBoxes::Buttons::OkCancel;
+    QTest::newRow("no grid") << Failure::Kind::NoGrid << "errordisplay_test" << "Нет расстановки."
+                             << MessageBoxes::Icon::Stop << MessageBoxes::Buttons::Ok;
+    QTest::newRow("score drift") << Failure::Kind::ScoreDrift << "errordisplay_test" << "Нет расстановки."
+                                 << MessageBoxes::Icon::Stop << MessageBoxes::Buttons::Ok;
+}
+
+void ErrorDisplayTest::engineFailureShownByItsKind()
+{
+    QFETCH(Failure::Kind, kind);
+    QFETCH(QString, title);
+    QFETCH(QString, text);
+    QFETCH(MessageBoxes::Icon, icon);
+    QFETCH(MessageBoxes::Buttons, buttons);
+    RecordingMessageBoxes boxes;
+
+    showFailure(Failure{kind, "Нет расстановки"}, boxes);
+
+    QCOMPARE(boxes.shown.size(), 1);
+    QCOMPARE(boxes.shown[0].title, title);
+    QCOMPARE(boxes.shown[0].text, text);
+    QCOMPARE(boxes.shown[0].icon, icon);
+    QCOMPARE(boxes.shown[0].buttons, buttons);
 }
 
 void ErrorDisplayTest::qtBoxIsApplicationModalWithTheStopIcon()

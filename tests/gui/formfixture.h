@@ -1,7 +1,9 @@
 #pragma once
 
 #include "engine/planning/search.h"
+#include "gui/commandcontext.h"
 #include "gui/mainwindow.h"
+#include "gui/meetingdocument.h"
 #include "gui/progresswindow.h"
 #include "gui/errordisplay.h"
 #include "gui/manualkeys.h"
@@ -9,43 +11,61 @@
 #include "tests/gui/formcontrols.h"
 #include "tests/gui/meetingservices.h"
 
+#include <QDir>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace tarvelon::testing {
 
-// A main window on its own engine (fixed seed), with its message boxes
-// recorded, its settings in a temporary folder and every dialog scripted:
-// what most window tests start from. `adjust` fills in the services a test
-// answers itself before the window is made.
+struct FormOptions {
+    // The engine's fixed seed; none: a fresh one every run, as the program has.
+    std::optional<std::uint64_t> seed = 3;
+    // Shown as the program shows it: the first show chooses the heats and the focus.
+    bool show = true;
+    // Where the settings and the files of the test live; empty: a temporary folder of the fixture's own.
+    QString folder;
+};
+
+// A main window made as app/main.cpp makes it (an engine, the meeting
+// document, one command context) with its message boxes recorded, its
+// settings in a temporary folder and every dialog scripted: what window tests
+// start from. `adjust` fills in the services a test answers itself before
+// the window is made.
 class FormFixture {
 public:
-    explicit FormFixture(const std::function<void(MainWindowServices&)>& adjust = {})
-        : useBoxes_(boxes)
+    explicit FormFixture(const std::function<void(CommandServices&)>& adjust = {}, FormOptions options = {})
+        : folder(options.folder.isEmpty() ? dir.path() : options.folder),
+          useBoxes_(boxes)
     {
-        engine.useFixedSeed(3);
-        MainWindowServices services;
+        if (options.seed)
+            engine.useFixedSeed(*options.seed);
+        CommandServices services;
         services.openDialog = &open;
         services.messageBoxes = &boxes;
         services.durationQuestion = &duration;
         services.manual = &manual;
         meeting.fill(services);
-        services.raceDay.openSettings = settingsIn(path("settings.ini"));
+        services.settings = settingsIn(path("settings.ini"));
         if (adjust)
             adjust(services);
-        form = std::make_unique<MainWindow>(engine, services);
+        context = std::make_unique<CommandContext>(document, services);
+        form = std::make_unique<MainWindow>(*context);
         ui = Form1Controls(*form);
         progress = std::make_unique<ProgressWindow>(form.get());
         form->setProgressWindow(*progress);
-        form->show();
+        if (options.show)
+            form->show();
     }
 
     ~FormFixture()
     {
-        // The windows go before the engine they show.
+        // The windows go before the document and the engine they show.
+        ui = Form1Controls();
         progress.reset();
         form.reset();
     }
@@ -60,10 +80,12 @@ public:
         return waitUntilIdle(*form, ui);
     }
 
-    QString path(const char* name) const { return dir.filePath(QString::fromUtf8(name)); }
+    QString path(const char* name) const { return QDir(folder).filePath(QString::fromUtf8(name)); }
 
     QTemporaryDir dir;
+    const QString folder;
     GridEngine engine;
+    MeetingDocument document{engine};
     RecordingMessageBoxes boxes;
     ScriptedOpenDialog open;
     ScriptedDuration duration;
@@ -71,6 +93,7 @@ public:
     // F1 records the address it would open; no test starts a browser.
     RecordingLinkOpener links;
     ManualKeys manual{&links, path("manual.html")};
+    std::unique_ptr<CommandContext> context;
     std::unique_ptr<MainWindow> form;
     std::unique_ptr<ProgressWindow> progress;
     Form1Controls ui;

@@ -3,6 +3,7 @@
 #include "tests/base/filecontent.h"
 #include "tests/base/savefaults.h"
 #include "tests/gui/fakes.h"
+#include "tests/gui/formfixture.h"
 #include "tests/gui/meetingservices.h"
 #include "tests/gui/formcontrols.h"
 
@@ -122,46 +123,42 @@ private slots:
     void menuShortcuts();
 
 private:
-    std::unique_ptr<GridEngine> engine_;
-    std::unique_ptr<RecordingMessageBoxes> boxes_;
-    std::unique_ptr<ScopedMessageBoxes> useBoxes_;
+    std::unique_ptr<FormFixture> fixture_;
+    GridEngine* engine_ = nullptr;
+    RecordingMessageBoxes* boxes_ = nullptr;
     std::unique_ptr<ScriptedSaveDialog> dialog_;
     std::unique_ptr<ScriptedPrintDialog> printDialog_;
     // Where the window's saves go: the real file unless a test puts in a fault.
     ReportTargetFactory makeTarget_;
-    std::unique_ptr<MeetingServices> meeting_;
-    std::unique_ptr<MainWindow> form_;
+    MainWindow* form_ = nullptr;
     Form1Controls ui_;
 };
 
 void MainWindowTest::init()
 {
-    engine_ = std::make_unique<GridEngine>();
-    boxes_ = std::make_unique<RecordingMessageBoxes>();
-    useBoxes_ = std::make_unique<ScopedMessageBoxes>(*boxes_);
     dialog_ = std::make_unique<ScriptedSaveDialog>();
     printDialog_ = std::make_unique<ScriptedPrintDialog>();
     makeTarget_ = atomicFileTarget;
-    MainWindowServices services;
-    services.saveDialog = dialog_.get();
-    services.printDialog = printDialog_.get();
-    services.messageBoxes = boxes_.get();
-    meeting_ = std::make_unique<MeetingServices>();
-    meeting_->fill(services);
-    services.makeReportTarget = [this](const QString& path) { return makeTarget_(path); };
-    form_ = std::make_unique<MainWindow>(*engine_, services);
-    ui_ = Form1Controls(*form_);
+    fixture_ = std::make_unique<FormFixture>(
+        [this](CommandServices& services) {
+            services.saveDialog = dialog_.get();
+            services.printDialog = printDialog_.get();
+            services.makeReportTarget = [this](const QString& path) { return makeTarget_(path); };
+        },
+        FormOptions{std::nullopt, false, {}});
+    engine_ = &fixture_->engine;
+    boxes_ = &fixture_->boxes;
+    form_ = fixture_->form.get();
+    ui_ = fixture_->ui;
 }
 
 void MainWindowTest::cleanup()
 {
     ui_ = Form1Controls();
-    form_.reset();
+    form_ = nullptr;
+    fixture_.reset();
     printDialog_.reset();
     dialog_.reset();
-    useBoxes_.reset();
-    boxes_.reset();
-    engine_.reset();
 }
 
 void MainWindowTest::startUpInputs()

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "gui/mainwindow.h"
+#include "gui/commandcontext.h"
 #include "tests/gui/fakes.h"
 
 namespace tarvelon::testing {
@@ -13,7 +13,7 @@ struct MeetingServices {
     ScriptedSaveChanges saveChanges;
     ScriptedRacedHeats racedHeats;
 
-    void fill(MainWindowServices& services)
+    void fill(CommandServices& services)
     {
         services.meetingDialog = &meetingDialog;
         services.saveChangesQuestion = &saveChanges;

@@ -7,6 +7,7 @@
 #include "gui/lineupdialog.h"
 #include "tests/base/filecontent.h"
 #include "tests/gui/fakes.h"
+#include "tests/gui/formfixture.h"
 #include "tests/gui/formcontrols.h"
 #include "tests/gui/meetingservices.h"
 
@@ -51,23 +52,21 @@ private:
     QString path(const char* name) const { return dir_.filePath(QString::fromUtf8(name)); }
 
     QTemporaryDir dir_;
-    std::unique_ptr<GridEngine> engine_;
-    std::unique_ptr<RecordingMessageBoxes> boxes_;
-    std::unique_ptr<ScopedMessageBoxes> useBoxes_;
+    std::unique_ptr<FormFixture> fixture_;
+    GridEngine* engine_ = nullptr;
+    RecordingMessageBoxes* boxes_ = nullptr;
     ScriptedSaveDialog save_;
     ScriptedOpenDialog open_;
     ScriptedDuration duration_;
     ScriptedLineup lineup_;
     MeetingServices meeting_;
-    std::unique_ptr<MainWindow> form_;
-    std::unique_ptr<ProgressWindow> progress_;
+    MainWindow* form_ = nullptr;
+    ProgressWindow* progress_ = nullptr;
     Form1Controls ui_;
 };
 
 void MeetingWindowTest::init()
 {
-    boxes_ = std::make_unique<RecordingMessageBoxes>();
-    useBoxes_ = std::make_unique<ScopedMessageBoxes>(*boxes_);
     meeting_ = MeetingServices();
     lineup_ = ScriptedLineup();
     open_ = ScriptedOpenDialog();
@@ -79,33 +78,31 @@ void MeetingWindowTest::init()
 void MeetingWindowTest::makeWindow()
 {
     ui_ = Form1Controls();
-    progress_.reset();
-    form_.reset();
-    engine_ = std::make_unique<GridEngine>();
-    engine_->useFixedSeed(6);
-    MainWindowServices services;
-    services.saveDialog = &save_;
-    services.openDialog = &open_;
-    services.durationQuestion = &duration_;
-    services.lineupQuestion = &lineup_;
-    services.messageBoxes = boxes_.get();
-    meeting_.fill(services);
-    services.raceDay.openSettings = settingsIn(path("settings.ini"));
-    form_ = std::make_unique<MainWindow>(*engine_, services);
-    ui_ = Form1Controls(*form_);
-    progress_ = std::make_unique<ProgressWindow>(form_.get());
-    form_->setProgressWindow(*progress_);
-    form_->show();
+    form_ = nullptr;
+    progress_ = nullptr;
+    fixture_.reset();
+    fixture_ = std::make_unique<FormFixture>(
+        [this](CommandServices& services) {
+            services.saveDialog = &save_;
+            services.openDialog = &open_;
+            services.durationQuestion = &duration_;
+            services.lineupQuestion = &lineup_;
+            meeting_.fill(services);
+        },
+        FormOptions{6, true, dir_.path()});
+    engine_ = &fixture_->engine;
+    boxes_ = &fixture_->boxes;
+    form_ = fixture_->form.get();
+    progress_ = fixture_->progress.get();
+    ui_ = fixture_->ui;
 }
 
 void MeetingWindowTest::cleanup()
 {
     ui_ = Form1Controls();
-    progress_.reset();
-    form_.reset();
-    engine_.reset();
-    useBoxes_.reset();
-    boxes_.reset();
+    form_ = nullptr;
+    progress_ = nullptr;
+    fixture_.reset();
     QFile::remove(path("settings.ini"));
 }
 

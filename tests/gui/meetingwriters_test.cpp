@@ -75,7 +75,7 @@ private:
 void MeetingWritersTest::theWindowKeepsWhatTheCommandLineWrote()
 {
     YesToResults yes;
-    FormFixture f([&](MainWindowServices& services) { services.results.question = &yes; });
+    FormFixture f([&](CommandServices& services) { services.results.question = &yes; });
     QVERIFY(f.run(8, 4));
     const QString path = f.path("день.tarvelon");
     f.meeting.meetingDialog.answer = path;
@@ -126,7 +126,7 @@ void MeetingWritersTest::theWindowKeepsWhatTheCommandLineWrote()
 void MeetingWritersTest::theWindowWaitsForAFileAnotherProgramHolds()
 {
     YesToResults yes;
-    FormFixture f([&](MainWindowServices& services) { services.results.question = &yes; });
+    FormFixture f([&](CommandServices& services) { services.results.question = &yes; });
     QVERIFY(f.run(8, 4));
     const QString path = f.path("день.tarvelon");
     f.meeting.meetingDialog.answer = path;

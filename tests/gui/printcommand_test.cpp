@@ -2,6 +2,7 @@
 #include "gui/mainwindow.h"
 #include "gui/progresswindow.h"
 #include "tests/gui/fakes.h"
+#include "tests/gui/formfixture.h"
 #include "tests/gui/meetingservices.h"
 #include "tests/gui/formcontrols.h"
 #include "tests/print/foldersnapshot.h"
@@ -88,54 +89,48 @@ private slots:
 private:
     void runGrid(const QString& peoples, const QString& cars);
 
-    std::unique_ptr<GridEngine> engine_;
-    std::unique_ptr<RecordingMessageBoxes> boxes_;
-    std::unique_ptr<ScopedMessageBoxes> useBoxes_;
+    std::unique_ptr<FormFixture> fixture_;
+    GridEngine* engine_ = nullptr;
+    RecordingMessageBoxes* boxes_ = nullptr;
     std::unique_ptr<ScriptedSaveDialog> saveDialog_;
     std::unique_ptr<ScriptedSaveDialog> pdfDialog_;
     std::unique_ptr<ScriptedPrintDialog> printDialog_;
-    std::unique_ptr<MeetingServices> meeting_;
-    std::unique_ptr<MainWindow> form_;
+    MainWindow* form_ = nullptr;
     Form1Controls ui_;
-    std::unique_ptr<ProgressWindow> progress_;
+    ProgressWindow* progress_ = nullptr;
     std::unique_ptr<QTemporaryDir> dir_;
 };
 
 void PrintCommandTest::init()
 {
-    engine_ = std::make_unique<GridEngine>();
-    boxes_ = std::make_unique<RecordingMessageBoxes>();
-    useBoxes_ = std::make_unique<ScopedMessageBoxes>(*boxes_);
     saveDialog_ = std::make_unique<ScriptedSaveDialog>();
     pdfDialog_ = std::make_unique<ScriptedSaveDialog>();
     printDialog_ = std::make_unique<ScriptedPrintDialog>();
-    MainWindowServices services;
-    services.saveDialog = saveDialog_.get();
-    services.pdfDialog = pdfDialog_.get();
-    services.printDialog = printDialog_.get();
-    services.messageBoxes = boxes_.get();
-    meeting_ = std::make_unique<MeetingServices>();
-    meeting_->fill(services);
-    form_ = std::make_unique<MainWindow>(*engine_, services);
-    ui_ = Form1Controls(*form_);
-    progress_ = std::make_unique<ProgressWindow>(form_.get());
-    form_->setProgressWindow(*progress_);
-    form_->show();
+    fixture_ = std::make_unique<FormFixture>(
+        [this](CommandServices& services) {
+            services.saveDialog = saveDialog_.get();
+            services.pdfDialog = pdfDialog_.get();
+            services.printDialog = printDialog_.get();
+        },
+        FormOptions{std::nullopt, true, {}});
+    engine_ = &fixture_->engine;
+    boxes_ = &fixture_->boxes;
+    form_ = fixture_->form.get();
+    progress_ = fixture_->progress.get();
+    ui_ = fixture_->ui;
     dir_ = std::make_unique<QTemporaryDir>();
 }
 
 void PrintCommandTest::cleanup()
 {
     dir_.reset();
-    progress_.reset();
     ui_ = Form1Controls();
-    form_.reset();
+    form_ = nullptr;
+    progress_ = nullptr;
+    fixture_.reset();
     printDialog_.reset();
     pdfDialog_.reset();
     saveDialog_.reset();
-    useBoxes_.reset();
-    boxes_.reset();
-    engine_.reset();
 }
 
 // A run of a few tries; the largest heat count offered is selected.

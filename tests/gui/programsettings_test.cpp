@@ -5,7 +5,7 @@
 #include "gui/participantsdialog.h"
 #include "tests/gui/fakes.h"
 #include "tests/gui/formcontrols.h"
-#include "tests/gui/meetingservices.h"
+#include "tests/gui/formfixture.h"
 
 #include <QDir>
 #include <QSettings>
@@ -25,40 +25,28 @@ public:
     std::optional<ParticipantNames> answer;
 };
 
-// A main window made as the program makes it: no settings given, so the
-// window finds its own. Only the dialogs are answered by the test.
+// A main window made as app/main.cpp makes it: the one command context
+// fills in the program's own settings. Only the dialogs are answered by the test.
 struct ProgramWindow {
     ProgramWindow()
+        : fixture(
+              [this](CommandServices& services) {
+                  services.saveDialog = &save;
+                  services.raceDay.namesEditor = &names;
+                  services.settings = nullptr;
+              },
+              FormOptions{7, true, {}})
     {
-        engine.useFixedSeed(7);
-        MainWindowServices services;
-        services.messageBoxes = &boxes;
-        services.openDialog = &open;
-        services.saveDialog = &save;
-        services.raceDay.namesEditor = &names;
-        meeting.fill(services);
-        form = std::make_unique<MainWindow>(engine, services);
-        ui = Form1Controls(*form);
-        progress = std::make_unique<ProgressWindow>(form.get());
-        form->setProgressWindow(*progress);
-        form->show();
-    }
-    ~ProgramWindow()
-    {
-        progress.reset();
-        form.reset();
     }
 
-    GridEngine engine;
-    RecordingMessageBoxes boxes;
-    ScopedMessageBoxes useBoxes{boxes};
-    ScriptedOpenDialog open;
     ScriptedSaveDialog save;
     ScriptedNamesEditor names;
-    MeetingServices meeting;
-    std::unique_ptr<MainWindow> form;
-    std::unique_ptr<ProgressWindow> progress;
-    Form1Controls ui;
+    FormFixture fixture;
+    MainWindow& form = *fixture.form;
+    Form1Controls& ui = fixture.ui;
+    ScriptedOpenDialog& open = fixture.open;
+    RecordingMessageBoxes& boxes = fixture.boxes;
+    GridEngine& engine = fixture.engine;
 };
 
 } // namespace
@@ -94,14 +82,14 @@ void ProgramSettingsTest::theFolderAndTheNamesOutliveTheWindow()
         first.ui.Cars->setText(QStringLiteral("4"));
         first.ui.ComboBox2->setCurrentText(QStringLiteral("50"));
         QTest::mouseClick(first.ui.Button1, Qt::LeftButton);
-        QVERIFY(waitUntilIdle(*first.form, first.ui));
+        QVERIFY(waitUntilIdle(first.form, first.ui));
         first.names.answer = typed;
-        QVERIFY(trigger(child<QAction>(*first.form, "participants")));
+        QVERIFY(trigger(child<QAction>(first.form, "participants")));
         first.save.answer = report;
         QVERIFY(trigger(first.ui.N4));
         QVERIFY(QFile::exists(report));
         first.open.answer = report;
-        QVERIFY(trigger(child<QAction>(*first.form, "N20")));
+        QVERIFY(trigger(child<QAction>(first.form, "N20")));
         QVERIFY(first.boxes.shown.isEmpty());
     }
 
@@ -109,7 +97,7 @@ void ProgramSettingsTest::theFolderAndTheNamesOutliveTheWindow()
     // the report, which names nobody, gets the names typed last.
     ProgramWindow second;
     second.open.answer = report;
-    QVERIFY(trigger(child<QAction>(*second.form, "N20")));
+    QVERIFY(trigger(child<QAction>(second.form, "N20")));
     QCOMPARE(second.open.presets, QStringList{folder});
     QCOMPARE(namesOfMeeting(second.engine.meeting()).all(), typed.all());
     QVERIFY(second.boxes.shown.isEmpty());

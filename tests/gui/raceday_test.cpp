@@ -5,6 +5,7 @@
 #include "gui/progresswindow.h"
 #include "gui/participantsdialog.h"
 #include "tests/gui/fakes.h"
+#include "tests/gui/formfixture.h"
 #include "tests/gui/meetingservices.h"
 #include "tests/gui/formcontrols.h"
 
@@ -80,14 +81,12 @@ private slots:
 private:
     void runSearch();
 
-    std::unique_ptr<GridEngine> engine_;
-    std::unique_ptr<RecordingMessageBoxes> boxes_;
-    std::unique_ptr<ScopedMessageBoxes> useBoxes_;
-    std::unique_ptr<MeetingServices> meeting_;
-    std::unique_ptr<MainWindow> form_;
-    std::unique_ptr<ProgressWindow> progress_;
+    std::unique_ptr<FormFixture> fixture_;
+    GridEngine* engine_ = nullptr;
+    RecordingMessageBoxes* boxes_ = nullptr;
+    MainWindow* form_ = nullptr;
+    ProgressWindow* progress_ = nullptr;
     Form1Controls ui_;
-    std::unique_ptr<QTemporaryDir> dir_;
     ScriptedNamesEditor namesEditor_;
     ScriptedSaveDialog csvDialog_;
     ScriptedPrintDialog chartPrint_;
@@ -96,41 +95,31 @@ private:
 
 void RaceDayTest::init()
 {
-    engine_ = std::make_unique<GridEngine>();
-    engine_->useFixedSeed(5);
-    boxes_ = std::make_unique<RecordingMessageBoxes>();
-    useBoxes_ = std::make_unique<ScopedMessageBoxes>(*boxes_);
-    dir_ = std::make_unique<QTemporaryDir>();
     namesEditor_ = ScriptedNamesEditor();
     csvDialog_ = ScriptedSaveDialog();
-    MainWindowServices services;
-    services.messageBoxes = boxes_.get();
-    meeting_ = std::make_unique<MeetingServices>();
-    meeting_->fill(services);
-    services.raceDay.namesEditor = &namesEditor_;
-    services.raceDay.csvDialog = &csvDialog_;
     chartPrint_ = ScriptedPrintDialog();
     chartPdf_ = ScriptedSaveDialog();
-    services.raceDay.chartPrintDialog = &chartPrint_;
-    services.raceDay.chartPdfDialog = &chartPdf_;
-    // Never the user's own settings.
-    services.raceDay.openSettings = settingsIn(dir_->filePath(QStringLiteral("settings.ini")));
-    form_ = std::make_unique<MainWindow>(*engine_, services);
-    ui_ = Form1Controls(*form_);
-    progress_ = std::make_unique<ProgressWindow>(form_.get());
-    form_->setProgressWindow(*progress_);
-    form_->show();
+    fixture_ = std::make_unique<FormFixture>(
+        [this](CommandServices& services) {
+            services.raceDay.namesEditor = &namesEditor_;
+            services.raceDay.csvDialog = &csvDialog_;
+            services.raceDay.chartPrintDialog = &chartPrint_;
+            services.raceDay.chartPdfDialog = &chartPdf_;
+        },
+        FormOptions{5, true, {}});
+    engine_ = &fixture_->engine;
+    boxes_ = &fixture_->boxes;
+    form_ = fixture_->form.get();
+    progress_ = fixture_->progress.get();
+    ui_ = fixture_->ui;
 }
 
 void RaceDayTest::cleanup()
 {
     ui_ = Form1Controls();
-    progress_.reset();
-    form_.reset();
-    useBoxes_.reset();
-    boxes_.reset();
-    engine_.reset();
-    dir_.reset();
+    form_ = nullptr;
+    progress_ = nullptr;
+    fixture_.reset();
 }
 
 void RaceDayTest::runSearch()
@@ -199,7 +188,7 @@ void RaceDayTest::namesAreRememberedInTheSettings()
     QVERIFY(trigger(participants));
     QCOMPARE(namesEditor_.shownPeoples, 2);
     QCOMPARE(namesEditor_.shown, ParticipantNames({"Ann", "", "Cid"}));
-    QSettings settings(dir_->filePath(QStringLiteral("settings.ini")), QSettings::IniFormat);
+    QSettings settings(fixture_->dir.filePath(QStringLiteral("settings.ini")), QSettings::IniFormat);
     QCOMPARE(loadNames(settings), ParticipantNames({"Ann", "", "Cid"}));
 }
 
@@ -250,7 +239,7 @@ void RaceDayTest::csvExportWritesTheGridWithNames()
     namesEditor_.answer = ParticipantNames({QString::fromUtf8("Пётр, \"Быстрый\"")});
     QVERIFY(trigger(child<QAction>(*form_, "participants")));
     runSearch();
-    const QString path = dir_->filePath(QStringLiteral("заезды"));
+    const QString path = fixture_->dir.filePath(QStringLiteral("заезды"));
     csvDialog_.answer = path;
     QVERIFY(trigger(exportCsv));
     QVERIFY(boxes_->shown.isEmpty());
@@ -263,7 +252,7 @@ void RaceDayTest::csvExportWritesTheGridWithNames()
     QVERIFY(bytes.contains(",2,\r\n"));
 
     // An unwritable target: the save command's kind of message, no file.
-    csvDialog_.answer = dir_->filePath(QStringLiteral("нет/такой.csv"));
+    csvDialog_.answer = fixture_->dir.filePath(QStringLiteral("нет/такой.csv"));
     QVERIFY(trigger(exportCsv));
     QCOMPARE(boxes_->shown.size(), 1);
     QVERIFY(boxes_->shown[0].text.startsWith(QStringLiteral("Cannot create file ")));
@@ -275,7 +264,7 @@ void RaceDayTest::csvExportOffersTheSemicolonFormAndRemembersIt()
 {
     QAction* exportCsv = child<QAction>(*form_, "exportCsv");
     runSearch();
-    const QString path = dir_->filePath(QStringLiteral("заезды.csv"));
+    const QString path = fixture_->dir.filePath(QStringLiteral("заезды.csv"));
     const auto header = [&] {
         QFile file(path);
         return file.open(QIODevice::ReadOnly) ? file.readLine() : QByteArray();
@@ -298,7 +287,7 @@ void RaceDayTest::csvExportOffersTheSemicolonFormAndRemembersIt()
     QVERIFY(boxes_->shown.isEmpty());
 
     // Kept in the settings, where the next start finds it.
-    QCOMPARE(QSettings(dir_->filePath(QStringLiteral("settings.ini")), QSettings::IniFormat)
+    QCOMPARE(QSettings(fixture_->dir.filePath(QStringLiteral("settings.ini")), QSettings::IniFormat)
                  .value(QStringLiteral("csvSemicolons")),
              QVariant(true));
 
@@ -319,7 +308,7 @@ void RaceDayTest::startChartPrintsOrGoesToPdf()
     runSearch();
 
     // With a printer: the preview and print dialog, on an A4 page.
-    chartPrint_.outputFile = dir_->filePath(QStringLiteral("printed.pdf"));
+    chartPrint_.outputFile = fixture_->dir.filePath(QStringLiteral("printed.pdf"));
     QVERIFY(trigger(chart));
     QVERIFY(boxes_->shown.isEmpty());
     QCOMPARE(chartPrint_.pages.size(), 1);
@@ -330,11 +319,11 @@ void RaceDayTest::startChartPrintsOrGoesToPdf()
 
     // Without one: straight to a PDF file, named as the user chose.
     chartPrint_.printerInstalled = false;
-    chartPdf_.answer = dir_->filePath(QStringLiteral("chart"));
+    chartPdf_.answer = fixture_->dir.filePath(QStringLiteral("chart"));
     QVERIFY(trigger(chart));
     QVERIFY(boxes_->shown.isEmpty());
     QCOMPARE(chartPdf_.presets, QStringList{QString::fromUtf8("Таблица заездов.pdf")});
-    QVERIFY(QFile::exists(dir_->filePath(QStringLiteral("chart.pdf"))));
+    QVERIFY(QFile::exists(fixture_->dir.filePath(QStringLiteral("chart.pdf"))));
     QCOMPARE(statusOf(*form_), QString::fromUtf8("Таблица заездов сохранена в PDF «chart.pdf»."));
 }
 

@@ -8,6 +8,7 @@
 #include "gui/searchrunner.h"
 #include "tests/base/filecontent.h"
 #include "tests/gui/fakes.h"
+#include "tests/gui/formfixture.h"
 #include "tests/gui/meetingservices.h"
 #include "tests/gui/formcontrols.h"
 
@@ -75,16 +76,15 @@ private:
     QString settingsPath() const { return dir_.filePath(QStringLiteral("settings.ini")); }
 
     QTemporaryDir dir_;
-    std::unique_ptr<GridEngine> engine_;
-    std::unique_ptr<RecordingMessageBoxes> boxes_;
-    std::unique_ptr<ScopedMessageBoxes> useBoxes_;
+    std::unique_ptr<FormFixture> fixture_;
+    GridEngine* engine_ = nullptr;
+    RecordingMessageBoxes* boxes_ = nullptr;
     ScriptedSaveDialog save_;
     ScriptedOpenDialog open_;
     ScriptedLineup lineup_;
     ScriptedDuration duration_;
-    std::unique_ptr<MeetingServices> meeting_;
-    std::unique_ptr<MainWindow> form_;
-    std::unique_ptr<ProgressWindow> progress_;
+    MainWindow* form_ = nullptr;
+    ProgressWindow* progress_ = nullptr;
     Form1Controls ui_;
     QAction* N20 = nullptr;
     QAction* N21 = nullptr;
@@ -94,34 +94,30 @@ private:
 
 void ReplanCommandTest::init()
 {
-    engine_ = std::make_unique<GridEngine>();
-    engine_->useFixedSeed(4);
-    boxes_ = std::make_unique<RecordingMessageBoxes>();
-    useBoxes_ = std::make_unique<ScopedMessageBoxes>(*boxes_);
     save_ = ScriptedSaveDialog();
     open_ = ScriptedOpenDialog();
     lineup_ = ScriptedLineup();
     // Improvements kept short: a third of a second.
     duration_ = ScriptedDuration();
     duration_.answer = 0.3;
-    MainWindowServices services;
-    services.saveDialog = &save_;
-    services.openDialog = &open_;
-    services.lineupQuestion = &lineup_;
-    services.durationQuestion = &duration_;
-    services.messageBoxes = boxes_.get();
-    meeting_ = std::make_unique<MeetingServices>();
-    meeting_->fill(services);
     // Never the user's own settings.
     QFile::remove(settingsPath());
-    services.raceDay.openSettings = settingsIn(settingsPath());
-    form_ = std::make_unique<MainWindow>(*engine_, services);
-    ui_ = Form1Controls(*form_);
+    fixture_ = std::make_unique<FormFixture>(
+        [this](CommandServices& services) {
+            services.saveDialog = &save_;
+            services.openDialog = &open_;
+            services.lineupQuestion = &lineup_;
+            services.durationQuestion = &duration_;
+            services.settings = settingsIn(settingsPath());
+        },
+        FormOptions{4, true, {}});
+    engine_ = &fixture_->engine;
+    boxes_ = &fixture_->boxes;
+    form_ = fixture_->form.get();
+    progress_ = fixture_->progress.get();
+    ui_ = fixture_->ui;
     N20 = child<QAction>(*form_, "N20");
     N21 = child<QAction>(*form_, "N21");
-    progress_ = std::make_unique<ProgressWindow>(form_.get());
-    form_->setProgressWindow(*progress_);
-    form_->show();
     savedPath_ = writeReport(dir_, saved_);
     QVERIFY(!savedPath_.isEmpty());
 }
@@ -129,11 +125,9 @@ void ReplanCommandTest::init()
 void ReplanCommandTest::cleanup()
 {
     ui_ = Form1Controls();
-    progress_.reset();
-    form_.reset();
-    useBoxes_.reset();
-    boxes_.reset();
-    engine_.reset();
+    form_ = nullptr;
+    progress_ = nullptr;
+    fixture_.reset();
 }
 
 void ReplanCommandTest::openReport()
@@ -289,7 +283,7 @@ void ReplanCommandTest::escapeStopsAReplanWithTheBestSoFar()
     lineup_.answer = answer;
     QVERIFY(trigger(N21));
     QVERIFY(progress_->isVisible());
-    QTest::keyClick(progress_.get(), Qt::Key_Escape);
+    QTest::keyClick(progress_, Qt::Key_Escape);
     QVERIFY(waitUntilIdle(*form_, ui_));
     QVERIFY(!progress_->isVisible());
     QVERIFY(boxes_->shown.isEmpty());

@@ -6,6 +6,7 @@
 #include "gui/searchrunner.h"
 #include "tests/base/filecontent.h"
 #include "tests/gui/fakes.h"
+#include "tests/gui/formfixture.h"
 #include "tests/gui/meetingservices.h"
 #include "tests/gui/formcontrols.h"
 
@@ -134,22 +135,12 @@ void ReportFillTest::aNewReportOrForeignTextEndsTheFill()
 
 void ReportFillTest::savingDuringTheFillWritesTheWholeReport()
 {
-    GridEngine engine;
-    engine.useFixedSeed(4);
-    RecordingMessageBoxes boxes;
-    ScopedMessageBoxes useBoxes(boxes);
     ScriptedSaveDialog dialog;
-    QTemporaryDir folder;
-    dialog.answer = folder.filePath(QStringLiteral("report.txt"));
-    MainWindowServices services;
-    services.saveDialog = &dialog;
-    services.messageBoxes = &boxes;
-    MeetingServices meeting;
-    meeting.fill(services);
-    MainWindow form(engine, services);
-    ProgressWindow progress(&form);
-    form.setProgressWindow(progress);
-    form.show();
+    FormFixture f([&](CommandServices& services) { services.saveDialog = &dialog; }, FormOptions{4, true, {}});
+    dialog.answer = f.path("report.txt");
+    GridEngine& engine = f.engine;
+    RecordingMessageBoxes& boxes = f.boxes;
+    MainWindow& form = *f.form;
     const Form1Controls ui(form);
     child<ReportFiller>(*ui.Memo1, "ReportFiller")->setSliceTime(0ms);
 
@@ -192,17 +183,9 @@ void ReportFillTest::aFailedJobIsShownAndTheWindowGoesOn()
 {
     QFETCH(int, fault);
     QFETCH(QString, message);
-    GridEngine engine;
-    RecordingMessageBoxes boxes;
-    ScopedMessageBoxes useBoxes(boxes);
-    MainWindowServices services;
-    services.messageBoxes = &boxes;
-    MeetingServices meeting;
-    meeting.fill(services);
-    MainWindow form(engine, services);
-    ProgressWindow progress(&form);
-    form.setProgressWindow(progress);
-    form.show();
+    FormFixture f({}, FormOptions{std::nullopt, true, {}});
+    RecordingMessageBoxes& boxes = f.boxes;
+    MainWindow& form = *f.form;
     const Form1Controls ui(form);
     ui.Memo1->setPlainText(QStringLiteral("earlier report"));
 
@@ -221,7 +204,7 @@ void ReportFillTest::aFailedJobIsShownAndTheWindowGoesOn()
 
     QVERIFY(!form.isRunning());
     QVERIFY(ui.Button1->isEnabled());
-    QVERIFY(!progress.isVisible());
+    QVERIFY(!f.progress->isVisible());
     QCOMPARE(boxes.shown.size(), 1);
     QCOMPARE(boxes.shown[0].text, message);
     QCOMPARE(boxes.shown[0].icon, MessageBoxes::Icon::Stop);

@@ -10,6 +10,7 @@
 #include "tests/base/filecontent.h"
 #include "tests/base/savefaults.h"
 #include "tests/gui/fakes.h"
+#include "tests/gui/formfixture.h"
 #include "tests/gui/formcontrols.h"
 #include "tests/gui/meetingservices.h"
 
@@ -104,24 +105,22 @@ private:
     QString path(const char* name) const { return dir_.filePath(QString::fromUtf8(name)); }
 
     QTemporaryDir dir_;
-    std::unique_ptr<GridEngine> engine_;
-    std::unique_ptr<RecordingMessageBoxes> boxes_;
-    std::unique_ptr<ScopedMessageBoxes> useBoxes_;
+    std::unique_ptr<FormFixture> fixture_;
+    GridEngine* engine_ = nullptr;
+    RecordingMessageBoxes* boxes_ = nullptr;
     ScriptedOpenDialog open_;
     ScriptedQuestion question_;
     ScriptedDuration duration_;
     ScriptedRules rules_;
     MeetingServices meeting_;
-    std::unique_ptr<MainWindow> form_;
-    std::unique_ptr<ProgressWindow> progress_;
+    MainWindow* form_ = nullptr;
+    ProgressWindow* progress_ = nullptr;
     Form1Controls ui_;
     ResultsWindow* results_ = nullptr;
 };
 
 void ResultsWindowTest::init()
 {
-    boxes_ = std::make_unique<RecordingMessageBoxes>();
-    useBoxes_ = std::make_unique<ScopedMessageBoxes>(*boxes_);
     meeting_ = MeetingServices();
     question_ = ScriptedQuestion();
     rules_ = ScriptedRules();
@@ -134,36 +133,33 @@ void ResultsWindowTest::init()
 
 void ResultsWindowTest::makeWindow()
 {
-    results_ = nullptr;
     ui_ = Form1Controls();
-    progress_.reset();
-    form_.reset();
-    engine_ = std::make_unique<GridEngine>();
-    engine_->useFixedSeed(3);
-    MainWindowServices services;
-    services.openDialog = &open_;
-    services.messageBoxes = boxes_.get();
-    services.durationQuestion = &duration_;
-    meeting_.fill(services);
-    services.raceDay.openSettings = settingsIn(path("settings.ini"));
-    services.results.question = &question_;
-    services.results.rulesEditor = &rules_;
-    form_ = std::make_unique<MainWindow>(*engine_, services);
-    ui_ = Form1Controls(*form_);
-    progress_ = std::make_unique<ProgressWindow>(form_.get());
-    form_->setProgressWindow(*progress_);
-    form_->show();
+    form_ = nullptr;
+    progress_ = nullptr;
+    fixture_.reset();
+    fixture_ = std::make_unique<FormFixture>(
+        [this](CommandServices& services) {
+            services.openDialog = &open_;
+            services.durationQuestion = &duration_;
+            meeting_.fill(services);
+            services.results.question = &question_;
+            services.results.rulesEditor = &rules_;
+        },
+        FormOptions{3, true, dir_.path()});
+    engine_ = &fixture_->engine;
+    boxes_ = &fixture_->boxes;
+    form_ = fixture_->form.get();
+    progress_ = fixture_->progress.get();
+    ui_ = fixture_->ui;
 }
 
 void ResultsWindowTest::cleanup()
 {
     results_ = nullptr;
     ui_ = Form1Controls();
-    progress_.reset();
-    form_.reset();
-    engine_.reset();
-    useBoxes_.reset();
-    boxes_.reset();
+    form_ = nullptr;
+    progress_ = nullptr;
+    fixture_.reset();
     // Every test starts from an empty folder.
     QDir folder(dir_.path());
     for (const QFileInfo& entry : folder.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot)) {
@@ -506,7 +502,7 @@ void ResultsWindowTest::nothingIsStoredWhileAJobRuns()
     enter("3 1 4 2");
     QVERIFY(child<QLabel>(*results_, "Refusal")->text().startsWith(QString::fromUtf8("Идет расчет")));
     QCOMPARE(child<QLineEdit>(*results_, "Typing")->text(), QString("3 1 4 2"));
-    QTest::keyClick(progress_.get(), Qt::Key_Escape);
+    QTest::keyClick(progress_, Qt::Key_Escape);
     QVERIFY(waitUntilIdle(*form_, ui_));
     QVERIFY(engine_->meeting().results.empty());
     QVERIFY(!QFile::exists(path("день.tarvelon")));
@@ -616,7 +612,7 @@ void ResultsWindowTest::everyCarAndColumnStaysInViewAtTheDefaultSize()
           "Егоров Вячеслав", "Павлова Ксения", "Козлов Дмитрий", "Николаева Людмила",
           "Орлов Ярослав", "Андреева Евгения", "Макаров Григорий", "Захарова Антонина"})
         names << QString::fromUtf8(name);
-    giveNames(*engine_, ParticipantNames(names));
+    fixture_->document.setNames(ParticipantNames(names));
     meeting_.meetingDialog.answer = path("день");
     QVERIFY(openResults());
     for (int h = 0; h < 6; ++h)

@@ -3,6 +3,7 @@
 #include "gui/mainwindow.h"
 #include "gui/progresswindow.h"
 #include "tests/gui/fakes.h"
+#include "tests/gui/formfixture.h"
 #include "tests/gui/meetingservices.h"
 #include "tests/gui/formcontrols.h"
 
@@ -84,49 +85,40 @@ private:
     // As a click on the main window does, whichever window was active before.
     void activateForm();
 
-    std::unique_ptr<GridEngine> engine_;
-    std::unique_ptr<RecordingMessageBoxes> boxes_;
-    std::unique_ptr<ScopedMessageBoxes> useBoxes_;
+    std::unique_ptr<FormFixture> fixture_;
+    GridEngine* engine_ = nullptr;
+    RecordingMessageBoxes* boxes_ = nullptr;
     std::unique_ptr<ScriptedSaveDialog> dialog_;
-    std::unique_ptr<MeetingServices> meeting_;
-    std::unique_ptr<MainWindow> form_;
+    MainWindow* form_ = nullptr;
     Form1Controls ui_;
-    std::unique_ptr<ProgressWindow> progress_;
+    ProgressWindow* progress_ = nullptr;
     ScriptedDuration duration_;
-    std::unique_ptr<QTemporaryDir> dir_;
 };
 
 void RunCommandTest::init()
 {
-    engine_ = std::make_unique<GridEngine>();
-    boxes_ = std::make_unique<RecordingMessageBoxes>();
-    useBoxes_ = std::make_unique<ScopedMessageBoxes>(*boxes_);
     dialog_ = std::make_unique<ScriptedSaveDialog>();
     duration_ = ScriptedDuration();
-    MainWindowServices services;
-    services.saveDialog = dialog_.get();
-    services.durationQuestion = &duration_;
-    services.messageBoxes = boxes_.get();
-    meeting_ = std::make_unique<MeetingServices>();
-    meeting_->fill(services);
-    dir_ = std::make_unique<QTemporaryDir>();
-    services.raceDay.openSettings = settingsIn(dir_->filePath(QStringLiteral("settings.ini")));
-    form_ = std::make_unique<MainWindow>(*engine_, services);
-    ui_ = Form1Controls(*form_);
-    progress_ = std::make_unique<ProgressWindow>(form_.get());
-    form_->setProgressWindow(*progress_);
-    form_->show();
+    fixture_ = std::make_unique<FormFixture>(
+        [this](CommandServices& services) {
+            services.saveDialog = dialog_.get();
+            services.durationQuestion = &duration_;
+        },
+        FormOptions{std::nullopt, true, {}});
+    engine_ = &fixture_->engine;
+    boxes_ = &fixture_->boxes;
+    form_ = fixture_->form.get();
+    progress_ = fixture_->progress.get();
+    ui_ = fixture_->ui;
 }
 
 void RunCommandTest::cleanup()
 {
     ui_ = Form1Controls();
-    progress_.reset();
-    form_.reset();
+    form_ = nullptr;
+    progress_ = nullptr;
+    fixture_.reset();
     dialog_.reset();
-    useBoxes_.reset();
-    boxes_.reset();
-    engine_.reset();
 }
 
 void RunCommandTest::click()
@@ -136,8 +128,8 @@ void RunCommandTest::click()
 
 void RunCommandTest::activateForm()
 {
-    QApplication::setActiveWindow(form_.get());
-    QVERIFY(QTest::qWaitForWindowActive(form_.get()));
+    QApplication::setActiveWindow(form_);
+    QVERIFY(QTest::qWaitForWindowActive(form_));
 }
 
 bool RunCommandTest::waitForGrids()
@@ -320,7 +312,7 @@ void RunCommandTest::escapeStopsARunThatCannotFinish()
     ui_.ComboBox2->setCurrentText("1000");
     click();
     QVERIFY(form_->isRunning());
-    QTest::keyClick(progress_.get(), Qt::Key_Escape);
+    QTest::keyClick(progress_, Qt::Key_Escape);
     QVERIFY(waitUntilIdle(*form_, ui_));
     expectIdle();
     QVERIFY(boxes_->shown.isEmpty());
@@ -400,7 +392,7 @@ void RunCommandTest::escapeInTheMainWindowStopsTheRun()
     QVERIFY(form_->isRunning());
     // The user clicks the main window, and presses Esc there.
     activateForm();
-    QTest::keyClick(form_.get(), Qt::Key_Escape);
+    QTest::keyClick(form_, Qt::Key_Escape);
     QVERIFY(waitUntilIdle(*form_, ui_));
     expectIdle();
     QVERIFY(statusOf(*form_).startsWith(QString::fromUtf8("Остановлено: лучшая из ")));
@@ -426,7 +418,7 @@ void RunCommandTest::statusBarTellsWhatTheRunCameTo()
 
     // Ctrl+U improves, down to the bound here.
     activateForm();
-    QTest::keyClick(form_.get(), Qt::Key_U, Qt::ControlModifier);
+    QTest::keyClick(form_, Qt::Key_U, Qt::ControlModifier);
     QCOMPARE(duration_.presets, QList<double>{10.0});
     QVERIFY(waitUntilIdle(*form_, ui_));
     QVERIFY2(statusOf(*form_).startsWith(QString::fromUtf8("Улучшено с %1 до 120. Лучшая возможная оценка достигнута. Подряд ")
@@ -436,7 +428,7 @@ void RunCommandTest::statusBarTellsWhatTheRunCameTo()
     // A run that cannot finish, stopped: the best of what it made.
     ui_.Cars->setText("16");
     click();
-    QTest::keyClick(progress_.get(), Qt::Key_Escape);
+    QTest::keyClick(progress_, Qt::Key_Escape);
     QVERIFY(waitUntilIdle(*form_, ui_));
     QCOMPARE(statusOf(*form_), QString::fromUtf8("Остановлено до первой готовой таблицы: отчет прежний."));
 }
@@ -520,7 +512,7 @@ void RunCommandTest::enterDuringARunStartsNoOther()
     QVERIFY(form_->isRunning());
 
     QTest::keyClick(ui_.Peoples, Qt::Key_Return);
-    QTest::keyClick(progress_.get(), Qt::Key_Escape);
+    QTest::keyClick(progress_, Qt::Key_Escape);
 
     QVERIFY(waitUntilIdle(*form_, ui_));
     expectIdle();
@@ -534,7 +526,7 @@ void RunCommandTest::improvingNeedsAGridOfTheSameInputs()
     ui_.Cars->setText("16");
     ui_.ComboBox2->setCurrentText("1000");
     click();
-    QTest::keyClick(progress_.get(), Qt::Key_Escape);
+    QTest::keyClick(progress_, Qt::Key_Escape);
     QVERIFY(waitUntilIdle(*form_, ui_));
     QVERIFY(!trigger(ui_.N7));
     QVERIFY(boxes_->shown.isEmpty());
@@ -597,11 +589,12 @@ void RunCommandTest::improvingWithRestKeepsItAndRemembersTheChoice()
     QVERIFY(waitUntilIdle(*form_, ui_));
     QCOMPARE(duration_.restPresets, QList<bool>{false});
     // 16/4/16 reaches its bound with rest too, and the report shows the order.
-    QVERIFY2(statusOf(*form_).endsWith(QString::fromUtf8("Лучшая возможная оценка достигнута. Подряд не ездит никто.")),
+    QVERIFY2(statusOf(*form_).endsWith(QString::fromUtf8(
+                 "Лучшая возможная оценка достигнута. Подряд не ездит никто. Пары встречаются от 0 до 1 раза.")),
              qPrintable(statusOf(*form_)));
     QCOMPARE(scoreOf(boxLines(*ui_.Memo1)), 120);
     QCOMPARE(measureHeatOrder(makeParams(16, 4, 16, 20), engine_->grid()).backToBack, 0);
-    QCOMPARE(QSettings(dir_->filePath(QStringLiteral("settings.ini")), QSettings::IniFormat).value("improveRest"),
+    QCOMPARE(QSettings(fixture_->dir.filePath(QStringLiteral("settings.ini")), QSettings::IniFormat).value("improveRest"),
              QVariant(true));
 
     // Offered again next time, and turned off again.
@@ -610,7 +603,7 @@ void RunCommandTest::improvingWithRestKeepsItAndRemembersTheChoice()
     QVERIFY(waitUntilIdle(*form_, ui_));
     QCOMPARE(duration_.restPresets, (QList<bool>{false, true}));
     QVERIFY(statusOf(*form_).contains(QString::fromUtf8("Подряд ")));
-    QCOMPARE(QSettings(dir_->filePath(QStringLiteral("settings.ini")), QSettings::IniFormat).value("improveRest").toBool(),
+    QCOMPARE(QSettings(fixture_->dir.filePath(QStringLiteral("settings.ini")), QSettings::IniFormat).value("improveRest").toBool(),
              false);
 }
 

@@ -1,5 +1,8 @@
 #include "base/meetingfile.h"
+#include "engine/planning/search.h"
+#include "gui/commandcontext.h"
 #include "gui/errordisplay.h"
+#include "gui/meetingdocument.h"
 #include "gui/seasoncommands.h"
 #include "gui/seasondialog.h"
 #include "tests/gui/fakes.h"
@@ -26,6 +29,25 @@ using namespace tarvelon;
 using namespace tarvelon::testing;
 
 namespace {
+
+// The season's command as the program makes it: through the one command
+// context, on a meeting of its own.
+struct SeasonMenu {
+    SeasonMenu(QWidget& window, QMenu& menu, const SeasonServices& season)
+    {
+        CommandServices services;
+        services.season = season;
+        context = std::make_unique<CommandContext>(document, services);
+        context->setWindow(&window);
+        commands = std::make_unique<SeasonCommands>(*context, menu);
+    }
+
+    GridEngine engine;
+    MeetingDocument document{engine};
+    std::unique_ptr<CommandContext> context;
+    std::unique_ptr<SeasonCommands> commands;
+};
+
 
 // Three in one heat, car c driven by participant c; `places` by car.
 Meeting raced(const std::string& title, const std::string& date, std::vector<std::string> names,
@@ -114,7 +136,8 @@ private slots:
         printer.outputFile = path(QStringLiteral("printed.pdf"));
         RecordingMessageBoxes boxes;
         ScopedMessageBoxes scoped(boxes);
-        SeasonCommands commands(&window, *menu, nullptr, {&files, &boxes, &printer, &pdf, &csv});
+        SeasonMenu season(window, *menu, {&files, &boxes, &printer, &pdf, &csv});
+        SeasonCommands& commands = *season.commands;
         QCOMPARE(commands.action()->text(), QStringLiteral("Ч&емпионат..."));
 
         commands.action()->trigger();
@@ -177,7 +200,8 @@ private slots:
         files.files = rounds;
         RecordingMessageBoxes boxes;
         ScopedMessageBoxes scoped(boxes);
-        SeasonCommands commands(&window, *menu, nullptr, {&files, &boxes, nullptr, nullptr, nullptr});
+        SeasonMenu season(window, *menu, {&files, &boxes, nullptr, nullptr, nullptr});
+        SeasonCommands& commands = *season.commands;
         commands.action()->trigger();
         SeasonDialog* dialog = commands.dialog();
         QVERIFY(dialog && dialog->isVisible());
@@ -216,7 +240,8 @@ private slots:
         ScopedMessageBoxes scoped(boxes);
         ScriptedSaveDialog unused;
         ScriptedPrintDialog printer;
-        SeasonCommands commands(&window, *menu, nullptr, {&files, &boxes, &printer, &unused, &unused});
+        SeasonMenu season(window, *menu, {&files, &boxes, &printer, &unused, &unused});
+        SeasonCommands& commands = *season.commands;
 
         commands.action()->trigger();
         auto* table = commands.dialog()->findChild<QTableWidget*>(QStringLiteral("seasonTable"));
@@ -265,7 +290,8 @@ private slots:
         ScopedMessageBoxes scoped(boxes);
         ScriptedSaveDialog unused;
         ScriptedPrintDialog printer;
-        SeasonCommands commands(&window, *menu, nullptr, {&files, &boxes, &printer, &unused, &unused});
+        SeasonMenu season(window, *menu, {&files, &boxes, &printer, &unused, &unused});
+        SeasonCommands& commands = *season.commands;
         commands.action()->trigger();
         QVERIFY(boxes.shown.isEmpty());
         auto* table = commands.dialog()->findChild<QTableWidget*>(QStringLiteral("seasonTable"));

@@ -116,23 +116,37 @@ void StatusTextTest::improvementTextsCountBackToBackDrives()
     QCOMPARE(improvedStatusText(improved, false),
              QString::fromUtf8("Улучшено с 348 до 84. Лучшая возможная оценка достигнута. Подряд ездят: 23 раза."));
     improved.backToBack = 0;
+    improved.fewestMeetings = 1;
+    improved.mostMeetings = 2;
     QCOMPARE(improvedStatusText(improved, true),
-             QString::fromUtf8("Улучшено с 348 до 84. Лучшая возможная оценка достигнута. Подряд не ездит никто."));
+             QString::fromUtf8("Улучшено с 348 до 84. Лучшая возможная оценка достигнута. Подряд не ездит никто. "
+                               "Пары встречаются от 1 до 2 раз."));
+    // 24/6/24 at the bound with rest, yet uneven: the status says what rest cost.
+    improved.mostMeetings = 6;
+    improved.twinPairs = 2;
+    QCOMPARE(improvedStatusText(improved, true),
+             QString::fromUtf8("Улучшено с 348 до 84. Лучшая возможная оценка достигнута. Подряд не ездит никто. "
+                               "Пары встречаются от 1 до 6 раз. У 2 пар участников одни и те же заезды."));
     improved.backToBack = 22;
     improved.restImpossible = true;
     improved.restGivenUp = true;
+    improved.mostMeetings = 2;
+    improved.twinPairs = 0;
     QCOMPARE(improvedStatusText(improved, true),
              QString::fromUtf8("Улучшено с 348 до 84. Лучшая возможная оценка достигнута. "
-                               "Подряд ездят: 22 раза — без этого при этих числах не обойтись."));
-    // 9/4/9: the grid at the bound had no order with rest.
+                               "Подряд ездят: 22 раза — без этого при этих числах не обойтись. "
+                               "Пары встречаются от 1 до 2 раз."));
+    // 9/4/9: the grid at the bound had no order with rest; some pairs never meet.
     improved.startScore = 18;
     improved.bestScore = 54;
     improved.lowerBound = 18;
     improved.backToBack = 0;
     improved.restImpossible = improved.restGivenUp = false;
+    improved.fewestMeetings = 0;
+    improved.mostMeetings = 1;
     QCOMPARE(improvedStatusText(improved, true),
              QString::fromUtf8("Отдых между заездами стоил оценки: была 18, стала 54. Лучшая возможная — 18. "
-                               "Подряд не ездит никто."));
+                               "Подряд не ездит никто. Пары встречаются от 0 до 1 раза."));
 }
 
 void StatusTextTest::replanTexts()

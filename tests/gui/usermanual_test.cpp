@@ -93,7 +93,7 @@ void UserManualTest::f1WithoutTheManualSaysSo()
 {
     RecordingLinkOpener links;
     ManualKeys missing(&links, QString());
-    FormFixture f([&](MainWindowServices& services) { services.manual = &missing; });
+    FormFixture f([&](CommandServices& services) { services.manual = &missing; });
 
     QVERIFY(pressF1(*f.form));
 

@@ -1,0 +1,117 @@
+#pragma once
+
+#include "engine/day/meeting.h"
+#include "engine/failure.h"
+#include "engine/planning/grid.h"
+#include "gui/meetingloss.h"
+
+#include <QFlags>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <optional>
+
+namespace tarvelon {
+
+class GridEngine;
+class MessageBoxes;
+class ParticipantNames;
+
+// The open meeting, its file and whether the file holds it as it stands.
+// Every change of the meeting goes through here and is told once by
+// changed(): the title, the menus, the results window and both boards follow
+// that signal alone. The jobs run on the engine while the document is busy;
+// readers keep the meeting as it was until the job hands its outcome back.
+class MeetingDocument : public QObject {
+    Q_OBJECT
+public:
+    enum class Change : unsigned {
+        Replaced = 0x01, // another meeting: a run, an opened file
+        Grid = 0x02,     // the heats: an order, an improvement, a change of lineup, the raced heats
+        Results = 0x04,
+        Details = 0x08,  // names, title, rules
+        File = 0x10,     // the file's path or the modified state
+        Busy = 0x20,     // a job took the meeting or gave it back
+    };
+    Q_DECLARE_FLAGS(Changes, Change)
+
+    explicit MeetingDocument(GridEngine& engine, QObject* parent = nullptr);
+
+    // Before the first run or file there is no meeting, only the names a new one starts with.
+    bool hasMeeting() const { return params_.has_value(); }
+    const Meeting& meeting() const { return meeting_; }
+    // The counts of the meeting's grid; none without a meeting.
+    const std::optional<GridParams>& params() const { return params_; }
+    // The engine the jobs run on; its tables hold the meeting's grid.
+    GridEngine& engine() const { return engine_; }
+
+    // The meeting file; empty while no file holds the meeting.
+    const QString& path() const { return path_; }
+    bool isModified() const { return modified_; }
+    // The file's name, or "Новая встреча".
+    QString displayName() const;
+
+    // A job on the worker owns the meeting: nothing else reads the engine or changes the meeting.
+    bool isBusy() const { return busy_; }
+    void setBusy(bool busy);
+
+    // A report was opened and nobody has said yet which of its heats were run.
+    bool racedHeatsUnknown() const { return racedHeatsUnknown_; }
+
+    // What replacing the meeting would lose: its raced heats, its results and
+    // the heats the board has moved past; nothing when nothing is lost.
+    std::optional<MeetingLoss> lossOfReplacing() const;
+    // Asks before the meeting is replaced when that loses anything: true when
+    // nothing is lost or the user agrees.
+    bool agreesToReplace(Replacement by, MessageBoxes& boxes) const;
+    // The heats the board shows as run beyond the raced ones ("Следующий заезд").
+    void setHeatsRunOnBoard(std::int32_t heats) { heatsRunOnBoard_ = heats; }
+
+    // A job changed the meeting on the engine: `what` tells how. A new run
+    // (Replaced) is a new meeting that no file holds yet.
+    void jobChanged(Changes what);
+    // A meeting read from `path`, saved as it stands; refused ones change nothing.
+    std::optional<Failure> adoptOpened(const Meeting& meeting, const QString& path);
+    // A report read back: a new meeting that no file holds, its raced heats unknown.
+    void adoptReport(const GridParams& params, const HeatTable& grid, const ParticipantNames& names);
+    // `meeting` is now in the file at `path`: the document holds it, saved.
+    std::optional<Failure> adoptSaved(const Meeting& meeting, const QString& path);
+
+    std::optional<Failure> storeResult(std::int32_t heat, const HeatResult& result);
+    // The names of participants 1.., past N too, so that they come back when N grows, and the title.
+    ParticipantNames names() const;
+    void setNames(const ParticipantNames& names);
+    // Gives participants `firstNumber` on `names`; an empty one leaves that number's name as it was.
+    void nameFrom(int firstNumber, const QStringList& names);
+    void setRules(const StandingsRules& rules);
+    // Heats 1..heats were run; the raced heats of a report are known from now on.
+    void setRacedHeats(std::int32_t heats);
+    // The heats still to race in the order with the fewest drives in a row;
+    // `moved` tells whether any seat moved. Nothing without a meeting.
+    struct Ordered {
+        bool moved = false;
+    };
+    std::optional<Ordered> orderHeats();
+
+signals:
+    void changed(tarvelon::MeetingDocument::Changes what);
+
+private:
+    // Takes the engine's meeting and tells everyone.
+    void take(Changes what);
+
+    GridEngine& engine_;
+    Meeting meeting_;
+    std::optional<GridParams> params_;
+    QString path_;
+    bool modified_ = false;
+    bool busy_ = false;
+    bool racedHeatsUnknown_ = false;
+    std::int32_t heatsRunOnBoard_ = 0;
+};
+
+Q_DECLARE_OPERATORS_FOR_FLAGS(MeetingDocument::Changes)
+
+} // namespace tarvelon
