@@ -73,15 +73,15 @@ CliRequest parseCommandLine(const QStringList& arguments)
             continue;
         }
         if (arg == "--rest-choice") {
-            const Converted<QString> value = takeValue(arguments, i);
-            if (value.failure())
-                return CliError{value.failure()->message()};
-            const Converted<std::int32_t> choice = toInteger(*value.value());
-            if (choice.failure())
-                return CliError{choice.failure()->message()};
-            if (*choice.value() < 1 || *choice.value() > 9)
-                return CliError{QStringLiteral("номер варианта должен быть от 1 до 9")};
-            options.restChoice = *choice.value();
+            const Reading<QString> value = takeValue(arguments, i);
+            if (const UiError* failure = failureOf(value))
+                return *failure;
+            const Reading<std::int32_t> choice = toInteger(std::get<QString>(value));
+            if (const UiError* failure = failureOf(choice))
+                return *failure;
+            if (std::get<std::int32_t>(choice) < 1 || std::get<std::int32_t>(choice) > 9)
+                return UiError(QStringLiteral("номер варианта должен быть от 1 до 9"));
+            options.restChoice = std::get<std::int32_t>(choice);
             continue;
         }
         if (arg == "-o" || arg == "--output" || arg == "--pdf" || arg == "--threads" || arg == "--seed"
