@@ -1,14 +1,24 @@
 #include "base/csvfile.h"
 
+#include <QRegularExpression>
+
 namespace tarvelon {
 
 namespace {
+
+// A negative number, "-0,93" or "-12": the program's own signed figures,
+// which a spreadsheet must read as numbers and which run nothing.
+bool negativeNumber(const QString& text)
+{
+    static const QRegularExpression Number(QStringLiteral("^-[0-9]+([.,][0-9]+)?$"));
+    return Number.match(text).hasMatch();
+}
 
 // A spreadsheet takes a cell that begins with one of these for a formula.
 bool readAsFormula(const QString& text)
 {
     static const QString Starts = QStringLiteral("=+-@\t\r");
-    return !text.isEmpty() && Starts.contains(text.front());
+    return !text.isEmpty() && Starts.contains(text.front()) && !negativeNumber(text);
 }
 
 QByteArray csvField(const QString& text, char separator)

@@ -2,6 +2,7 @@
 #include "base/reportfile.h"
 #include "base/resttext.h"
 #include "base/uierror.h"
+#include "cli/carscommand.h"
 #include "cli/cliapplication.h"
 #include "cli/clicommon.h"
 #include "cli/filechecks.h"
@@ -148,6 +149,8 @@ int main(int argc, char** argv)
             return runResultsCommand(arguments);
         if (isSeasonCommand(arguments))
             return runSeasonCommand(arguments);
+        if (isCarsCommand(arguments))
+            return runCarsCommand(arguments);
         if (isFromReportCommand(arguments))
             return runFromReportCommand(arguments);
     } catch (...) {
@@ -155,7 +158,7 @@ int main(int argc, char** argv)
     }
     const CliRequest request = parseCommandLine(arguments);
     if (std::holds_alternative<CliHelp>(request)) {
-        std::fputs((cliUsage() + replanUsage() + fromReportUsage() + resultsUsage() + finalsUsage() + seasonUsage()).toUtf8().constData(), stdout);
+        std::fputs((cliUsage() + replanUsage() + fromReportUsage() + resultsUsage() + finalsUsage() + seasonUsage() + carsUsage()).toUtf8().constData(), stdout);
         return Written;
     }
     if (std::holds_alternative<CliVersion>(request)) {

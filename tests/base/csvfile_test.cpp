@@ -129,6 +129,10 @@ void CsvFileTest::namesThatLookLikeFormulasStayText_data()
     QTest::newRow("= and a quote") << QStringLiteral("=\"x\",1") << QByteArray("\"'=\"\"x\"\",1\"");
     QTest::newRow("a quote first") << QStringLiteral("'=x") << QByteArray("\"''=x\"");
     QTest::newRow("inside only") << QStringLiteral("Ann-Marie =1") << QByteArray("Ann-Marie =1");
+    // A negative number runs nothing and must stay a number.
+    QTest::newRow("a negative number") << QStringLiteral("-0.93") << QByteArray("-0.93");
+    QTest::newRow("a negative number, comma") << QStringLiteral("-12,5") << QByteArray("\"-12,5\"");
+    QTest::newRow("a number then a formula") << QStringLiteral("-1+cmd") << QByteArray("\"'-1+cmd\"");
 }
 
 // The common guard against formula injection: such a name is quoted with a

@@ -454,6 +454,7 @@ TEST_F(CliTest, TheSynopsesAndTheCsvColumnsAreComplete)
         {"--from-report", {"--csv-separator", "--title", "-m ФАЙЛ"}},
         {"--standings", {"--csv-separator", "--results-csv"}},
         {"--season", {"--csv-separator", "--title"}},
+        {"--cars", {"--csv-separator", "--csv"}},
     };
     for (const auto& c : commands) {
         const std::string text = synopsis(c.command);
@@ -470,6 +471,7 @@ TEST_F(CliTest, TheSynopsesAndTheCsvColumnsAreComplete)
         EXPECT_NE(text.find("average"), std::string::npos);
         EXPECT_NE(text.find("left"), std::string::npos);
         EXPECT_NE(text.find("«сх») делят место сразу за"), std::string::npos);
+        EXPECT_NE(text.find("car,drives,average_place,effect,low,high,verdict"), std::string::npos);
     }
 }
 
