@@ -54,6 +54,16 @@ std::optional<std::int32_t> wholeNumber(const QJsonValue& value)
     return static_cast<std::int32_t>(d);
 }
 
+// A draw's seed: any 32-bit unsigned number, which a JSON number carries exactly.
+std::optional<std::uint32_t> drawSeed(const QJsonValue& value)
+{
+    const double d = value.toDouble(-1);
+    if (!value.isDouble() || !std::isfinite(d) || d != std::floor(d) || d < 0 ||
+        d > std::numeric_limits<std::uint32_t>::max())
+        return std::nullopt;
+    return static_cast<std::uint32_t>(d);
+}
+
 // The first character a name or a title may not hold: a control character
 // (this program writes none) or half of a surrogate pair, which no UTF-8
 // can carry; -1 when there is none.
@@ -114,7 +124,7 @@ public:
         // Results are read against their heats, so only after the heats are known good.
         if (auto refused = checkMeeting(m))
             return notAMeeting(QString::fromStdString(refused->message));
-        if (!readResults(m))
+        if (!readResults(m) || !readFinals(m))
             return *failure_;
         if (auto refused = checkMeeting(m))
             return notAMeeting(QString::fromStdString(refused->message));
@@ -328,9 +338,165 @@ private:
         return true;
     }
 
+    bool readFinalsSetup(const QJsonObject& finals, FinalsSetup& setup)
+    {
+        const auto count = wholeNumber(finals.value(QStringLiteral("finals")));
+        const auto moveUp = wholeNumber(finals.value(QStringLiteral("move_up")));
+        const QJsonValue series = finals.value(QStringLiteral("series"));
+        const QString choice = finals.value(QStringLiteral("car_choice")).toString();
+        const auto seed = drawSeed(finals.value(QStringLiteral("draw_seed")));
+        const QJsonValue chosen = finals.value(QStringLiteral("chosen_at_cut"));
+        if (!count || !moveUp || !series.isBool() || (choice != u"standings" && choice != u"draw") || !seed ||
+            !chosen.isArray() || chosen.toArray().size() > MaxPeoples) {
+            failure_ = badField(QStringLiteral("finals"),
+                                QStringLiteral("должно задавать число финалов, лесенку, серию и выбор машин"));
+            return false;
+        }
+        setup.finals = *count;
+        setup.moveUp = *moveUp;
+        setup.series = series.toBool();
+        setup.carChoice = choice == u"draw" ? CarChoice::Draw : CarChoice::StandingsOrder;
+        setup.drawSeed = *seed;
+        return numbers(chosen, QStringLiteral("finals.chosen_at_cut"), setup.chosenAtCut);
+    }
+
+    bool numbers(const QJsonValue& value, const QString& field, std::vector<std::int32_t>& out)
+    {
+        if (!value.isArray() || value.toArray().size() > MaxPeoples) {
+            failure_ = badField(field, QStringLiteral("должно быть списком номеров участников"));
+            return false;
+        }
+        for (const QJsonValue& n : value.toArray()) {
+            const auto number = wholeNumber(n);
+            if (!number) {
+                failure_ = badField(field, QStringLiteral("должно быть списком номеров участников"));
+                return false;
+            }
+            out.push_back(*number);
+        }
+        return true;
+    }
+
+    bool readFinals(Meeting& m)
+    {
+        const QJsonValue value = root_.value(QStringLiteral("finals"));
+        if (value.isUndefined())
+            return true;
+        const QJsonObject finals = value.toObject();
+        const QJsonValue fields = finals.value(QStringLiteral("fields"));
+        const QJsonValue heats = finals.value(QStringLiteral("heats"));
+        const QJsonValue results = finals.value(QStringLiteral("results"));
+        if (!value.isObject() || !fields.isArray() || !heats.isArray() || !results.isArray() ||
+            fields.toArray().size() > MaxFinals || heats.toArray().size() > MaxHeats) {
+            failure_ = badField(QStringLiteral("finals"), QStringLiteral("должно задавать финалы, их заезды и результаты"));
+            return false;
+        }
+        Finals read;
+        if (!readFinalsSetup(finals, read.setup))
+            return false;
+        for (const QJsonValue& entry : fields.toArray()) {
+            const QJsonObject object = entry.toObject();
+            FinalField field;
+            const auto kept = wholeNumber(object.value(QStringLiteral("kept_seats")));
+            if (!entry.isObject() || !kept) {
+                failure_ = badField(QStringLiteral("finals.fields"), QStringLiteral("должно быть списком финалистов"));
+                return false;
+            }
+            field.keptSeats = *kept;
+            if (!numbers(object.value(QStringLiteral("seeded")), QStringLiteral("finals.fields"), field.seeded) ||
+                !numbers(object.value(QStringLiteral("moved_up")), QStringLiteral("finals.fields"), field.movedUp))
+                return false;
+            read.fields.push_back(std::move(field));
+        }
+        for (const QJsonValue& entry : heats.toArray()) {
+            const QJsonObject object = entry.toObject();
+            const QString letter = object.value(QStringLiteral("final")).toString();
+            const auto round = wholeNumber(object.value(QStringLiteral("round")));
+            FinalHeat heat;
+            if (!entry.isObject() || letter.size() != 1 || letter[0] < u'A' || letter[0] > u'Z' || !round ||
+                object.value(QStringLiteral("seats")).toArray().size() > MaxCars) {
+                failure_ = badField(QStringLiteral("finals.heats"),
+                                    QStringLiteral("должно быть списком заездов финалов с их буквой и местами"));
+                return false;
+            }
+            heat.final = letter[0].unicode() - u'A';
+            heat.round = *round;
+            if (!numbers(object.value(QStringLiteral("seats")), QStringLiteral("finals.heats"), heat.seats))
+                return false;
+            read.heats.push_back(std::move(heat));
+        }
+        m.finals = std::move(read);
+        // The seats are read whole before any result is read against them.
+        if (auto refused = checkMeeting(m)) {
+            failure_ = notAMeeting(QString::fromStdString(refused->message));
+            return false;
+        }
+        std::vector<bool> given(m.finals.heats.size() + 1, false);
+        for (const QJsonValue& entry : results.toArray()) {
+            const auto heat = wholeNumber(entry.toObject().value(QStringLiteral("heat")));
+            const QJsonValue order = entry.toObject().value(QStringLiteral("order"));
+            if (!entry.isObject() || !heat || !order.isString() || *heat < 1 ||
+                *heat > static_cast<std::int32_t>(m.finals.heats.size())) {
+                failure_ = badField(QStringLiteral("finals.results"),
+                                    QStringLiteral("должно быть списком заездов финалов с их порядком финиша"));
+                return false;
+            }
+            if (given[static_cast<std::size_t>(*heat)]) {
+                failure_ = badField(QStringLiteral("finals.results"),
+                                    QStringLiteral("содержит два результата финального заезда %1").arg(*heat));
+                return false;
+            }
+            given[static_cast<std::size_t>(*heat)] = true;
+            const auto parsed = parseResult(order.toString().toStdString(), finalHeatSeatsOf(m, *heat));
+            const auto* result = std::get_if<ParsedResult>(&parsed);
+            if (!result || !result->untyped.empty()) {
+                const QString why = result ? QStringLiteral("называет не все машины.")
+                                           : QString::fromStdString(std::get<Failure>(parsed).message);
+                failure_ = notAMeeting(QStringLiteral("результат финального заезда %1: %2").arg(*heat).arg(why));
+                return false;
+            }
+            m.finals.heats[static_cast<std::size_t>(*heat) - 1].result = result->result;
+        }
+        return true;
+    }
+
     const QJsonObject& root_;
     std::optional<UiError> failure_;
 };
+
+QJsonObject finalsObject(const Finals& finals)
+{
+    QJsonObject object;
+    object.insert(QStringLiteral("finals"), finals.setup.finals);
+    object.insert(QStringLiteral("move_up"), finals.setup.moveUp);
+    object.insert(QStringLiteral("series"), finals.setup.series);
+    object.insert(QStringLiteral("car_choice"),
+                  finals.setup.carChoice == CarChoice::Draw ? QStringLiteral("draw") : QStringLiteral("standings"));
+    object.insert(QStringLiteral("draw_seed"), static_cast<qint64>(finals.setup.drawSeed));
+    object.insert(QStringLiteral("chosen_at_cut"), numbersArray(finals.setup.chosenAtCut));
+    QJsonArray fields;
+    for (const FinalField& field : finals.fields) {
+        fields.append(QJsonObject{{QStringLiteral("seeded"), numbersArray(field.seeded)},
+                                  {QStringLiteral("moved_up"), numbersArray(field.movedUp)},
+                                  {QStringLiteral("kept_seats"), field.keptSeats}});
+    }
+    object.insert(QStringLiteral("fields"), fields);
+    QJsonArray heats;
+    QJsonArray results;
+    for (std::size_t h = 0; h < finals.heats.size(); ++h) {
+        const FinalHeat& heat = finals.heats[h];
+        heats.append(QJsonObject{{QStringLiteral("final"), QString::fromStdString(finalLetter(heat.final))},
+                                 {QStringLiteral("round"), heat.round},
+                                 {QStringLiteral("seats"), numbersArray(heat.seats)}});
+        if (heat.result) {
+            results.append(QJsonObject{{QStringLiteral("heat"), static_cast<int>(h) + 1},
+                                       {QStringLiteral("order"), QString::fromStdString(resultTyping(*heat.result))}});
+        }
+    }
+    object.insert(QStringLiteral("heats"), heats);
+    object.insert(QStringLiteral("results"), results);
+    return object;
+}
 
 int lineOfOffset(const QByteArray& bytes, int offset)
 {
@@ -380,7 +546,7 @@ QByteArray meetingFileBytes(const Meeting& meeting)
 {
     QJsonObject root;
     root.insert(QStringLiteral("format"), FormatName);
-    root.insert(QStringLiteral("version"), MeetingFormatVersion);
+    root.insert(QStringLiteral("version"), meetingFormatVersionOf(meeting));
     root.insert(QStringLiteral("title"), QString::fromStdString(meeting.title));
     root.insert(QStringLiteral("date"), QString::fromStdString(meeting.date));
     if (!meeting.id.empty())
@@ -422,6 +588,8 @@ QByteArray meetingFileBytes(const Meeting& meeting)
     rules.insert(QStringLiteral("points"), points);
     rules.insert(QStringLiteral("drop"), meeting.rules.drop);
     root.insert(QStringLiteral("rules"), rules);
+    if (!meeting.finals.empty())
+        root.insert(QStringLiteral("finals"), finalsObject(meeting.finals));
     // Qt puts every number of a heat on its own line; a heat on one line reads as the chart does.
     static const QRegularExpression NumberList(QStringLiteral("\\[\\s*(-?\\d+(?:,\\s*-?\\d+)*)\\s*\\]"));
     static const QRegularExpression Gap(QStringLiteral(",\\s+"));
@@ -436,6 +604,11 @@ QByteArray meetingFileBytes(const Meeting& meeting)
     }
     compact += QStringView(text).sliced(from);
     return compact.toUtf8();
+}
+
+int meetingFormatVersionOf(const Meeting& meeting)
+{
+    return meeting.finals.empty() ? 1 : 2;
 }
 
 bool looksLikeMeetingFile(const QByteArray& bytes)

@@ -11,8 +11,14 @@
 
 namespace tarvelon {
 
-// The format this program writes; files of a later one are refused, not guessed at.
-inline constexpr int MeetingFormatVersion = 1;
+// The latest format this program writes; files of a later one are refused,
+// not guessed at. Format 2 added the finals.
+inline constexpr int MeetingFormatVersion = 2;
+
+// The format a meeting is written in: the oldest that holds all of it, so a
+// meeting without finals still opens in a program that reads format 1 only,
+// and one with finals is refused there rather than read without them.
+int meetingFormatVersionOf(const Meeting& meeting);
 inline constexpr const char* MeetingFileExtension = "tarvelon";
 
 // The meeting as JSON in UTF-8, indented so that a person can read it.

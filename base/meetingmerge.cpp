@@ -11,7 +11,41 @@ Meeting planOf(const Meeting& meeting)
     Meeting plan = meeting;
     plan.results.clear();
     plan.racedHeats = 0;
+    plan.finals = finalsPlanOf(meeting.finals);
     return plan;
+}
+
+std::optional<HeatResult> finalResultOf(const Meeting& meeting, std::size_t heat)
+{
+    return heat < meeting.finals.heats.size() ? meeting.finals.heats[heat].result : std::nullopt;
+}
+
+// Results of the same final heats merge heat by heat, as the heats' do; finals
+// planned apart are taken whole from the side whose plan leads.
+void mergeFinalResults(Meeting& merged, const Meeting& base, const Meeting& ours, const Meeting& theirs,
+                       bool oursLead, const MergeQuestions& questions)
+{
+    if (finalsPlanOf(ours.finals) != finalsPlanOf(theirs.finals)) {
+        merged.finals = oursLead ? ours.finals : theirs.finals;
+        return;
+    }
+    const bool baseAlike = finalsPlanOf(base.finals) == merged.finals;
+    for (std::size_t h = 0; h < merged.finals.heats.size(); ++h) {
+        const std::optional<HeatResult> was = baseAlike ? finalResultOf(base, h) : std::nullopt;
+        const std::optional<HeatResult> mine = finalResultOf(ours, h);
+        const std::optional<HeatResult> other = finalResultOf(theirs, h);
+        auto& result = merged.finals.heats[h].result;
+        if (mine == was)
+            result = other;
+        else if (other == was || other == mine)
+            result = mine;
+        else
+            result = !questions.keepOurFinalResult ||
+                             questions.keepOurFinalResult(static_cast<std::int32_t>(h) + 1, mine, other)
+                         ? mine
+                         : other;
+    }
+    settleMoveUps(merged);
 }
 
 std::optional<HeatResult> resultOf(const Meeting& meeting, std::size_t heat)
@@ -52,6 +86,7 @@ Meeting mergeMeetings(const Meeting& base, const Meeting& ours, const Meeting& t
         merged.results.pop_back();
     merged.racedHeats =
         std::min(std::max(merged.racedHeats, static_cast<std::int32_t>(merged.results.size())), merged.heatCount());
+    mergeFinalResults(merged, base, ours, theirs, oursLead, questions);
     return merged;
 }
 

@@ -14,7 +14,12 @@ struct MergeQuestions {
     std::function<bool(std::int32_t heat, const std::optional<HeatResult>& ours,
                        const std::optional<HeatResult>& theirs)>
         keepOurResult;
-    // Both changed the rest (heats, lineup, names, title, rules), differently.
+    // Both changed the result of final heat `heat` (from 1, in running order),
+    // differently; without this question the window's result is kept.
+    std::function<bool(std::int32_t heat, const std::optional<HeatResult>& ours,
+                       const std::optional<HeatResult>& theirs)>
+        keepOurFinalResult;
+    // Both changed the rest (heats, lineup, names, title, rules, the finals' plan), differently.
     std::function<bool()> keepOurPlan;
 };
 

@@ -1,6 +1,7 @@
 #include "base/seasonfiles.h"
 
 #include "base/meetingfile.h"
+#include "engine/day/finals.h"
 #include "engine/day/participantname.h"
 #include "engine/day/standings.h"
 
@@ -31,10 +32,9 @@ SeasonRound roundOf(const Meeting& meeting)
     round.title = meeting.title;
     round.date = meeting.date;
     const auto nameOf = [&](int participant) { return participantName(meeting.names, participant); };
-    for (const StandingsRow& row : computeStandings(standingsInputOf(meeting)).rows) {
-        // One who never drove has no place in the meeting, so no round either.
-        if (row.placing != Placing::Ranked)
-            continue;
+    // The meeting's places are those after its finals; one who never drove
+    // has no place in the meeting, so no round either.
+    for (const FinalPlacingRow& row : finalPlacing(meeting)) {
         SeasonEntry entry;
         entry.name = nameOf(row.participant);
         entry.place = row.place;

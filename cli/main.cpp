@@ -7,6 +7,7 @@
 #include "cli/cliapplication.h"
 #include "cli/clicommon.h"
 #include "cli/filechecks.h"
+#include "cli/finalscommand.h"
 #include "cli/fromreportcommand.h"
 #include "cli/options.h"
 #include "cli/pdfreport.h"
@@ -145,6 +146,8 @@ int main(int argc, char** argv)
             return runBoardCommand(arguments);
         if (isReplanCommand(arguments))
             return runReplanCommand(arguments, interrupted);
+        if (isFinalsCommand(arguments))
+            return runFinalsCommand(arguments);
         if (isResultsCommand(arguments))
             return runResultsCommand(arguments);
         if (isSeasonCommand(arguments))
@@ -158,7 +161,7 @@ int main(int argc, char** argv)
     }
     const CliRequest request = parseCommandLine(arguments);
     if (std::holds_alternative<CliHelp>(request)) {
-        std::fputs((cliUsage() + replanUsage() + fromReportUsage() + resultsUsage() + seasonUsage() + carsUsage() + boardUsage()).toUtf8().constData(), stdout);
+        std::fputs((cliUsage() + replanUsage() + fromReportUsage() + resultsUsage() + finalsUsage() + seasonUsage() + carsUsage() + boardUsage()).toUtf8().constData(), stdout);
         return Written;
     }
     if (std::holds_alternative<CliVersion>(request)) {

@@ -8,8 +8,10 @@
 #include "base/numbertexts.h"
 #include "cli/clicommon.h"
 #include "cli/filechecks.h"
+#include "cli/finalscommand.h"
 #include "cli/meetinglock.h"
 #include "cli/reportoutput.h"
+#include "engine/day/finals.h"
 #include "engine/day/meeting.h"
 #include "engine/day/results.h"
 #include "engine/day/standings.h"
@@ -33,6 +35,7 @@ struct ResultsRequest {
     Command command = Command::Standings;
     QString meetingPath;
     std::optional<std::int32_t> heat; // --result
+    std::optional<std::int32_t> finalHeat; // --result --final
     QString typing;                   // --result
     QString fromPath;                 // --results --from
     QString meetingOut;               // -m: elsewhere than the meeting read
@@ -64,12 +67,12 @@ Reading<ResultsRequest> parseRequest(const QStringList& args)
     ResultsRequest request;
     for (qsizetype i = 1; i < args.size(); ++i) {
         const QString& arg = args[i];
-        static const QStringList Known = {"--result", "--results", "--standings", "--heat",  "--from", "-m",
+        static const QStringList Known = {"--result", "--results", "--standings", "--heat",  "--final", "--from", "-m",
                                           "--meeting", "--points",   "--drop",      "--csv",   "--results-csv",
                                           "-o",       "--output",    "--pdf",       "--csv-separator"};
         if (!Known.contains(arg)) {
             // The typing of --result: the one argument after --heat N that is no option.
-            if (request.command == Command::Result && request.heat && request.typing.isEmpty()) {
+            if (request.command == Command::Result && (request.heat || request.finalHeat) && request.typing.isEmpty()) {
                 request.typing = arg;
                 continue;
             }
@@ -83,13 +86,14 @@ Reading<ResultsRequest> parseRequest(const QStringList& args)
             request.command = arg == "--result" ? Command::Result : arg == "--results" ? Command::Results
                                                                                         : Command::Standings;
             request.meetingPath = value;
-        } else if (arg == "--heat" || arg == "--drop") {
+        } else if (arg == "--heat" || arg == "--final" || arg == "--drop") {
             const Reading<std::int32_t> number = toInteger(value);
             if (const UiError* failure = failureOf(number))
                 return *failure;
-            if (std::get<std::int32_t>(number) < (arg == "--heat" ? 1 : 0))
+            if (std::get<std::int32_t>(number) < (arg == "--drop" ? 0 : 1))
                 return UiError(QStringLiteral("%1 не может быть %2").arg(arg).arg(std::get<std::int32_t>(number)));
-            (arg == "--heat" ? request.heat : request.drop) = std::get<std::int32_t>(number);
+            (arg == "--heat" ? request.heat : arg == "--final" ? request.finalHeat : request.drop) =
+                std::get<std::int32_t>(number);
         } else if (arg == "--points") {
             auto points = parsePoints(value);
             if (const UiError* failure = failureOf(points))
@@ -113,8 +117,9 @@ Reading<ResultsRequest> parseRequest(const QStringList& args)
             into = std::get<QString>(path);
         }
     }
-    if (request.command == Command::Result && (!request.heat || request.typing.isEmpty()))
-        return UiError(QStringLiteral("нужно --heat N и порядок финиша: --result ВСТРЕЧА --heat 3 \"2 4 1 3\""));
+    if (request.command == Command::Result && (!request.heat == !request.finalHeat || request.typing.isEmpty()))
+        return UiError(
+            QStringLiteral("нужно --heat N (или --final N) и порядок финиша: --result ВСТРЕЧА --heat 3 \"2 4 1 3\""));
     if (request.command == Command::Results && request.fromPath.isEmpty())
         return UiError(QStringLiteral("нужно --from ФАЙЛ.csv: столбцы heat,car,place[,mark]"));
     return request;
@@ -251,6 +256,11 @@ int writeStandings(const ResultsRequest& request, Meeting meeting)
     if (request.outputPath.isEmpty() && !toStandardOutput)
         return Written;
     QStringList lines;
+    // The finals decide the places: they come first, the heats' standings after them.
+    for (const std::string& line : finalPlacingText(meeting))
+        lines << QString::fromStdString(line);
+    if (!lines.isEmpty())
+        lines << QString();
     for (const std::string& line : standingsText(input, standings, namesOf(meeting)))
         lines << QString::fromStdString(line);
     if (auto failure = deliverText(request.outputPath, lines))
@@ -271,6 +281,7 @@ QString resultsUsage()
     return QStringLiteral(
         "\n"
         "Или:           tarvelon-cli --result ВСТРЕЧА --heat N \"ПОРЯДОК\" [-m ФАЙЛ]\n"
+        "               tarvelon-cli --result ВСТРЕЧА --final N \"ПОРЯДОК\" [-m ФАЙЛ]\n"
         "               tarvelon-cli --results ВСТРЕЧА --from ФАЙЛ.csv [-m ФАЙЛ]\n"
         "               tarvelon-cli --standings ВСТРЕЧА [--points 10,6,3,1] [--drop D] [--csv ФАЙЛ]\n"
         "                            [--results-csv ФАЙЛ] [--csv-separator ';'] [--pdf ФАЙЛ] [-o ФАЙЛ]\n"
@@ -325,7 +336,8 @@ int runResultsCommand(const QStringList& arguments)
         return writeStandings(request, std::move(meeting));
 
     const std::optional<UiError> refused =
-        request.command == Command::Result
+        request.finalHeat ? storeTypedFinalResult(meeting, *request.finalHeat, request.typing)
+        : request.command == Command::Result
             ? store(meeting, *request.heat,
                     *request.heat <= meeting.heatCount()
                         ? parseResult(request.typing.toStdString(), heatSeatsOf(meeting, *request.heat))

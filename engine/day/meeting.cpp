@@ -143,7 +143,15 @@ std::optional<Failure> checkLineup(const Meeting& m)
 // Why a result does not fit the seats of its heat, or nothing.
 std::optional<Failure> checkResultFits(const std::vector<std::int32_t>& seats, const HeatResult& result, int heat)
 {
-    const std::string where = "Результат заезда " + std::to_string(heat) + ": ";
+    return resultFitProblem(seats, result, "заезда " + std::to_string(heat));
+}
+
+} // namespace
+
+std::optional<Failure> resultFitProblem(const std::vector<std::int32_t>& seats, const HeatResult& result,
+                                        const std::string& heatName)
+{
+    const std::string where = "Результат " + heatName + ": ";
     if (result.cars.size() != seats.size())
         return refusal(where + "машин не столько, сколько в заезде.");
     for (std::size_t c = 0; c < seats.size(); ++c) {
@@ -158,6 +166,8 @@ std::optional<Failure> checkResultFits(const std::vector<std::int32_t>& seats, c
     }
     return std::nullopt;
 }
+
+namespace {
 
 std::optional<Failure> checkResults(const Meeting& m)
 {
@@ -237,6 +247,8 @@ std::optional<Failure> checkMeeting(const Meeting& meeting)
         return failure;
     if (!meeting.id.empty() && !isMeetingId(meeting.id))
         return refusal("Код встречи должен состоять из 32 шестнадцатеричных цифр.");
+    if (auto failure = checkFinals(meeting))
+        return failure;
     if (!meeting.lineupChanges.empty() || meeting.racedHeats > 0)
         return std::nullopt;
     // A meeting nobody changed or ran yet is a plain run: equal drives and fair cars.

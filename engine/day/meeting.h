@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/failure.h"
+#include "engine/day/finals.h"
 #include "engine/planning/grid.h"
 #include "engine/day/standings.h"
 
@@ -46,6 +47,8 @@ struct Meeting {
     // with its first grid (meetingIdOf), kept by every change and by its
     // files. Empty for a meeting from a file written before meetings had one.
     std::string id;
+    // The finals after the heats; they count apart from the heats above.
+    Finals finals;
 
     std::int32_t heatCount() const { return static_cast<std::int32_t>(heats.size()); }
     friend bool operator==(const Meeting&, const Meeting&) = default;
@@ -81,6 +84,11 @@ std::vector<bool> leaversOf(const Meeting& meeting);
 // every participant the same number of drives and nobody one car more
 // than the fair share.
 std::optional<Failure> checkMeeting(const Meeting& meeting);
+
+// Why `result` does not fit `seats`, or nothing: the message begins
+// "Результат " + heatName + ": " ("заезда 3", "финала A").
+std::optional<Failure> resultFitProblem(const std::vector<std::int32_t>& seats, const HeatResult& result,
+                                        const std::string& heatName);
 
 // The standings' view of the meeting: heats, results, leavers and rules.
 StandingsInput standingsInputOf(const Meeting& meeting);

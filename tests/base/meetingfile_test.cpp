@@ -32,6 +32,35 @@ Meeting sampleMeeting()
     return m;
 }
 
+// Every heat raced, then a ladder of two fair series: the lower final is
+// in and its best has moved up, the top final has one heat of two.
+Meeting meetingWithFinals()
+{
+    Meeting m;
+    m.peoples = 5;
+    m.cars = 2;
+    m.heats = {{1, 2}, {3, 4}, {5, 1}, {2, 3}, {4, 5}};
+    m.names = {"Анна", "Борис"};
+    m.rules = {{10, 6}, 1};
+    const auto type = [](const HeatSeats& seats, const char* typing) {
+        return std::get<ParsedResult>(parseResult(typing, seats)).result;
+    };
+    for (const auto& [heat, typing] : {std::pair{1, "1 2"}, {2, "1 2"}, {3, "2 1"}, {4, "1 2"}, {5, "1 2"}})
+        storeResult(m, heat, type(heatSeatsOf(m, heat), typing));
+    FinalsSetup setup;
+    setup.finals = 2;
+    setup.moveUp = 1;
+    setup.series = true;
+    setup.drawSeed = 4000000000u;
+    if (auto failure = setFinals(m, setup))
+        qFatal("%s", failure->message.c_str());
+    for (const auto& [heat, typing] : {std::pair{1, "2 1"}, {2, "1 2"}, {3, "1 2нс"}}) {
+        if (auto failure = storeFinalResult(m, heat, type(finalHeatSeatsOf(m, heat), typing)))
+            qFatal("%s", failure->message.c_str());
+    }
+    return m;
+}
+
 QByteArray withField(const QByteArray& json, const char* field, const QJsonValue& value)
 {
     QJsonObject root = QJsonDocument::fromJson(json).object();
@@ -89,6 +118,93 @@ private slots:
         QVERIFY(!meetingFileBytes(std::get<Meeting>(read)).contains("\"id\""));
     }
 
+    // The finals come back as they were saved, and only a meeting with
+    // finals needs the newer format: an older program keeps opening the rest.
+    void finalsRoundTripInTheNewerFormat()
+    {
+        const Meeting m = meetingWithFinals();
+        QVERIFY(!m.finals.fields[0].movedUp.empty());
+        const QByteArray bytes = meetingFileBytes(m);
+        QCOMPARE(QJsonDocument::fromJson(bytes).object().value("version").toInt(), 2);
+        const Reading<Meeting> read = readMeeting(bytes);
+        QCOMPARE(failureOf(read), QString());
+        QVERIFY(std::get<Meeting>(read) == m);
+        QCOMPARE(meetingFileBytes(std::get<Meeting>(read)), bytes);
+
+        Meeting without = m;
+        without.finals = {};
+        QCOMPARE(QJsonDocument::fromJson(meetingFileBytes(without)).object().value("version").toInt(), 1);
+        QVERIFY(!meetingFileBytes(without).contains("\"finals\""));
+    }
+
+    // A file as the first format wrote it opens, and saves with its data unchanged.
+    void anOlderFileOpensAndSavesUnchanged()
+    {
+        const QByteArray older = R"({
+    "format": "tarvelon-meeting",
+    "version": 1,
+    "title": "Осенний этап",
+    "date": "2026-10-03",
+    "participants": 3,
+    "cars": 2,
+    "raced_heats": 2,
+    "names": ["Анна", "Борис", "Вера"],
+    "heats": [[1, 2], [3, 1], [2, 3]],
+    "lineup_changes": [],
+    "results": [{"heat": 1, "order": "2 1"}, {"heat": 2, "order": "1 2сх"}],
+    "rules": {"points": [5, 2], "drop": 0}
+})";
+        const Reading<Meeting> read = readMeeting(older);
+        QCOMPARE(failureOf(read), QString());
+        const Meeting& m = std::get<Meeting>(read);
+        QVERIFY(m.finals.empty());
+        const QByteArray saved = meetingFileBytes(m);
+        QJsonObject before = QJsonDocument::fromJson(older).object();
+        QJsonObject after = QJsonDocument::fromJson(saved).object();
+        QCOMPARE(after, before);
+    }
+
+    void brokenFinalsSayWhatIsWrong_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("message");
+        const QByteArray good = meetingFileBytes(meetingWithFinals());
+        const QJsonObject finals = QJsonDocument::fromJson(good).object().value("finals").toObject();
+        const auto with = [&](const char* field, const QJsonValue& value) {
+            QJsonObject changed = finals;
+            changed.insert(QLatin1String(field), value);
+            return withField(good, "finals", changed);
+        };
+        QTest::newRow("not an object") << withField(good, "finals", 3)
+                                       << QStringLiteral("поле «finals» должно задавать финалы");
+        QTest::newRow("unknown car choice") << with("car_choice", "жребий")
+                                            << QStringLiteral("поле «finals» должно задавать число финалов");
+        QTest::newRow("seed out of range") << with("draw_seed", 5e9)
+                                           << QStringLiteral("поле «finals» должно задавать число финалов");
+        QTest::newRow("a final with no letter")
+            << with("heats", QJsonArray{QJsonObject{{"final", "1"}, {"round", 1}, {"seats", QJsonArray{1, 2}}}})
+            << QStringLiteral("поле «finals.heats» должно быть списком заездов финалов");
+        QTest::newRow("a finalist seeded twice")
+            << with("fields", QJsonArray{QJsonObject{{"seeded", QJsonArray{1}}, {"moved_up", QJsonArray{}}, {"kept_seats", 0}},
+                                         QJsonObject{{"seeded", QJsonArray{1, 3}}, {"moved_up", QJsonArray{}}, {"kept_seats", 0}}})
+            << QStringLiteral("Участник 1 посеян в два финала.");
+        QTest::newRow("a car not in the final heat")
+            << with("results", QJsonArray{QJsonObject{{"heat", 1}, {"order", "3 1"}}})
+            << QStringLiteral("результат финального заезда 1: Машины 3 нет в этом заезде");
+        QTest::newRow("a final result naming not every car")
+            << with("results", QJsonArray{QJsonObject{{"heat", 1}, {"order", "1"}}})
+            << QStringLiteral("результат финального заезда 1: называет не все машины.");
+    }
+
+    void brokenFinalsSayWhatIsWrong()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, message);
+        const QString failure = failureOf(readMeeting(bytes));
+        QVERIFY2(failure.startsWith(QStringLiteral("Файл встречи поврежден: ")), qPrintable(failure));
+        QVERIFY2(failure.contains(message), qPrintable(failure));
+    }
+
     void brokenFilesSayWhatIsWrong_data()
     {
         QTest::addColumn<QByteArray>("bytes");
@@ -97,8 +213,11 @@ private slots:
         QByteArray cut = good.left(good.indexOf("\"heats\""));
         QTest::newRow("cut off") << cut << QStringLiteral("Файл встречи поврежден: ошибка в записи JSON в строке");
         QTest::newRow("not a meeting") << QByteArray("{\"a\": 1}") << QStringLiteral("Это не файл встречи Tarvelon.");
-        QTest::newRow("newer format") << withField(good, "version", 2)
-                                      << QStringLiteral("Файл встречи записан более новой версией Tarvelon (формат 2)");
+        QTest::newRow("newer format") << withField(good, "version", MeetingFormatVersion + 1)
+                                      << QStringLiteral("Файл встречи записан более новой версией Tarvelon (формат %1): "
+                                                        "эта версия читает формат не новее %2.")
+                                             .arg(MeetingFormatVersion + 1)
+                                             .arg(MeetingFormatVersion);
         QTest::newRow("count is text") << withField(good, "cars", QStringLiteral("два"))
                                        << QStringLiteral("Файл встречи поврежден: поле «cars» должно быть целым числом.");
         QTest::newRow("fraction") << withField(good, "participants", 4.5)

@@ -1,0 +1,106 @@
+#include "base/meetingmerge.h"
+
+#include <QTest>
+
+using namespace tarvelon;
+
+namespace {
+
+HeatResult typed(const HeatSeats& seats, const char* typing)
+{
+    return std::get<ParsedResult>(parseResult(typing, seats)).result;
+}
+
+// Four raced heats of two cars, then finals built by `setup`.
+Meeting racedWithFinals(const FinalsSetup& setup)
+{
+    Meeting m;
+    m.peoples = 4;
+    m.cars = 2;
+    m.heats = {{1, 2}, {3, 4}, {1, 3}, {2, 4}};
+    for (const auto& [heat, typing] : {std::pair{1, "1 2"}, {2, "1 2"}, {3, "1 2"}, {4, "2 1"}})
+        storeResult(m, heat, typed(heatSeatsOf(m, heat), typing));
+    if (auto failure = setFinals(m, setup))
+        qFatal("%s", failure->message.c_str());
+    return m;
+}
+
+void storeFinal(Meeting& m, int heat, const char* typing)
+{
+    if (auto failure = storeFinalResult(m, heat, typed(finalHeatSeatsOf(m, heat), typing)))
+        qFatal("%s", failure->message.c_str());
+}
+
+MergeQuestions noQuestions()
+{
+    MergeQuestions questions;
+    questions.keepOurResult = [](std::int32_t, const auto&, const auto&) -> bool { qFatal("asked of a heat"); };
+    questions.keepOurFinalResult = [](std::int32_t, const auto&, const auto&) -> bool { qFatal("asked of a final"); };
+    questions.keepOurPlan = []() -> bool { qFatal("asked of the plan"); };
+    return questions;
+}
+
+} // namespace
+
+class MeetingMergeTest : public QObject {
+    Q_OBJECT
+private slots:
+    // Two windows type different finals of one file: both results stay, nobody is asked.
+    void finalsTypedByTwoWritersBothStay()
+    {
+        FinalsSetup mains;
+        mains.finals = 2;
+        const Meeting base = racedWithFinals(mains);
+        Meeting ours = base;
+        storeFinal(ours, 2, "2 1");
+        Meeting theirs = base;
+        storeFinal(theirs, 1, "1 2");
+        const Meeting merged = mergeMeetings(base, ours, theirs, noQuestions());
+        QVERIFY(merged.finals.heats[0].result == theirs.finals.heats[0].result);
+        QVERIFY(merged.finals.heats[1].result == ours.finals.heats[1].result);
+        QVERIFY(!checkMeeting(merged));
+    }
+
+    // One writer completes the lower final of a ladder while the other renames
+    // someone: the move-up is no change of the plan, and it stays.
+    void aMoveUpIsNoQuarrelOverThePlan()
+    {
+        FinalsSetup ladder;
+        ladder.finals = 2;
+        ladder.moveUp = 1;
+        ladder.series = true;
+        Meeting base = racedWithFinals(ladder);
+        storeFinal(base, 1, "1 2");
+        Meeting ours = base;
+        storeFinal(ours, 2, "2 1");
+        QVERIFY(!ours.finals.fields[0].movedUp.empty());
+        Meeting theirs = base;
+        theirs.names = {"Анна"};
+        const Meeting merged = mergeMeetings(base, ours, theirs, noQuestions());
+        QCOMPARE(merged.names, theirs.names);
+        QVERIFY(merged.finals == ours.finals);
+        QVERIFY(!checkMeeting(merged));
+    }
+
+    void differentResultsOfOneFinalHeatAreAsked()
+    {
+        FinalsSetup mains;
+        const Meeting base = racedWithFinals(mains);
+        Meeting ours = base;
+        storeFinal(ours, 1, "2 1");
+        Meeting theirs = base;
+        storeFinal(theirs, 1, "1 2");
+        MergeQuestions questions = noQuestions();
+        int asked = 0;
+        questions.keepOurFinalResult = [&](std::int32_t heat, const auto&, const auto&) {
+            ++asked;
+            return heat != 1;
+        };
+        const Meeting merged = mergeMeetings(base, ours, theirs, questions);
+        QCOMPARE(asked, 1);
+        QVERIFY(merged.finals.heats[0].result == theirs.finals.heats[0].result);
+    }
+};
+
+QTEST_GUILESS_MAIN(MeetingMergeTest)
+#include "meetingmerge_test.moc"
