@@ -1,4 +1,4 @@
-#include "engine/planning/search.h"
+#include "engine/planning/planner.h"
 #include "gui/mainwindow.h"
 #include "gui/aboutwindow.h"
 #include "gui/commandcontext.h"
@@ -27,8 +27,8 @@ int main(int argc, char* argv[])
     // The interface is Russian on any desktop; without the file Qt's own texts stay English.
     tarvelon::installRussianQtTexts(app);
 
-    tarvelon::GridEngine engine;
-    tarvelon::MeetingDocument document(engine);
+    tarvelon::MeetingPlanner planner;
+    tarvelon::MeetingDocument document(planner);
     // Every command's dialogs, questions and settings: the system's own, made once here.
     tarvelon::CommandContext context(document);
     tarvelon::DesktopLinkOpener linkOpener;

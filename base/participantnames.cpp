@@ -1,7 +1,6 @@
 #include "base/participantnames.h"
 #include "base/inputfile.h"
 #include "base/nativepath.h"
-#include "engine/planning/search.h"
 
 #include <algorithm>
 
@@ -193,15 +192,6 @@ ParticipantNames namesOfMeeting(const Meeting& meeting)
     for (const std::string& name : meeting.names)
         names << QString::fromStdString(name);
     return ParticipantNames(names, QString::fromStdString(meeting.title));
-}
-
-void giveNames(GridEngine& engine, const ParticipantNames& names)
-{
-    std::vector<std::string> kept;
-    for (const QString& name : names.all())
-        kept.push_back(name.toStdString());
-    engine.setNames(std::move(kept));
-    engine.setTitle(names.title().toStdString());
 }
 
 void putNames(Meeting& meeting, const ParticipantNames& names)

@@ -10,8 +10,6 @@ class QSettings;
 
 namespace tarvelon {
 
-class GridEngine;
-
 // Longer names are cut: a chart cell or a card has no room for them.
 inline constexpr int MaxNameLength = 100;
 
@@ -68,8 +66,6 @@ Reading<NamesText> readNamesFile(const QString& path, int peoples);
 // many names as it has participants.
 ParticipantNames namesOfMeeting(const Meeting& meeting);
 void putNames(Meeting& meeting, const ParticipantNames& names);
-// Makes `names` and their title those of the engine's meetings.
-void giveNames(GridEngine& engine, const ParticipantNames& names);
 
 // The names and the title remembered between sessions.
 ParticipantNames loadNames(QSettings& settings);

@@ -6,6 +6,7 @@
 #include "cli/racedayfiles.h"
 #include "cli/racedayoptions.h"
 #include "engine/planning/order.h"
+#include "engine/planning/planner.h"
 
 #include <memory>
 #include <variant>
@@ -103,12 +104,13 @@ int runFromReportCommand(const QStringList& arguments)
         readRaceDayNames(request.raceDay, opened.meeting.peoples, namesOfMeeting(opened.meeting));
     if (const UiError* failure = failureOf(names))
         return failedWith(*failure);
-    GridEngine engine;
-    loadMeeting(engine, opened);
+    MeetingPlanner planner;
+    Meeting meeting = loadMeeting(planner, opened);
     // Raced heats stay where they were run; a report knows of none.
-    if (request.raceDay.order)
-        orderLastGrid(engine);
-    Meeting meeting = engine.meeting();
+    if (request.raceDay.order) {
+        if (auto ordered = MeetingPlanner::order(meeting))
+            meeting = std::move(ordered->meeting);
+    }
     putNames(meeting, std::get<ParticipantNames>(names));
     // The report exists already: standard output gets it only when no other file is asked for.
     const bool toStandardOutput = request.pdfPath.isEmpty() && request.raceDay.csvPath.isEmpty()

@@ -20,7 +20,7 @@
 #include "cli/terminalprogress.h"
 #include "engine/planning/improve.h"
 #include "engine/planning/order.h"
-#include "engine/planning/search.h"
+#include "engine/planning/planner.h"
 
 #include <QDate>
 #include <QStringList>
@@ -43,8 +43,8 @@ extern "C" void onInterrupt(int)
 
 int run(const CliOptions& options)
 {
-    tarvelon::GridEngine engine;
-    if (const auto refusal = engine.checkRun(options.params))
+    tarvelon::MeetingPlanner planner;
+    if (const auto refusal = tarvelon::MeetingPlanner::checkRun(options.params, nullptr))
         return failedWith(uiErrorOf(*refusal));
     // Every file is checked before the search, so that a bad one costs no
     // waiting and leaves no output half made.
@@ -54,8 +54,9 @@ int run(const CliOptions& options)
     if (const UiError* failure = failureOf(names))
         return failedWith(*failure);
     if (options.seed)
-        engine.useFixedSeed(*options.seed);
-    engine.setDate(QDate::currentDate().toString(Qt::ISODate).toStdString());
+        planner.useFixedSeed(*options.seed);
+    tarvelon::Meeting today;
+    today.date = QDate::currentDate().toString(Qt::ISODate).toStdString();
     tarvelon::SearchOptions searchOptions;
     searchOptions.threads = options.threads;
 
@@ -64,7 +65,10 @@ int run(const CliOptions& options)
     tarvelon::NullProgress quiet;
     tarvelon::ProgressSink& sink = onTerminal ? static_cast<tarvelon::ProgressSink&>(terminal) : quiet;
     announceStage(options.ready, "поиск начат");
-    const tarvelon::SearchResult result = engine.findBestGrid(options.params, sink, &interrupted, searchOptions);
+    tarvelon::Planned<tarvelon::SearchResult> planned =
+        planner.findBestGrid(options.params, sink, &interrupted, searchOptions, &today);
+    const tarvelon::SearchResult& result = planned.result;
+    tarvelon::Meeting meeting = std::move(planned.meeting);
     terminal.finish();
 
     // The counts were checked above: whatever the search fails with, no report is written.
@@ -84,11 +88,14 @@ int run(const CliOptions& options)
         improveOptions.seed = options.seed;
         announceStage(options.ready, "улучшение начато");
         if (options.restChoice) {
-            if (!takeRestChoice(engine, options.params, improveOptions, *options.restChoice, &interrupted))
+            if (!takeRestChoice(meeting, improveOptions, *options.restChoice, &interrupted))
                 return NotWritten;
-        } else if (const ImproveResult improved = engine.improve(improveOptions, &interrupted); improved.failure)
-            printError(uiErrorOf(*improved.failure).message());
-        else
+        } else if (tarvelon::Planned<ImproveResult> better = planner.improve(meeting, improveOptions, &interrupted);
+                   better.result.failure) {
+            printError(uiErrorOf(*better.result.failure).message());
+        } else {
+            const ImproveResult& improved = better.result;
+            meeting = std::move(better.meeting);
             std::fprintf(stderr,
                          "tarvelon-cli: %s с %lld до %lld (нижняя граница %lld), "
                          "%s, %s%s\n",
@@ -105,12 +112,14 @@ int run(const CliOptions& options)
                          improved.twinPairs > 0
                              ? (QStringLiteral("; ") + twinsText(improved.twinPairs)).toUtf8().constData()
                              : "");
+        }
     }
 
-    if (options.raceDay.order && !interrupted)
-        tarvelon::orderLastGrid(engine);
+    if (options.raceDay.order && !interrupted) {
+        if (auto ordered = tarvelon::MeetingPlanner::order(meeting))
+            meeting = std::move(ordered->meeting);
+    }
     // A PDF asked for without -o is the only copy: standard output stays empty.
-    tarvelon::Meeting meeting = engine.meeting();
     putNames(meeting, std::get<ParticipantNames>(names));
     if (const auto failure = writeGridFiles(options.raceDay, options.pdfPath, options.outputPath,
                                             options.pdfPath.isEmpty(), meeting))

@@ -134,15 +134,10 @@ Reading<OpenedMeeting> readCheckedMeeting(const QString& option, const QString& 
     return OpenedMeeting{meetingOfGrid(report.params, *report.grid), true, asRead};
 }
 
-void loadMeeting(GridEngine& engine, const OpenedMeeting& opened)
+Meeting loadMeeting(MeetingPlanner& planner, const OpenedMeeting& opened)
 {
-    if (opened.fromReport) {
-        // A report's grid is taken as it is, hand edits and all.
-        const auto grid = std::make_unique<HeatTable>();
-        fillGrid(opened.meeting, *grid);
-        engine.adoptGrid(paramsOf(opened.meeting), *grid);
-        return;
-    }
-    // Read and checked already: adopting cannot refuse it.
-    engine.adoptMeeting(opened.meeting);
+    // A report's grid is taken as it is, hand edits and all; a meeting file was checked when read.
+    if (opened.fromReport)
+        return planner.meetingOf(paramsOf(opened.meeting), *tableOf(opened.meeting));
+    return opened.meeting;
 }

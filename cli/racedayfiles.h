@@ -7,7 +7,7 @@
 #include "cli/racedayoptions.h"
 #include "engine/planning/grid.h"
 #include "engine/day/meeting.h"
-#include "engine/planning/search.h"
+#include "engine/planning/planner.h"
 
 #include <optional>
 
@@ -58,5 +58,5 @@ tarvelon::Reading<OpenedMeeting> readCheckedMeeting(const QString& option, const
                                                     const RaceDayOptions& options, const QString& pdfPath,
                                                     const QString& outputPath);
 
-// Makes the opened meeting the engine's current one.
-void loadMeeting(tarvelon::GridEngine& engine, const OpenedMeeting& opened);
+// The meeting the jobs start from: the opened one, or a new meeting of a report's grid.
+tarvelon::Meeting loadMeeting(tarvelon::MeetingPlanner& planner, const OpenedMeeting& opened);

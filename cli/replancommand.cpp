@@ -9,7 +9,7 @@
 #include "cli/racedayoptions.h"
 #include "engine/planning/order.h"
 #include "engine/planning/replan.h"
-#include "engine/planning/search.h"
+#include "engine/planning/planner.h"
 
 #include <algorithm>
 #include <memory>
@@ -197,28 +197,31 @@ int runReplanCommand(const QStringList& arguments, const std::atomic<bool>& inte
     if (const UiError* failure = failureOf(names))
         return failedWith(*failure);
 
-    GridEngine engine;
+    MeetingPlanner planner;
     if (request.seed)
-        engine.useFixedSeed(*request.seed);
-    loadMeeting(engine, opened);
+        planner.useFixedSeed(*request.seed);
+    Meeting meeting = loadMeeting(planner, opened);
     ReplanOptions options;
     options.newHeats = request.newHeats;
     options.seconds = request.seconds;
     options.rest = request.rest;
     announceStage(request.ready, "пересчет начат");
-    const ReplanResult result = engine.replan(change, options, &interrupted);
+    Planned<ReplanResult> planned = planner.replan(meeting, change, options, &interrupted);
+    const ReplanResult& result = planned.result;
     // A change the meeting cannot take is refused before any planning: bad input.
     if (result.failure)
         return failedWith(uiErrorOf(*result.failure));
+    meeting = std::move(planned.meeting);
 
     // The raced heats stay where they were run, and the short heats last;
     // only the new full ones are ordered, as in the window.
     std::int64_t backToBack = result.backToBack;
     if (request.raceDay.order && !interrupted) {
-        if (orderLastGrid(engine))
-            backToBack = measureHeatOrder(result.params, engine.grid(), change.heatsRun).backToBack;
+        if (auto ordered = MeetingPlanner::order(meeting)) {
+            meeting = std::move(ordered->meeting);
+            backToBack = measureHeatOrder(result.params, *tableOf(meeting), change.heatsRun).backToBack;
+        }
     }
-    Meeting meeting = engine.meeting();
     putNames(meeting, std::get<ParticipantNames>(names));
     // A PDF asked for without -o is the only copy, as for a run.
     if (const auto failure = writeGridFiles(request.raceDay, request.pdfPath, request.outputPath,

@@ -2,6 +2,7 @@
 
 #include "base/resttext.h"
 #include "cli/clicommon.h"
+#include "engine/planning/planner.h"
 #include "engine/planning/restchoices.h"
 
 #include <QString>
@@ -28,10 +29,10 @@ QString choiceText(const RestChoice& choice)
 
 } // namespace
 
-bool takeRestChoice(GridEngine& engine, const GridParams& params, const ImproveOptions& options, int choice,
-                    const std::atomic<bool>* stop)
+bool takeRestChoice(Meeting& meeting, const ImproveOptions& options, int choice, const std::atomic<bool>* stop)
 {
-    const std::vector<RestChoice> choices = restChoices(params, engine.grid(), withSeedRule(options), stop);
+    const GridParams params = paramsOf(meeting);
+    const std::vector<RestChoice> choices = restChoices(params, *tableOf(meeting), withSeedRule(options), stop);
     if (choices.empty()) {
         printError(QStringLiteral("улучшить не удалось, таблица прежняя"));
         return false;
@@ -40,6 +41,7 @@ bool takeRestChoice(GridEngine& engine, const GridParams& params, const ImproveO
         std::fprintf(stderr, "tarvelon-cli: вариант %zu: %s\n", i + 1, choiceText(choices[i]).toUtf8().constData());
     const auto taken = static_cast<std::size_t>(std::min<int>(choice, static_cast<int>(choices.size())));
     std::fprintf(stderr, "tarvelon-cli: взят вариант %zu из %zu\n", taken, choices.size());
-    engine.adoptGrid(params, *choices[taken - 1].grid);
+    // The same meeting, improved: it keeps its identity as after any improvement.
+    meeting.heats = meetingOfGrid(params, *choices[taken - 1].grid).heats;
     return true;
 }

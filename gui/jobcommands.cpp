@@ -6,6 +6,7 @@
 #include "engine/planning/order.h"
 #include "engine/planning/report.h"
 #include "engine/planning/score.h"
+#include "engine/planning/planner.h"
 #include "engine/planning/search.h"
 #include "gui/commandcontext.h"
 #include "gui/meetingdocument.h"
@@ -63,9 +64,9 @@ JobCommands::JobCommands(CommandContext& context, QMenu& menu, Window window, Fi
     refresh();
 }
 
-GridEngine& JobCommands::engine() const
+MeetingPlanner& JobCommands::planner() const
 {
-    return document_.engine();
+    return document_.planner();
 }
 
 void JobCommands::refresh()
@@ -132,7 +133,7 @@ void JobCommands::startRun()
     const GridParams params = makeParams(peoples, cars, heats, std::get<double>(tries));
     auto refusal = checkParams(params);
     if (!refusal)
-        refusal = engine().checkRun(params);
+        refusal = MeetingPlanner::checkRun(params, &document_.meeting());
     if (refusal) {
         backToIdle();
         showFailure(*refusal, context_.boxes());
@@ -140,12 +141,15 @@ void JobCommands::startRun()
     }
     window_.showStatus({});
     runClock_.start();
-    engine().setDate(QDate::currentDate().toString(Qt::ISODate).toStdString());
+    // A run without tries shows this meeting again; a new one keeps its names, title and rules.
+    Meeting current = document_.meeting();
+    current.date = QDate::currentDate().toString(Qt::ISODate).toStdString();
     runner_->start(
-        [this, params](const std::atomic<bool>& stop, ProgressSink& sink) -> JobOutcome {
-            SearchOutcome outcome{params, engine().findBestGrid(params, sink, &stop), {}};
+        [this, params, current](const std::atomic<bool>& stop, ProgressSink& sink) -> JobOutcome {
+            Planned<SearchResult> planned = planner().findBestGrid(params, sink, &stop, {}, &current);
+            SearchOutcome outcome{params, planned.result, std::move(planned.meeting), {}};
             if (hasReport(outcome.result) && !closing_)
-                outcome.report = reportLinesOf(params, engine().grid());
+                outcome.report = reportLinesOf(params, *tableOf(outcome.meeting));
             return outcome;
         },
         progressPosition());
@@ -187,10 +191,12 @@ void JobCommands::startImprovement()
     options.seconds = choice->seconds;
     options.rest = choice->rest;
     runner_->start(
-        [this, params, options](const std::atomic<bool>& stop, ProgressSink& sink) -> JobOutcome {
-            ImproveOutcome outcome{params, engine().improve(options, &stop, &sink), {}, options.rest};
+        [this, params, options, meeting = document_.meeting()](const std::atomic<bool>& stop,
+                                                               ProgressSink& sink) -> JobOutcome {
+            Planned<ImproveResult> planned = planner().improve(meeting, options, &stop, &sink);
+            ImproveOutcome outcome{params, planned.result, std::move(planned.meeting), {}, options.rest};
             if (!outcome.result.failure && !closing_)
-                outcome.report = reportLinesOf(params, engine().grid());
+                outcome.report = reportLinesOf(params, *tableOf(outcome.meeting));
             return outcome;
         },
         progressPosition());
@@ -220,12 +226,13 @@ void JobCommands::startReplan()
     const QStringList newcomerNames = answer->newcomerNames;
     const int firstNewcomer = document_.params()->peoples + 1;
     runner_->start(
-        [this, change, options, newcomerNames, firstNewcomer](const std::atomic<bool>& stop,
-                                                               ProgressSink& sink) -> JobOutcome {
-            ReplanOutcome outcome{engine().replan(change, options, &stop, &sink), {}, newcomerNames, firstNewcomer,
+        [this, change, options, newcomerNames, firstNewcomer,
+         meeting = document_.meeting()](const std::atomic<bool>& stop, ProgressSink& sink) -> JobOutcome {
+            Planned<ReplanResult> planned = planner().replan(meeting, change, options, &stop, &sink);
+            ReplanOutcome outcome{planned.result, std::move(planned.meeting), {}, newcomerNames, firstNewcomer,
                                   options.rest};
             if (!outcome.result.failure && !closing_)
-                outcome.report = reportLinesOf(outcome.result.params, engine().grid());
+                outcome.report = reportLinesOf(outcome.result.params, *tableOf(outcome.meeting));
             return outcome;
         },
         progressPosition());
@@ -270,14 +277,16 @@ void JobCommands::finish(const SearchOutcome& ended)
     }
     window_.showReport(ended.params, ended.report);
     document_.jobChanged(MeetingDocument::Change::Replaced | MeetingDocument::Change::Grid
-                         | MeetingDocument::Change::Results);
+                             | MeetingDocument::Change::Results,
+                         ended.meeting, ended.params);
+    const std::unique_ptr<HeatTable> grid = tableOf(ended.meeting);
     RunSummary summary;
-    summary.totals = meetingTotals(ended.params, engine().grid());
+    summary.totals = meetingTotals(ended.params, *grid);
     summary.lowerBound = scoreLowerBound(ended.params);
     summary.grids = result.gridsMade;
     summary.seconds = seconds;
     summary.stopped = result.stopped;
-    summary.restful = backToBackWhenOrdered(ended.params, engine().grid()) == 0;
+    summary.restful = backToBackWhenOrdered(ended.params, *grid) == 0;
     window_.showStatus(runStatusText(summary));
 }
 
@@ -289,7 +298,7 @@ void JobCommands::finish(const ImproveOutcome& ended)
         return;
     }
     window_.showReport(ended.params, ended.report);
-    document_.jobChanged(MeetingDocument::Change::Grid);
+    document_.jobChanged(MeetingDocument::Change::Grid, ended.meeting, ended.params);
     const ImproveResult& improved = ended.result;
     window_.showStatus(improvedStatusText(improved, ended.rest));
 }
@@ -303,7 +312,7 @@ void JobCommands::finish(const ReplanOutcome& ended)
     }
     window_.showCounts(ended.result.params);
     window_.showReport(ended.result.params, ended.report);
-    document_.jobChanged(MeetingDocument::Change::Grid);
+    document_.jobChanged(MeetingDocument::Change::Grid, ended.meeting, ended.result.params);
     document_.nameFrom(ended.firstNewcomer, ended.newcomerNames);
     window_.showStatus(replannedStatusText(ended.result, ended.rest));
     if (ended.result.carExcess > 0)

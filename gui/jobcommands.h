@@ -19,7 +19,7 @@ namespace tarvelon {
 
 class CommandContext;
 class FileCommands;
-class GridEngine;
+class MeetingPlanner;
 class MeetingDocument;
 class ProgressWindow;
 
@@ -80,7 +80,7 @@ private:
     std::int32_t progressPosition() const;
     // Improving and changing the lineup need a meeting and no job under way.
     void refresh();
-    GridEngine& engine() const;
+    MeetingPlanner& planner() const;
 
     CommandContext& context_;
     MeetingDocument& document_;

@@ -7,6 +7,7 @@
 #include "base/uierror.h"
 #include "engine/planning/grid.h"
 #include "engine/planning/improve.h"
+#include "engine/planning/planner.h"
 #include "engine/day/meeting.h"
 #include "engine/planning/report.h"
 #include "engine/planning/score.h"
@@ -475,7 +476,7 @@ void MainWindow::refreshHeatsList()
 
 void MainWindow::showReport(const GridParams& params)
 {
-    showReport(params, reportLinesOf(params, context_.document().engine().grid()));
+    showReport(params, reportLinesOf(params, *tableOf(context_.document().meeting())));
 }
 
 void MainWindow::showReport(const GridParams& params, QStringList lines)
@@ -502,7 +503,7 @@ void MainWindow::showOpened(const QString& fileName)
     showReport(params);
     const Meeting& meeting = document.meeting();
     RunSummary summary;
-    summary.totals = meetingTotals(params, document.engine().grid());
+    summary.totals = meetingTotals(params, *tableOf(meeting));
     summary.lowerBound = meetingLowerBound(meeting);
     showStatus(openedStatusText(fileName, meeting.racedHeats, summary));
 }

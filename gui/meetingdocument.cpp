@@ -1,8 +1,7 @@
 #include "gui/meetingdocument.h"
 
 #include "base/participantnames.h"
-#include "engine/planning/order.h"
-#include "engine/planning/search.h"
+#include "engine/planning/planner.h"
 #include "gui/errordisplay.h"
 
 #include <QFileInfo>
@@ -31,12 +30,20 @@ MeetingDocument::Changes differences(const Meeting& before, const Meeting& after
 
 } // namespace
 
-MeetingDocument::MeetingDocument(GridEngine& engine, QObject* parent)
+MeetingDocument::MeetingDocument(MeetingPlanner& planner, QObject* parent)
     : QObject(parent),
-      engine_(engine),
-      meeting_(engine.meeting()),
-      params_(engine.lastRun())
+      planner_(planner)
 {
+}
+
+std::vector<std::string> MeetingDocument::namesUpTo(std::optional<std::int32_t> peoples) const
+{
+    std::vector<std::string> names = names_;
+    if (peoples && names.size() > static_cast<std::size_t>(*peoples))
+        names.resize(static_cast<std::size_t>(*peoples));
+    while (!names.empty() && names.back().empty())
+        names.pop_back();
+    return names;
 }
 
 QString MeetingDocument::displayName() const
@@ -78,14 +85,22 @@ bool MeetingDocument::agreesToReplace(Replacement by, MessageBoxes& boxes) const
            == MessageBoxes::Answer::Ok;
 }
 
-void MeetingDocument::take(Changes what)
+void MeetingDocument::keepNames(const ParticipantNames& names)
 {
-    meeting_ = engine_.meeting();
-    params_ = engine_.lastRun();
+    names_.clear();
+    for (const QString& name : names.all())
+        names_.push_back(name.toStdString());
+}
+
+void MeetingDocument::take(Changes what, Meeting meeting, std::optional<GridParams> params)
+{
+    params_ = params;
+    meeting_ = std::move(meeting);
+    meeting_.names = namesUpTo(params_ ? std::optional(params_->peoples) : std::nullopt);
     emit changed(what);
 }
 
-void MeetingDocument::jobChanged(Changes what)
+void MeetingDocument::jobChanged(Changes what, const Meeting& meeting, const GridParams& params)
 {
     if (what & Change::Replaced) {
         path_.clear();
@@ -93,70 +108,80 @@ void MeetingDocument::jobChanged(Changes what)
     }
     racedHeatsUnknown_ = false;
     modified_ = true;
-    take(what | Change::File);
+    take(what | Change::File, meeting, params);
 }
 
 std::optional<Failure> MeetingDocument::adoptOpened(const Meeting& meeting, const QString& path)
 {
-    if (auto refused = engine_.adoptMeeting(meeting))
+    if (auto refused = checkMeeting(meeting))
         return refused;
+    names_ = meeting.names;
     path_ = path;
     modified_ = false;
     racedHeatsUnknown_ = false;
     heatsRunOnBoard_ = 0;
-    take(Change::Replaced | Change::File);
+    take(Change::Replaced | Change::File, meeting, paramsOf(meeting));
     return std::nullopt;
 }
 
 void MeetingDocument::adoptReport(const GridParams& params, const HeatTable& grid, const ParticipantNames& names)
 {
-    engine_.adoptGrid(params, grid);
-    giveNames(engine_, names);
+    // A report says nothing of the day or the rules: those of the meeting before stay.
+    Meeting read = planner_.meetingOf(params, grid);
+    read.date = meeting_.date;
+    read.rules = meeting_.rules;
+    keepNames(names);
+    read.title = names.title().toStdString();
     path_.clear();
     modified_ = true;
     racedHeatsUnknown_ = true;
     heatsRunOnBoard_ = 0;
-    take(Change::Replaced | Change::File);
+    take(Change::Replaced | Change::File, std::move(read), params);
 }
 
 std::optional<Failure> MeetingDocument::adoptSaved(const Meeting& meeting, const QString& path)
 {
     Changes what = differences(meeting_, meeting);
     if (what) {
-        // The names past N stay for when N grows, as they do with every other change.
-        std::vector<std::string> names = engine_.names();
-        if (auto refused = engine_.adoptMeeting(meeting))
+        if (auto refused = checkMeeting(meeting))
             return refused;
-        if (names.size() > meeting.names.size() && names.size() > static_cast<std::size_t>(meeting.peoples)) {
-            std::vector<std::string> kept = meeting.names;
+        // The names past N stay for when N grows, as they do with every other change.
+        std::vector<std::string> kept = meeting.names;
+        if (names_.size() > meeting.names.size() && names_.size() > static_cast<std::size_t>(meeting.peoples)) {
             kept.resize(static_cast<std::size_t>(meeting.peoples));
-            kept.insert(kept.end(), names.begin() + meeting.peoples, names.end());
-            engine_.setNames(std::move(kept));
+            kept.insert(kept.end(), names_.begin() + meeting.peoples, names_.end());
         }
+        names_ = std::move(kept);
     }
     if (path_ != path || modified_)
         what |= Change::File;
     path_ = path;
     modified_ = false;
-    if (what)
-        take(what);
+    if (what & ~Changes(Change::File))
+        take(what, meeting, paramsOf(meeting));
+    else if (what)
+        emit changed(what);
     return std::nullopt;
 }
 
 std::optional<Failure> MeetingDocument::storeResult(std::int32_t heat, const HeatResult& result)
 {
-    if (auto refused = engine_.storeResult(heat, result))
+    if (!hasMeeting())
+        return Failure{Failure::Kind::NoGrid, "Нет встречи: результат записать некуда."};
+    Meeting stored = meeting_;
+    if (auto refused = tarvelon::storeResult(stored, heat, result))
         return refused;
     modified_ = true;
-    take(Change::Results | Change::File);
+    take(Change::Results | Change::File, std::move(stored), params_);
     return std::nullopt;
 }
 
 void MeetingDocument::setNames(const ParticipantNames& names)
 {
-    giveNames(engine_, names);
+    keepNames(names);
     const Meeting before = meeting_;
-    meeting_ = engine_.meeting();
+    meeting_.title = names.title().toStdString();
+    meeting_.names = namesUpTo(params_ ? std::optional(params_->peoples) : std::nullopt);
     // Names given before any meeting are only the next meeting's suggestion.
     if (hasMeeting() && !(before == meeting_)) {
         modified_ = true;
@@ -167,9 +192,9 @@ void MeetingDocument::setNames(const ParticipantNames& names)
 ParticipantNames MeetingDocument::names() const
 {
     QStringList names;
-    for (const std::string& name : engine_.names())
+    for (const std::string& name : names_)
         names << QString::fromStdString(name);
-    return ParticipantNames(names, QString::fromStdString(engine_.title()));
+    return ParticipantNames(names, QString::fromStdString(meeting_.title));
 }
 
 void MeetingDocument::nameFrom(int firstNumber, const QStringList& names)
@@ -186,9 +211,10 @@ void MeetingDocument::nameFrom(int firstNumber, const QStringList& names)
 
 void MeetingDocument::setRules(const StandingsRules& rules)
 {
-    engine_.setRules(rules);
+    Meeting ruled = meeting_;
+    ruled.rules = rules;
     modified_ = true;
-    take(Change::Details | Change::File);
+    take(Change::Details | Change::File, std::move(ruled), params_);
 }
 
 void MeetingDocument::setRacedHeats(std::int32_t heats)
@@ -196,22 +222,27 @@ void MeetingDocument::setRacedHeats(std::int32_t heats)
     racedHeatsUnknown_ = false;
     if (heats <= 0)
         return;
-    engine_.setRacedHeats(heats);
+    Meeting raced = meeting_;
+    // A heat with a result stays raced.
+    if (hasMeeting())
+        raced.racedHeats = std::clamp(heats, static_cast<std::int32_t>(raced.results.size()), raced.heatCount());
     modified_ = true;
-    take(Change::Grid | Change::File);
+    take(Change::Grid | Change::File, std::move(raced), params_);
 }
 
 std::optional<MeetingDocument::Ordered> MeetingDocument::orderHeats()
 {
-    if (!orderLastGrid(engine_))
+    if (!hasMeeting())
         return std::nullopt;
-    const Meeting ordered = engine_.meeting();
+    std::optional<Planned<HeatOrderQuality>> ordered = MeetingPlanner::order(meeting_);
+    if (!ordered)
+        return std::nullopt;
     // An order that is already the best found is no change: the meeting stays saved.
     Ordered result;
-    result.moved = ordered.heats != meeting_.heats;
+    result.moved = ordered->meeting.heats != meeting_.heats;
     if (result.moved) {
         modified_ = true;
-        take(Change::Grid | Change::File);
+        take(Change::Grid | Change::File, std::move(ordered->meeting), params_);
     }
     return result;
 }

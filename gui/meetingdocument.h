@@ -12,18 +12,20 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
+#include <vector>
 
 namespace tarvelon {
 
-class GridEngine;
+class MeetingPlanner;
 class MessageBoxes;
 class ParticipantNames;
 
 // The open meeting, its file and whether the file holds it as it stands.
 // Every change of the meeting goes through here and is told once by
 // changed(): the title, the menus, the results window and both boards follow
-// that signal alone. The jobs run on the engine while the document is busy;
-// readers keep the meeting as it was until the job hands its outcome back.
+// that signal alone. The jobs run on the planner over a copy of the meeting
+// while the document is busy, and hand back the meeting they made.
 class MeetingDocument : public QObject {
     Q_OBJECT
 public:
@@ -37,15 +39,15 @@ public:
     };
     Q_DECLARE_FLAGS(Changes, Change)
 
-    explicit MeetingDocument(GridEngine& engine, QObject* parent = nullptr);
+    explicit MeetingDocument(MeetingPlanner& planner, QObject* parent = nullptr);
 
     // Before the first run or file there is no meeting, only the names a new one starts with.
     bool hasMeeting() const { return params_.has_value(); }
     const Meeting& meeting() const { return meeting_; }
     // The counts of the meeting's grid; none without a meeting.
     const std::optional<GridParams>& params() const { return params_; }
-    // The engine the jobs run on; its tables hold the meeting's grid.
-    GridEngine& engine() const { return engine_; }
+    // What the jobs run on.
+    MeetingPlanner& planner() const { return planner_; }
 
     // The meeting file; empty while no file holds the meeting.
     const QString& path() const { return path_; }
@@ -53,7 +55,7 @@ public:
     // The file's name, or "Новая встреча".
     QString displayName() const;
 
-    // A job on the worker owns the meeting: nothing else reads the engine or changes the meeting.
+    // A job on the worker owns the meeting: nothing changes the meeting until it hands back its own.
     bool isBusy() const { return busy_; }
     void setBusy(bool busy);
 
@@ -69,9 +71,9 @@ public:
     // The heats the board shows as run beyond the raced ones ("Следующий заезд").
     void setHeatsRunOnBoard(std::int32_t heats) { heatsRunOnBoard_ = heats; }
 
-    // A job changed the meeting on the engine: `what` tells how. A new run
+    // A job made `meeting` of `params`: `what` tells how. A new run
     // (Replaced) is a new meeting that no file holds yet.
-    void jobChanged(Changes what);
+    void jobChanged(Changes what, const Meeting& meeting, const GridParams& params);
     // A meeting read from `path`, saved as it stands; refused ones change nothing.
     std::optional<Failure> adoptOpened(const Meeting& meeting, const QString& path);
     // A report read back: a new meeting that no file holds, its raced heats unknown.
@@ -99,11 +101,16 @@ signals:
     void changed(tarvelon::MeetingDocument::Changes what);
 
 private:
-    // Takes the engine's meeting and tells everyone.
-    void take(Changes what);
+    // Takes `meeting` with the names kept here and tells everyone.
+    void take(Changes what, Meeting meeting, std::optional<GridParams> params);
+    void keepNames(const ParticipantNames& names);
+    // The kept names of participants 1..N of `peoples`, none after the last one given.
+    std::vector<std::string> namesUpTo(std::optional<std::int32_t> peoples) const;
 
-    GridEngine& engine_;
+    MeetingPlanner& planner_;
     Meeting meeting_;
+    // Names of participants 1.., past N too, so that they come back when N grows.
+    std::vector<std::string> names_;
     std::optional<GridParams> params_;
     QString path_;
     bool modified_ = false;

@@ -3,7 +3,7 @@
 #include "base/csvfile.h"
 #include "base/participantnames.h"
 #include "engine/planning/order.h"
-#include "engine/planning/search.h"
+#include "engine/planning/planner.h"
 #include "gui/commandcontext.h"
 #include "gui/errordisplay.h"
 #include "gui/meetingdocument.h"
@@ -84,11 +84,11 @@ void RaceDayCommands::orderHeatsClick()
         if (ordered->moved && window_.showReport)
             window_.showReport(params);
         // Only the heats still to race can move: the drives in a row from the last raced one on.
-        const GridEngine& engine = document_.engine();
+        const std::unique_ptr<HeatTable> grid = tableOf(document_.meeting());
+        const std::int32_t raced = document_.meeting().racedHeats;
         if (window_.showStatus)
-            window_.showStatus(orderedStatusText(ordered->moved,
-                                                 measureHeatOrder(params, engine.grid(), engine.fixedHeats()).backToBack,
-                                                 !restCanBeKept(params, engine.grid(), engine.fixedHeats())));
+            window_.showStatus(orderedStatusText(ordered->moved, measureHeatOrder(params, *grid, raced).backToBack,
+                                                 !restCanBeKept(params, *grid, raced)));
     });
 }
 
@@ -133,7 +133,7 @@ void RaceDayCommands::exportCsv()
     store->setValue(SemicolonKey, semicolons);
     csvPath_ = withDefaultExtension(*chosen, QStringLiteral("csv"));
     const GridParams& params = *document_.params();
-    if (auto failure = saveCsvFile(csvPath_, gridCsvBytes(params, document_.engine().grid(), document_.names(),
+    if (auto failure = saveCsvFile(csvPath_, gridCsvBytes(params, *tableOf(document_.meeting()), document_.names(),
                                                           semicolons ? ';' : ',')))
         throw *failure;
 }
@@ -149,8 +149,9 @@ void RaceDayCommands::startChartClick()
 void RaceDayCommands::showStartChart()
 {
     const GridParams params = *document_.params();
-    const GridEngine& engine = document_.engine();
-    const StartChart chart{params, &engine.grid(), document_.names(), QDate::currentDate(), engine.fixedHeats()};
+    const std::unique_ptr<HeatTable> grid = tableOf(document_.meeting());
+    const StartChart chart{params, grid.get(), document_.names(), QDate::currentDate(),
+                           document_.meeting().racedHeats};
     // Without a printer the chart still goes to a PDF file; with one, the
     // preview and the print dialog offer both.
     if (!services_.chartPrintDialog->hasPrinter()) {

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "engine/day/meeting.h"
+#include "engine/planning/improve.h"
+#include "engine/planning/replan.h"
 #include "engine/planning/search.h"
 
 #include <QObject>
@@ -14,21 +17,25 @@
 
 namespace tarvelon {
 
-// What a job hands back to the window, with the counts it ran for and the
+// What a job hands back to the window, with the counts it ran for, the
+// meeting it made (the one it was given when it changed nothing) and the
 // report of its grid, built on the worker (empty when there is none to show).
 struct SearchOutcome {
     GridParams params;
     SearchResult result;
+    Meeting meeting;
     QStringList report;
 };
 struct ImproveOutcome {
     GridParams params;
     ImproveResult result;
+    Meeting meeting;
     QStringList report;
     bool rest = false; // asked for "Отдых между заездами"
 };
 struct ReplanOutcome {
     ReplanResult result; // its params are those of the meeting after the change
+    Meeting meeting;
     QStringList report;
     // Names typed for the newcomers, numbered from firstNewcomer; kept once the re-plan succeeds.
     QStringList newcomerNames;

@@ -542,33 +542,37 @@ bool restCanBeKept(const GridParams& params, const HeatTable& grid, int fixedHea
                                                                                     [](int d) { return d > 0; })));
 }
 
+HeatOrderQuality orderAfterRacedHeats(const GridParams& params, HeatTable& grid, int fixedHeats)
+{
+    // Heats already raced (a re-planned meeting's) keep their places, and so
+    // do the short heats a re-plan puts last, where the empty seats go.
+    const int cars = usedCars(params);
+    int lastFull = fixedHeats;
+    while (lastFull < usedHeats(params) &&
+           std::count(grid.row(lastFull + 1) + 1, grid.row(lastFull + 1) + 1 + cars, 0) == 0)
+        ++lastFull;
+    auto before = std::make_unique<HeatTable>();
+    before->copyFrom(grid, usedHeats(params), cars);
+    GridParams span = params;
+    span.heats = lastFull;
+    orderHeats(span, grid, fixedHeats);
+    // The short heats among themselves, after the last full one.
+    if (usedHeats(params) - lastFull > 1)
+        orderHeats(params, grid, lastFull);
+    // Ordered apart, the two parts may meet worse than they did: then as it was.
+    if (measureFrom(params, grid, fixedHeats).backToBack > measureFrom(params, *before, fixedHeats).backToBack)
+        grid.copyFrom(*before, usedHeats(params), cars);
+    return measureFrom(params, grid, std::max(fixedHeats - 1, 0));
+}
+
 std::optional<HeatOrderQuality> orderLastGrid(GridEngine& engine)
 {
     const std::optional<GridParams>& params = engine.lastRun();
     if (!params)
         return std::nullopt;
-    // Heats already raced (a re-planned meeting's) keep their places, and so
-    // do the short heats a re-plan puts last, where the empty seats go.
-    const int cars = usedCars(*params);
-    const HeatTable& best = engine.bestGrid();
-    int lastFull = engine.fixedHeats();
-    while (lastFull < usedHeats(*params) &&
-           std::count(best.row(lastFull + 1) + 1, best.row(lastFull + 1) + 1 + cars, 0) == 0)
-        ++lastFull;
-    const int fixed = engine.fixedHeats();
-    auto before = std::make_unique<HeatTable>();
-    before->copyFrom(best, usedHeats(*params), cars);
-    GridParams span = *params;
-    span.heats = lastFull;
-    orderHeats(span, engine.bestGrid(), fixed);
-    // The short heats among themselves, after the last full one.
-    if (usedHeats(*params) - lastFull > 1)
-        orderHeats(*params, engine.bestGrid(), lastFull);
-    // Ordered apart, the two parts may meet worse than they did: then as it was.
-    if (measureFrom(*params, engine.bestGrid(), fixed).backToBack > measureFrom(*params, *before, fixed).backToBack)
-        engine.bestGrid().copyFrom(*before, usedHeats(*params), cars);
-    engine.grid().copyFrom(engine.bestGrid(), usedHeats(*params), cars);
-    return measureFrom(*params, engine.bestGrid(), std::max(fixed - 1, 0));
+    const HeatOrderQuality quality = orderAfterRacedHeats(*params, engine.bestGrid(), engine.fixedHeats());
+    engine.grid().copyFrom(engine.bestGrid(), usedHeats(*params), usedCars(*params));
+    return quality;
 }
 
 } // namespace tarvelon

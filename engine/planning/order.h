@@ -46,6 +46,11 @@ std::int64_t backToBackWhenOrdered(const GridParams& params, const HeatTable& gr
 // driver of the last raced heat cannot drive the first that follows.
 bool restCanBeKept(const GridParams& params, const HeatTable& grid, int fixedHeats = 0);
 
+// Orders heats fixedHeats+1.. of `grid` up to the last full one, then the
+// short heats after it among themselves; when the two parts meet worse than
+// before, the grid stays as it was. The measures are from the last raced heat on.
+HeatOrderQuality orderAfterRacedHeats(const GridParams& params, HeatTable& grid, int fixedHeats);
+
 // Orders the heats of the engine's last grid after its fixed (raced) ones
 // and before any short heats at the end, then the short heats among
 // themselves, in its best table and its current one alike; nothing when

@@ -5,6 +5,7 @@
 #include "engine/planning/seating.h"
 #include "engine/search/fill.h"
 #include "engine/search/parallel_search.h"
+#include "engine/search/reference_search.h"
 
 #include <algorithm>
 #include <cmath>
@@ -227,42 +228,7 @@ ReplanResult GridEngine::replan(const LineupChange& change, ReplanOptions option
 SearchResult GridEngine::findBestGridByReference(const GridParams& params, std::uint64_t seed, ProgressSink& sink,
                                                  const std::atomic<bool>* stop)
 {
-    random_.reseed(seed);
-    const int heats = usedHeats(params);
-    const int cars = usedCars(params);
-
-    SearchResult result;
-    double made = 0.0;
-    while (made < params.tries) {
-        if (stopRequested(stop)) {
-            result.stopped = true;
-            break;
-        }
-        if (!fillRandom(params, *grid_, random_, stop)) {
-            result.stopped = true;
-            break;
-        }
-        made += 1.0;
-        result.gridsMade = made;
-
-        const auto progress = progressValue(made, params.tries);
-        if (!progress) {
-            result.failure = Failure{Failure::Kind::FloatingPoint, InvalidFloatingPointOperation};
-            return result;
-        }
-        if (*progress != sink.position())
-            sink.setPosition(static_cast<std::int32_t>(static_cast<std::uint32_t>(*progress)));
-
-        // The first grid of a run is always kept, whatever its score.
-        const std::int64_t limit = result.bestScore ? *result.bestScore : NoLimit;
-        const std::int64_t score = scoreGrid(params, *grid_, limit);
-        if (!result.bestScore || score < *result.bestScore) {
-            result.bestScore = score;
-            bestGrid_->copyFrom(*grid_, heats, cars);
-        }
-    }
-    grid_->copyFrom(*bestGrid_, heats, cars);
-    return result;
+    return searchByReference(params, seed, random_, *grid_, *bestGrid_, sink, stop);
 }
 
 } // namespace tarvelon

@@ -208,7 +208,7 @@ void BoardWindowTest::theBoardFollowsResultsAndTheOperator()
     auto* board = f.form->board().boardWindow();
     QVERIFY(board && board->isVisible());
     board->setTimings(50, 1000000);
-    const Meeting meeting = f.engine.meeting();
+    const Meeting meeting = f.document.meeting();
     const QString firstDriver = boardDriverText(meeting.heats[0][0], meeting.names[meeting.heats[0][0] - 1]);
     QStringList shown = textsOf(board->page());
     QVERIFY(shown.contains(QString::fromUtf8("Сейчас едут: заезд 1")));
@@ -228,7 +228,7 @@ void BoardWindowTest::theBoardFollowsResultsAndTheOperator()
     // "Следующий заезд" for results entered later moves the board only.
     QVERIFY(trigger(child<QAction>(*f.form, "nextHeat")));
     QVERIFY(textsOf(board->page()).contains(QString::fromUtf8("Сейчас едут: заезд 3")));
-    QCOMPARE(f.engine.meeting().racedHeats, 1);
+    QCOMPARE(f.document.meeting().racedHeats, 1);
     QVERIFY(!f.form->isWindowModified());
     QVERIFY(trigger(child<QAction>(*f.form, "previousHeat")));
     QVERIFY(textsOf(board->page()).contains(QString::fromUtf8("Сейчас едут: заезд 2")));

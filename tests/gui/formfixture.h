@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/planning/search.h"
+#include "engine/planning/planner.h"
 #include "gui/commandcontext.h"
 #include "gui/mainwindow.h"
 #include "gui/meetingdocument.h"
@@ -23,7 +23,7 @@
 namespace tarvelon::testing {
 
 struct FormOptions {
-    // The engine's fixed seed; none: a fresh one every run, as the program has.
+    // The planner's fixed seed; none: a fresh one every run, as the program has.
     std::optional<std::uint64_t> seed = 3;
     // Shown as the program shows it: the first show chooses the heats and the focus.
     bool show = true;
@@ -31,7 +31,7 @@ struct FormOptions {
     QString folder;
 };
 
-// A main window made as app/main.cpp makes it (an engine, the meeting
+// A main window made as app/main.cpp makes it (a planner, the meeting
 // document, one command context) with its message boxes recorded, its
 // settings in a temporary folder and every dialog scripted: what window tests
 // start from. `adjust` fills in the services a test answers itself before
@@ -43,7 +43,7 @@ public:
           useBoxes_(boxes)
     {
         if (options.seed)
-            engine.useFixedSeed(*options.seed);
+            planner.useFixedSeed(*options.seed);
         CommandServices services;
         services.openDialog = &open;
         services.messageBoxes = &boxes;
@@ -64,7 +64,7 @@ public:
 
     ~FormFixture()
     {
-        // The windows go before the document and the engine they show.
+        // The windows go before the document they show.
         ui = Form1Controls();
         progress.reset();
         form.reset();
@@ -84,8 +84,8 @@ public:
 
     QTemporaryDir dir;
     const QString folder;
-    GridEngine engine;
-    MeetingDocument document{engine};
+    MeetingPlanner planner;
+    MeetingDocument document{planner};
     RecordingMessageBoxes boxes;
     ScriptedOpenDialog open;
     ScriptedDuration duration;

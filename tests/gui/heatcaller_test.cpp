@@ -83,7 +83,7 @@ void HeatCallerTest::theBoardMovingOnCallsEachNewHeatOnce()
     typing->setText("3 1 4 2");
     QTest::keyClick(typing, Qt::Key_Return);
     QTRY_COMPARE(said->texts.size(), std::size_t{1});
-    const Meeting meeting = f.engine.meeting();
+    const Meeting meeting = f.document.meeting();
     const int firstOfHeat2 = meeting.heats[1][0];
     const QString call = said->texts[0];
     QVERIFY2(call.startsWith(QString::fromUtf8("Заезд второй. Машина один — %1. Машина два — ")

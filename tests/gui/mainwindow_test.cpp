@@ -124,7 +124,7 @@ private slots:
 
 private:
     std::unique_ptr<FormFixture> fixture_;
-    GridEngine* engine_ = nullptr;
+    MeetingDocument* document_ = nullptr;
     RecordingMessageBoxes* boxes_ = nullptr;
     std::unique_ptr<ScriptedSaveDialog> dialog_;
     std::unique_ptr<ScriptedPrintDialog> printDialog_;
@@ -146,7 +146,7 @@ void MainWindowTest::init()
             services.makeReportTarget = [this](const QString& path) { return makeTarget_(path); };
         },
         FormOptions{std::nullopt, false, {}});
-    engine_ = &fixture_->engine;
+    document_ = &fixture_->document;
     boxes_ = &fixture_->boxes;
     form_ = fixture_->form.get();
     ui_ = fixture_->ui;
@@ -331,7 +331,7 @@ void MainWindowTest::heatsTakeTheCountTypedAfterSelectAll()
     QTest::keyClick(ui_.ComboBox1, Qt::Key_Return);
     QVERIFY(waitUntilIdle(*form_, ui_));
     QVERIFY(boxes_->shown.isEmpty());
-    QCOMPARE(engine_->lastRun()->heats, 24);
+    QCOMPARE(document_->params()->heats, 24);
 }
 
 void MainWindowTest::emptiedFieldShowsErrorAndKeepsTheList()

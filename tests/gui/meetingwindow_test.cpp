@@ -53,7 +53,7 @@ private:
 
     QTemporaryDir dir_;
     std::unique_ptr<FormFixture> fixture_;
-    GridEngine* engine_ = nullptr;
+    MeetingDocument* document_ = nullptr;
     RecordingMessageBoxes* boxes_ = nullptr;
     ScriptedSaveDialog save_;
     ScriptedOpenDialog open_;
@@ -90,7 +90,7 @@ void MeetingWindowTest::makeWindow()
             meeting_.fill(services);
         },
         FormOptions{6, true, dir_.path()});
-    engine_ = &fixture_->engine;
+    document_ = &fixture_->document;
     boxes_ = &fixture_->boxes;
     form_ = fixture_->form.get();
     progress_ = fixture_->progress.get();
@@ -145,8 +145,8 @@ void MeetingWindowTest::aMeetingTravelsWithItsNamesAndRacedHeats()
     // Nothing of the run was saved: the question came first, answered "Не сохранять".
     QCOMPARE(meeting_.saveChanges.asked, QStringList{QString::fromUtf8("Новая встреча")});
     QCOMPARE(ui_.Peoples->text(), QString("16"));
-    QCOMPARE(engine_->meeting().names, (std::vector<std::string>{"Анна", "Борис"}));
-    QCOMPARE(engine_->meeting().title, std::string("Кубок"));
+    QCOMPARE(document_->meeting().names, (std::vector<std::string>{"Анна", "Борис"}));
+    QCOMPARE(document_->meeting().title, std::string("Кубок"));
     QVERIFY(child<QLabel>(*form_, "StatusText")->text().startsWith(QString::fromUtf8("Открыт «день.tarvelon». Оценка ")));
     QVERIFY(!form_->isWindowModified());
 
@@ -155,19 +155,19 @@ void MeetingWindowTest::aMeetingTravelsWithItsNamesAndRacedHeats()
     QVERIFY(trigger(child<QAction>(*form_, "N21")));
     QVERIFY(waitUntilIdle(*form_, ui_));
     QVERIFY(form_->isWindowModified());
-    const Meeting changed = engine_->meeting();
+    const Meeting changed = document_->meeting();
     QVERIFY(trigger(child<QAction>(*form_, "orderHeats")));
-    QCOMPARE(firstHeats(engine_->meeting(), 8), firstHeats(changed, 8));
+    QCOMPARE(firstHeats(document_->meeting(), 8), firstHeats(changed, 8));
     meeting_.meetingDialog.answer = file;
     QVERIFY(trigger(child<QAction>(*form_, "saveMeeting")));
     QCOMPARE(meeting_.meetingDialog.presets.last(), file);
-    const Meeting saved = engine_->meeting();
+    const Meeting saved = document_->meeting();
 
     // Opened again, a second change starts from the first: 8 raced, 5 gone.
     makeWindow();
     open_.answer = file;
     QVERIFY(trigger(child<QAction>(*form_, "N20")));
-    QVERIFY(engine_->meeting() == saved);
+    QVERIFY(document_->meeting() == saved);
     QVERIFY(child<QLabel>(*form_, "StatusText")->text().contains(QString::fromUtf8("Проведено заездов: 8.")));
     lineup_.answer.reset();
     QVERIFY(!trigger(child<QAction>(*form_, "N21")) || !lineup_.asked.isEmpty());
@@ -199,7 +199,7 @@ void MeetingWindowTest::aBrokenMeetingFileChangesNothing()
              qPrintable(boxes_->shown.last().text));
     QCOMPARE(ui_.Memo1->toPlainText(), box);
     QCOMPARE(form_->windowTitle(), title);
-    QCOMPARE(engine_->lastRun()->peoples, 16);
+    QCOMPARE(document_->params()->peoples, 16);
 }
 
 void MeetingWindowTest::closingWithUnsavedChangesAsks()
@@ -229,23 +229,23 @@ void MeetingWindowTest::aReportAsksWhichHeatsWereRunBeforeTheyCanMove()
     makeWindow();
     open_.answer = report;
     QVERIFY(trigger(child<QAction>(*form_, "N20")));
-    const Meeting opened = engine_->meeting();
+    const Meeting opened = document_->meeting();
     QCOMPARE(opened.racedHeats, 0);
 
     // Cancelled: nothing is ordered.
     meeting_.racedHeats.answer.reset();
     QVERIFY(trigger(child<QAction>(*form_, "orderHeats")));
-    QVERIFY(engine_->meeting() == opened);
+    QVERIFY(document_->meeting() == opened);
 
     meeting_.racedHeats.answer = 6;
     QVERIFY(trigger(ui_.N7));
     QVERIFY(waitUntilIdle(*form_, ui_));
-    QCOMPARE(engine_->meeting().racedHeats, 6);
-    QCOMPARE(firstHeats(engine_->meeting(), 6), firstHeats(opened, 6));
+    QCOMPARE(document_->meeting().racedHeats, 6);
+    QCOMPARE(firstHeats(document_->meeting(), 6), firstHeats(opened, 6));
     // Asked once: the answer holds for the ordering after it.
     QVERIFY(trigger(child<QAction>(*form_, "orderHeats")));
     QCOMPARE(meeting_.racedHeats.asked.size(), 2);
-    QCOMPARE(firstHeats(engine_->meeting(), 6), firstHeats(opened, 6));
+    QCOMPARE(firstHeats(document_->meeting(), 6), firstHeats(opened, 6));
 }
 
 QTEST_MAIN(MeetingWindowTest)

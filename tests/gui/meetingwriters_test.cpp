@@ -82,7 +82,7 @@ void MeetingWritersTest::theWindowKeepsWhatTheCommandLineWrote()
     QVERIFY(trigger(child<QAction>(*f.form, "results")));
     auto* window = child<ResultsWindow>(*f.form, "ResultsWindow");
     QVERIFY(window);
-    const Meeting start = f.engine.meeting();
+    const Meeting start = f.document.meeting();
 
     enter(*window, 1, "1 2 3 4");
     QVERIFY(resultOf(savedMeeting(path), 1));
@@ -96,7 +96,7 @@ void MeetingWritersTest::theWindowKeepsWhatTheCommandLineWrote()
     QCOMPARE(resultOf(onDisk, 1), typed(start, 1, "1 2 3 4"));
     QCOMPARE(resultOf(onDisk, 2), typed(start, 2, "4 3 2 1"));
     QCOMPARE(resultOf(onDisk, 3), typed(start, 3, "2 1 4 3"));
-    QVERIFY(f.engine.meeting() == onDisk);
+    QVERIFY(f.document.meeting() == onDisk);
 
     // Both correct heat 2, differently: the window asks, and "Отмена" keeps the file's.
     QCOMPARE(commandLine({"--result", path, "--heat", "2", "3 4 1 2"}), 0);
@@ -109,7 +109,7 @@ void MeetingWritersTest::theWindowKeepsWhatTheCommandLineWrote()
     onDisk = savedMeeting(path);
     QCOMPARE(resultOf(onDisk, 2), typed(start, 2, "3 4 1 2"));
     QCOMPARE(resultOf(onDisk, 3), typed(start, 3, "2 1 4 3"));
-    QVERIFY(f.engine.meeting() == onDisk);
+    QVERIFY(f.document.meeting() == onDisk);
 
     // The same clash answered "OK": the window's result goes in.
     QCOMPARE(commandLine({"--result", path, "--heat", "2", "4 1 2 3"}), 0);
@@ -117,7 +117,7 @@ void MeetingWritersTest::theWindowKeepsWhatTheCommandLineWrote()
     enter(*window, 2, "1 2 3 4");
     QCOMPARE(f.boxes.shown.size(), 2);
     QCOMPARE(resultOf(savedMeeting(path), 2), typed(start, 2, "1 2 3 4"));
-    QVERIFY(f.engine.meeting() == savedMeeting(path));
+    QVERIFY(f.document.meeting() == savedMeeting(path));
     QVERIFY(!f.form->isWindowModified());
 }
 
@@ -137,7 +137,7 @@ void MeetingWritersTest::theWindowWaitsForAFileAnotherProgramHolds()
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QByteArray before = file.readAll();
     QCOMPARE(flock(file.handle(), LOCK_EX), 0);
-    const Meeting engineBefore = f.engine.meeting();
+    const Meeting engineBefore = f.document.meeting();
 
     enter(*window, 2, "4 3 2 1");
     QCOMPARE(f.boxes.shown.size(), 1);
@@ -145,7 +145,7 @@ void MeetingWritersTest::theWindowWaitsForAFileAnotherProgramHolds()
              qPrintable(f.boxes.shown[0].text));
     file.seek(0);
     QCOMPARE(file.readAll(), before);
-    QVERIFY(f.engine.meeting() == engineBefore);
+    QVERIFY(f.document.meeting() == engineBefore);
 
     // Let go, the same typing is stored.
     file.close();

@@ -90,7 +90,7 @@ private:
     void runGrid(const QString& peoples, const QString& cars);
 
     std::unique_ptr<FormFixture> fixture_;
-    GridEngine* engine_ = nullptr;
+    MeetingDocument* document_ = nullptr;
     RecordingMessageBoxes* boxes_ = nullptr;
     std::unique_ptr<ScriptedSaveDialog> saveDialog_;
     std::unique_ptr<ScriptedSaveDialog> pdfDialog_;
@@ -113,7 +113,7 @@ void PrintCommandTest::init()
             services.printDialog = printDialog_.get();
         },
         FormOptions{std::nullopt, true, {}});
-    engine_ = &fixture_->engine;
+    document_ = &fixture_->document;
     boxes_ = &fixture_->boxes;
     form_ = fixture_->form.get();
     progress_ = fixture_->progress.get();

@@ -46,7 +46,6 @@ struct ProgramWindow {
     Form1Controls& ui = fixture.ui;
     ScriptedOpenDialog& open = fixture.open;
     RecordingMessageBoxes& boxes = fixture.boxes;
-    GridEngine& engine = fixture.engine;
 };
 
 } // namespace
@@ -99,7 +98,7 @@ void ProgramSettingsTest::theFolderAndTheNamesOutliveTheWindow()
     second.open.answer = report;
     QVERIFY(trigger(child<QAction>(second.form, "N20")));
     QCOMPARE(second.open.presets, QStringList{folder});
-    QCOMPARE(namesOfMeeting(second.engine.meeting()).all(), typed.all());
+    QCOMPARE(namesOfMeeting(second.fixture.document.meeting()).all(), typed.all());
     QVERIFY(second.boxes.shown.isEmpty());
 }
 

@@ -1,4 +1,5 @@
 #include "base/participantnames.h"
+#include "engine/planning/planner.h"
 #include "engine/planning/order.h"
 #include "engine/planning/search.h"
 #include "gui/mainwindow.h"
@@ -82,7 +83,7 @@ private:
     void runSearch();
 
     std::unique_ptr<FormFixture> fixture_;
-    GridEngine* engine_ = nullptr;
+    MeetingDocument* document_ = nullptr;
     RecordingMessageBoxes* boxes_ = nullptr;
     MainWindow* form_ = nullptr;
     ProgressWindow* progress_ = nullptr;
@@ -107,7 +108,7 @@ void RaceDayTest::init()
             services.raceDay.chartPdfDialog = &chartPdf_;
         },
         FormOptions{5, true, {}});
-    engine_ = &fixture_->engine;
+    document_ = &fixture_->document;
     boxes_ = &fixture_->boxes;
     form_ = fixture_->form.get();
     progress_ = fixture_->progress.get();
@@ -143,13 +144,13 @@ void RaceDayTest::orderingRebuildsTheReportInTheSameForm()
 {
     runSearch();
     const QStringList before = boxLines(*ui_.Memo1);
-    const GridParams params = *engine_->lastRun();
-    QVERIFY(measureHeatOrder(params, engine_->grid()).backToBack > 0);
+    const GridParams params = *document_->params();
+    QVERIFY(measureHeatOrder(params, *tableOf(document_->meeting())).backToBack > 0);
 
     QVERIFY(trigger(child<QAction>(*form_, "orderHeats")));
     const QStringList after = boxLines(*ui_.Memo1);
     QVERIFY(boxes_->shown.isEmpty());
-    QCOMPARE(measureHeatOrder(params, engine_->grid()).backToBack, 0);
+    QCOMPARE(measureHeatOrder(params, *tableOf(document_->meeting())).backToBack, 0);
     QCOMPARE(statusOf(*form_), QString::fromUtf8("Заезды упорядочены. Подряд не ездит никто."));
     QCOMPARE(after.size(), before.size());
     QCOMPARE(after.mid(0, 2), before.mid(0, 2));

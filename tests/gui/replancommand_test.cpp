@@ -1,5 +1,6 @@
 #include "base/participantnames.h"
 #include "base/reportfile.h"
+#include "engine/planning/planner.h"
 #include "engine/planning/order.h"
 #include "engine/planning/search.h"
 #include "gui/mainwindow.h"
@@ -38,12 +39,11 @@ namespace {
 // A saved report of 16 participants, 4 cars and 16 heats; its lines in `lines`.
 QString writeReport(const QTemporaryDir& dir, QStringList& lines)
 {
-    GridEngine engine;
-    engine.useFixedSeed(9);
+    MeetingPlanner planner;
+    planner.useFixedSeed(9);
     NullProgress progress;
     const GridParams params = makeParams(16, 4, 16, 50);
-    engine.findBestGrid(params, progress);
-    lines = reportLinesOf(params, engine.grid());
+    lines = reportLinesOf(params, *tableOf(planner.findBestGrid(params, progress).meeting));
     const QString path = dir.filePath(QStringLiteral("Стартовая решетка.txt"));
     if (saveReportFile(path, lines))
         return {};
@@ -77,7 +77,7 @@ private:
 
     QTemporaryDir dir_;
     std::unique_ptr<FormFixture> fixture_;
-    GridEngine* engine_ = nullptr;
+    MeetingDocument* document_ = nullptr;
     RecordingMessageBoxes* boxes_ = nullptr;
     ScriptedSaveDialog save_;
     ScriptedOpenDialog open_;
@@ -111,7 +111,7 @@ void ReplanCommandTest::init()
             services.settings = settingsIn(settingsPath());
         },
         FormOptions{4, true, {}});
-    engine_ = &fixture_->engine;
+    document_ = &fixture_->document;
     boxes_ = &fixture_->boxes;
     form_ = fixture_->form.get();
     progress_ = fixture_->progress.get();
@@ -147,8 +147,8 @@ void ReplanCommandTest::openingAReportMakesItsGridCurrent()
     QCOMPARE(ui_.Cars->text(), QString("4"));
     QCOMPARE(ui_.ComboBox1->currentText(), QString("16"));
     QVERIFY(N21->isEnabled());
-    QVERIFY(engine_->lastRun());
-    QCOMPARE(engine_->lastRun()->peoples, 16);
+    QVERIFY(document_->params());
+    QCOMPARE(document_->params()->peoples, 16);
 
     // Saved again, it is the same file.
     save_.answer = dir_.filePath("again.txt");
@@ -181,7 +181,7 @@ void ReplanCommandTest::aBrokenOrCancelledOpenChangesNothing()
     QVERIFY(boxes_->shown.last().text.startsWith(QString::fromUtf8("Строка 5: ")));
     QCOMPARE(ui_.Memo1->toPlainText(), box);
     QCOMPARE(ui_.Peoples->text(), QString("20"));
-    QCOMPARE(engine_->lastRun()->peoples, 16);
+    QCOMPARE(document_->params()->peoples, 16);
     QCOMPARE(open_.presets.last(), savedPath_);
 
     open_.answer.reset();
@@ -195,7 +195,8 @@ void ReplanCommandTest::replanKeepsTheRacedHeatsAndShowsTheWholeMeeting()
     openReport();
     LineupAnswer answer;
     answer.change = {8, {3}, 1};
-    answer.newHeats = replanChoices(*engine_->lastRun(), engine_->grid(), answer.change).counts.back().newHeats;
+    answer.newHeats =
+        replanChoices(*document_->params(), *tableOf(document_->meeting()), answer.change).counts.back().newHeats;
     lineup_.answer = answer;
     QVERIFY(trigger(N21));
     QCOMPARE(lineup_.asked.size(), 1);
@@ -211,8 +212,8 @@ void ReplanCommandTest::replanKeepsTheRacedHeatsAndShowsTheWholeMeeting()
     QCOMPARE(lines.last(), QString("17. 1"));
     QCOMPARE(ui_.Peoples->text(), QString("17"));
     QCOMPARE(ui_.ComboBox1->currentText(), QString::number(heats));
-    QCOMPARE(engine_->fixedHeats(), 8);
-    QCOMPARE(reportLinesOf(*engine_->lastRun(), engine_->grid()), lines);
+    QCOMPARE(document_->meeting().racedHeats, 8);
+    QCOMPARE(reportLinesOf(*document_->params(), *tableOf(document_->meeting())), lines);
 
     // Improving the re-planned meeting leaves its raced heats alone.
     QVERIFY(trigger(ui_.N7));
@@ -228,10 +229,11 @@ void ReplanCommandTest::replanKeepsTheRacedHeatsAndShowsTheWholeMeeting()
     const QStringList ordered = boxLines(*ui_.Memo1);
     QCOMPARE(ordered.mid(0, 10), saved_.mid(0, 10));
     QCOMPARE(ordered.last(), QString("17. 1"));
-    const GridParams after = *engine_->lastRun();
+    const GridParams after = *document_->params();
+    const std::unique_ptr<HeatTable> grid = tableOf(document_->meeting());
     for (int heat = 1; heat <= after.heats; ++heat) {
         for (int car = 1; car <= after.cars; ++car) {
-            const int p = engine_->grid().at(heat, car);
+            const int p = grid->at(heat, car);
             QVERIFY2(heat <= 8 || p != 3, qPrintable(QString("heat %1").arg(heat)));
             QVERIFY2(heat > 8 || p != 17, qPrintable(QString("heat %1").arg(heat)));
         }
@@ -254,7 +256,8 @@ void ReplanCommandTest::aReplanKeepsTheRestTickedForTheImprovement()
     openReport();
     LineupAnswer answer;
     answer.change = {8, {3}, 1};
-    answer.newHeats = replanChoices(*engine_->lastRun(), engine_->grid(), answer.change).counts.front().newHeats;
+    answer.newHeats =
+        replanChoices(*document_->params(), *tableOf(document_->meeting()), answer.change).counts.front().newHeats;
     lineup_.answer = answer;
     QVERIFY(trigger(N21));
     QVERIFY(waitUntilIdle(*form_, ui_));
@@ -262,8 +265,8 @@ void ReplanCommandTest::aReplanKeepsTheRestTickedForTheImprovement()
     const auto* status = form_->findChild<QLabel*>("StatusText");
     QVERIFY(status);
     QVERIFY2(status->text().contains(QString::fromUtf8("Подряд не ездит никто.")), qPrintable(status->text()));
-    const GridParams after = *engine_->lastRun();
-    QCOMPARE(measureHeatOrder(after, engine_->grid(), 8).backToBack, 0);
+    const GridParams after = *document_->params();
+    QCOMPARE(measureHeatOrder(after, *tableOf(document_->meeting()), 8).backToBack, 0);
 }
 
 void ReplanCommandTest::escapeStopsAReplanWithTheBestSoFar()
@@ -369,13 +372,13 @@ void ReplanCommandTest::aChangeThatLeavesNobodyToRaceIsRefused()
     QCOMPARE(boxes_->shown.last().text,
              QString::fromUtf8("Уходят все участники, а заездов еще не было: расставлять некого."));
     QCOMPARE(ui_.Memo1->toPlainText(), box);
-    QCOMPARE(engine_->lastRun()->heats, 16);
+    QCOMPARE(document_->params()->heats, 16);
 }
 
 void ReplanCommandTest::theDialogSaysWhatNewcomersGet()
 {
     openReport();
-    LineupDialog dialog(*engine_->lastRun(), engine_->grid());
+    LineupDialog dialog(*document_->params(), *tableOf(document_->meeting()));
     auto* heatsRun = child<QSpinBox>(dialog, "HeatsRun");
     auto* leaving = child<QListWidget>(dialog, "Leaving");
     auto* joining = child<QSpinBox>(dialog, "Joining");
@@ -412,7 +415,8 @@ void ReplanCommandTest::theDialogSaysWhatNewcomersGet()
     QCOMPARE(answer.change.heatsRun, 8);
     QCOMPARE(answer.change.leaving, (std::vector<std::int32_t>{3, 7}));
     QCOMPARE(answer.change.joining, 1);
-    const ReplanChoices choices = replanChoices(*engine_->lastRun(), engine_->grid(), answer.change);
+    const ReplanChoices choices =
+        replanChoices(*document_->params(), *tableOf(document_->meeting()), answer.change);
     QCOMPARE(answer.newHeats, choices.counts[choices.preselected].newHeats);
     QCOMPARE(newHeats->currentText(), QString::number(answer.newHeats));
 }
@@ -451,7 +455,7 @@ void ReplanCommandTest::theDialogShowsNamesAndKeepsThoseOfNewcomers()
     QCOMPARE(ui_.Peoples->text(), QString("19"));
 
     // The newcomers' names are the meeting's, beside those it had.
-    const ParticipantNames kept = namesOfMeeting(engine_->meeting());
+    const ParticipantNames kept = namesOfMeeting(document_->meeting());
     QCOMPARE(kept.nameOf(1), QString::fromUtf8("Анна"));
     QCOMPARE(kept.nameOf(2), QString());
     QCOMPARE(kept.nameOf(16), QString());

@@ -1,4 +1,5 @@
 #include "base/reportfile.h"
+#include "engine/planning/planner.h"
 #include "engine/planning/search.h"
 #include "gui/mainwindow.h"
 #include "gui/progresswindow.h"
@@ -138,7 +139,7 @@ void ReportFillTest::savingDuringTheFillWritesTheWholeReport()
     ScriptedSaveDialog dialog;
     FormFixture f([&](CommandServices& services) { services.saveDialog = &dialog; }, FormOptions{4, true, {}});
     dialog.answer = f.path("report.txt");
-    GridEngine& engine = f.engine;
+    const MeetingDocument& document = f.document;
     RecordingMessageBoxes& boxes = f.boxes;
     MainWindow& form = *f.form;
     const Form1Controls ui(form);
@@ -162,7 +163,7 @@ void ReportFillTest::savingDuringTheFillWritesTheWholeReport()
     QVERIFY(fillingWhenSaved);
     QVERIFY(saved);
 
-    const QStringList report = reportLinesOf(*engine.lastRun(), engine.grid());
+    const QStringList report = reportLinesOf(*document.params(), *tableOf(document.meeting()));
     QVERIFY(report.size() > 5 * ReportFiller::BatchLines);
     QCOMPARE(contentOf(*dialog.answer), reportFileBytes(report));
     QVERIFY(!filler->isFilling());

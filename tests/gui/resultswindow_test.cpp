@@ -106,7 +106,7 @@ private:
 
     QTemporaryDir dir_;
     std::unique_ptr<FormFixture> fixture_;
-    GridEngine* engine_ = nullptr;
+    MeetingDocument* document_ = nullptr;
     RecordingMessageBoxes* boxes_ = nullptr;
     ScriptedOpenDialog open_;
     ScriptedQuestion question_;
@@ -146,7 +146,7 @@ void ResultsWindowTest::makeWindow()
             services.results.rulesEditor = &rules_;
         },
         FormOptions{3, true, dir_.path()});
-    engine_ = &fixture_->engine;
+    document_ = &fixture_->document;
     boxes_ = &fixture_->boxes;
     form_ = fixture_->form.get();
     progress_ = fixture_->progress.get();
@@ -201,7 +201,7 @@ void ResultsWindowTest::typedHeatsAreStoredInOrderAndAddUp()
     QVERIFY(openResults());
     QVERIFY(results_->isVisible());
     QCOMPARE(results_->heat(), 1);
-    const Meeting before = engine_->meeting();
+    const Meeting before = document_->meeting();
     auto* cars = child<QTableWidget>(*results_, "HeatCars");
     QCOMPARE(cars->rowCount(), 4);
     for (int c = 0; c < 4; ++c)
@@ -244,7 +244,7 @@ void ResultsWindowTest::typedHeatsAreStoredInOrderAndAddUp()
     enter("1 2 4сх 3нс");
     QVERIFY2(boxes_->shown.isEmpty(), qPrintable(boxes_->shown.value(0).text));
     QVERIFY(question_.asked.isEmpty());
-    const Meeting after = engine_->meeting();
+    const Meeting after = document_->meeting();
     QCOMPARE(resultOf(after, 1), typed(before, 1, "3 1 4 2"));
     QCOMPARE(resultOf(after, 2), typed(before, 2, "2=4 1 3"));
     QCOMPARE(resultOf(after, 3), typed(before, 3, "1 2 4сх 3нс"));
@@ -306,7 +306,7 @@ void ResultsWindowTest::aRefusedTypingStaysAndStoresNothing()
     QCOMPARE(child<QLineEdit>(*results_, "Typing")->text(), typing);
     QCOMPARE(results_->heat(), 1);
     QVERIFY(boxes_->shown.isEmpty());
-    QVERIFY(engine_->meeting().results.empty() || !engine_->meeting().results[0]);
+    QVERIFY(document_->meeting().results.empty() || !document_->meeting().results[0]);
     QVERIFY(!QFile::exists(path("день.tarvelon")));
 
     // Corrected, it goes through and the refusal is gone.
@@ -319,19 +319,19 @@ void ResultsWindowTest::untypedCarsAndWarningsAreAskedFirst()
 {
     meeting_.meetingDialog.answer = path("день");
     QVERIFY(openResults());
-    const Meeting before = engine_->meeting();
+    const Meeting before = document_->meeting();
 
     question_.answers = {false};
     enter("3 1");
     QCOMPARE(question_.asked, QStringList{QString::fromUtf8("Машины 2 и 4 не финишировали?")});
     QCOMPARE(child<QLineEdit>(*results_, "Typing")->text(), QString("3 1"));
     QCOMPARE(results_->heat(), 1);
-    QVERIFY(engine_->meeting().results.empty());
+    QVERIFY(document_->meeting().results.empty());
 
     question_.asked.clear();
     enter("3 1");
     QCOMPARE(question_.asked.size(), 1);
-    QCOMPARE(resultOf(engine_->meeting(), 1), typed(before, 1, "3 1 2сх 4сх"));
+    QCOMPARE(resultOf(document_->meeting(), 1), typed(before, 1, "3 1 2сх 4сх"));
 
     // A heat the same as the last one is confirmed before it is stored.
     question_.asked.clear();
@@ -339,13 +339,13 @@ void ResultsWindowTest::untypedCarsAndWarningsAreAskedFirst()
     enter("3 1 2сх 4сх");
     QCOMPARE(question_.asked.size(), 1);
     QVERIFY(question_.asked[0].endsWith(QString::fromUtf8("Записать результат?")));
-    QVERIFY(!resultOf(engine_->meeting(), 2));
+    QVERIFY(!resultOf(document_->meeting(), 2));
     question_.asked.clear();
     question_.answers = {false};
     enter("1сх 2сх 3сх 4сх");
     QCOMPARE(question_.asked,
              QStringList{QString::fromUtf8("Ни одна машина не финишировала. Записать результат?")});
-    QVERIFY(!resultOf(engine_->meeting(), 2));
+    QVERIFY(!resultOf(document_->meeting(), 2));
     QCOMPARE(child<QLineEdit>(*results_, "Typing")->text(), QString::fromUtf8("1сх 2сх 3сх 4сх"));
 }
 
@@ -353,7 +353,7 @@ void ResultsWindowTest::aReopenedHeatIsCorrected()
 {
     meeting_.meetingDialog.answer = path("день");
     QVERIFY(openResults());
-    const Meeting before = engine_->meeting();
+    const Meeting before = document_->meeting();
     enter("3 1 4 2");
     enter("1 2 3 4");
     QCOMPARE(results_->heat(), 3);
@@ -369,11 +369,11 @@ void ResultsWindowTest::aReopenedHeatIsCorrected()
     child<QListWidget>(*results_, "HeatList")->setCurrentRow(0);
     QCOMPARE(results_->heat(), 1);
     enter("4 3 2 1");
-    QCOMPARE(resultOf(engine_->meeting(), 1), typed(before, 1, "4 3 2 1"));
-    QCOMPARE(resultOf(engine_->meeting(), 2), typed(before, 2, "1 2 3 4"));
+    QCOMPARE(resultOf(document_->meeting(), 1), typed(before, 1, "4 3 2 1"));
+    QCOMPARE(resultOf(document_->meeting(), 2), typed(before, 2, "1 2 3 4"));
     const auto saved = readMeetingFile(path("день.tarvelon"));
     QVERIFY(std::holds_alternative<Meeting>(saved));
-    QCOMPARE(std::get<Meeting>(saved).results, engine_->meeting().results);
+    QCOMPARE(std::get<Meeting>(saved).results, document_->meeting().results);
     QCOMPARE(child<QListWidget>(*results_, "HeatList")->item(0)->text(), QString::fromUtf8("Заезд 1: 4 3 2 1"));
     // On to the first heat after it still without a result.
     QCOMPARE(results_->heat(), 3);
@@ -386,7 +386,7 @@ void ResultsWindowTest::aResultTheFileCannotTakeIsNotKept()
     enter("3 1 4 2");
     const QByteArray earlier = contentOf(path("день.tarvelon"));
     QVERIFY(!earlier.isEmpty());
-    const Meeting stored = engine_->meeting();
+    const Meeting stored = document_->meeting();
     {
         FileSizeLimit full(64);
         enter("1 2 3 4");
@@ -394,33 +394,33 @@ void ResultsWindowTest::aResultTheFileCannotTakeIsNotKept()
     QCOMPARE(boxes_->shown.size(), 1);
     QVERIFY2(boxes_->shown[0].text.contains(QString::fromUtf8("день.tarvelon")), qPrintable(boxes_->shown[0].text));
     QCOMPARE(contentOf(path("день.tarvelon")), earlier);
-    QVERIFY(engine_->meeting() == stored);
+    QVERIFY(document_->meeting() == stored);
     QCOMPARE(child<QLineEdit>(*results_, "Typing")->text(), QString("1 2 3 4"));
     QCOMPARE(results_->heat(), 2);
 
     // Once the disk takes it again, the same Enter stores it.
     QTest::keyClick(child<QLineEdit>(*results_, "Typing"), Qt::Key_Return);
     QCOMPARE(boxes_->shown.size(), 1);
-    QVERIFY(resultOf(engine_->meeting(), 2));
+    QVERIFY(resultOf(document_->meeting(), 2));
     QCOMPARE(results_->heat(), 3);
 }
 
 void ResultsWindowTest::aMeetingWithoutFileAsksBeforeItsFirstResult()
 {
     QVERIFY(openResults());
-    const Meeting before = engine_->meeting();
+    const Meeting before = document_->meeting();
     // Cancelled: nothing stored.
     enter("3 1 4 2");
     QCOMPARE(meeting_.meetingDialog.presets.size(), 1);
     QVERIFY(boxes_->shown.isEmpty());
-    QVERIFY(engine_->meeting() == before);
+    QVERIFY(document_->meeting() == before);
     QCOMPARE(child<QLineEdit>(*results_, "Typing")->text(), QString("3 1 4 2"));
 
     // A folder that does not exist: the message, nothing stored.
     meeting_.meetingDialog.answer = path("нет/день");
     QTest::keyClick(child<QLineEdit>(*results_, "Typing"), Qt::Key_Return);
     QCOMPARE(boxes_->shown.size(), 1);
-    QVERIFY(engine_->meeting() == before);
+    QVERIFY(document_->meeting() == before);
     QCOMPARE(child<QLineEdit>(*results_, "Typing")->text(), QString("3 1 4 2"));
     QCOMPARE(results_->heat(), 1);
     QVERIFY(form_->isWindowModified());
@@ -433,12 +433,12 @@ void ResultsWindowTest::resultsFollowTheMeetingAcrossCommands()
     QVERIFY(openResults());
     enter("3 1 4 2");
     enter("1 2 3 4");
-    const Meeting typedIn = engine_->meeting();
+    const Meeting typedIn = document_->meeting();
     QCOMPARE(typedIn.racedHeats, 2);
 
     // Ordering moves only the heats without a result.
     QVERIFY(trigger(child<QAction>(*form_, "orderHeats")));
-    const Meeting ordered = engine_->meeting();
+    const Meeting ordered = document_->meeting();
     QCOMPARE(ordered.results, typedIn.results);
     for (int h = 0; h < 2; ++h)
         QCOMPARE(ordered.heats[h], typedIn.heats[h]);
@@ -458,7 +458,7 @@ void ResultsWindowTest::resultsFollowTheMeetingAcrossCommands()
     open_.answer = path("день.tarvelon");
     QVERIFY(trigger(child<QAction>(*form_, "N20")));
     QVERIFY2(boxes_->shown.isEmpty(), qPrintable(boxes_->shown.value(0).text));
-    QVERIFY(engine_->meeting() == ordered);
+    QVERIFY(document_->meeting() == ordered);
     QVERIFY(openResults());
     QCOMPARE(results_->heat(), 3);
     QCOMPARE(child<QListWidget>(*results_, "HeatList")->item(0)->text(), QString::fromUtf8("Заезд 1: 3 1 4 2"));
@@ -484,7 +484,7 @@ void ResultsWindowTest::theScoringRulesAreStoredInTheMeeting()
     QVERIFY(!form_->isWindowModified());
     rules_.answer = StandingsRules{{10, 6, 3, 1}, 0};
     QVERIFY(trigger(child<QAction>(*form_, "scoringRules")));
-    QCOMPARE(engine_->meeting().rules, *rules_.answer);
+    QCOMPARE(document_->meeting().rules, *rules_.answer);
     QVERIFY(form_->isWindowModified());
     // The standings use them at once: the winner of heat 1 has 10.
     auto* table = child<QTableWidget>(*results_, "Standings");
@@ -504,12 +504,12 @@ void ResultsWindowTest::nothingIsStoredWhileAJobRuns()
     QCOMPARE(child<QLineEdit>(*results_, "Typing")->text(), QString("3 1 4 2"));
     QTest::keyClick(progress_, Qt::Key_Escape);
     QVERIFY(waitUntilIdle(*form_, ui_));
-    QVERIFY(engine_->meeting().results.empty());
+    QVERIFY(document_->meeting().results.empty());
     QVERIFY(!QFile::exists(path("день.tarvelon")));
 
     // The job over, the same Enter stores it.
     QTest::keyClick(child<QLineEdit>(*results_, "Typing"), Qt::Key_Return);
-    QVERIFY(resultOf(engine_->meeting(), 1));
+    QVERIFY(resultOf(document_->meeting(), 1));
 }
 
 // A click into «Участников» and Enter, or "Открыть...", never replaces a
@@ -521,7 +521,7 @@ void ResultsWindowTest::aMeetingWithRacedHeatsIsReplacedOnlyWhenAgreed()
     enter("3 1 4 2");
     enter("1 2 3 4");
     QVERIFY(boxes_->shown.isEmpty());
-    const Meeting day = engine_->meeting();
+    const Meeting day = document_->meeting();
     const QString title = form_->windowTitle();
     const int boardHeat = form_->board().cursor();
     auto* lastStored = child<QLabel>(*results_, "LastStored");
@@ -536,7 +536,7 @@ void ResultsWindowTest::aMeetingWithRacedHeatsIsReplacedOnlyWhenAgreed()
     QCOMPARE(boxes_->shown.size(), 1);
     QCOMPARE(boxes_->shown[0].text, question + QString::fromUtf8("Начать новую встречу?"));
     QCOMPARE(boxes_->shown[0].buttons, MessageBoxes::Buttons::OkCancelDefaultCancel);
-    QVERIFY(engine_->meeting() == day);
+    QVERIFY(document_->meeting() == day);
     QCOMPARE(form_->windowTitle(), title);
     QCOMPARE(form_->board().cursor(), boardHeat);
     QCOMPARE(results_->heat(), 3);
@@ -548,14 +548,14 @@ void ResultsWindowTest::aMeetingWithRacedHeatsIsReplacedOnlyWhenAgreed()
     QCOMPARE(boxes_->shown.size(), 2);
     QCOMPARE(boxes_->shown[1].text, question + QString::fromUtf8("Открыть другой файл вместо нее?"));
     QVERIFY(open_.presets.isEmpty());
-    QVERIFY(engine_->meeting() == day);
+    QVERIFY(document_->meeting() == day);
 
     // Agreed: the new meeting, and the results window on its first heat with nothing of the old one.
     boxes_->answer = MessageBoxes::Answer::Ok;
     QTest::keyClick(ui_.Peoples, Qt::Key_Return);
     QVERIFY(waitUntilIdle(*form_, ui_));
     QCOMPARE(boxes_->shown.size(), 3);
-    QVERIFY(engine_->meeting().results.empty());
+    QVERIFY(document_->meeting().results.empty());
     QCOMPARE(form_->windowTitle(), QString::fromUtf8("Новая встреча[*] — Tarvelon"));
     QCOMPARE(results_->heat(), 1);
     QVERIFY(lastStored->text().isEmpty() || lastStored->isHidden());

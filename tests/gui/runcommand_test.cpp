@@ -1,3 +1,4 @@
+#include "engine/planning/planner.h"
 #include "engine/planning/order.h"
 #include "engine/planning/search.h"
 #include "gui/mainwindow.h"
@@ -86,7 +87,7 @@ private:
     void activateForm();
 
     std::unique_ptr<FormFixture> fixture_;
-    GridEngine* engine_ = nullptr;
+    MeetingDocument* document_ = nullptr;
     RecordingMessageBoxes* boxes_ = nullptr;
     std::unique_ptr<ScriptedSaveDialog> dialog_;
     MainWindow* form_ = nullptr;
@@ -105,7 +106,7 @@ void RunCommandTest::init()
             services.durationQuestion = &duration_;
         },
         FormOptions{std::nullopt, true, {}});
-    engine_ = &fixture_->engine;
+    document_ = &fixture_->document;
     boxes_ = &fixture_->boxes;
     form_ = fixture_->form.get();
     progress_ = fixture_->progress.get();
@@ -353,8 +354,8 @@ void RunCommandTest::aLargeTightSetGetsItsBuiltGridInOneRun()
     const QStringList lines = boxLines(*ui_.Memo1);
     QVERIFY(lines.value(2).startsWith("1.   "));
     QVERIFY(lines.value(101).startsWith("100. "));
-    QVERIFY(engine_->lastRun().has_value());
-    QCOMPARE(engine_->lastRun()->heats, 100);
+    QVERIFY(document_->params().has_value());
+    QCOMPARE(document_->params()->heats, 100);
 }
 
 void RunCommandTest::stoppedRunReportsTheBestSoFar()
@@ -593,7 +594,7 @@ void RunCommandTest::improvingWithRestKeepsItAndRemembersTheChoice()
                  "Лучшая возможная оценка достигнута. Подряд не ездит никто. Пары встречаются от 0 до 1 раза.")),
              qPrintable(statusOf(*form_)));
     QCOMPARE(scoreOf(boxLines(*ui_.Memo1)), 120);
-    QCOMPARE(measureHeatOrder(makeParams(16, 4, 16, 20), engine_->grid()).backToBack, 0);
+    QCOMPARE(measureHeatOrder(makeParams(16, 4, 16, 20), *tableOf(document_->meeting())).backToBack, 0);
     QCOMPARE(QSettings(fixture_->dir.filePath(QStringLiteral("settings.ini")), QSettings::IniFormat).value("improveRest"),
              QVariant(true));
 

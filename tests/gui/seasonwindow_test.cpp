@@ -1,5 +1,5 @@
 #include "base/meetingfile.h"
-#include "engine/planning/search.h"
+#include "engine/planning/planner.h"
 #include "gui/commandcontext.h"
 #include "gui/errordisplay.h"
 #include "gui/meetingdocument.h"
@@ -42,8 +42,8 @@ struct SeasonMenu {
         commands = std::make_unique<SeasonCommands>(*context, menu);
     }
 
-    GridEngine engine;
-    MeetingDocument document{engine};
+    MeetingPlanner planner;
+    MeetingDocument document{planner};
     std::unique_ptr<CommandContext> context;
     std::unique_ptr<SeasonCommands> commands;
 };
