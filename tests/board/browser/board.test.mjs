@@ -199,6 +199,26 @@ try {
     expect(out.length === 0, 'outside 1280×720: ' + JSON.stringify(out.slice(0, 3)));
   });
 
+  // A screen far shorter than a TV's, so that twelve rows need two pages.
+  await check('on a short screen the TV page turns the standings\' pages, and the result gives way to now', async () => {
+    const size = { width: 1280, height: 200 };
+    await page.setViewportSize(size);
+    const pageTurn = { timeout: 2 * refreshWaitMs };
+    await page.waitForFunction(() => document.querySelector('section.now h2')?.textContent === 'Сейчас едут: заезд 3',
+      null, pageTurn);
+    const first = await page.waitForFunction(
+      () => /^Положение \(1 из [2-9]\)$/.exec(document.querySelector('.standings h2')?.textContent || '')?.[0],
+      null, pageTurn);
+    const pages = (await first.jsonValue()).match(/из (\d)/)[1];
+    const namesShown = () => page.locator('.standings .rows .name:not(.head)').allTextContents();
+    const firstPage = await namesShown();
+    await page.waitForFunction((heading) => document.querySelector('.standings h2')?.textContent === heading,
+      `Положение (2 из ${pages})`, pageTurn);
+    const secondPage = await namesShown();
+    expect(secondPage.length > 0 && !secondPage.some((name) => firstPage.includes(name)),
+      'the pages overlap: ' + firstPage + ' / ' + secondPage);
+  });
+
   await check('phone-sized pages fit their width; screenshot taken', async () => {
     await page.setViewportSize({ width: 360, height: 740 });
     for (const address of ['/standings', '/participant/1', '/']) {
