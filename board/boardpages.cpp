@@ -78,4 +78,19 @@ QByteArray boardScript()
     return resource("board.js");
 }
 
+QByteArray tvPageHtml()
+{
+    return resource("tv.html");
+}
+
+QByteArray tvStyle()
+{
+    return resource("tv.css");
+}
+
+QByteArray tvCode()
+{
+    return resource("tv.js");
+}
+
 } // namespace tarvelon

@@ -12,6 +12,11 @@ QByteArray boardPageHtml(BoardPage page);
 QByteArray notFoundHtml();
 QByteArray boardCss();
 QByteArray boardScript();
-QByteArray boardIcon(); // SVG, so that browsers ask for no /favicon.ico
+QByteArray boardIcon();
+// The board for a TV's browser in full screen: its own shell, style and script
+// over the same JSON.
+QByteArray tvPageHtml();
+QByteArray tvStyle();
+QByteArray tvCode(); // SVG, so that browsers ask for no /favicon.ico
 
 } // namespace tarvelon

@@ -52,7 +52,10 @@ struct BoardServer::State {
     const QByteArray standingsPage = httpAnswer(200, BodyKind::Html, boardPageHtml(BoardPage::Standings));
     const QByteArray participantsPage = httpAnswer(200, BodyKind::Html, boardPageHtml(BoardPage::Participants));
     const QByteArray participantPage = httpAnswer(200, BodyKind::Html, boardPageHtml(BoardPage::Participant));
+    const QByteArray tvPage = httpAnswer(200, BodyKind::Html, tvPageHtml());
     const QByteArray css = httpAnswer(200, BodyKind::Css, boardCss());
+    const QByteArray tvCss = httpAnswer(200, BodyKind::Css, tvStyle());
+    const QByteArray tvScript = httpAnswer(200, BodyKind::Script, tvCode());
     const QByteArray script = httpAnswer(200, BodyKind::Script, boardScript());
     const QByteArray icon = httpAnswer(200, BodyKind::Svg, boardIcon());
     const QByteArray notFound = httpAnswer(404, BodyKind::Html, notFoundHtml());
@@ -83,8 +86,14 @@ QByteArray BoardServer::State::answerTo(const QByteArray& path)
         return standingsPage;
     if (path == "/participants")
         return participantsPage;
+    if (path == "/tv")
+        return tvPage;
     if (path == "/board.css")
         return css;
+    if (path == "/tv.css")
+        return tvCss;
+    if (path == "/tv.js")
+        return tvScript;
     if (path == "/board.js")
         return script;
     if (path == "/board.svg")

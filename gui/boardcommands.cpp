@@ -266,6 +266,16 @@ void BoardCommands::showAddress()
         qr->setAccessibleName(QStringLiteral("QR-код адреса табло"));
         qr->setAccessibleDescription(addresses.value(0));
         layout->addWidget(qr, 0, Qt::AlignHCenter);
+        // The TV board's own page, for a TV's browser in full screen.
+        auto* tv = new QLabel(QStringLiteral("На телевизоре откройте в браузере на весь экран: ") +
+                                  addresses.value(0) + QStringLiteral("tv"),
+                              dialog);
+        tv->setObjectName(QStringLiteral("boardTvAddress"));
+        tv->setTextFormat(Qt::PlainText);
+        tv->setWordWrap(true);
+        tv->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+        tv->setAccessibleName(tv->text());
+        layout->addWidget(tv);
     }
     auto* port = new QSpinBox(dialog);
     port->setObjectName(QStringLiteral("boardPort"));

@@ -143,6 +143,12 @@ private slots:
                                       << QByteArray("data-page=\"participants\"");
         QTest::newRow("participant") << QByteArray("/participant/12") << 200 << html
                                      << QByteArray("data-page=\"participant\"");
+        QTest::newRow("tv") << QByteArray("/tv") << 200 << html << QByteArray("src=\"/tv.js\"");
+        QTest::newRow("tv script") << QByteArray("/tv.js") << 200 << QByteArray("text/javascript; charset=utf-8")
+                                   << QByteArray("textContent");
+        QTest::newRow("tv style") << QByteArray("/tv.css") << 200 << QByteArray("text/css; charset=utf-8")
+                                  << QByteArray("font-size");
+        QTest::newRow("tv with a slash") << QByteArray("/tv/") << 404 << html << QByteArray("</html>");
         QTest::newRow("script") << QByteArray("/board.js") << 200 << QByteArray("text/javascript; charset=utf-8")
                                 << QByteArray("textContent");
         QTest::newRow("query ignored") << QByteArray("/board.js?v=2") << 200
@@ -209,6 +215,9 @@ private slots:
                                      << QByteArray("Табло: мои заезды") << QByteArray("/participants");
         QTest::newRow("missing") << QByteArray("/results.csv") << "missing.html" << QByteArray() << QByteArray()
                                  << QByteArray();
+        QTest::newRow("tv") << QByteArray("/tv") << "tv.html" << QByteArray() << QByteArray() << QByteArray();
+        QTest::newRow("tv style") << QByteArray("/tv.css") << "tv.css" << QByteArray() << QByteArray() << QByteArray();
+        QTest::newRow("tv script") << QByteArray("/tv.js") << "tv.js" << QByteArray() << QByteArray() << QByteArray();
         QTest::newRow("style") << QByteArray("/board.css") << "board.css" << QByteArray() << QByteArray()
                                << QByteArray();
         QTest::newRow("script") << QByteArray("/board.js") << "board.js" << QByteArray() << QByteArray()
@@ -249,9 +258,10 @@ private slots:
         // in as text; the browser test sees the script-like name on screen.
         for (BoardPage page : {BoardPage::Now, BoardPage::Standings, BoardPage::Participants, BoardPage::Participant})
             QVERIFY(!boardPageHtml(page).contains("alert"));
-        const QByteArray script = boardScript();
-        for (const char* markup : {"innerHTML", "outerHTML", "insertAdjacentHTML", "document.write", "eval("})
-            QVERIFY2(!script.contains(markup), markup);
+        for (const QByteArray& script : {boardScript(), tvCode()}) {
+            for (const char* markup : {"innerHTML", "outerHTML", "insertAdjacentHTML", "document.write", "eval("})
+                QVERIFY2(!script.contains(markup), markup);
+        }
     }
 
     void theJsonFollowsTheMeetingAndKeepsNamesAsData()

@@ -318,6 +318,7 @@ void BoardWindowTest::theBoardGoesOnTheNetworkAndFollowsTheMeeting()
     QVERIFY(where && where->isVisible());
     QVERIFY(child<QLabel>(*where, "boardAddresses")->text().contains(QStringLiteral(":%1/").arg(port)));
     QVERIFY(!child<QLabel>(*where, "boardQrCode")->pixmap().isNull());
+    QVERIFY(child<QLabel>(*where, "boardTvAddress")->text().endsWith(QStringLiteral(":%1/tv").arg(port)));
     // A screen reader reads the address itself, not only that there is one.
     const QString spoken = QAccessible::queryAccessibleInterface(child<QLabel>(*where, "boardAddresses"))
                                ->text(QAccessible::Name);

@@ -161,6 +161,64 @@ try {
     expect(rows.length === 12, 'rows: ' + rows.length);
   });
 
+  // Every element with text of its own, where the screen shows it.
+  const textBoxes = () => page.evaluate(() => [...document.querySelectorAll('body *')]
+    .filter((e) => [...e.childNodes].some((n) => n.nodeType === Node.TEXT_NODE && n.textContent.trim() !== ''))
+    .filter((e) => e.checkVisibility())
+    .map((e) => ({ text: e.textContent, box: e.getBoundingClientRect().toJSON() })));
+  const outside = (boxes, width, height) => boxes.filter(({ box }) =>
+    box.left < 0 || box.top < 0 || box.right > width || box.bottom > height);
+  const tvSizes = [{ width: 1920, height: 1080 }, { width: 1280, height: 720 }];
+
+  await check('the TV page keeps every text inside 1080p and 720p screens; screenshots taken', async () => {
+    const target = process.env.TARVELON_SCREENSHOT_DIR || shots;
+    await mkdir(target, { recursive: true });
+    for (const size of tvSizes) {
+      await page.setViewportSize(size);
+      await page.goto(base + '/tv');
+      await page.waitForSelector('.standings .rows', { timeout: refreshWaitMs });
+      expect((await textOf('section.now h2')) === 'Сейчас едут: заезд 2', 'now: ' + await textOf('section.now h2'));
+      expect((await textOf('section.next h2')) === 'Готовятся: заезды 3 и 4', 'next: ' + await textOf('section.next h2'));
+      expect((await textOf('#heat-of')) === 'Заезд 2 из 12', 'heat of: ' + await textOf('#heat-of'));
+      const boxes = await textBoxes();
+      expect(boxes.some(({ text }) => text === '1 ' + hostile), 'the script-like name is missing');
+      expect(boxes.some(({ text }) => text.startsWith('Положение')), 'no standings heading');
+      const out = outside(boxes, size.width, size.height);
+      expect(out.length === 0, `outside ${size.width}×${size.height}: ` + JSON.stringify(out.slice(0, 3)));
+      await page.screenshot({ path: path.join(target, `board-tv-${size.width}.png`) });
+    }
+  });
+
+  await check('a result stored while the TV page is open takes the top, the heat racing now below it', async () => {
+    await command('result 2 1 2 3 4');
+    await page.waitForFunction(() => document.querySelector('section.last h2')?.textContent === 'Результат заезда 2'
+      && document.querySelector('section.next h2')?.textContent === 'Сейчас едут: заезд 3', null, { timeout: refreshWaitMs });
+    const places = await page.locator('section.last li').count();
+    expect(places === 4, 'places: ' + places);
+    const out = outside(await textBoxes(), 1280, 720);
+    expect(out.length === 0, 'outside 1280×720: ' + JSON.stringify(out.slice(0, 3)));
+  });
+
+  // A screen far shorter than a TV's, so that twelve rows need two pages.
+  await check('on a short screen the TV page turns the standings\' pages, and the result gives way to now', async () => {
+    const size = { width: 1280, height: 200 };
+    await page.setViewportSize(size);
+    const pageTurn = { timeout: 2 * refreshWaitMs };
+    await page.waitForFunction(() => document.querySelector('section.now h2')?.textContent === 'Сейчас едут: заезд 3',
+      null, pageTurn);
+    const first = await page.waitForFunction(
+      () => /^Положение \(1 из [2-9]\)$/.exec(document.querySelector('.standings h2')?.textContent || '')?.[0],
+      null, pageTurn);
+    const pages = (await first.jsonValue()).match(/из (\d)/)[1];
+    const namesShown = () => page.locator('.standings .rows .name:not(.head)').allTextContents();
+    const firstPage = await namesShown();
+    await page.waitForFunction((heading) => document.querySelector('.standings h2')?.textContent === heading,
+      `Положение (2 из ${pages})`, pageTurn);
+    const secondPage = await namesShown();
+    expect(secondPage.length > 0 && !secondPage.some((name) => firstPage.includes(name)),
+      'the pages overlap: ' + firstPage + ' / ' + secondPage);
+  });
+
   await check('phone-sized pages fit their width; screenshot taken', async () => {
     await page.setViewportSize({ width: 360, height: 740 });
     for (const address of ['/standings', '/participant/1', '/']) {
