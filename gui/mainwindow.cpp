@@ -12,6 +12,7 @@
 #include "engine/planning/report.h"
 #include "engine/planning/score.h"
 #include "gui/aboutwindow.h"
+#include "gui/carscommands.h"
 #include "gui/progresswindow.h"
 #include "gui/errordisplay.h"
 #include "gui/filecommands.h"
@@ -157,6 +158,7 @@ MainWindow::MainWindow(CommandContext& context, QWidget* parent)
     new RaceDayCommands(context_, *menu_, raceDayWindow);
     new ResultsCommands(context_, *menu_, *files_);
     new SeasonCommands(context_, *menu_);
+    new CarsCommands(context_, *menu_);
     board_ = new BoardCommands(context_, *menu_);
     auto* heatCalls = new HeatCaller(*menu_->findChild<QMenu*>(QStringLiteral("boardMenu")),
                                      {[&context = context_] { return context.settings(); },

@@ -62,6 +62,19 @@ std::string carVerdictText(const CarPerformance& performance);
 // One decimal after a comma: "0,8", "-1,2".
 std::string placesText(double places);
 
+// The cells of the cars' text, for a window that lays them out itself.
+struct CarPerformanceTables {
+    std::vector<std::string> heading; // what the effect and its interval mean
+    // A row per car, the column names first: number, drives, average place,
+    // effect and its interval ("—" and empty where nothing is known).
+    std::vector<std::vector<std::string>> cars;
+    std::string verdict; // "Вывод: …."
+    std::string adjustedCaption; // empty when nobody has an adjusted place
+    // By adjusted place, the column names first; empty with the caption.
+    std::vector<std::vector<std::string>> adjusted;
+};
+CarPerformanceTables carPerformanceTables(const CarPerformance& performance, const std::vector<std::string>& names);
+
 // The cars as text for the screen and a text file, one line each, no line
 // ends: a column-aligned row per car (number, drives, average place, effect
 // and its interval), the verdict, then the participants' places with the

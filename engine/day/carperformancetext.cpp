@@ -77,40 +77,52 @@ std::string carVerdictText(const CarPerformance& performance)
     return text.empty() ? "данных мало: различий не видно" : text;
 }
 
-std::vector<std::string> carPerformanceText(const CarPerformance& performance, const std::vector<std::string>& names)
+CarPerformanceTables carPerformanceTables(const CarPerformance& performance, const std::vector<std::string>& names)
 {
-    std::vector<std::string> lines = {
-        "Машины: влияние на место с поправкой на силу гонщиков.",
-        "Влияние — на сколько мест машина хуже (+) или лучше (-) обычных машин; интервал",
-        "верен для всех машин вместе с вероятностью 95 %.",
-        ""};
-    std::vector<std::vector<std::string>> rows = {{"Машина", "Заездов", "Среднее место", "Влияние", "Интервал"}};
+    CarPerformanceTables tables;
+    tables.heading = {"Машины: влияние на место с поправкой на силу гонщиков.",
+                      "Влияние — на сколько мест машина хуже (+) или лучше (-) обычных машин; интервал",
+                      "верен для всех машин вместе с вероятностью 95 %."};
+    tables.cars = {{"Машина", "Заездов", "Среднее место", "Влияние", "Интервал"}};
     for (const CarEffect& car : performance.cars) {
         if (car.drives == 0 || !performance.fitted) {
-            rows.push_back({std::to_string(car.car), std::to_string(car.drives),
-                            car.drives == 0 ? "—" : decimalText(car.averagePlace, 1, ','), "—", ""});
+            tables.cars.push_back({std::to_string(car.car), std::to_string(car.drives),
+                                   car.drives == 0 ? "—" : decimalText(car.averagePlace, 1, ','), "—", ""});
             continue;
         }
-        rows.push_back({std::to_string(car.car), std::to_string(car.drives), decimalText(car.averagePlace, 1, ','),
-                        decimalText(car.effect, 1, ',', true),
-                        "от " + decimalText(car.low, 1, ',', true) + " до " + decimalText(car.high, 1, ',', true)});
+        tables.cars.push_back({std::to_string(car.car), std::to_string(car.drives),
+                               decimalText(car.averagePlace, 1, ','), decimalText(car.effect, 1, ',', true),
+                               "от " + decimalText(car.low, 1, ',', true) + " до "
+                                   + decimalText(car.high, 1, ',', true)});
     }
-    for (const std::string& line : aligned(rows))
-        lines.push_back(line);
-    lines.emplace_back();
-    lines.push_back("Вывод: " + carVerdictText(performance) + ".");
+    tables.verdict = "Вывод: " + carVerdictText(performance) + ".";
     if (performance.adjusted.empty())
-        return lines;
-    lines.emplace_back();
-    lines.emplace_back("С поправкой на машины (для сведения, итоги встречи не меняются):");
-    std::vector<std::vector<std::string>> standing = {{"Место", "№", "Имя", "Заездов", "Среднее место", "С поправкой"}};
+        return tables;
+    tables.adjustedCaption = "С поправкой на машины (для сведения, итоги встречи не меняются):";
+    tables.adjusted = {{"Место", "№", "Имя", "Заездов", "Среднее место", "С поправкой"}};
     for (const AdjustedStanding& row : performance.adjusted) {
         const auto i = static_cast<std::size_t>(row.participant - 1);
-        standing.push_back({std::to_string(row.place), std::to_string(row.participant),
-                            i < names.size() ? names[i] : std::string(), std::to_string(row.drives),
-                            decimalText(row.averagePlace, 2, ','), decimalText(row.adjustedPlace, 2, ',')});
+        tables.adjusted.push_back({std::to_string(row.place), std::to_string(row.participant),
+                                   i < names.size() ? names[i] : std::string(), std::to_string(row.drives),
+                                   decimalText(row.averagePlace, 2, ','), decimalText(row.adjustedPlace, 2, ',')});
     }
-    for (const std::string& line : aligned(standing))
+    return tables;
+}
+
+std::vector<std::string> carPerformanceText(const CarPerformance& performance, const std::vector<std::string>& names)
+{
+    const CarPerformanceTables tables = carPerformanceTables(performance, names);
+    std::vector<std::string> lines = tables.heading;
+    lines.emplace_back();
+    for (const std::string& line : aligned(tables.cars))
+        lines.push_back(line);
+    lines.emplace_back();
+    lines.push_back(tables.verdict);
+    if (tables.adjusted.empty())
+        return lines;
+    lines.emplace_back();
+    lines.push_back(tables.adjustedCaption);
+    for (const std::string& line : aligned(tables.adjusted))
         lines.push_back(line);
     return lines;
 }

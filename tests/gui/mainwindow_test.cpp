@@ -219,7 +219,8 @@ void MainWindowTest::controlsTextsAndLook()
                               child<QAction>(*form_, "participants"), child<QAction>(*form_, "exportCsv"),
                               child<QAction>(*form_, "startChart"), child<QAction>(*form_, "results"),
                               child<QAction>(*form_, "scoringRules"), child<QAction>(*form_, "standingsSheet"),
-                              child<QAction>(*form_, "season"), child<QMenu>(*form_, "boardMenu")->menuAction(), ui_.N2,
+                              child<QAction>(*form_, "season"), child<QAction>(*form_, "cars"),
+                              child<QMenu>(*form_, "boardMenu")->menuAction(), ui_.N2,
                               ui_.N3}));
     QCOMPARE(withoutMnemonic(N20->text()), QString::fromUtf8("Открыть..."));
     QCOMPARE(withoutMnemonic(N21->text()), QString::fromUtf8("Изменить состав..."));
