@@ -4,7 +4,9 @@
 #include "gui/carswindow.h"
 #include "gui/commandcontext.h"
 #include "gui/errordisplay.h"
+#include "gui/manualkeys.h"
 #include "gui/meetingdocument.h"
+#include "gui/usermanual.h"
 
 #include <QAction>
 #include <QMenu>
@@ -53,8 +55,10 @@ void CarsCommands::open()
 {
     if (!available())
         return;
-    if (!window_)
+    if (!window_) {
         window_ = new CarsWindow(context_.window());
+        context_.services().manual->bind(*window_, manualSection::Cars);
+    }
     refresh();
     window_->show();
     window_->raise();

@@ -19,7 +19,8 @@ inline constexpr const char* Grid = "grid";
 inline constexpr const char* Results = "results";
 inline constexpr const char* Board = "board";
 inline constexpr const char* BoardNetwork = "board-network";
-inline constexpr std::array All{Grid, Results, Board, BoardNetwork};
+inline constexpr const char* Cars = "cars";
+inline constexpr std::array All{Grid, Results, Board, BoardNetwork, Cars};
 } // namespace manualSection
 
 // The manual at `manualPath` opened at `section`.
