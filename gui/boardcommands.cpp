@@ -374,6 +374,7 @@ void BoardCommands::addAddresses(QDialog& dialog, QVBoxLayout& layout)
     verdict->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     layout.addWidget(checkButton, 0, Qt::AlignLeft);
     layout.addWidget(verdict);
+    dialog.setMinimumWidth(dialog.fontMetrics().horizontalAdvance(QString(50, u'м')));
     auto* check = new AddressCheck(&dialog);
     connect(checkButton, &QPushButton::clicked, check, [check, checkButton, verdict, urls] {
         checkButton->setEnabled(false);
@@ -395,6 +396,10 @@ void BoardCommands::addAddresses(QDialog& dialog, QVBoxLayout& layout)
                 verdict->setText(said.join(u'\n'));
                 verdict->setAccessibleName(verdict->text());
                 checkButton->setEnabled(true);
+                // The advice is long: the window grows to show it whole (a top-level
+                // layout does not ask a wrapped label its height for the width it has).
+                verdict->setMinimumHeight(verdict->heightForWidth(verdict->width()));
+                verdict->window()->adjustSize();
             });
 }
 
