@@ -1,6 +1,7 @@
 #include "gui/boardcommands.h"
 
 #include "base/uierror.h"
+#include "board/addresscheck.h"
 #include "board/boardserver.h"
 #include "board/qrcode.h"
 #include "engine/day/boardview.h"
@@ -11,6 +12,7 @@
 #include "gui/meetingdocument.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFormLayout>
@@ -48,6 +50,24 @@ QPixmap qrPixmap(const QString& text, int moduleSize)
         }
     }
     return pixmap;
+}
+
+QString addressLine(const QString& url, const NetworkAddress& address)
+{
+    return QStringLiteral("%1 (%2)").arg(url, address.interfaceName);
+}
+
+// What to tell when phones cannot reach the board.
+QString unreachableAdvice(quint16 port)
+{
+    return QStringLiteral("Телефоны не откроют табло: оно отвечает только на этом компьютере.\n"
+                          "Обычные причины: гостевая сеть Wi-Fi, в которой устройства не видят друг друга; "
+                          "брандмауэр на этом компьютере закрыл порт %1; компьютер не подключён к сети.\n"
+                          "Что сделать: включите на этом компьютере точку доступа и подключите телефоны к ней; "
+                          "или подключите компьютер и телефоны к роутеру клуба (не к гостевой сети); "
+                          "разрешите порт %1 в брандмауэре; если адрес компьютера известен, "
+                          "наберите его на телефоне вручную.")
+        .arg(port);
 }
 
 // Whether the heats up to `cursor` are still those the cursor was set on: a
@@ -246,37 +266,8 @@ void BoardCommands::showAddress()
                              dialog);
     intro->setWordWrap(true);
     layout->addWidget(intro);
-    if (on) {
-        const QStringList addresses = server_->addresses();
-        auto* links = new QLabel(dialog);
-        links->setObjectName(QStringLiteral("boardAddresses"));
-        links->setTextFormat(Qt::PlainText);
-        links->setText(addresses.join(u'\n'));
-        links->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-        // A fixed name would hide the address itself from screen readers: the name carries it.
-        links->setAccessibleName(QStringLiteral("Адрес табло: ") + addresses.join(QStringLiteral(", ")));
-        QFont big = links->font();
-        big.setPointSizeF(big.pointSizeF() * 1.6);
-        big.setBold(true);
-        links->setFont(big);
-        layout->addWidget(links);
-        auto* qr = new QLabel(dialog);
-        qr->setObjectName(QStringLiteral("boardQrCode"));
-        qr->setPixmap(qrPixmap(addresses.value(0), 6));
-        qr->setAccessibleName(QStringLiteral("QR-код адреса табло"));
-        qr->setAccessibleDescription(addresses.value(0));
-        layout->addWidget(qr, 0, Qt::AlignHCenter);
-        // The TV board's own page, for a TV's browser in full screen.
-        auto* tv = new QLabel(QStringLiteral("На телевизоре откройте в браузере на весь экран: ") +
-                                  addresses.value(0) + QStringLiteral("tv"),
-                              dialog);
-        tv->setObjectName(QStringLiteral("boardTvAddress"));
-        tv->setTextFormat(Qt::PlainText);
-        tv->setWordWrap(true);
-        tv->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-        tv->setAccessibleName(tv->text());
-        layout->addWidget(tv);
-    }
+    if (on)
+        addAddresses(*dialog, *layout);
     auto* port = new QSpinBox(dialog);
     port->setObjectName(QStringLiteral("boardPort"));
     port->setRange(1, 65535);
@@ -299,6 +290,117 @@ void BoardCommands::showAddress()
     connect(apply, &QPushButton::clicked, this,
             [this, port] { guarded([this, port] { changePort(static_cast<quint16>(port->value())); }); });
     dialog->show();
+}
+
+void BoardCommands::addAddresses(QDialog& dialog, QVBoxLayout& layout)
+{
+    std::vector<NetworkAddress> found = likeliestFirst(services_.addresses());
+    if (found.empty())
+        found.push_back({QStringLiteral("127.0.0.1"), QStringLiteral("lo"), InterfaceKind::Loopback});
+    const quint16 port = server_->port();
+    std::vector<QUrl> urls;
+    QStringList lines;
+    for (const NetworkAddress& address : found) {
+        QUrl url;
+        url.setScheme(QStringLiteral("http"));
+        url.setHost(address.ip);
+        url.setPort(port);
+        url.setPath(QStringLiteral("/"));
+        urls.push_back(url);
+        lines.append(addressLine(url.toString(), address));
+    }
+
+    auto* links = new QLabel(&dialog);
+    links->setObjectName(QStringLiteral("boardAddresses"));
+    links->setTextFormat(Qt::PlainText);
+    links->setText(lines.join(u'\n'));
+    links->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    // A fixed name would hide the address itself from screen readers: the name carries it.
+    links->setAccessibleName(QStringLiteral("Адрес табло: ") + lines.join(QStringLiteral(", ")));
+    QFont big = links->font();
+    big.setPointSizeF(big.pointSizeF() * 1.4);
+    big.setBold(true);
+    links->setFont(big);
+    layout.addWidget(links);
+
+    // One QR code at a time, for the address chosen: the likeliest at first.
+    auto* choice = new QComboBox(&dialog);
+    choice->setObjectName(QStringLiteral("boardQrChoice"));
+    choice->addItems(lines);
+    choice->setAccessibleName(QStringLiteral("Адрес в QR-коде"));
+    auto* choiceLabel = new QLabel(QStringLiteral("&QR-код для адреса:"), &dialog);
+    choiceLabel->setBuddy(choice);
+    auto* choiceRow = new QHBoxLayout;
+    choiceRow->addWidget(choiceLabel);
+    choiceRow->addWidget(choice, 1);
+    layout.addLayout(choiceRow);
+    auto* qr = new QLabel(&dialog);
+    qr->setObjectName(QStringLiteral("boardQrCode"));
+    qr->setAccessibleName(QStringLiteral("QR-код адреса табло"));
+    layout.addWidget(qr, 0, Qt::AlignHCenter);
+    auto* holds = new QLabel(&dialog);
+    holds->setObjectName(QStringLiteral("boardQrHolds"));
+    holds->setTextFormat(Qt::PlainText);
+    holds->setAlignment(Qt::AlignHCenter);
+    holds->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    layout.addWidget(holds);
+    // The TV board's own page, for a TV's browser in full screen.
+    auto* tv = new QLabel(&dialog);
+    tv->setObjectName(QStringLiteral("boardTvAddress"));
+    tv->setTextFormat(Qt::PlainText);
+    tv->setWordWrap(true);
+    tv->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    layout.addWidget(tv);
+    const auto showChosen = [urls, qr, holds, tv](int index) {
+        const QString url = urls.at(static_cast<std::size_t>(std::max(index, 0))).toString();
+        qr->setPixmap(qrPixmap(url, 6));
+        qr->setAccessibleDescription(url);
+        holds->setText(QStringLiteral("В QR-коде: ") + url);
+        holds->setAccessibleName(holds->text());
+        tv->setText(QStringLiteral("На телевизоре откройте в браузере на весь экран: ") + url + QStringLiteral("tv"));
+        tv->setAccessibleName(tv->text());
+    };
+    showChosen(0);
+    connect(choice, &QComboBox::currentIndexChanged, qr, showChosen);
+
+    // Whether a phone could reach each address, asked through the address itself.
+    auto* checkButton = new QPushButton(QStringLiteral("Про&верить"), &dialog);
+    checkButton->setObjectName(QStringLiteral("checkBoardAddresses"));
+    checkButton->setAccessibleName(QStringLiteral("Проверить адреса"));
+    auto* verdict = new QLabel(&dialog);
+    verdict->setObjectName(QStringLiteral("boardCheckResult"));
+    verdict->setTextFormat(Qt::PlainText);
+    verdict->setWordWrap(true);
+    verdict->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    layout.addWidget(checkButton, 0, Qt::AlignLeft);
+    layout.addWidget(verdict);
+    dialog.setMinimumWidth(dialog.fontMetrics().horizontalAdvance(QString(50, u'м')));
+    auto* check = new AddressCheck(&dialog);
+    connect(checkButton, &QPushButton::clicked, check, [check, checkButton, verdict, urls] {
+        checkButton->setEnabled(false);
+        verdict->setText(QStringLiteral("Проверяю…"));
+        verdict->setAccessibleName(verdict->text());
+        check->start(urls);
+    });
+    connect(check, &AddressCheck::finished, verdict,
+            [found, lines, port, checkButton, verdict](const std::vector<bool>& answered) {
+                QStringList said;
+                bool phonesReach = false;
+                for (std::size_t i = 0; i < answered.size(); ++i) {
+                    said.append(lines.at(static_cast<qsizetype>(i)) +
+                                (answered[i] ? QStringLiteral(" — отвечает") : QStringLiteral(" — не отвечает")));
+                    phonesReach = phonesReach || (answered[i] && found[i].kind != InterfaceKind::Loopback);
+                }
+                if (!phonesReach)
+                    said.append(unreachableAdvice(port));
+                verdict->setText(said.join(u'\n'));
+                verdict->setAccessibleName(verdict->text());
+                checkButton->setEnabled(true);
+                // The advice is long: the window grows to show it whole (a top-level
+                // layout does not ask a wrapped label its height for the width it has).
+                verdict->setMinimumHeight(verdict->heightForWidth(verdict->width()));
+                verdict->window()->adjustSize();
+            });
 }
 
 } // namespace tarvelon

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "board/networkaddresses.h"
 #include "engine/day/meeting.h"
 
 #include <QObject>
@@ -11,6 +12,7 @@
 class QAction;
 class QDialog;
 class QMenu;
+class QVBoxLayout;
 class QWidget;
 
 namespace tarvelon {
@@ -27,6 +29,8 @@ struct BoardServices {
     bool anyFreePort = false;
     // F1 in the board's windows.
     ManualKeys* manual = nullptr;
+    // The addresses offered to phones: tests give their own instead of the machine's.
+    std::function<std::vector<NetworkAddress>()> addresses = machineAddresses;
 };
 
 // "Табло": the TV window, "Следующий заезд" for meetings that enter results
@@ -57,6 +61,8 @@ private:
     void moveNow(int by);
     void setOnNetwork(bool on);
     void showAddress();
+    // Every address the board answers on, a QR code for the chosen one, and the check.
+    void addAddresses(QDialog& dialog, QVBoxLayout& layout);
     quint16 port() const;
     void setPort(quint16 port);
     void startServer();

@@ -11,6 +11,7 @@
 
 #include <QAccessible>
 #include <QAction>
+#include <QComboBox>
 #include <QDialog>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -104,6 +105,7 @@ private slots:
     void aStoredResultReachesTheTitleTheBoardsAndTheFileThroughTheDocument();
     void theBoardGoesOnTheNetworkAndFollowsTheMeeting();
     void aTakenPortLeavesTheBoardOffUntilAnotherIsChosen();
+    void theNetworkWindowOffersEveryAddressAndChecksThem();
     void screenReadersReadEveryTextOfTheBoard();
     void ordinaryNamesStandWholeInTheStandings_data();
     void ordinaryNamesStandWholeInTheStandings();
@@ -460,6 +462,65 @@ void BoardWindowTest::aTakenPortLeavesTheBoardOffUntilAnotherIsChosen()
     QCOMPARE(f.form->board().server().port(), free);
     QVERIFY(network->isChecked());
     QCOMPARE(QSettings(f.path("settings.ini"), QSettings::IniFormat).value("board/port").toInt(), int(free));
+}
+
+// The addresses come from the test, never the machine, and all are loopback:
+// the board listens on IPv4 only, so ::1 stands for an address phones cannot reach.
+void BoardWindowTest::theNetworkWindowOffersEveryAddressAndChecksThem()
+{
+    struct Case {
+        const char* name;
+        std::vector<NetworkAddress> given;
+        QStringList verdicts; // "URL (interface) — ..." in the window's order
+        bool advised;
+    };
+    const std::vector<Case> cases{
+        {"only this computer answers",
+         {{"127.0.0.1", "lo", InterfaceKind::Loopback}, {"::1", "wlan0", InterfaceKind::Wireless}},
+         {"http://[::1]:%1/ (wlan0) — не отвечает", "http://127.0.0.1:%1/ (lo) — отвечает"},
+         true},
+        {"a phone's address answers", {{"127.0.0.1", "wlan0", InterfaceKind::Wireless}},
+         {"http://127.0.0.1:%1/ (wlan0) — отвечает"}, false},
+    };
+    for (const Case& c : cases) {
+        FormFixture f([&c](CommandServices& services) {
+            services.board.anyFreePort = true;
+            services.board.addresses = [&c] { return c.given; };
+        });
+        QVERIFY(f.run(8, 4));
+        QVERIFY(trigger(child<QAction>(*f.form, "boardOnNetwork")));
+        const QString port = QString::number(f.form->board().server().port());
+        QDialog* where = f.form->board().addressDialog();
+        QVERIFY(where && where->isVisible());
+        QStringList urls;
+        for (const QString& verdict : c.verdicts)
+            urls.append(verdict.arg(port).section(u' ', 0, 0));
+
+        // Every address is listed and offered for the QR code, the likeliest shown first.
+        auto* choice = child<QComboBox>(*where, "boardQrChoice");
+        QCOMPARE(choice->count(), int(urls.size()));
+        for (const QString& url : urls)
+            QVERIFY2(child<QLabel>(*where, "boardAddresses")->text().contains(url), c.name);
+        auto* qr = child<QLabel>(*where, "boardQrCode");
+        auto* holds = child<QLabel>(*where, "boardQrHolds");
+        for (int i = int(urls.size()) - 1; i >= 0; --i) {
+            choice->setCurrentIndex(i);
+            QCOMPARE(holds->text(), QString::fromUtf8("В QR-коде: ") + urls[i]);
+            QCOMPARE(QAccessible::queryAccessibleInterface(qr)->text(QAccessible::Description), urls[i]);
+            QCOMPARE(child<QLabel>(*where, "boardTvAddress")->text().section(u' ', -1), urls[i] + "tv");
+        }
+
+        auto* check = child<QPushButton>(*where, "checkBoardAddresses");
+        auto* verdict = child<QLabel>(*where, "boardCheckResult");
+        QTest::mouseClick(check, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(check->isEnabled(), 20000);
+        const QStringList said = verdict->text().split(u'\n');
+        for (int i = 0; i < c.verdicts.size(); ++i)
+            QCOMPARE(said.value(i), c.verdicts[i].arg(port));
+        QCOMPARE(verdict->text().contains(QString::fromUtf8("гостевая сеть")), c.advised);
+        QCOMPARE(verdict->text().contains(QString::fromUtf8("точку доступа")), c.advised);
+        QCOMPARE(QAccessible::queryAccessibleInterface(verdict)->text(QAccessible::Name), verdict->text());
+    }
 }
 
 // Every text the board paints is a child a screen reader can read, in full
