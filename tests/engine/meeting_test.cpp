@@ -3,7 +3,7 @@
 #include "engine/planning/order.h"
 #include "engine/planning/planner.h"
 #include "engine/planning/search.h"
-#include "tests/engine/seeded_engine.h"
+#include "tests/engine/seeded_meeting.h"
 
 #include <gtest/gtest.h>
 
