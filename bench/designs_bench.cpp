@@ -1,5 +1,6 @@
 #include "engine/improve/designs.h"
 #include "engine/planning/improve.h"
+#include "engine/planning/planner.h"
 #include "engine/planning/search.h"
 
 #include <benchmark/benchmark.h>
@@ -40,14 +41,13 @@ void BM_EveryDesign(benchmark::State& state)
                 std::vector<double> times;
                 int reached = 0;
                 for (std::uint64_t seed = 1; seed <= Seeds; ++seed) {
-                    GridEngine engine;
-                    engine.useFixedSeed(seed);
+                    MeetingPlanner planner;
+                    planner.useFixedSeed(seed);
                     NullProgress sink;
                     const GridParams params = makeParams(peoples, cars, heats, 50);
                     SearchOptions search;
                     search.threads = 2;
-                    engine.findBestGrid(params, sink, nullptr, search);
-                    auto grid = std::make_unique<HeatTable>(engine.grid());
+                    auto grid = tableOf(planner.findBestGrid(params, sink, nullptr, search).meeting);
                     ImproveOptions options;
                     options.seconds = 2.0;
                     options.seed = seed;
@@ -58,14 +58,13 @@ void BM_EveryDesign(benchmark::State& state)
                     seconds += result.seconds;
                 }
                 // With rest, seed 1: the heats also in an order without back-to-back drives where one is found.
-                GridEngine engine;
-                engine.useFixedSeed(1);
+                MeetingPlanner planner;
+                planner.useFixedSeed(1);
                 NullProgress sink;
                 SearchOptions search;
                 search.threads = 2;
                 const GridParams params = makeParams(peoples, cars, heats, 50);
-                engine.findBestGrid(params, sink, nullptr, search);
-                auto grid = std::make_unique<HeatTable>(engine.grid());
+                auto grid = tableOf(planner.findBestGrid(params, sink, nullptr, search).meeting);
                 ImproveOptions options;
                 options.seconds = 2.0;
                 options.seed = 1;

@@ -1,4 +1,5 @@
 #include "engine/planning/score.h"
+#include "engine/planning/planner.h"
 #include "engine/planning/search.h"
 #include "engine/search/fastscore.h"
 #include "engine/search/fill.h"
@@ -33,11 +34,11 @@ void BM_FindBestGrid(benchmark::State& state, SearchOptions options, double trie
 {
     GridParams params = paramsOf(state);
     params.tries = tries;
-    GridEngine engine;
-    engine.useFixedSeed(1);
+    MeetingPlanner planner;
+    planner.useFixedSeed(1);
     NullProgress sink;
     for (auto _ : state)
-        benchmark::DoNotOptimize(engine.findBestGrid(params, sink, nullptr, options));
+        benchmark::DoNotOptimize(planner.findBestGrid(params, sink, nullptr, options).result);
     state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(tries));
 }
 // Wall-clock time, with the CPU time of all threads beside it: the fast

@@ -1,4 +1,5 @@
 #include "engine/planning/improve.h"
+#include "engine/planning/planner.h"
 #include "engine/planning/search.h"
 #include "engine/search/fill.h"
 
@@ -94,14 +95,13 @@ bool casesAsked(int argc, char** argv, const char* name)
 // random grids from seed 1, then S seconds of improvement on two threads.
 ImproveResult improveBestOfFifty(std::int32_t peoples, std::int32_t cars, std::int32_t heats, double seconds)
 {
-    GridEngine engine;
-    engine.useFixedSeed(1);
+    MeetingPlanner planner;
+    planner.useFixedSeed(1);
     NullProgress sink;
     const GridParams params = makeParams(peoples, cars, heats, 50);
     SearchOptions search;
     search.threads = 2;
-    engine.findBestGrid(params, sink, nullptr, search);
-    auto grid = std::make_unique<HeatTable>(engine.grid());
+    auto grid = tableOf(planner.findBestGrid(params, sink, nullptr, search).meeting);
     ImproveOptions options;
     options.seconds = seconds;
     options.seed = 1;
@@ -154,22 +154,22 @@ void BM_ImproveMeetingsTable(benchmark::State& state)
 }
 
 // What the command line does with `N M K 50 --improve S [--rest]`, through
-// the engine, which orders the heats afterwards: the best of 50 random grids
+// the planner, which orders the heats afterwards: the best of 50 random grids
 // from seed 1, then S seconds of improvement on two threads.
-ImproveResult improveThroughEngine(std::int32_t peoples, std::int32_t cars, std::int32_t heats, double seconds,
+ImproveResult improveThroughPlanner(std::int32_t peoples, std::int32_t cars, std::int32_t heats, double seconds,
                                    bool rest)
 {
-    GridEngine engine;
-    engine.useFixedSeed(1);
+    MeetingPlanner planner;
+    planner.useFixedSeed(1);
     NullProgress sink;
     SearchOptions search;
     search.threads = 2;
-    engine.findBestGrid(makeParams(peoples, cars, heats, 50), sink, nullptr, search);
+    const Meeting searched = planner.findBestGrid(makeParams(peoples, cars, heats, 50), sink, nullptr, search).meeting;
     ImproveOptions options;
     options.seconds = seconds;
     options.threads = 2;
     options.rest = rest;
-    return engine.improve(options);
+    return planner.improve(searched, options).result;
 }
 
 // Two seconds on two threads with rest and without, per meeting of the
@@ -182,8 +182,8 @@ void BM_ImproveRestTargets(benchmark::State& state)
     const auto m = static_cast<std::int32_t>(state.range(1));
     const auto k = static_cast<std::int32_t>(state.range(2));
     for (auto _ : state) {
-        rested = improveThroughEngine(n, m, k, 2.0, true);
-        plain = improveThroughEngine(n, m, k, 2.0, false);
+        rested = improveThroughPlanner(n, m, k, 2.0, true);
+        plain = improveThroughPlanner(n, m, k, 2.0, false);
         state.SetIterationTime(rested.seconds + plain.seconds);
     }
     state.counters["rest_score"] = static_cast<double>(rested.bestScore);
@@ -210,8 +210,8 @@ void BM_ImproveRestTable(benchmark::State& state)
         restDistance = plainDistance = largestLoss = restless = 0;
         for (std::int32_t peoples = 6; peoples <= 60; ++peoples) {
             for (std::int32_t cars = 3; cars <= std::min(8, peoples); ++cars) {
-                const ImproveResult rested = improveThroughEngine(peoples, cars, peoples, 2.0, true);
-                const ImproveResult plain = improveThroughEngine(peoples, cars, peoples, 2.0, false);
+                const ImproveResult rested = improveThroughPlanner(peoples, cars, peoples, 2.0, true);
+                const ImproveResult plain = improveThroughPlanner(peoples, cars, peoples, 2.0, false);
                 std::fprintf(stderr, "%d %d %d  %lld %lld  %lld %lld%s\n", peoples, cars, peoples,
                              static_cast<long long>(rested.bestScore), static_cast<long long>(plain.bestScore),
                              static_cast<long long>(rested.backToBack), static_cast<long long>(plain.backToBack),
@@ -232,7 +232,7 @@ void BM_ImproveRestTable(benchmark::State& state)
 }
 
 // How evenly pairs meet with rest and without, per meeting of the table
-// (N 6..60, M 3..8, K = N), through the engine as the command line does it,
+// (N 6..60, M 3..8, K = N), through the planner as the command line does it,
 // with range(0) milliseconds of seeded work on two threads. One line per
 // meeting on the standard error: N M K, then with rest and without: distance
 // to the bound, fewest-most meetings of a pair, pairs of twins (the same
@@ -252,8 +252,8 @@ void BM_ImproveRestEvenness(benchmark::State& state)
         twinsRest = twinsPlain = lessEven = restDistance = plainDistance = 0;
         for (std::int32_t peoples = 6; peoples <= 60; ++peoples) {
             for (std::int32_t cars = 3; cars <= std::min(8, peoples); ++cars) {
-                const ImproveResult rested = improveThroughEngine(peoples, cars, peoples, seconds, true);
-                const ImproveResult plain = improveThroughEngine(peoples, cars, peoples, seconds, false);
+                const ImproveResult rested = improveThroughPlanner(peoples, cars, peoples, seconds, true);
+                const ImproveResult plain = improveThroughPlanner(peoples, cars, peoples, seconds, false);
                 std::fprintf(stderr, "%d %d %d  rest %lld %d-%d %lld %lld  without %lld %d-%d %lld %lld%s\n", peoples,
                              cars, peoples, static_cast<long long>(rested.bestScore - rested.lowerBound),
                              static_cast<int>(rested.fewestMeetings), static_cast<int>(rested.mostMeetings),
@@ -293,14 +293,13 @@ void BM_ImproveDesigns(benchmark::State& state)
         times.clear();
         reached = 0;
         for (std::uint64_t seed = 1; seed <= 5; ++seed) {
-            GridEngine engine;
-            engine.useFixedSeed(seed);
+            MeetingPlanner planner;
+            planner.useFixedSeed(seed);
             NullProgress sink;
             const GridParams params = makeParams(n, m, k, 50);
             SearchOptions search;
             search.threads = 2;
-            engine.findBestGrid(params, sink, nullptr, search);
-            auto grid = std::make_unique<HeatTable>(engine.grid());
+            auto grid = tableOf(planner.findBestGrid(params, sink, nullptr, search).meeting);
             ImproveOptions options;
             options.seconds = 2.0;
             options.seed = seed;

@@ -1,3 +1,4 @@
+#include "engine/planning/planner.h"
 #include "engine/planning/search.h"
 
 #include <benchmark/benchmark.h>
@@ -24,7 +25,7 @@ void BM_OneGrid(benchmark::State& state)
     const GridParams params = makeParams(static_cast<std::int32_t>(state.range(0)),
                                          static_cast<std::int32_t>(state.range(1)),
                                          static_cast<std::int32_t>(state.range(2)), 1);
-    GridEngine engine;
+    MeetingPlanner planner;
     NullProgress sink;
     SearchOptions options;
     options.threads = 1;
@@ -32,9 +33,9 @@ void BM_OneGrid(benchmark::State& state)
     double slowest = 0;
     double built = 0;
     for (auto _ : state) {
-        engine.useFixedSeed(++seed);
+        planner.useFixedSeed(++seed);
         const std::clock_t start = std::clock();
-        const SearchResult result = engine.findBestGrid(params, sink, nullptr, options);
+        const SearchResult result = planner.findBestGrid(params, sink, nullptr, options).result;
         const double seconds = static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
         state.SetIterationTime(seconds);
         slowest = std::max(slowest, seconds);

@@ -1,4 +1,5 @@
 #include "engine/planning/improve.h"
+#include "engine/planning/planner.h"
 #include "engine/planning/random.h"
 #include "engine/planning/replan.h"
 #include "engine/planning/search.h"
@@ -21,16 +22,16 @@ using namespace tarvelon;
 // a second gets), then changed on the day after `done` heats.
 void replanAfterChange(benchmark::State& state, int peoples, int cars, int heats, const LineupChange& change)
 {
-    GridEngine engine;
-    engine.useFixedSeed(1);
+    MeetingPlanner planner;
+    planner.useFixedSeed(1);
     NullProgress progress;
     SearchOptions search;
     search.threads = 1;
-    engine.findBestGrid(makeParams(peoples, cars, heats, 10), progress, nullptr, search);
+    const GridParams params = makeParams(peoples, cars, heats, 10);
+    const Meeting searched = planner.findBestGrid(params, progress, nullptr, search).meeting;
     ImproveOptions improve;
     improve.seconds = 1;
-    engine.improve(improve);
-    const GridParams params = *engine.lastRun();
+    const auto improved = tableOf(planner.improve(searched, improve).meeting);
     auto grid = std::make_unique<HeatTable>();
 
     ReplanOptions options;
@@ -40,7 +41,7 @@ void replanAfterChange(benchmark::State& state, int peoples, int cars, int heats
     double bounds = 0;
     double slowest = 0;
     for (auto _ : state) {
-        grid->copyFrom(engine.bestGrid(), heats, cars);
+        grid->copyFrom(*improved, heats, cars);
         options.seed = ++seed;
         const ReplanResult result = replanGrid(params, *grid, change, options);
         if (result.failure) {
@@ -113,15 +114,14 @@ void BM_ReplanChoicesLargest(benchmark::State& state)
 BENCHMARK(BM_ReplanChoicesLargest)->Unit(benchmark::kMillisecond);
 
 // A grid as `tarvelon-cli N M K 10 --seed 1` makes it: ten random grids, the best kept.
-std::unique_ptr<GridEngine> searchedGrid(int peoples, int cars, int heats)
+std::unique_ptr<HeatTable> searchedGrid(const GridParams& params)
 {
-    auto engine = std::make_unique<GridEngine>();
-    engine->useFixedSeed(1);
+    MeetingPlanner planner;
+    planner.useFixedSeed(1);
     NullProgress progress;
     SearchOptions search;
     search.threads = 1;
-    engine->findBestGrid(makeParams(peoples, cars, heats, 10), progress, nullptr, search);
-    return engine;
+    return tableOf(planner.findBestGrid(params, progress, nullptr, search).meeting);
 }
 
 // The fair car share after a re-plan with nobody leaving or joining, whose
@@ -130,8 +130,8 @@ std::unique_ptr<GridEngine> searchedGrid(int peoples, int cars, int heats)
 // a fixed seed and 5 million exchanges (a second of --improve).
 void replanFairness(benchmark::State& state, int peoples, int cars, int heats, int done)
 {
-    const auto engine = searchedGrid(peoples, cars, heats);
-    const GridParams params = *engine->lastRun();
+    const GridParams params = makeParams(peoples, cars, heats, 10);
+    const auto searched = searchedGrid(params);
     auto grid = std::make_unique<HeatTable>();
     ReplanOptions options;
     options.seconds = 0;
@@ -140,7 +140,7 @@ void replanFairness(benchmark::State& state, int peoples, int cars, int heats, i
     double excess = 0;
     double worst = 0;
     for (auto _ : state) {
-        grid->copyFrom(engine->bestGrid(), heats, cars);
+        grid->copyFrom(*searched, heats, cars);
         options.seed = ++seed;
         const ReplanResult result = replanGrid(params, *grid, {done, {}, 0}, options);
         if (result.failure) {
@@ -174,8 +174,8 @@ BENCHMARK(BM_ReplanFairCars1000AfterTen)->UseManualTime()->Unit(benchmark::kMill
 // minute, so that only the stop ends it.
 void BM_ReplanStopLatency(benchmark::State& state)
 {
-    const auto engine = searchedGrid(1000, 40, 1000);
-    const GridParams params = *engine->lastRun();
+    const GridParams params = makeParams(1000, 40, 1000, 10);
+    const auto searched = searchedGrid(params);
     auto grid = std::make_unique<HeatTable>();
     ReplanOptions options;
     options.seconds = 60;
@@ -183,7 +183,7 @@ void BM_ReplanStopLatency(benchmark::State& state)
     const auto delay = std::chrono::milliseconds(state.range(0));
     double slowest = 0;
     for (auto _ : state) {
-        grid->copyFrom(engine->bestGrid(), params.heats, params.cars);
+        grid->copyFrom(*searched, params.heats, params.cars);
         std::atomic<bool> stop{false};
         std::chrono::steady_clock::time_point asked;
         std::thread stopper([&] {
@@ -236,23 +236,23 @@ void BM_ReplanRestTable(benchmark::State& state)
         double seconds = 0;
         restLoss = restLeft = 0;
         for (const Case& c : cases) {
-            GridEngine engine;
-            engine.useFixedSeed(1);
+            MeetingPlanner planner;
+            planner.useFixedSeed(1);
             NullProgress progress;
             SearchOptions search;
             search.threads = 1;
-            engine.findBestGrid(makeParams(c.peoples, c.cars, c.heats, 10), progress, nullptr, search);
+            const GridParams params = makeParams(c.peoples, c.cars, c.heats, 10);
+            const Meeting searched = planner.findBestGrid(params, progress, nullptr, search).meeting;
             ImproveOptions improve;
             improve.seconds = 0.5;
             improve.threads = 1;
             improve.rest = true;
-            engine.improve(improve);
-            const GridParams params = *engine.lastRun();
+            const auto improved = tableOf(planner.improve(searched, improve).meeting);
             auto grid = std::make_unique<HeatTable>();
             for (std::uint64_t seed = 1; seed <= 3; ++seed) {
                 ReplanResult results[2];
                 for (const bool rest : {true, false}) {
-                    grid->copyFrom(engine.bestGrid(), c.heats, c.cars);
+                    grid->copyFrom(*improved, c.heats, c.cars);
                     ReplanOptions options;
                     options.seed = seed;
                     options.rest = rest;

@@ -565,14 +565,4 @@ HeatOrderQuality orderAfterRacedHeats(const GridParams& params, HeatTable& grid,
     return measureFrom(params, grid, std::max(fixedHeats - 1, 0));
 }
 
-std::optional<HeatOrderQuality> orderLastGrid(GridEngine& engine)
-{
-    const std::optional<GridParams>& params = engine.lastRun();
-    if (!params)
-        return std::nullopt;
-    const HeatOrderQuality quality = orderAfterRacedHeats(*params, engine.bestGrid(), engine.fixedHeats());
-    engine.grid().copyFrom(engine.bestGrid(), usedHeats(*params), usedCars(*params));
-    return quality;
-}
-
 } // namespace tarvelon

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "engine/planning/grid.h"
-#include "engine/planning/search.h"
 
 #include <cstdint>
 #include <optional>
@@ -50,11 +49,5 @@ bool restCanBeKept(const GridParams& params, const HeatTable& grid, int fixedHea
 // short heats after it among themselves; when the two parts meet worse than
 // before, the grid stays as it was. The measures are from the last raced heat on.
 HeatOrderQuality orderAfterRacedHeats(const GridParams& params, HeatTable& grid, int fixedHeats);
-
-// Orders the heats of the engine's last grid after its fixed (raced) ones
-// and before any short heats at the end, then the short heats among
-// themselves, in its best table and its current one alike; nothing when
-// there is no grid.
-std::optional<HeatOrderQuality> orderLastGrid(GridEngine& engine);
 
 } // namespace tarvelon

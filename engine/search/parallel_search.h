@@ -22,7 +22,7 @@ inline constexpr std::uint64_t TriesPerStream = 64;
 // The grids a search makes for T tries: ceil(T), none for T <= 0.
 std::uint64_t gridsFor(double tries);
 
-// The search of GridEngine::findBestGrid on several worker threads with the
+// The search of MeetingPlanner::findBestGrid on several worker threads with the
 // fast fill and scorer. The winner is the grid of the lowest score and, among
 // equals, the lowest try number: the one a single thread going through the
 // tries in order would keep. The calling thread only waits and moves the sink.

@@ -1,7 +1,7 @@
 #include "engine/testing/carsimulation.h"
 
 #include "engine/day/meeting.h"
-#include "engine/planning/search.h"
+#include "engine/planning/planner.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,11 +15,10 @@ CarSimulation::CarSimulation(int peoples, int cars, int heats, double driverSpre
     : peoples_(peoples), cars_(cars), driverSpread_(driverSpread)
 {
     const GridParams params = makeParams(peoples, cars, heats, 20);
-    GridEngine engine;
-    engine.useFixedSeed(11);
+    MeetingPlanner planner;
+    planner.useFixedSeed(11);
     NullProgress sink;
-    engine.findBestGrid(params, sink, nullptr, SearchOptions{1, false});
-    plan_ = standingsInputOf(meetingOfGrid(params, engine.grid()));
+    plan_ = standingsInputOf(planner.findBestGrid(params, sink, nullptr, SearchOptions{1, false}).meeting);
 }
 
 StandingsInput CarSimulation::meeting(std::uint64_t seed, double slowTerm) const

@@ -1,6 +1,7 @@
 #include "base/cp1251.h"
 #include "base/reportfile.h"
 #include "base/reportreading.h"
+#include "engine/planning/planner.h"
 #include "engine/planning/replan.h"
 #include "engine/planning/report.h"
 #include "engine/planning/search.h"
@@ -32,25 +33,26 @@ QStringList linesOf(const GridParams& params, const HeatTable& grid)
 // it: a run's grid for small counts, participants in turn for large ones.
 QByteArray savedReport(int peoples, int cars, int heats, GridParams* params = nullptr, HeatTable* grid = nullptr)
 {
-    GridEngine engine;
     const GridParams run = makeParams(peoples, cars, heats, 1);
+    auto made = std::make_unique<HeatTable>();
     if (peoples <= 16) {
-        engine.useFixedSeed(3);
+        MeetingPlanner planner;
+        planner.useFixedSeed(3);
         NullProgress progress;
         SearchOptions options;
         options.threads = 1;
-        engine.findBestGrid(run, progress, nullptr, options);
+        made = tableOf(planner.findBestGrid(run, progress, nullptr, options).meeting);
     } else {
         for (int h = 1; h <= heats; ++h) {
             for (int c = 1; c <= cars; ++c)
-                engine.grid().at(h, c) = ((h - 1) * cars + (c - 1)) % peoples + 1;
+                made->at(h, c) = ((h - 1) * cars + (c - 1)) % peoples + 1;
         }
     }
     if (params)
         *params = run;
     if (grid)
-        grid->copyFrom(engine.grid(), heats, cars);
-    return reportFileBytes(linesOf(run, engine.grid()));
+        grid->copyFrom(*made, heats, cars);
+    return reportFileBytes(linesOf(run, *made));
 }
 
 QString failureOf(const ReportReading& reading)
@@ -190,22 +192,24 @@ void ReportReadingTest::everySavedReportReadsBackToItsGrid()
 
 void ReportReadingTest::aReplannedMeetingWithEmptySeatsReadsBack()
 {
-    GridEngine engine;
-    engine.useFixedSeed(3);
+    MeetingPlanner planner;
+    planner.useFixedSeed(3);
     NullProgress progress;
-    engine.findBestGrid(makeParams(16, 4, 16, 5), progress);
+    const Meeting searched = planner.findBestGrid(makeParams(16, 4, 16, 5), progress).meeting;
     ReplanOptions options;
     options.seed = 2;
     options.maxMoves = 10000;
-    const ReplanResult result = engine.replan({8, {5}, 1}, options);
+    const Planned<ReplanResult> replanned = planner.replan(searched, {8, {5}, 1}, options);
+    const ReplanResult& result = replanned.result;
     QVERIFY(!result.failure);
+    const auto grid = tableOf(replanned.meeting);
     int emptySeats = 0;
     for (int h = 9; h <= result.params.heats; ++h) {
         for (int c = 1; c <= 4; ++c)
-            emptySeats += engine.grid().at(h, c) == 0 ? 1 : 0;
+            emptySeats += grid->at(h, c) == 0 ? 1 : 0;
     }
     QVERIFY(emptySeats > 0);
-    const QByteArray bytes = reportFileBytes(linesOf(result.params, engine.grid()));
+    const QByteArray bytes = reportFileBytes(linesOf(result.params, *grid));
 
     const ReportReading reading = readReport(bytes);
     QCOMPARE(failureOf(reading), QStringLiteral("<read>"));

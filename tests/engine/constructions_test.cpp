@@ -6,6 +6,7 @@
 #include "engine/improve/planes.h"
 #include "engine/planning/improve.h"
 #include "engine/planning/score.h"
+#include "engine/planning/planner.h"
 #include "engine/planning/search.h"
 #include "engine/search/fill.h"
 #include "engine/search/rotation_grid.h"
@@ -306,20 +307,22 @@ TEST(BuiltGrid, KeepsTheSeatingRulesAndMixesTheHeats)
 TEST(BuiltGrid, ASetWhoseFillNeverCompletesGetsOneBuiltGrid)
 {
     const GridParams params = makeParams(16, 16, 32, 1000);
-    GridEngine engine;
-    engine.useFixedSeed(5);
+    MeetingPlanner planner;
+    planner.useFixedSeed(5);
     NullProgress sink;
-    const SearchResult result = engine.findBestGrid(params, sink);
+    const Planned<SearchResult> planned = planner.findBestGrid(params, sink);
+    const SearchResult& result = planned.result;
     EXPECT_TRUE(result.constructed);
     EXPECT_FALSE(result.stopped);
     EXPECT_EQ(result.gridsMade, 1.0);
     EXPECT_EQ(sink.position(), 1000);
-    EXPECT_EQ(seatingFault(params, engine.grid()), "");
-    EXPECT_EQ(result.bestScore, scoreGrid(params, engine.grid()));
-    ASSERT_TRUE(engine.lastRun().has_value());
+    ASSERT_EQ(planned.meeting.heatCount(), params.heats);
+    const auto grid = tableOf(planned.meeting);
+    EXPECT_EQ(seatingFault(params, *grid), "");
+    EXPECT_EQ(result.bestScore, scoreGrid(params, *grid));
 
     // 8/8/16 completes about once in 1500 fresh starts: its tries stay random.
-    const SearchResult random = engine.findBestGrid(makeParams(8, 8, 16, 20), sink);
+    const SearchResult random = planner.findBestGrid(makeParams(8, 8, 16, 20), sink).result;
     EXPECT_FALSE(random.constructed);
     EXPECT_EQ(random.gridsMade, 20.0);
 }
@@ -329,15 +332,16 @@ TEST(BuiltGrid, ALargeTightSetGetsItsGridAfterBoundedWork)
     // Every attempt of a random fill gives up late here, after thousands of seats:
     // fresh starts alone were counted for minutes before the grid was built.
     const GridParams params = makeParams(100, 40, 100, 1);
-    GridEngine engine;
-    engine.useFixedSeed(1);
+    MeetingPlanner planner;
+    planner.useFixedSeed(1);
     NullProgress sink;
-    const SearchResult result = engine.findBestGrid(params, sink);
+    const Planned<SearchResult> planned = planner.findBestGrid(params, sink);
+    const SearchResult& result = planned.result;
     EXPECT_TRUE(result.constructed);
     EXPECT_FALSE(result.stopped);
     EXPECT_EQ(result.gridsMade, 1.0);
     EXPECT_EQ(sink.position(), 1000);
-    EXPECT_EQ(seatingFault(params, engine.grid()), "");
+    EXPECT_EQ(seatingFault(params, *tableOf(planned.meeting)), "");
 }
 
 } // namespace

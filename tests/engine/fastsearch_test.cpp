@@ -1,4 +1,5 @@
 #include "engine/planning/score.h"
+#include "engine/planning/planner.h"
 #include "engine/planning/search.h"
 #include "engine/search/fastscore.h"
 #include "engine/search/parallel_search.h"
@@ -89,17 +90,19 @@ TEST(FastSearch, GivesTheSameResultOnAnyNumberOfThreads)
     const Shape shapes[] = {{16, 4, 16, 5000}, {24, 6, 24, 1000}, {9, 3, 9, 3000}};
     for (const auto& shape : shapes) {
         const GridParams params = makeParams(shape.peoples, shape.cars, shape.heats, shape.tries);
-        GridEngine single;
+        MeetingPlanner single;
         single.useFixedSeed(8);
         NullProgress sink;
-        const SearchResult one = single.findBestGrid(params, sink, nullptr, SearchOptions{.threads = 1});
+        const Planned<SearchResult> one = single.findBestGrid(params, sink, nullptr, SearchOptions{.threads = 1});
         for (int threads : {2, 3}) {
-            GridEngine engine;
-            engine.useFixedSeed(8);
-            const SearchResult many = engine.findBestGrid(params, sink, nullptr, SearchOptions{.threads = threads});
-            EXPECT_EQ(many.bestScore, one.bestScore) << threads;
-            EXPECT_EQ(many.gridsMade, one.gridsMade) << threads;
-            EXPECT_TRUE(sameRectangle(engine.grid(), single.grid(), params.heats, params.cars)) << threads;
+            MeetingPlanner planner;
+            planner.useFixedSeed(8);
+            const Planned<SearchResult> many =
+                planner.findBestGrid(params, sink, nullptr, SearchOptions{.threads = threads});
+            EXPECT_EQ(many.result.bestScore, one.result.bestScore) << threads;
+            EXPECT_EQ(many.result.gridsMade, one.result.gridsMade) << threads;
+            EXPECT_TRUE(sameRectangle(*tableOf(many.meeting), *tableOf(one.meeting), params.heats, params.cars))
+                << threads;
         }
     }
 }
@@ -140,24 +143,25 @@ TEST(FastSearch, KeepsTheFirstTryOfTheLowestScore)
     ASSERT_GT(bestTry, TriesPerStream) << "the fixture's winner should not be in the first block";
 
     for (int threads : {1, 2}) {
-        GridEngine engine;
-        engine.useFixedSeed(seed);
+        MeetingPlanner planner;
+        planner.useFixedSeed(seed);
         NullProgress sink;
-        const SearchResult result = engine.findBestGrid(params, sink, nullptr, SearchOptions{.threads = threads});
-        EXPECT_EQ(result.bestScore, best);
-        EXPECT_TRUE(sameRectangle(engine.grid(), expected, params.heats, params.cars)) << threads;
-        EXPECT_TRUE(sameRectangle(engine.bestGrid(), expected, params.heats, params.cars)) << threads;
+        const Planned<SearchResult> planned =
+            planner.findBestGrid(params, sink, nullptr, SearchOptions{.threads = threads});
+        EXPECT_EQ(planned.result.bestScore, best);
+        EXPECT_TRUE(sameRectangle(*tableOf(planned.meeting), expected, params.heats, params.cars)) << threads;
     }
 }
 
 TEST(FastSearch, MovesTheSinkFromTheCallingThreadOnly)
 {
     for (int threads : {1, 2}) {
-        GridEngine engine;
-        engine.useFixedSeed(3);
+        MeetingPlanner planner;
+        planner.useFixedSeed(3);
         RecordingSink sink;
         const SearchResult result =
-            engine.findBestGrid(makeParams(16, 4, 16, 200000), sink, nullptr, SearchOptions{.threads = threads});
+            planner.findBestGrid(makeParams(16, 4, 16, 200000), sink, nullptr, SearchOptions{.threads = threads})
+                .result;
         EXPECT_FALSE(sink.fromOtherThread);
         EXPECT_EQ(result.gridsMade, 200000);
         EXPECT_EQ(sink.sent, oneByOne(200000, 0));
@@ -173,20 +177,23 @@ TEST(FastSearch, StopsOnRequestOnEveryThread)
     // A run that would take for ever, and one whose every fill dead-ends.
     const Case cases[] = {{makeParams(16, 4, 16, 1e15), true}, {makeParams(16, 16, 32, 1e9), false}};
     for (const auto& c : cases) {
-        GridEngine engine;
+        MeetingPlanner planner;
         NullProgress sink;
         std::atomic<bool> stop{false};
         std::thread stopper([&] {
             std::this_thread::sleep_for(200ms);
             stop = true;
         });
-        const SearchResult result = engine.findBestGrid(c.params, sink, &stop, SearchOptions{.threads = 2});
+        const Planned<SearchResult> planned = planner.findBestGrid(c.params, sink, &stop, SearchOptions{.threads = 2});
         stopper.join();
+        const SearchResult& result = planned.result;
         EXPECT_TRUE(result.stopped);
         EXPECT_EQ(result.gridsMade > 0, c.expectGrids);
+        EXPECT_EQ(planned.meeting.heatCount(), c.expectGrids ? c.params.heats : 0);
         if (c.expectGrids) {
-            EXPECT_EQ(result.bestScore, FastScorer(c.params).score(engine.grid()));
-            EXPECT_EQ(testing::seatingFault(c.params, engine.grid()), "");
+            const auto grid = tableOf(planned.meeting);
+            EXPECT_EQ(result.bestScore, FastScorer(c.params).score(*grid));
+            EXPECT_EQ(testing::seatingFault(c.params, *grid), "");
         }
     }
 }
@@ -203,9 +210,9 @@ TEST(FastSearch, HandsOnAFailingSinkAfterItsThreadsHaveEnded)
                 throw std::runtime_error("sink gone");
         }
     };
-    GridEngine engine;
+    MeetingPlanner planner;
     FailingSink sink;
-    EXPECT_THROW(engine.findBestGrid(makeParams(16, 4, 16, 1e7), sink, nullptr, SearchOptions{.threads = 2}),
+    EXPECT_THROW(planner.findBestGrid(makeParams(16, 4, 16, 1e7), sink, nullptr, SearchOptions{.threads = 2}),
                  std::runtime_error);
 }
 

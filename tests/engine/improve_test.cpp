@@ -1,6 +1,7 @@
 #include "engine/planning/improve.h"
 #include "engine/improve/meeting_state.h"
 #include "engine/planning/order.h"
+#include "engine/planning/planner.h"
 #include "engine/planning/score.h"
 #include "engine/planning/search.h"
 #include "engine/search/fill.h"
@@ -205,19 +206,19 @@ TEST(ImproveGrid, ASeedAndAThreadCountRepeatWhateverTheClock)
         EXPECT_TRUE(sameRectangle(*first, *second, 20, 5));
     }
 
-    // Through the engine: its fixed seed, even 0, makes the improvement repeat.
+    // Through the planner: its fixed seed, even 0, makes the improvement repeat.
     const auto improvedOnce = [] {
-        auto engine = std::make_unique<GridEngine>();
-        engine->useFixedSeed(0);
+        MeetingPlanner planner;
+        planner.useFixedSeed(0);
         NullProgress sink;
         const GridParams run = makeParams(22, 5, 22, 3);
-        engine->findBestGrid(run, sink);
+        const Meeting searched = planner.findBestGrid(run, sink).meeting;
         ImproveOptions options;
         options.seconds = 0.01;
         options.threads = 2;
-        const ImproveResult result = engine->improve(options);
-        EXPECT_FALSE(result.failure.has_value());
-        return std::make_unique<HeatTable>(engine->grid());
+        const Planned<ImproveResult> improved = planner.improve(searched, options);
+        EXPECT_FALSE(improved.result.failure.has_value());
+        return tableOf(improved.meeting);
     };
     EXPECT_TRUE(sameRectangle(*improvedOnce(), *improvedOnce(), 22, 5));
 }
@@ -313,25 +314,25 @@ TEST(ImproveGrid, WithRestOutOfReachGivesTheFewestBackToBackDrives)
     }
 }
 
-// The engine hands back the order it counts, with rest and without; without,
+// The planner hands back the order it counts, with rest and without; without,
 // a near perfect 24/6/24 has a driver in nearly every two heats in a row.
-TEST(GridEngineImprove, CountsTheBackToBackDrivesOfTheOrderHandedBack)
+TEST(PlannerImprove, CountsTheBackToBackDrivesOfTheOrderHandedBack)
 {
     for (const bool rest : {false, true}) {
-        auto engine = std::make_unique<GridEngine>();
-        engine->useFixedSeed(1);
+        MeetingPlanner planner;
+        planner.useFixedSeed(1);
         NullProgress sink;
         const GridParams params = makeParams(24, 6, 24, 20);
-        engine->findBestGrid(params, sink);
+        const Meeting searched = planner.findBestGrid(params, sink).meeting;
         ImproveOptions options;
         options.seconds = 0.2;
         options.threads = 2;
         options.rest = rest;
-        const ImproveResult result = engine->improve(options);
+        const Planned<ImproveResult> improved = planner.improve(searched, options);
+        const ImproveResult& result = improved.result;
         SCOPED_TRACE(rest ? "rest" : "no rest");
         EXPECT_FALSE(result.failure.has_value());
-        EXPECT_EQ(result.backToBack, measureHeatOrder(params, engine->grid()).backToBack);
-        EXPECT_EQ(result.backToBack, measureHeatOrder(params, engine->bestGrid()).backToBack);
+        EXPECT_EQ(result.backToBack, measureHeatOrder(params, *tableOf(improved.meeting)).backToBack);
         EXPECT_EQ(result.restGivenUp, rest && result.backToBack > 0);
         if (rest) {
             EXPECT_EQ(result.backToBack, 0);

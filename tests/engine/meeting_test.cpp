@@ -1,8 +1,9 @@
 #include "engine/day/meeting.h"
 #include "engine/planning/improve.h"
 #include "engine/planning/order.h"
+#include "engine/planning/planner.h"
 #include "engine/planning/search.h"
-#include "tests/engine/seeded_engine.h"
+#include "tests/engine/seeded_meeting.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +12,7 @@
 #include <vector>
 
 using namespace tarvelon;
-using tarvelon::testing::engineAfterSeededRun;
+using tarvelon::testing::meetingAfterSeededRun;
 
 namespace {
 
@@ -84,86 +85,89 @@ TEST(Meeting, RacedOrChangedMeetingMayHaveUnequalDrives)
     EXPECT_FALSE(checkMeeting(m));
 }
 
-TEST(Meeting, AdoptRefusesABrokenMeetingAndKeepsTheCurrentOne)
+TEST(Meeting, ABrokenMeetingIsRefusedAndJobsKeepAGoodOnesDetails)
 {
-    auto engine = engineAfterSeededRun(8, 4, 8, 5, 50);
-    const Meeting before = engine->meeting();
     Meeting broken = smallMeeting();
     broken.heats[0] = {1, 1};
-    EXPECT_TRUE(engine->adoptMeeting(broken));
-    EXPECT_EQ(engine->meeting(), before);
+    EXPECT_TRUE(checkMeeting(broken));
 
     Meeting named = smallMeeting();
     named.names = {"Анна", "", "Борис"};
     named.title = "Кубок";
     named.racedHeats = 2;
-    EXPECT_FALSE(engine->adoptMeeting(named));
-    EXPECT_EQ(engine->meeting(), named);
-    EXPECT_EQ(engine->fixedHeats(), 2);
+    ASSERT_FALSE(checkMeeting(named));
+    const auto ordered = MeetingPlanner::order(named);
+    ASSERT_TRUE(ordered.has_value());
+    EXPECT_EQ(ordered->meeting.names, named.names);
+    EXPECT_EQ(ordered->meeting.title, named.title);
+    EXPECT_EQ(ordered->meeting.racedHeats, 2);
+    EXPECT_EQ(firstHeats(ordered->meeting, 2), firstHeats(named, 2));
 }
 
 TEST(Meeting, SecondLineupChangeKeepsEarlierLeaversAwayAndRacedHeatsFixed)
 {
-    auto engine = engineAfterSeededRun(24, 6, 24, 5, 50);
+    MeetingPlanner planner;
+    const Meeting searched = meetingAfterSeededRun(planner, 24, 6, 24, 5, 50);
     ReplanOptions options;
     options.seed = 3;
     options.seconds = 0.2;
-    ReplanResult first = engine->replan({8, {4, 9}, 0}, options);
-    ASSERT_FALSE(first.failure) << first.failure->message;
-    const Meeting afterFirst = engine->meeting();
+    const Planned<ReplanResult> first = planner.replan(searched, {8, {4, 9}, 0}, options);
+    ASSERT_FALSE(first.result.failure) << first.result.failure->message;
+    const Meeting& afterFirst = first.meeting;
     EXPECT_EQ(afterFirst.racedHeats, 8);
     ASSERT_EQ(afterFirst.lineupChanges.size(), 1u);
     EXPECT_EQ(afterFirst.lineupChanges[0], (LineupStep{8, {4, 9}, 0}));
-    EXPECT_EQ(meetingLowerBound(afterFirst), first.lowerBound);
+    EXPECT_EQ(meetingLowerBound(afterFirst), first.result.lowerBound);
 
     // Fewer raced heats than before cannot be.
-    EXPECT_TRUE(engine->replan({6, {}, 0}, options).failure);
+    EXPECT_TRUE(planner.replan(afterFirst, {6, {}, 0}, options).result.failure);
 
     // The second change names only the new leaver; the first two stay away.
-    const ReplanResult second = engine->replan({12, {1}, 1}, options);
-    ASSERT_FALSE(second.failure) << second.failure->message;
-    const Meeting afterSecond = engine->meeting();
+    const Planned<ReplanResult> second = planner.replan(afterFirst, {12, {1}, 1}, options);
+    ASSERT_FALSE(second.result.failure) << second.result.failure->message;
+    const Meeting& afterSecond = second.meeting;
     EXPECT_EQ(firstHeats(afterSecond, 12), firstHeats(afterFirst, 12));
     ASSERT_EQ(afterSecond.lineupChanges.size(), 2u);
     EXPECT_EQ(afterSecond.lineupChanges[1], (LineupStep{12, {1}, 1}));
     EXPECT_FALSE(checkMeeting(afterSecond)) << checkMeeting(afterSecond)->message;
 
     // Ordering and improving leave heats 1..12 alone.
-    orderLastGrid(*engine);
+    const auto ordered = MeetingPlanner::order(afterSecond);
+    ASSERT_TRUE(ordered.has_value());
     ImproveOptions improve;
     improve.seed = 2;
     improve.seconds = 0.05;
-    engine->improve(improve);
-    EXPECT_EQ(firstHeats(engine->meeting(), 12), firstHeats(afterFirst, 12));
-    EXPECT_FALSE(checkMeeting(engine->meeting()));
+    const Meeting improved = planner.improve(ordered->meeting, improve).meeting;
+    EXPECT_EQ(firstHeats(improved, 12), firstHeats(afterFirst, 12));
+    EXPECT_FALSE(checkMeeting(improved));
 }
 
 TEST(Meeting, AStoredResultMakesItsHeatRacedAndSurvivesOrderAndLineupChange)
 {
-    auto engine = engineAfterSeededRun(12, 4, 12, 5, 50);
-    const Meeting before = engine->meeting();
+    MeetingPlanner planner;
+    const Meeting before = meetingAfterSeededRun(planner, 12, 4, 12, 5, 50);
+    Meeting meeting = before;
     HeatResult result;
     result.cars = {{2, Mark::None}, {1, Mark::None}, {0, Mark::DidNotStart}, {3, Mark::None}};
     // A result that does not fit the heat changes nothing.
     HeatResult short_;
     short_.cars = {{1, Mark::None}};
-    EXPECT_TRUE(engine->storeResult(5, short_));
-    EXPECT_TRUE(engine->storeResult(13, result));
-    EXPECT_EQ(engine->meeting(), before);
+    EXPECT_TRUE(storeResult(meeting, 5, short_));
+    EXPECT_TRUE(storeResult(meeting, 13, result));
+    EXPECT_EQ(meeting, before);
 
-    ASSERT_FALSE(engine->storeResult(5, result));
-    EXPECT_EQ(engine->fixedHeats(), 5);
-    orderLastGrid(*engine);
-    EXPECT_EQ(firstHeats(engine->meeting(), 5), firstHeats(before, 5));
-    EXPECT_EQ(engine->meeting().results.back(), result);
-    // Fewer heats run than have results cannot be said.
-    engine->setRacedHeats(2);
-    EXPECT_EQ(engine->fixedHeats(), 5);
+    ASSERT_FALSE(storeResult(meeting, 5, result));
+    EXPECT_EQ(meeting.racedHeats, 5);
+    const auto ordered = MeetingPlanner::order(meeting);
+    ASSERT_TRUE(ordered.has_value());
+    EXPECT_EQ(firstHeats(ordered->meeting, 5), firstHeats(before, 5));
+    EXPECT_EQ(ordered->meeting.results.back(), result);
 
     ReplanOptions options;
     options.seed = 1;
-    ASSERT_FALSE(engine->replan({6, {3}, 0}, options).failure);
-    const Meeting after = engine->meeting();
+    const Planned<ReplanResult> replanned = planner.replan(ordered->meeting, {6, {3}, 0}, options);
+    ASSERT_FALSE(replanned.result.failure);
+    const Meeting& after = replanned.meeting;
     ASSERT_EQ(after.results.size(), 5u);
     EXPECT_EQ(after.results[4], result);
     EXPECT_FALSE(checkMeeting(after));
@@ -173,8 +177,8 @@ TEST(Meeting, AStoredResultMakesItsHeatRacedAndSurvivesOrderAndLineupChange)
 
 TEST(Meeting, LowerBoundOfAPlainMeetingIsTheRunsBound)
 {
-    auto engine = engineAfterSeededRun(16, 4, 16, 5, 50);
-    const Meeting m = engine->meeting();
+    MeetingPlanner planner;
+    const Meeting m = meetingAfterSeededRun(planner, 16, 4, 16, 5, 50);
     EXPECT_EQ(meetingLowerBound(m), scoreLowerBound(paramsOf(m)));
 }
 
@@ -188,9 +192,11 @@ TEST(Meeting, ASeedMakesAReplanRepeatWhateverTheSecondsSay)
     EXPECT_GT(ruled.maxMoves, 0u);
     Meeting results[2];
     for (Meeting& result : results) {
-        auto engine = engineAfterSeededRun(20, 5, 20, 5, 50);
-        ASSERT_FALSE(engine->replan({5, {2}, 2}, options).failure);
-        result = engine->meeting();
+        MeetingPlanner planner;
+        const Meeting searched = meetingAfterSeededRun(planner, 20, 5, 20, 5, 50);
+        const Planned<ReplanResult> replanned = planner.replan(searched, {5, {2}, 2}, options);
+        ASSERT_FALSE(replanned.result.failure);
+        result = replanned.meeting;
     }
     // The seed repeats the grid, yet two runs are two meetings.
     EXPECT_NE(results[0].id, results[1].id);
@@ -220,39 +226,34 @@ TEST(Meeting, IdentityIsHexOf128Bits)
 
 TEST(Meeting, IdentityIsMadeWithTheGridAndKeptByEveryJob)
 {
-    auto engine = engineAfterSeededRun(12, 4, 12, 5, 50);
-    const std::string id = engine->meeting().id;
+    MeetingPlanner planner;
+    Meeting meeting = meetingAfterSeededRun(planner, 12, 4, 12, 5, 50);
+    const std::string id = meeting.id;
     EXPECT_TRUE(isMeetingId(id)) << id;
 
     HeatResult result;
     result.cars = {{2, Mark::None}, {1, Mark::None}, {0, Mark::DidNotStart}, {3, Mark::None}};
-    ASSERT_FALSE(engine->storeResult(2, result));
-    EXPECT_EQ(engine->meeting().id, id) << "a result";
-    orderLastGrid(*engine);
-    EXPECT_EQ(engine->meeting().id, id) << "order";
+    ASSERT_FALSE(storeResult(meeting, 2, result));
+    EXPECT_EQ(meeting.id, id) << "a result";
+    meeting = MeetingPlanner::order(meeting)->meeting;
+    EXPECT_EQ(meeting.id, id) << "order";
     ImproveOptions improve;
     improve.maxMoves = 1000;
-    ASSERT_FALSE(engine->improve(improve).failure);
-    EXPECT_EQ(engine->meeting().id, id) << "improve";
+    const Planned<ImproveResult> improved = planner.improve(meeting, improve);
+    ASSERT_FALSE(improved.result.failure);
+    EXPECT_EQ(improved.meeting.id, id) << "improve";
     ReplanOptions replan;
     replan.seed = 1;
-    ASSERT_FALSE(engine->replan({3, {3}, 1}, replan).failure);
-    EXPECT_EQ(engine->meeting().id, id) << "re-plan";
-    const Meeting kept = engine->meeting();
+    const Planned<ReplanResult> replanned = planner.replan(improved.meeting, {3, {3}, 1}, replan);
+    ASSERT_FALSE(replanned.result.failure);
+    EXPECT_EQ(replanned.meeting.id, id) << "re-plan";
 
     // A new grid is a new meeting: from a run of the same seed, or from elsewhere.
     NullProgress progress;
-    engine->findBestGrid(makeParams(12, 4, 12, 50), progress);
-    const std::string rerun = engine->meeting().id;
-    EXPECT_TRUE(isMeetingId(rerun));
-    EXPECT_NE(rerun, id);
-    engine->adoptGrid(makeParams(12, 4, 12, 0), engine->grid());
-    EXPECT_TRUE(isMeetingId(engine->meeting().id));
-    EXPECT_NE(engine->meeting().id, rerun) << "an adopted grid";
-
-    // An opened meeting brings its own, or none.
-    ASSERT_FALSE(engine->adoptMeeting(kept));
-    EXPECT_EQ(engine->meeting().id, id);
-    ASSERT_FALSE(engine->adoptMeeting(smallMeeting()));
-    EXPECT_EQ(engine->meeting().id, "");
+    const Meeting rerun = planner.findBestGrid(makeParams(12, 4, 12, 50), progress, nullptr, {}, &meeting).meeting;
+    EXPECT_TRUE(isMeetingId(rerun.id));
+    EXPECT_NE(rerun.id, id);
+    const Meeting adopted = planner.meetingOf(makeParams(12, 4, 12, 0), *tableOf(rerun));
+    EXPECT_TRUE(isMeetingId(adopted.id));
+    EXPECT_NE(adopted.id, rerun.id) << "a grid from elsewhere";
 }

@@ -1,6 +1,7 @@
 #include "engine/planning/order.h"
 
 #include "engine/planning/improve.h"
+#include "engine/planning/planner.h"
 #include "engine/planning/random.h"
 #include "engine/planning/score.h"
 #include "engine/planning/search.h"
@@ -168,34 +169,34 @@ TEST(HeatOrder, FixedHeatsCountAsDriven)
     EXPECT_EQ(grid.at(2, 2), 5);
 }
 
-// The engine's improvement ends in this order, and ordering the last grid
-// changes the best table and the current one alike.
-TEST(HeatOrder, EngineOrdersItsLastGrid)
+// The planner's improvement ends in this order, and ordering a meeting
+// reorders its heats without changing its score.
+TEST(HeatOrder, PlannerOrdersAMeetingsHeats)
 {
-    GridEngine engine;
+    MeetingPlanner planner;
     NullProgress sink;
-    EXPECT_FALSE(orderLastGrid(engine).has_value());
+    EXPECT_FALSE(MeetingPlanner::order(Meeting{}).has_value());
 
     const GridParams params = makeParams(16, 4, 16, 20);
-    engine.useFixedSeed(3);
-    engine.findBestGrid(params, sink);
-    const std::int64_t searched = scoreGrid(params, engine.grid());
-    const auto quality = orderLastGrid(engine);
-    ASSERT_TRUE(quality.has_value());
-    EXPECT_EQ(quality->backToBack, 0);
-    EXPECT_EQ(measureHeatOrder(params, engine.bestGrid()).backToBack, 0);
-    EXPECT_TRUE(testing::sameRectangle(engine.grid(), engine.bestGrid(), 16, 4));
-    EXPECT_EQ(scoreGrid(params, engine.grid()), searched);
+    planner.useFixedSeed(3);
+    const Meeting searched = planner.findBestGrid(params, sink).meeting;
+    const std::int64_t score = scoreGrid(params, *tableOf(searched));
+    const auto ordered = MeetingPlanner::order(searched);
+    ASSERT_TRUE(ordered.has_value());
+    EXPECT_EQ(ordered->result.backToBack, 0);
+    EXPECT_EQ(measureHeatOrder(params, *tableOf(ordered->meeting)).backToBack, 0);
+    EXPECT_EQ(scoreGrid(params, *tableOf(ordered->meeting)), score);
 
     ImproveOptions options;
     options.maxMoves = 100000;
-    const ImproveResult improved = engine.improve(options);
-    ASSERT_FALSE(improved.failure.has_value());
-    EXPECT_EQ(scoreGrid(params, engine.grid()), improved.bestScore);
+    const Planned<ImproveResult> improved = planner.improve(ordered->meeting, options);
+    ASSERT_FALSE(improved.result.failure.has_value());
+    const auto grid = tableOf(improved.meeting);
+    EXPECT_EQ(scoreGrid(params, *grid), improved.result.bestScore);
     // Ordering the improved grid again finds nothing better: it is ordered.
     auto again = std::make_unique<HeatTable>();
-    again->copyFrom(engine.grid(), 16, 4);
-    EXPECT_EQ(measureHeatOrder(params, engine.grid()).backToBack, orderHeats(params, *again).backToBack);
+    again->copyFrom(*grid, 16, 4);
+    EXPECT_EQ(measureHeatOrder(params, *grid).backToBack, orderHeats(params, *again).backToBack);
 }
 
 TEST(HeatOrder, MeasuresTheOrderAsItStands)

@@ -1,7 +1,7 @@
 #include "engine/planning/planner.h"
 
 #include "engine/day/meeting.h"
-#include "seeded_engine.h"
+#include "tests/engine/seeded_meeting.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,11 @@
 #include "engine/planning/order.h"
+#include "engine/planning/planner.h"
 #include "engine/planning/replan.h"
 #include "engine/replan/car_seating.h"
 #include "engine/replan/lineup.h"
 #include "engine/planning/score.h"
 #include "engine/planning/search.h"
-#include "tests/engine/seeded_engine.h"
+#include "tests/engine/seeded_meeting.h"
 #include "tests/engine/table_helpers.h"
 
 #include <gtest/gtest.h>
@@ -16,7 +17,7 @@
 #include <vector>
 
 using namespace tarvelon;
-using tarvelon::testing::engineAfterSeededRun;
+using tarvelon::testing::FollowedMeeting;
 using tarvelon::testing::sameRectangle;
 
 namespace {
@@ -116,27 +117,25 @@ class ReplanPromises : public ::testing::TestWithParam<ReplanCase> {};
 TEST_P(ReplanPromises, KeepsRacedHeatsAndEveryRule)
 {
     const ReplanCase& c = GetParam();
-    auto engine = engineAfterSeededRun(c.peoples, c.cars, c.heats, 7, 20);
-    const GridParams before = *engine->lastRun();
-    auto old = std::make_unique<HeatTable>(engine->grid());
+    auto followed = FollowedMeeting::afterSeededRun(c.peoples, c.cars, c.heats, 7, 20);
+    const GridParams before = followed->params();
+    auto old = std::make_unique<HeatTable>(followed->grid());
 
     ReplanOptions options;
     options.seed = 3;
     options.maxMoves = 2000000;
-    const ReplanResult result = engine->replan({c.heatsRun, c.leaving, c.joining}, options);
+    const ReplanResult result = followed->replan({c.heatsRun, c.leaving, c.joining}, options);
     ASSERT_FALSE(result.failure) << result.failure->message;
     EXPECT_EQ(result.carExcess, 0);
-    EXPECT_EQ(brokenPromise(c, before, *old, result, engine->grid()), "");
-    EXPECT_EQ(engine->lastRun()->peoples, result.params.peoples);
-    EXPECT_EQ(engine->lastRun()->heats, result.params.heats);
-    EXPECT_EQ(engine->fixedHeats(), c.heatsRun);
-    EXPECT_TRUE(sameRectangle(engine->grid(), engine->bestGrid(), result.params.heats, c.cars));
+    EXPECT_EQ(brokenPromise(c, before, *old, result, followed->grid()), "");
+    EXPECT_EQ(followed->meeting().peoples, result.params.peoples);
+    EXPECT_EQ(followed->meeting().heatCount(), result.params.heats);
+    EXPECT_EQ(followed->meeting().racedHeats, c.heatsRun);
 
     // Ordering the heats afterwards keeps every promise: the raced heats stay
     // where they are, the short heats last.
-    ASSERT_TRUE(orderLastGrid(*engine));
-    EXPECT_EQ(brokenPromise(c, before, *old, result, engine->grid()), "");
-    EXPECT_TRUE(sameRectangle(engine->grid(), engine->bestGrid(), result.params.heats, c.cars));
+    ASSERT_TRUE(followed->order());
+    EXPECT_EQ(brokenPromise(c, before, *old, result, followed->grid()), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -185,14 +184,14 @@ int sharedDrivers(const HeatTable& grid, int a, int b, int cars)
 TEST(ReplanOrder, NewHeatsGiveRestBetweenDrives)
 {
     // Half a meeting raced, nobody changes: the new heats need no drive straight after another.
-    auto engine = engineAfterSeededRun(16, 4, 16, 7, 20);
+    auto followed = FollowedMeeting::afterSeededRun(16, 4, 16, 7, 20);
     ReplanOptions options;
     options.seed = 2;
     options.maxMoves = 300000;
-    const ReplanResult result = engine->replan({8, {}, 0}, options);
+    const ReplanResult result = followed->replan({8, {}, 0}, options);
     ASSERT_FALSE(result.failure) << result.failure->message;
     ASSERT_EQ(result.params.heats, 16);
-    EXPECT_EQ(backToBackDrives(engine->grid(), 9, 16, 4), 0);
+    EXPECT_EQ(backToBackDrives(followed->grid(), 9, 16, 4), 0);
 }
 
 namespace {
@@ -234,24 +233,24 @@ TEST(ReplanOrder, RestAcrossTheSeamAndEmptySeatsSpreadOverTheLastHeats)
                           {30, 6, 30, {5, {1, 2}, 0}, 3}, {20, 5, 20, {7, {4}, 1}, 2}};
     for (const auto& c : cases) {
         for (std::uint64_t seed = 1; seed <= 3; ++seed) {
-            auto engine = engineAfterSeededRun(c.peoples, c.cars, c.heats, 7, 20);
+            auto followed = FollowedMeeting::afterSeededRun(c.peoples, c.cars, c.heats, 7, 20);
             ReplanOptions options;
             options.seed = seed;
             options.maxMoves = 100000;
-            const ReplanResult result = engine->replan(c.change, options);
+            const ReplanResult result = followed->replan(c.change, options);
             ASSERT_FALSE(result.failure) << result.failure->message;
             const int raced = c.change.heatsRun;
             const int last = result.params.heats;
             SCOPED_TRACE(std::to_string(c.peoples) + "/" + std::to_string(c.cars) + "/" + std::to_string(c.heats) +
                          " after " + std::to_string(raced) + " seed " + std::to_string(seed));
-            const std::vector<int> sizes = heatSizes(engine->grid(), raced + 1, last, c.cars);
+            const std::vector<int> sizes = heatSizes(followed->grid(), raced + 1, last, c.cars);
             // The short heats stay last, so only a full one can come first.
             bool restPossible = false;
             for (int h = raced + 1; h <= last; ++h)
                 restPossible = restPossible || (sizes[static_cast<std::size_t>(h - raced - 1)] == c.cars &&
-                                                sharedDrivers(engine->grid(), raced, h, c.cars) == 0);
+                                                sharedDrivers(followed->grid(), raced, h, c.cars) == 0);
             if (restPossible) {
-                EXPECT_EQ(sharedDrivers(engine->grid(), raced, raced + 1, c.cars), 0);
+                EXPECT_EQ(sharedDrivers(followed->grid(), raced, raced + 1, c.cars), 0);
             }
             EXPECT_EQ(std::count(sizes.begin(), sizes.end(), c.cars), static_cast<long>(sizes.size()) - c.shortHeats);
             EXPECT_GE(*std::min_element(sizes.begin(), sizes.end()), c.cars - c.cars / 2);
@@ -261,9 +260,9 @@ TEST(ReplanOrder, RestAcrossTheSeamAndEmptySeatsSpreadOverTheLastHeats)
 
 TEST(ReplanChoices, OneLateOneLeavingHalfwayFillsEveryHeatButTheLast)
 {
-    auto engine = engineAfterSeededRun(16, 4, 16, 7, 20);
+    auto followed = FollowedMeeting::afterSeededRun(16, 4, 16, 7, 20);
     const LineupChange change{8, {5}, 1};
-    const ReplanChoices choices = replanChoices(*engine->lastRun(), engine->grid(), change);
+    const ReplanChoices choices = replanChoices(followed->params(), followed->grid(), change);
     // 15 participants with about 2 drives to go and a newcomer with 4: 9 heats.
     EXPECT_EQ(choices.seatsEach, 4);
     const ReplanCount& chosen = choices.counts.at(choices.preselected);
@@ -277,44 +276,44 @@ TEST(ReplanChoices, OneLateOneLeavingHalfwayFillsEveryHeatButTheLast)
     // Heats 1..8 of a random grid give some participants one drive more or less than two.
     int seatsToFill = 4;
     for (int p = 1; p <= 16; ++p)
-        seatsToFill += p == 5 ? 0 : 4 - drivesOf(engine->grid(), 1, 8, 4, p);
+        seatsToFill += p == 5 ? 0 : 4 - drivesOf(followed->grid(), 1, 8, 4, p);
     ASSERT_GT(seatsToFill, 32);
     ASSERT_LE(seatsToFill, 36);
-    const ReplanResult result = engine->replan(change, quickOptions());
+    const ReplanResult result = followed->replan(change, quickOptions());
     ASSERT_FALSE(result.failure);
     const int last = seatsToFill - 32;
-    EXPECT_EQ(heatSizes(engine->grid(), 9, 17, 4), (std::vector<int>{4, 4, 4, 4, 4, 4, 4, 4, last}));
+    EXPECT_EQ(heatSizes(followed->grid(), 9, 17, 4), (std::vector<int>{4, 4, 4, 4, 4, 4, 4, 4, last}));
 }
 
 TEST(ReplanChoices, ANewcomerNeedsPartnersToDrive)
 {
     // After the last heat nobody is left to race a lone newcomer: no new heats.
-    auto engine = engineAfterSeededRun(16, 4, 16, 7, 20);
-    ReplanChoices choices = replanChoices(*engine->lastRun(), engine->grid(), {16, {}, 1});
+    auto followed = FollowedMeeting::afterSeededRun(16, 4, 16, 7, 20);
+    ReplanChoices choices = replanChoices(followed->params(), followed->grid(), {16, {}, 1});
     ASSERT_EQ(choices.counts.size(), 1u);
     EXPECT_EQ(choices.counts[0].newHeats, 0);
     EXPECT_EQ(choices.counts[0].lateDrivesMost, 0);
     EXPECT_FALSE(choices.counts[0].everyoneReaches);
 
     // One heat before the end, the four of the last heat race the newcomer in four heats of two.
-    choices = replanChoices(*engine->lastRun(), engine->grid(), {15, {}, 1});
+    choices = replanChoices(followed->params(), followed->grid(), {15, {}, 1});
     EXPECT_EQ(choices.counts.at(choices.preselected).newHeats, 4);
     EXPECT_EQ(choices.counts.back().newHeats, 4);
-    const ReplanResult result = engine->replan({15, {}, 1}, quickOptions());
+    const ReplanResult result = followed->replan({15, {}, 1}, quickOptions());
     ASSERT_FALSE(result.failure);
-    EXPECT_EQ(heatSizes(engine->grid(), 16, 19, 4), (std::vector<int>{2, 2, 2, 2}));
+    EXPECT_EQ(heatSizes(followed->grid(), 16, 19, 4), (std::vector<int>{2, 2, 2, 2}));
 }
 
 TEST(ReplanChoices, AnyOfferedCountCanBeChosen)
 {
-    auto engine = engineAfterSeededRun(12, 3, 12, 7, 20);
+    auto followed = FollowedMeeting::afterSeededRun(12, 3, 12, 7, 20);
     const LineupChange change{4, {}, 2};
-    const ReplanChoices choices = replanChoices(*engine->lastRun(), engine->grid(), change);
+    const ReplanChoices choices = replanChoices(followed->params(), followed->grid(), change);
     for (const ReplanCount& count : choices.counts) {
-        auto copy = std::make_unique<HeatTable>(engine->grid());
+        auto copy = std::make_unique<HeatTable>(followed->grid());
         ReplanOptions options = quickOptions();
         options.newHeats = count.newHeats;
-        const ReplanResult result = replanGrid(*engine->lastRun(), *copy, change, options);
+        const ReplanResult result = replanGrid(followed->params(), *copy, change, options);
         ASSERT_FALSE(result.failure) << count.newHeats;
         EXPECT_EQ(result.params.heats, 4 + count.newHeats);
         EXPECT_EQ(result.lateDrivesFewest, count.lateDrivesFewest);
@@ -327,8 +326,8 @@ TEST(ReplanChoices, AnyOfferedCountCanBeChosen)
 
 TEST(ReplanGrid, RefusesAChangeItCannotPlanAndLeavesTheGrid)
 {
-    auto engine = engineAfterSeededRun(16, 4, 16, 7, 20);
-    const GridParams params = *engine->lastRun();
+    auto followed = FollowedMeeting::afterSeededRun(16, 4, 16, 7, 20);
+    const GridParams params = followed->params();
     std::vector<std::int32_t> everyone;
     for (int p = 1; p <= 16; ++p)
         everyone.push_back(p);
@@ -350,41 +349,41 @@ TEST(ReplanGrid, RefusesAChangeItCannotPlanAndLeavesTheGrid)
          "Остается участников: 1 — этого мало для заезда: в каждом должно быть не меньше двух участников."},
     };
     for (const auto& refusal : refusals) {
-        auto copy = std::make_unique<HeatTable>(engine->grid());
+        auto copy = std::make_unique<HeatTable>(followed->grid());
         ReplanOptions options = quickOptions();
         options.newHeats = refusal.newHeats;
         const ReplanResult result = replanGrid(params, *copy, refusal.change, options);
         ASSERT_TRUE(result.failure);
         EXPECT_EQ(result.failure->message, refusal.message);
-        EXPECT_TRUE(sameRectangle(*copy, engine->grid(), MaxHeats, MaxCars));
+        EXPECT_TRUE(sameRectangle(*copy, followed->grid(), MaxHeats, MaxCars));
     }
-    GridEngine fresh;
-    EXPECT_EQ(fresh.replan({0, {}, 1}, quickOptions()).failure->kind, Failure::Kind::NoGrid);
+    MeetingPlanner fresh;
+    EXPECT_EQ(fresh.replan(Meeting{}, {0, {}, 1}, quickOptions()).result.failure->kind, Failure::Kind::NoGrid);
 
     // After raced heats everyone may leave: the meeting ends with them.
-    auto copy = std::make_unique<HeatTable>(engine->grid());
+    auto copy = std::make_unique<HeatTable>(followed->grid());
     const ReplanResult ended = replanGrid(params, *copy, {8, everyone, 0}, quickOptions());
     ASSERT_FALSE(ended.failure);
     EXPECT_EQ(ended.params.heats, 8);
     // Everyone leaving but a newcomer joining still has nobody to race.
-    EXPECT_TRUE(checkLineupChange(params, engine->grid(), {0, everyone, 1}));
-    EXPECT_FALSE(checkLineupChange(params, engine->grid(), {0, everyone, 2}));
+    EXPECT_TRUE(checkLineupChange(params, followed->grid(), {0, everyone, 1}));
+    EXPECT_FALSE(checkLineupChange(params, followed->grid(), {0, everyone, 2}));
 }
 
 // With one car a heat holds one participant: the re-plan gives everybody
 // their drives, and its counts are refused past what is due.
 TEST(ReplanGrid, OneCarRacesOneAHeat)
 {
-    auto engine = engineAfterSeededRun(6, 1, 12, 7, 20);
-    const GridParams params = *engine->lastRun();
+    auto followed = FollowedMeeting::afterSeededRun(6, 1, 12, 7, 20);
+    const GridParams params = followed->params();
     const LineupChange change{6, {}, 0};
-    const ReplanChoices choices = replanChoices(params, engine->grid(), change);
+    const ReplanChoices choices = replanChoices(params, followed->grid(), change);
     EXPECT_EQ(choices.counts.back().newHeats, 6);
     EXPECT_EQ(choices.counts[choices.preselected].newHeats, 6);
-    EXPECT_TRUE(checkLineupChange(params, engine->grid(), {0, {1, 2, 3, 4, 5, 6}, 0}));
-    EXPECT_FALSE(checkLineupChange(params, engine->grid(), {0, {1, 2, 3, 4, 5}, 0}));
+    EXPECT_TRUE(checkLineupChange(params, followed->grid(), {0, {1, 2, 3, 4, 5, 6}, 0}));
+    EXPECT_FALSE(checkLineupChange(params, followed->grid(), {0, {1, 2, 3, 4, 5}, 0}));
 
-    auto copy = std::make_unique<HeatTable>(engine->grid());
+    auto copy = std::make_unique<HeatTable>(followed->grid());
     ReplanOptions options = quickOptions();
     options.newHeats = 7;
     const ReplanResult refused = replanGrid(params, *copy, change, options);
@@ -403,71 +402,68 @@ TEST(ReplanGrid, OneCarRacesOneAHeat)
 TEST(ReplanGrid, AStopBeforeTheSearchStillGivesAPlanThatKeepsTheRules)
 {
     const ReplanCase c{"Stopped", 16, 4, 16, 8, {3}, 1};
-    auto engine = engineAfterSeededRun(16, 4, 16, 7, 20);
-    const GridParams before = *engine->lastRun();
-    auto old = std::make_unique<HeatTable>(engine->grid());
+    auto followed = FollowedMeeting::afterSeededRun(16, 4, 16, 7, 20);
+    const GridParams before = followed->params();
+    auto old = std::make_unique<HeatTable>(followed->grid());
     const std::atomic<bool> stop{true};
     NullProgress progress;
     ReplanOptions options = quickOptions();
     options.maxMoves = 0;
     options.seconds = 60;
-    const ReplanResult result = engine->replan({8, {3}, 1}, options, &stop, &progress);
+    const ReplanResult result = followed->replan({8, {3}, 1}, options, &stop, &progress);
     ASSERT_FALSE(result.failure);
     EXPECT_TRUE(result.stopped);
-    EXPECT_EQ(brokenPromise(c, before, *old, result, engine->grid()), "");
+    EXPECT_EQ(brokenPromise(c, before, *old, result, followed->grid()), "");
 }
 
 TEST(ReplanGrid, IsRepeatableWithAFixedSeedAndMoveLimit)
 {
-    auto first = engineAfterSeededRun(24, 6, 24, 7, 20);
-    auto second = engineAfterSeededRun(24, 6, 24, 7, 20);
+    auto first = FollowedMeeting::afterSeededRun(24, 6, 24, 7, 20);
+    auto second = FollowedMeeting::afterSeededRun(24, 6, 24, 7, 20);
     const LineupChange change{12, {9}, 3};
     first->replan(change, quickOptions());
     second->replan(change, quickOptions());
-    EXPECT_TRUE(sameRectangle(first->grid(), second->grid(), first->lastRun()->heats, 6));
+    EXPECT_TRUE(sameRectangle(first->grid(), second->grid(), first->params().heats, 6));
 }
 
 TEST(ImproveAfterFixedHeats, ImprovingAReplannedMeetingKeepsItsRacedHeatsAndDrives)
 {
-    auto engine = engineAfterSeededRun(24, 6, 24, 7, 20);
+    auto followed = FollowedMeeting::afterSeededRun(24, 6, 24, 7, 20);
     ReplanOptions options = quickOptions();
     options.maxMoves = 1000; // a poor plan, for the improvement to work on
-    const ReplanResult planned = engine->replan({12, {9}, 3}, options);
+    const ReplanResult planned = followed->replan({12, {9}, 3}, options);
     ASSERT_FALSE(planned.failure);
     const GridParams params = planned.params;
-    auto before = std::make_unique<HeatTable>(engine->grid());
+    auto before = std::make_unique<HeatTable>(followed->grid());
 
     ImproveOptions improve;
     improve.seed = 5;
     improve.maxMoves = 2000000;
-    const ImproveResult result = engine->improve(improve);
+    const ImproveResult result = followed->improve(improve);
     ASSERT_FALSE(result.failure);
     EXPECT_EQ(result.startScore, scoreGrid(params, *before));
-    EXPECT_EQ(result.bestScore, scoreGrid(params, engine->grid()));
+    EXPECT_EQ(result.bestScore, scoreGrid(params, followed->grid()));
     EXPECT_LE(result.bestScore, result.startScore);
     EXPECT_GE(result.bestScore, result.lowerBound);
-    EXPECT_TRUE(sameRectangle(*before, engine->grid(), 12, 6));
+    EXPECT_TRUE(sameRectangle(*before, followed->grid(), 12, 6));
     for (int p = 1; p <= params.peoples; ++p)
-        EXPECT_EQ(drivesOf(engine->grid(), 13, params.heats, 6, p), drivesOf(*before, 13, params.heats, 6, p)) << p;
-    EXPECT_EQ(heatSizes(engine->grid(), 13, params.heats, 6), heatSizes(*before, 13, params.heats, 6));
+        EXPECT_EQ(drivesOf(followed->grid(), 13, params.heats, 6, p), drivesOf(*before, 13, params.heats, 6, p)) << p;
+    EXPECT_EQ(heatSizes(followed->grid(), 13, params.heats, 6), heatSizes(*before, 13, params.heats, 6));
 }
 
-TEST(AdoptGrid, MakesAGridMadeElsewhereTheOneToImprove)
+TEST(MeetingOfGrid, MakesAGridMadeElsewhereTheOneToImprove)
 {
-    GridEngine engine;
-    auto source = engineAfterSeededRun(16, 4, 16, 7, 20);
-    const GridParams params = *source->lastRun();
-    engine.adoptGrid(params, source->grid());
-    ASSERT_TRUE(engine.lastRun());
-    EXPECT_EQ(engine.lastRun()->heats, 16);
-    EXPECT_EQ(engine.fixedHeats(), 0);
-    EXPECT_TRUE(sameRectangle(engine.grid(), source->grid(), 16, 4));
-    EXPECT_TRUE(sameRectangle(engine.bestGrid(), source->grid(), 16, 4));
+    auto source = FollowedMeeting::afterSeededRun(16, 4, 16, 7, 20);
+    auto adopted = FollowedMeeting::ofGrid(source->params(), source->grid());
+    EXPECT_EQ(adopted->meeting().heatCount(), 16);
+    EXPECT_EQ(adopted->meeting().racedHeats, 0);
+    EXPECT_NE(adopted->meeting().id, source->meeting().id);
+    EXPECT_TRUE(sameRectangle(adopted->grid(), source->grid(), 16, 4));
 
     ImproveOptions options;
     options.seed = 1;
     options.maxMoves = 100000;
-    const ImproveResult improved = engine.improve(options);
+    const ImproveResult improved = adopted->improve(options);
     ASSERT_FALSE(improved.failure);
     EXPECT_EQ(improved.bestScore, 120);
 }
@@ -483,8 +479,8 @@ TEST(FairSeating, KeepsEveryCarCapWithTheHeatSizesAndDrivesAsked)
                                 {"BeforeAnyHeat", 12, 3, 12, 0, {4}, 0}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        auto engine = engineAfterSeededRun(c.peoples, c.cars, c.heats, 7, 20);
-        const replan::Lineup lineup = replan::makeLineup(*engine->lastRun(), engine->grid(), {c.heatsRun, c.leaving, c.joining});
+        auto followed = FollowedMeeting::afterSeededRun(c.peoples, c.cars, c.heats, 7, 20);
+        const replan::Lineup lineup = replan::makeLineup(followed->params(), followed->grid(), {c.heatsRun, c.leaving, c.joining});
         const ReplanChoices choices = replan::choicesFor(lineup);
         const int newHeats = choices.counts[choices.preselected].newHeats;
         std::optional<replan::Allocation> allocation = replan::allocate(lineup, newHeats);
@@ -492,13 +488,13 @@ TEST(FairSeating, KeepsEveryCarCapWithTheHeatSizesAndDrivesAsked)
         replan::layOutHeats(lineup, *allocation, newHeats);
         Random random(1);
         const auto plan = replan::fairSeating(lineup.peoples, c.cars, c.heatsRun, allocation->drives,
-                                              allocation->heatSizes, engine->grid(), random);
+                                              allocation->heatSizes, followed->grid(), random);
         ASSERT_TRUE(plan);
         std::vector<int> drives(static_cast<std::size_t>(lineup.peoples) + 1, 0);
         std::vector<int> use(plan->use.size(), 0);
         for (int h = 1; h <= c.heatsRun; ++h) {
             for (int car = 1; car <= c.cars; ++car)
-                ++use[static_cast<std::size_t>(engine->grid().at(h, car)) * (c.cars + 1) + car];
+                ++use[static_cast<std::size_t>(followed->grid().at(h, car)) * (c.cars + 1) + car];
         }
         for (int h = 0; h < newHeats; ++h) {
             std::set<int> members;
@@ -537,15 +533,14 @@ TEST(ReplanGrid, GivesEveryCarItsFairShareWhenTheHeatsToComeCanHaveIt)
             for (int car = 1; car <= c.cars; ++car)
                 grid->at(h, car) = (h - 1 + (car - 1) * 3) % c.peoples + 1;
         }
-        GridEngine engine;
-        engine.adoptGrid(params, *grid);
+        auto followed = FollowedMeeting::ofGrid(params, *grid);
         ReplanOptions options = quickOptions();
         options.maxMoves = 1000000;
-        const ReplanResult result = engine.replan({c.heatsRun, {}, 0}, options);
+        const ReplanResult result = followed->replan({c.heatsRun, {}, 0}, options);
         ASSERT_FALSE(result.failure);
         EXPECT_EQ(result.carExcess, 0);
         const ReplanCase asCase{"", c.peoples, c.cars, c.peoples, c.heatsRun, {}, 0};
-        EXPECT_EQ(brokenPromise(asCase, params, *grid, result, engine.grid()), "");
+        EXPECT_EQ(brokenPromise(asCase, params, *grid, result, followed->grid()), "");
     }
 }
 
@@ -562,13 +557,13 @@ TEST(ReplanRest, NewHeatsAndTheSeamGoWithoutBackToBackDrives)
     for (const auto& c : cases) {
         for (const bool byImproving : {false, true}) {
             SCOPED_TRACE(std::string(c.name) + (byImproving ? " improved with rest" : " re-planned with rest"));
-            auto engine = engineAfterSeededRun(c.peoples, c.cars, c.heats, 7, 20);
-            const GridParams before = *engine->lastRun();
+            auto followed = FollowedMeeting::afterSeededRun(c.peoples, c.cars, c.heats, 7, 20);
+            const GridParams before = followed->params();
             auto old = std::make_unique<HeatTable>();
-            old->copyFrom(engine->grid(), c.heats, c.cars);
+            old->copyFrom(followed->grid(), c.heats, c.cars);
             ReplanOptions options = quickOptions();
             options.rest = !byImproving;
-            const ReplanResult result = engine->replan({c.heatsRun, c.leaving, c.joining}, options);
+            const ReplanResult result = followed->replan({c.heatsRun, c.leaving, c.joining}, options);
             ASSERT_FALSE(result.failure) << result.failure->message;
             const int last = result.params.heats;
             if (byImproving) {
@@ -576,20 +571,20 @@ TEST(ReplanRest, NewHeatsAndTheSeamGoWithoutBackToBackDrives)
                 improve.seed = 3;
                 improve.seconds = 0.05;
                 improve.rest = true;
-                const ImproveResult improved = engine->improve(improve);
+                const ImproveResult improved = followed->improve(improve);
                 ASSERT_FALSE(improved.failure);
                 EXPECT_EQ(improved.backToBack, 0);
                 EXPECT_FALSE(improved.restGivenUp);
             } else {
                 EXPECT_EQ(result.backToBack, 0);
                 EXPECT_FALSE(result.restImpossible);
-                EXPECT_EQ(brokenPromise(c, before, *old, result, engine->grid()), "");
+                EXPECT_EQ(brokenPromise(c, before, *old, result, followed->grid()), "");
             }
-            EXPECT_TRUE(sameRectangle(*old, engine->grid(), c.heatsRun, c.cars));
-            EXPECT_EQ(backToBackDrives(engine->grid(), c.heatsRun, last, c.cars), 0);
+            EXPECT_TRUE(sameRectangle(*old, followed->grid(), c.heatsRun, c.cars));
+            EXPECT_EQ(backToBackDrives(followed->grid(), c.heatsRun, last, c.cars), 0);
             // Ordering afterwards keeps it so.
-            orderLastGrid(*engine);
-            EXPECT_EQ(backToBackDrives(engine->grid(), c.heatsRun, last, c.cars), 0);
+            followed->order();
+            EXPECT_EQ(backToBackDrives(followed->grid(), c.heatsRun, last, c.cars), 0);
         }
     }
 }
@@ -598,12 +593,12 @@ TEST(ReplanRest, NewHeatsAndTheSeamGoWithoutBackToBackDrives)
 // rest cannot be had: the fewest such drives, and the reason.
 TEST(ReplanRest, SaysWhyWhereNoPlanDoesWithoutBackToBackDrives)
 {
-    auto engine = engineAfterSeededRun(6, 4, 12, 7, 20);
+    auto followed = FollowedMeeting::afterSeededRun(6, 4, 12, 7, 20);
     ReplanOptions options = quickOptions();
     options.rest = true;
-    const ReplanResult result = engine->replan({6, {}, 0}, options);
+    const ReplanResult result = followed->replan({6, {}, 0}, options);
     ASSERT_FALSE(result.failure) << result.failure->message;
     EXPECT_TRUE(result.restImpossible);
     EXPECT_GT(result.backToBack, 0);
-    EXPECT_EQ(result.backToBack, backToBackDrives(engine->grid(), 6, result.params.heats, 4));
+    EXPECT_EQ(result.backToBack, backToBackDrives(followed->grid(), 6, result.params.heats, 4));
 }

@@ -1,3 +1,4 @@
+#include "engine/planning/planner.h"
 #include "engine/planning/score.h"
 #include "engine/planning/search.h"
 #include "engine/search/fill.h"
@@ -44,10 +45,10 @@ TEST(FindBestGrid, MakesTheRoundedUpNumberOfGridsAndReportsProgress)
         {-3, 0, {}},
     };
     for (const auto& c : cases) {
-        GridEngine engine;
-        engine.useFixedSeed(1);
+        MeetingPlanner planner;
+        planner.useFixedSeed(1);
         RecordingSink sink;
-        const SearchResult result = engine.findBestGrid(makeParams(6, 2, 9, c.tries), sink);
+        const SearchResult result = planner.findBestGrid(makeParams(6, 2, 9, c.tries), sink).result;
         EXPECT_EQ(result.gridsMade, c.made) << c.tries;
         EXPECT_EQ(sink.sent, c.sent) << c.tries;
         EXPECT_FALSE(result.stopped);
@@ -57,10 +58,10 @@ TEST(FindBestGrid, MakesTheRoundedUpNumberOfGridsAndReportsProgress)
 
 TEST(FindBestGrid, MovesTheBarOnlyWhenTheRoundedValueChanges)
 {
-    GridEngine engine;
-    engine.useFixedSeed(2);
+    MeetingPlanner planner;
+    planner.useFixedSeed(2);
     RecordingSink sink;
-    engine.findBestGrid(makeParams(2, 1, 2, 100000), sink);
+    planner.findBestGrid(makeParams(2, 1, 2, 100000), sink);
     ASSERT_EQ(sink.sent.size(), 1000u);
     // 0.5 at grid 50 rounds to 0, 1.5 at grid 150 to 2, 2.5 at grid 250 to 2.
     EXPECT_EQ(sink.sent[0], 1);
@@ -100,65 +101,65 @@ TEST(FindBestGrid, KeepsTheFirstGridOfTheLowestScore)
     }
     ASSERT_GT(winners, 1) << "the fixture should have several improvements";
 
-    GridEngine engine;
-    engine.useFixedSeed(seed);
+    MeetingPlanner planner;
+    planner.useFixedSeed(seed);
     NullProgress sink;
-    const SearchResult result = engine.findBestGrid(params, sink, nullptr, SearchOptions{.reference = true});
-    EXPECT_EQ(result.bestScore, best);
-    EXPECT_TRUE(sameRectangle(engine.grid(), expected, 9, 3));
-    EXPECT_TRUE(sameRectangle(engine.bestGrid(), expected, 9, 3));
+    const Planned<SearchResult> planned =
+        planner.findBestGrid(params, sink, nullptr, SearchOptions{.reference = true});
+    EXPECT_EQ(planned.result.bestScore, best);
+    EXPECT_TRUE(sameRectangle(*tableOf(planned.meeting), expected, 9, 3));
 }
 
-TEST(FindBestGrid, WithoutTriesShowsTheBestTableOnlyForItsOwnCounts)
+TEST(FindBestGrid, WithoutTriesShowsTheCurrentMeetingOnlyForItsOwnCounts)
 {
-    GridEngine engine;
+    MeetingPlanner planner;
     NullProgress sink;
     const Failure refusal{Failure::Kind::Refused, NoGridForTheseCounts};
-    // Before any run there is no table to show: no all-zero grid.
-    engine.grid().at(1, 1) = 7;
-    SearchResult result = engine.findBestGrid(makeParams(16, 4, 16, 0), sink);
-    EXPECT_EQ(result.failure, refusal);
-    EXPECT_EQ(engine.checkRun(makeParams(16, 4, 16, 0)), refusal);
-    EXPECT_EQ(engine.grid().at(1, 1), 7) << "a refused run changes nothing";
+    // Without a meeting there is nothing to show: no all-zero grid.
+    const Planned<SearchResult> none = planner.findBestGrid(makeParams(16, 4, 16, 0), sink);
+    EXPECT_EQ(none.result.failure, refusal);
+    EXPECT_EQ(MeetingPlanner::checkRun(makeParams(16, 4, 16, 0), nullptr), refusal);
+    EXPECT_EQ(none.meeting, Meeting{});
 
-    engine.findBestGrid(makeParams(16, 4, 16, 10), sink);
-    const HeatTable earlier = engine.bestGrid();
-    // Other participants, cars or heats: the table is no grid of theirs.
+    const Meeting earlier = planner.findBestGrid(makeParams(16, 4, 16, 10), sink).meeting;
+    ASSERT_EQ(earlier.heatCount(), 16);
+    // Other participants, cars or heats: the meeting holds no grid of theirs.
     for (const GridParams& other : {makeParams(16, 4, 20, 0), makeParams(20, 4, 16, -1), makeParams(16, 2, 16, 0)}) {
-        EXPECT_EQ(engine.findBestGrid(other, sink).failure, refusal) << other.peoples << " " << other.cars;
-        EXPECT_EQ(engine.lastRun()->heats, 16);
+        const Planned<SearchResult> refused = planner.findBestGrid(other, sink, nullptr, {}, &earlier);
+        EXPECT_EQ(refused.result.failure, refusal) << other.peoples << " " << other.cars;
+        EXPECT_EQ(refused.meeting, earlier) << "a refused run changes nothing";
     }
 
-    engine.grid().clear(16, 4);
-    result = engine.findBestGrid(makeParams(16, 4, 16, -1), sink);
-    EXPECT_FALSE(result.failure.has_value());
-    EXPECT_EQ(result.gridsMade, 0);
-    EXPECT_TRUE(sameRectangle(engine.grid(), earlier, 16, 4));
-    EXPECT_FALSE(engine.checkRun(makeParams(16, 4, 16, 0)).has_value());
-    EXPECT_FALSE(engine.checkRun(makeParams(16, 4, 20, 1)).has_value()) << "tries make their own grid";
+    const Planned<SearchResult> shown = planner.findBestGrid(makeParams(16, 4, 16, -1), sink, nullptr, {}, &earlier);
+    EXPECT_FALSE(shown.result.failure.has_value());
+    EXPECT_EQ(shown.result.gridsMade, 0);
+    EXPECT_EQ(shown.meeting, earlier);
+    EXPECT_FALSE(MeetingPlanner::checkRun(makeParams(16, 4, 16, 0), &earlier).has_value());
+    EXPECT_FALSE(MeetingPlanner::checkRun(makeParams(16, 4, 20, 1), nullptr).has_value())
+        << "tries make their own grid";
 }
 
 TEST(FindBestGrid, KeepsTheFirstGridEvenWithAHugeScore)
 {
     // 700 participants without cars miss every pair: 5 * 244650, past the old cap of 1000000.
-    GridEngine engine;
+    MeetingPlanner planner;
     NullProgress sink;
-    const SearchResult result = engine.findBestGrid(makeParams(700, 0, 1, 2), sink);
+    const SearchResult result = planner.findBestGrid(makeParams(700, 0, 1, 2), sink).result;
     EXPECT_EQ(result.bestScore, 1223250);
 }
 
 TEST(FindBestGrid, FailsOnAProgressValueBeyondSixtyFourBits)
 {
-    GridEngine engine; // fresh seeds, so the two runs' first grids differ
+    MeetingPlanner planner;
     NullProgress sink;
-    engine.findBestGrid(makeParams(16, 4, 16, 3), sink);
-    const HeatTable before = engine.bestGrid();
+    const Meeting before = planner.findBestGrid(makeParams(16, 4, 16, 3), sink).meeting;
 
-    const SearchResult result = engine.findBestGrid(makeParams(16, 4, 16, 1e-17), sink);
-    EXPECT_EQ(result.failure, (Failure{Failure::Kind::FloatingPoint, "Invalid floating point operation"}));
-    EXPECT_EQ(result.gridsMade, 1);
-    EXPECT_TRUE(sameRectangle(engine.bestGrid(), before, 16, 4));
-    EXPECT_FALSE(sameRectangle(engine.grid(), before, 16, 4)) << "the failed run's first fill stays in grid";
+    // The grid made before the failure goes nowhere: the meeting stays as it was.
+    const Planned<SearchResult> failed =
+        planner.findBestGrid(makeParams(16, 4, 16, 1e-17), sink, nullptr, {}, &before);
+    EXPECT_EQ(failed.result.failure, (Failure{Failure::Kind::FloatingPoint, "Invalid floating point operation"}));
+    EXPECT_EQ(failed.result.gridsMade, 1);
+    EXPECT_EQ(failed.meeting, before);
 }
 
 TEST(FindBestGrid, StopsOnRequestAndHandsBackTheBestSoFar)
@@ -170,7 +171,7 @@ TEST(FindBestGrid, StopsOnRequestAndHandsBackTheBestSoFar)
     // A run that would take for ever, and one whose every fill dead-ends.
     const Case cases[] = {{makeParams(16, 4, 16, 1e15), true}, {makeParams(16, 16, 32, 1e9), false}};
     for (const auto& c : cases) {
-        GridEngine engine;
+        MeetingPlanner planner;
         NullProgress sink;
         std::atomic<bool> stop{false};
         std::thread stopper([&] {
@@ -178,68 +179,66 @@ TEST(FindBestGrid, StopsOnRequestAndHandsBackTheBestSoFar)
             stop = true;
         });
         // The fast path has its own stop test; this one keeps the reference honest.
-        const SearchResult result = engine.findBestGrid(c.params, sink, &stop, SearchOptions{.reference = true});
+        const Planned<SearchResult> planned =
+            planner.findBestGrid(c.params, sink, &stop, SearchOptions{.reference = true});
         stopper.join();
+        const SearchResult& result = planned.result;
         EXPECT_TRUE(result.stopped);
         EXPECT_EQ(result.gridsMade > 0, c.expectGrids);
+        EXPECT_EQ(planned.meeting.heatCount(), c.expectGrids ? c.params.heats : 0);
         if (c.expectGrids) {
-            EXPECT_EQ(result.bestScore, scoreGrid(c.params, engine.grid()));
-            EXPECT_EQ(testing::seatingFault(c.params, engine.grid()), "");
+            const auto grid = tableOf(planned.meeting);
+            EXPECT_EQ(result.bestScore, scoreGrid(c.params, *grid));
+            EXPECT_EQ(testing::seatingFault(c.params, *grid), "");
         }
     }
 }
 
-TEST(GridEngine, RemembersTheRunWhoseGridItHolds)
+TEST(FindBestGrid, ARunThatMakesNoGridHandsBackTheMeetingItWasGiven)
 {
-    GridEngine engine;
-    engine.useFixedSeed(3);
+    MeetingPlanner planner;
+    planner.useFixedSeed(3);
     NullProgress sink;
-    EXPECT_FALSE(engine.lastRun().has_value());
+    const Meeting made = planner.findBestGrid(makeParams(16, 4, 16, 20), sink).meeting;
+    ASSERT_EQ(made.heatCount(), 16);
 
-    const GridParams made = makeParams(16, 4, 16, 20);
-    engine.findBestGrid(made, sink);
-    ASSERT_TRUE(engine.lastRun().has_value());
-    EXPECT_EQ(engine.lastRun()->heats, 16);
-
-    // Stopped before its first grid, or failed: the tables still hold the earlier run's grid.
-    std::atomic<bool> stop{true};
-    engine.findBestGrid(makeParams(16, 4, 20, 20), sink, &stop, SearchOptions{.reference = true});
-    EXPECT_EQ(engine.lastRun()->heats, 16);
-    engine.findBestGrid(makeParams(16, 4, 8, 1e-17), sink);
-    EXPECT_EQ(engine.lastRun()->heats, 16);
-
-    // Without tries the table is only shown again, and still belongs to the run that made it.
-    engine.findBestGrid(makeParams(16, 4, 16, 0), sink);
-    EXPECT_EQ(engine.lastRun()->heats, 16);
-    EXPECT_EQ(engine.lastRun()->tries, 20);
+    // Stopped before its first grid, failed, or without tries: the meeting as it was.
+    const GridParams runs[] = {makeParams(16, 4, 20, 20), makeParams(16, 4, 8, 1e-17), makeParams(16, 4, 16, 0)};
+    for (const GridParams& run : runs) {
+        std::atomic<bool> stop{run.heats == 20};
+        const Planned<SearchResult> planned =
+            planner.findBestGrid(run, sink, &stop, SearchOptions{.reference = true}, &made);
+        EXPECT_EQ(planned.result.gridsMade, run.heats == 8 ? 1 : 0) << run.heats;
+        EXPECT_EQ(planned.meeting, made) << run.heats;
+    }
 }
 
-TEST(GridEngine, ImprovesTheLastRunsGridAndKeepsItAsTheBest)
+TEST(MeetingPlanner, ImprovesAMeetingsGridAndARunWithoutTriesShowsItAgain)
 {
-    GridEngine engine;
+    MeetingPlanner planner;
     NullProgress sink;
     ImproveOptions options;
     options.seed = 4;
     options.maxMoves = 100000;
-    const ImproveResult nothing = engine.improve(options);
-    ASSERT_TRUE(nothing.failure.has_value());
-    EXPECT_EQ(nothing.failure->kind, Failure::Kind::NoGrid);
+    const Planned<ImproveResult> nothing = planner.improve(Meeting{}, options);
+    ASSERT_TRUE(nothing.result.failure.has_value());
+    EXPECT_EQ(nothing.result.failure->kind, Failure::Kind::NoGrid);
 
     const GridParams params = makeParams(16, 4, 16, 50);
-    const SearchResult run = engine.findBestGrid(params, sink);
-    // A later failed run leaves its fill in grid; the improvement starts from the run's best table.
-    engine.findBestGrid(makeParams(16, 4, 16, 1e-17), sink);
-    const ImproveResult improved = engine.improve(options);
-    EXPECT_FALSE(improved.failure.has_value());
-    EXPECT_EQ(improved.startScore, run.bestScore);
-    EXPECT_EQ(improved.bestScore, 120);
-    EXPECT_EQ(scoreGrid(params, engine.grid()), 120);
-    EXPECT_TRUE(sameRectangle(engine.grid(), engine.bestGrid(), 16, 4));
-    EXPECT_EQ(testing::seatingFault(params, engine.grid()), "");
+    const Planned<SearchResult> run = planner.findBestGrid(params, sink);
+    const Planned<ImproveResult> improved = planner.improve(run.meeting, options);
+    EXPECT_FALSE(improved.result.failure.has_value());
+    EXPECT_EQ(improved.result.startScore, run.result.bestScore);
+    EXPECT_EQ(improved.result.bestScore, 120);
+    EXPECT_EQ(improved.meeting.id, run.meeting.id);
+    const auto grid = tableOf(improved.meeting);
+    EXPECT_EQ(scoreGrid(params, *grid), 120);
+    EXPECT_EQ(testing::seatingFault(params, *grid), "");
 
     // A run without tries shows the improved grid again.
-    engine.findBestGrid(makeParams(16, 4, 16, 0), sink);
-    EXPECT_EQ(scoreGrid(params, engine.grid()), 120);
+    const Planned<SearchResult> shown =
+        planner.findBestGrid(makeParams(16, 4, 16, 0), sink, nullptr, {}, &improved.meeting);
+    EXPECT_EQ(scoreGrid(params, *tableOf(shown.meeting)), 120);
 }
 
 } // namespace

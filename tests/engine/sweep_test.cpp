@@ -1,12 +1,16 @@
+#include "engine/planning/planner.h"
 #include "engine/planning/search.h"
+#include "engine/search/parallel_search.h"
 #include "tests/engine/table_helpers.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <climits>
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <condition_variable>
 #include <mutex>
 #include <set>
@@ -71,6 +75,28 @@ bool canariesIntact(const HeatTable& table, int heats, int cars)
     return true;
 }
 
+// The planner's search on two tables of its own marked around the rectangle
+// of `params`: whether both marks survive the run.
+bool searchStaysInItsRectangle(const GridParams& params, std::uint64_t seed, const std::atomic<bool>* stop)
+{
+    auto grid = std::make_unique<HeatTable>();
+    auto bestGrid = std::make_unique<HeatTable>();
+    plantCanaries(*grid, params.heats, params.cars);
+    plantCanaries(*bestGrid, params.heats, params.cars);
+    ParallelSearch search;
+    NullProgress sink;
+    search.run({params, seed, 2}, *grid, *bestGrid, sink, stop);
+    return canariesIntact(*grid, params.heats, params.cars) && canariesIntact(*bestGrid, params.heats, params.cars);
+}
+
+// Whether the meeting holds exactly `heats` heats of `cars` seats each.
+bool holdsItsRectangle(const Meeting& meeting, int heats, int cars)
+{
+    return meeting.heatCount() == heats
+           && std::all_of(meeting.heats.begin(), meeting.heats.end(),
+                          [cars](const auto& heat) { return static_cast<int>(heat.size()) == cars; });
+}
+
 TEST(ParameterSweep, EveryReachableSetRunsWithinItsRectangleOrIsRefused)
 {
     const std::int32_t peopleCounts[] = {-1, 0, 1, 2, 3, 4, 5, 6, 7, 9, 12, 16, 24, 40, 1000, 1001, 40000, 1000000000, INT32_MAX};
@@ -96,30 +122,35 @@ TEST(ParameterSweep, EveryReachableSetRunsWithinItsRectangleOrIsRefused)
                         ++refused;
                         continue;
                     }
-                    GridEngine engine;
-                    engine.useFixedSeed(static_cast<std::uint64_t>(peoples) * 131 + static_cast<std::uint64_t>(cars));
-                    plantCanaries(engine.grid(), heats, cars);
-                    plantCanaries(engine.bestGrid(), heats, cars);
-                    std::atomic<bool> stop{false};
+                    const std::uint64_t seed =
+                        static_cast<std::uint64_t>(peoples) * 131 + static_cast<std::uint64_t>(cars);
+                    MeetingPlanner planner;
+                    planner.useFixedSeed(seed);
                     NullProgress sink;
-                    SearchResult result;
+                    Planned<SearchResult> planned;
                     {
+                        std::atomic<bool> stop{false};
                         Watchdog watchdog(stop, std::chrono::milliseconds(50));
-                        result = engine.findBestGrid(params, sink, &stop);
+                        planned = planner.findBestGrid(params, sink, &stop);
                     }
+                    const SearchResult& result = planned.result;
                     const std::string where = std::to_string(peoples) + "/" + std::to_string(cars) + "/"
                                               + std::to_string(heats) + " T=" + std::to_string(tries);
-                    EXPECT_TRUE(canariesIntact(engine.grid(), heats, cars)) << where;
-                    EXPECT_TRUE(canariesIntact(engine.bestGrid(), heats, cars)) << where;
-                    // A fresh engine holds no grid that a run without tries could show again.
+                    // Without a meeting there is no grid that a run without tries could show again.
                     if (tries <= 0)
-                        EXPECT_EQ(result.failure, engine.checkRun(params)) << where;
+                        EXPECT_EQ(result.failure, MeetingPlanner::checkRun(params, nullptr)) << where;
                     else
                         EXPECT_FALSE(result.failure.has_value()) << where;
-                    if (result.gridsMade > 0)
-                        EXPECT_EQ(testing::seatingFault(params, engine.grid()), "") << where;
-                    else
+                    if (result.gridsMade > 0) {
+                        EXPECT_TRUE(holdsItsRectangle(planned.meeting, heats, cars)) << where;
+                        EXPECT_EQ(testing::seatingFault(params, *tableOf(planned.meeting)), "") << where;
+                        std::atomic<bool> stop{false};
+                        Watchdog watchdog(stop, std::chrono::milliseconds(50));
+                        EXPECT_TRUE(searchStaysInItsRectangle(params, seed, &stop)) << where;
+                    } else {
+                        EXPECT_EQ(planned.meeting.heatCount(), 0) << where;
                         EXPECT_TRUE(tries <= 0 || result.stopped) << where;
+                    }
                     ++ran;
                 }
             }
@@ -153,24 +184,28 @@ TEST(ParameterSweep, TriesOfEveryKindMakeTheirCountOfGridsOrEndInAClearError)
             const std::string where = std::to_string(peoples) + "/" + std::to_string(cars) + "/"
                                       + std::to_string(heats) + " T=" + std::to_string(c.tries);
             ASSERT_FALSE(checkParams(params).has_value()) << where;
-            GridEngine engine;
-            engine.useFixedSeed(7);
-            plantCanaries(engine.grid(), heats, cars);
-            plantCanaries(engine.bestGrid(), heats, cars);
+            MeetingPlanner planner;
+            planner.useFixedSeed(7);
             NullProgress sink;
 
-            const SearchResult result = engine.findBestGrid(params, sink);
+            const Planned<SearchResult> planned = planner.findBestGrid(params, sink);
+            const SearchResult& result = planned.result;
 
             EXPECT_EQ(result.gridsMade, c.grids) << where;
             EXPECT_FALSE(result.stopped) << where;
-            // Without tries a fresh engine has no grid to show again.
+            // Without tries and without a meeting there is no grid to show again.
             const std::optional<Failure> expected =
                 c.fails ? std::optional(noProgress) : !(c.tries > 0) ? std::optional(noGrid) : std::nullopt;
             EXPECT_EQ(result.failure, expected) << where;
-            EXPECT_TRUE(canariesIntact(engine.grid(), heats, cars)) << where;
-            EXPECT_TRUE(canariesIntact(engine.bestGrid(), heats, cars)) << where;
             if (c.grids > 0) {
-                EXPECT_EQ(testing::seatingFault(params, engine.grid()), "") << where;
+                EXPECT_TRUE(searchStaysInItsRectangle(params, 7, nullptr)) << where;
+            }
+            // A failed run hands back no meeting, even after a grid.
+            if (c.grids > 0 && !c.fails) {
+                EXPECT_TRUE(holdsItsRectangle(planned.meeting, heats, cars)) << where;
+                EXPECT_EQ(testing::seatingFault(params, *tableOf(planned.meeting)), "") << where;
+            } else {
+                EXPECT_EQ(planned.meeting.heatCount(), 0) << where;
             }
         }
     }
@@ -185,13 +220,13 @@ TEST(ParameterSweep, TriesAtTheLimitRunUntilStoppedAndBeyondAreRefused)
 {
     const GridParams atLimit = makeParams(16, 4, 16, MaxTries);
     ASSERT_FALSE(checkParams(atLimit).has_value());
-    GridEngine engine;
+    MeetingPlanner planner;
     std::atomic<bool> stop{false};
     NullProgress sink;
     SearchResult result;
     {
         Watchdog watchdog(stop, std::chrono::milliseconds(100));
-        result = engine.findBestGrid(atLimit, sink, &stop);
+        result = planner.findBestGrid(atLimit, sink, &stop).result;
     }
     EXPECT_TRUE(result.stopped);
     EXPECT_GT(result.gridsMade, 0);
