@@ -157,15 +157,9 @@ int runFinalsCommand(const QStringList& arguments)
     const FinalsRequest& request = std::get<FinalsRequest>(parsed);
     const QString target = request.meetingOut.isEmpty() ? request.meetingPath : request.meetingOut;
     // Read, changed and written under the lock, as a result is.
-    std::vector<MeetingFileLock> locks;
-    for (const QString& path : {request.meetingPath, target}) {
-        if (!locks.empty() && fileIdentity(path) == fileIdentity(request.meetingPath))
-            continue;
-        auto lock = lockMeetingFile(path);
-        if (const UiError* failure = failureOf(lock))
-            return failedWith(notWritten(*failure));
-        locks.push_back(std::move(std::get<MeetingFileLock>(lock)));
-    }
+    const auto locks = lockMeetingFiles(request.meetingPath, target);
+    if (const UiError* failure = failureOf(locks))
+        return failedWith(*failure);
     std::vector<NamedFile> outputs;
     if (fileIdentity(target) != fileIdentity(request.meetingPath))
         outputs.push_back({QStringLiteral("-m"), target});

@@ -317,17 +317,11 @@ int runResultsCommand(const QStringList& arguments)
     // A change is read, made and written under the lock, so that a second
     // writer waits and then reads the file with this change in it.
     const QString target = request.meetingOut.isEmpty() ? request.meetingPath : request.meetingOut;
-    std::vector<MeetingFileLock> locks;
-    if (request.command != Command::Standings) {
-        for (const QString& path : {request.meetingPath, target}) {
-            if (!locks.empty() && fileIdentity(path) == fileIdentity(request.meetingPath))
-                continue;
-            auto lock = lockMeetingFile(path);
-            if (const UiError* failure = failureOf(lock))
-                return failedWith(notWritten(*failure));
-            locks.push_back(std::move(std::get<MeetingFileLock>(lock)));
-        }
-    }
+    Reading<std::vector<MeetingFileLock>> locks = std::vector<MeetingFileLock>{};
+    if (request.command != Command::Standings)
+        locks = lockMeetingFiles(request.meetingPath, target);
+    if (const UiError* failure = failureOf(locks))
+        return failedWith(*failure);
     auto read = readMeetingChecked(request);
     if (const UiError* failure = failureOf(read))
         return failedWith(*failure);
