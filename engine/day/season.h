@@ -46,6 +46,8 @@ std::string defaultRoundName(const std::string& title, const std::string& date, 
 struct NameMerge {
     std::string shown;              // the spelling the table shows
     std::vector<std::string> names; // the other spellings, compared as foldedName gives them
+
+    friend bool operator==(const NameMerge&, const NameMerge&) = default;
 };
 
 // A seat of SeasonRound::seats: the participant's name as foldedName gives

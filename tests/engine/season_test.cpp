@@ -1,4 +1,5 @@
 #include "engine/day/season.h"
+#include "engine/day/seasondocument.h"
 
 #include <gtest/gtest.h>
 
@@ -454,6 +455,21 @@ TEST(Season, ARoundThatRepeatsAnotherRoundsMeetingIsACopy)
     EXPECT_EQ(copies({earlier, other, all, all}), (Pairs{{2, 0}, {3, 0}}));
     EXPECT_EQ(copies({withId(other, id), withId(all, id)}), (Pairs{{1, 0}})) << "the same identity";
     EXPECT_EQ(copies({other, all}), Pairs{});
+}
+
+TEST(Season, ConfirmedNoticesGrowOneMergePerPerson)
+{
+    SeasonDocument season;
+    season = withMerge(season, {"Иванов Пётр", "Иваноф Пётр"});
+    season = withMerge(season, {"Иваноф Пётр", "Иваноф Петр"}); // ё = е: already held
+    season = withMerge(season, {"Иванова Пётр", "иванов петр"});
+    season = withMerge(season, {"Smith", "Smyth"});
+    ASSERT_EQ(season.merges.size(), 2u);
+    EXPECT_EQ(season.merges[0], (NameMerge{"Иванов Пётр", {"Иваноф Пётр", "Иванова Пётр"}}));
+    EXPECT_EQ(season.merges[1], (NameMerge{"Smith", {"Smyth"}}));
+    const SeasonOptions options = seasonOptionsOf(season);
+    EXPECT_TRUE(options.givenOrder);
+    EXPECT_EQ(options.merges, season.merges);
 }
 
 } // namespace
