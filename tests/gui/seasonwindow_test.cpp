@@ -72,8 +72,16 @@ class ScriptedSeasonFiles final : public SeasonFilesDialog {
 public:
     std::optional<QStringList> askFiles(QWidget*, const QString&) override { return files; }
     std::optional<QString> askFolder(QWidget*, const QString&) override { return folder; }
+    std::optional<QString> askSeasonToOpen(QWidget*, const QString&) override { return season; }
+    std::optional<QString> askSeasonToSave(QWidget*, const QString& preset) override
+    {
+        savePresets << preset;
+        return season;
+    }
     std::optional<QStringList> files;
     std::optional<QString> folder;
+    std::optional<QString> season;
+    QStringList savePresets;
 };
 
 QStringList row(const QTableWidget& table, int at)
@@ -144,7 +152,7 @@ private slots:
         SeasonDialog* dialog = commands.dialog();
         QVERIFY(dialog && dialog->isVisible());
         auto* table = dialog->findChild<QTableWidget*>(QStringLiteral("seasonTable"));
-        QCOMPARE(headers(*table), (QStringList{"Место", "Имя", "01.05\n2026", "01.06\n2026", "Итого", "Решило"}));
+        QCOMPARE(headers(*table), (QStringList{"Место", "Имя", "Май\n01.05.26", "Июнь\n01.06.26", "Итого", "Решило"}));
         QCOMPARE(table->rowCount(), 4);
         QCOMPARE(row(*table, 0).mid(0, 5), (QStringList{"1", "Борис", "51", "100", "151"}));
         QCOMPARE(row(*table, 1).mid(0, 5), (QStringList{"2", "Анна", "100", "51", "151"}));
@@ -162,7 +170,7 @@ private slots:
         QFile saved(path(QStringLiteral("season.csv")));
         QVERIFY(saved.open(QIODevice::ReadOnly));
         const QByteArray bytes = saved.readAll();
-        QVERIFY(bytes.startsWith("\xEF\xBB\xBFplace,name,round_1,round_2,total\r\n"));
+        QVERIFY(bytes.startsWith(QStringLiteral("\uFEFFplace,name,Май,Июнь,total\r\n").toUtf8()));
         QVERIFY2(bytes.contains(QStringLiteral("1,Борис,[51],100,100\r\n").toUtf8()), bytes.constData());
 
         dialog->findChild<QPushButton*>(QStringLiteral("pdf"))->click();
@@ -205,7 +213,7 @@ private slots:
         commands.action()->trigger();
         SeasonDialog* dialog = commands.dialog();
         QVERIFY(dialog && dialog->isVisible());
-        QCOMPARE(dialog->size(), QSize(760, 460));
+        QCOMPARE(dialog->size(), QSize(1040, 600));
         auto* table = dialog->findChild<QTableWidget*>(QStringLiteral("seasonTable"));
         QCOMPARE(table->columnCount(), 2 + 6 + 2);
         QCOMPARE(table->horizontalHeaderItem(8)->text(), QStringLiteral("Итого"));
@@ -295,7 +303,7 @@ private slots:
         commands.action()->trigger();
         QVERIFY(boxes.shown.isEmpty());
         auto* table = commands.dialog()->findChild<QTableWidget*>(QStringLiteral("seasonTable"));
-        QCOMPARE(headers(*table), (QStringList{"Место", "Имя", "01.08\n2026", "Итого", "Решило"}));
+        QCOMPARE(headers(*table), (QStringList{"Место", "Имя", "Август\n01.08.26", "Итого", "Решило"}));
         const QString note = commands.dialog()->findChild<QLabel*>(QStringLiteral("similarNames"))->text();
         QCOMPARE(note, QStringLiteral("%1: та же встреча, что и в файле %2; в таблицу взят %2, в нем больше результатов")
                            .arg(QDir::toNativeSeparators(earlier), QDir::toNativeSeparators(later)));
