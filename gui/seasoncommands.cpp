@@ -201,10 +201,14 @@ void SeasonCommands::addRoundClick()
             allPaths << QString::fromStdString(round.file);
         allPaths << files.paths;
         for (const RoundCopy& copy : roundCopies(all)) {
-            if (copy.round >= rounds_.size())
-                refusals << QStringLiteral("%1: та же встреча, что и в файле %2 (копия или другое сохранение)")
-                                .arg(QDir::toNativeSeparators(allPaths[static_cast<qsizetype>(copy.round)]),
-                                     QDir::toNativeSeparators(allPaths[static_cast<qsizetype>(copy.of)]));
+            if (copy.round < rounds_.size())
+                continue;
+            const QString& path = allPaths[static_cast<qsizetype>(copy.round)];
+            const QString& of = allPaths[static_cast<qsizetype>(copy.of)];
+            refusals << (QFileInfo(path).canonicalFilePath() == QFileInfo(of).canonicalFilePath()
+                             ? QStringLiteral("%1: этот файл уже в чемпионате").arg(QDir::toNativeSeparators(path))
+                             : QStringLiteral("%1: та же встреча, что и в файле %2 (копия или другое сохранение)")
+                                   .arg(QDir::toNativeSeparators(path), QDir::toNativeSeparators(of)));
         }
         if (!refusals.isEmpty())
             throw UiError(QStringLiteral("Этапы не добавлены:\n") + refusals.join(u'\n'));

@@ -369,6 +369,12 @@ private slots:
                          .arg(QDir::toNativeSeparators(club + QStringLiteral("/may-copy.tarvelon")),
                               QDir::toNativeSeparators(may))),
                  qPrintable(boxes.shown.front().text));
+        files.files = QStringList{june};
+        click("addRound");
+        QCOMPARE(boxes.shown.size(), 2);
+        QVERIFY2(boxes.shown.back().text.contains(QDir::toNativeSeparators(june) + QStringLiteral(": этот файл уже в чемпионате")),
+                 qPrintable(boxes.shown.back().text));
+        boxes.shown.clear();
         files.files = QStringList{july};
         click("addRound");
         QCOMPARE(roundTexts(), (QStringList{"1. Май", "2. 01.06.2026 june.tarvelon", "3. Июль (не окончен)"}));
@@ -416,7 +422,7 @@ private slots:
         again.commands->action()->trigger();
         SeasonDialog* reopened = again.commands->dialog();
         reopened->findChild<QPushButton*>(QStringLiteral("openSeason"))->click();
-        QCOMPARE(boxes.shown.size(), 1);
+        QVERIFY(boxes.shown.isEmpty());
         auto* reopenedRounds = reopened->findChild<QListWidget*>(QStringLiteral("rounds"));
         QStringList texts;
         for (int r = 0; r < reopenedRounds->count(); ++r)
