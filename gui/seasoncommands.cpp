@@ -16,6 +16,7 @@
 #include <QFileInfo>
 #include <QMenu>
 #include <QPrinter>
+#include <QRegularExpression>
 
 namespace tarvelon {
 
@@ -65,6 +66,7 @@ void SeasonCommands::seasonClick()
             connect(dialog_, &SeasonDialog::roundRenamed, this, &SeasonCommands::roundRenamed);
             connect(dialog_, &SeasonDialog::titleChanged, this, &SeasonCommands::titleChanged);
             connect(dialog_, &SeasonDialog::unfinishedChanged, this, &SeasonCommands::unfinishedChanged);
+            connect(dialog_, &SeasonDialog::pointsChanged, this, &SeasonCommands::pointsChanged);
             connect(dialog_, &SeasonDialog::mergeWanted, this, &SeasonCommands::merge);
             connect(dialog_, &SeasonDialog::printWanted, this, &SeasonCommands::printClick);
             connect(dialog_, &SeasonDialog::pdfWanted, this, &SeasonCommands::pdfClick);
@@ -272,6 +274,25 @@ void SeasonCommands::unfinishedChanged()
 {
     guarded([this] {
         season_.countUnfinished = dialog_->countUnfinished();
+        refresh();
+    });
+}
+
+void SeasonCommands::pointsChanged()
+{
+    guarded([this] {
+        std::vector<int> points;
+        static const QRegularExpression Separators(QStringLiteral("[,;\\s]+"));
+        for (const QString& part : dialog_->pointsText().split(Separators, Qt::SkipEmptyParts)) {
+            bool number = false;
+            const int value = part.toInt(&number);
+            if (!number || value < 0) {
+                refresh(); // the points in force again
+                throw UiError(QStringLiteral("Очки за места — целые числа от 0 через запятую, например: 25, 18, 15."));
+            }
+            points.push_back(value);
+        }
+        season_.points = std::move(points);
         refresh();
     });
 }

@@ -61,6 +61,7 @@ private slots:
     void roundRenamed();
     void titleChanged();
     void unfinishedChanged();
+    void pointsChanged();
     void merge(const SimilarNames& similar, const QString& shown);
     void printClick();
     void pdfClick();

@@ -96,6 +96,7 @@ SeasonDialog::SeasonDialog(QWidget* parent)
       similar_(new QLabel(this)),
       drop_(new QSpinBox(this)),
       unfinished_(new QCheckBox(QStringLiteral("Считать неоконч&енные этапы"), this)),
+      points_(new QLineEdit(this)),
       similarPairs_(new QComboBox(this)),
       mergeShown_(new QComboBox(this)),
       merge_(button(QStringLiteral("О&бъединить"), "merge", this)),
@@ -174,8 +175,10 @@ SeasonDialog::SeasonDialog(QWidget* parent)
     choose->addWidget(dropLabel);
     choose->addWidget(drop_);
     choose->addSpacing(16);
+    choose->addWidget(labelled(QStringLiteral("О&чки за места:"), points_, "seasonPoints"));
+    choose->addWidget(points_, 1);
+    choose->addSpacing(16);
     choose->addWidget(unfinished_);
-    choose->addStretch();
 
     auto* tablePanel = new QVBoxLayout;
     tablePanel->addLayout(choose);
@@ -216,6 +219,14 @@ SeasonDialog::SeasonDialog(QWidget* parent)
         if (!showing_)
             emit unfinishedChanged();
     });
+    points_->setPlaceholderText(QStringLiteral("очки за гонку каждой встречи"));
+    points_->setToolTip(QStringLiteral("Очки за 1-е, 2-е, 3-е... место во встрече через запятую, например: 25, 18, 15"));
+    connect(points_, &QLineEdit::editingFinished, this, [this] {
+        if (!showing_ && points_->isModified()) {
+            points_->setModified(false);
+            emit pointsChanged();
+        }
+    });
     connect(title_, &QLineEdit::textEdited, this, &SeasonDialog::titleChanged);
     connect(roundName_, &QLineEdit::textEdited, this, &SeasonDialog::roundRenamed);
     connect(rounds_, &QListWidget::currentRowChanged, this, &SeasonDialog::roundChosen);
@@ -245,6 +256,11 @@ void SeasonDialog::showSeason(const SeasonDocument& season, const QStringList& r
         title_->setText(QString::fromStdString(season.title));
     drop_->setValue(season.dropWorst);
     unfinished_->setChecked(season.countUnfinished);
+    QStringList points;
+    for (const int p : season.points)
+        points << QString::number(p);
+    if (!points_->hasFocus())
+        points_->setText(points.join(QStringLiteral(", ")));
     rounds_->clear();
     rounds_->addItems(roundTexts);
     for (int r = 0; r < rounds_->count() && static_cast<std::size_t>(r) < season.rounds.size(); ++r) {
@@ -278,6 +294,11 @@ QString SeasonDialog::title() const
 QString SeasonDialog::roundName() const
 {
     return roundName_->text();
+}
+
+QString SeasonDialog::pointsText() const
+{
+    return points_->text();
 }
 
 bool SeasonDialog::countUnfinished() const

@@ -60,6 +60,7 @@ public:
     int currentRound() const; // -1 for none
     void setCurrentRound(int round);
     QString roundName() const;
+    QString pointsText() const; // "25, 18, 15"; empty for the meeting points
 
 signals:
     void filesWanted();
@@ -76,6 +77,7 @@ signals:
     void roundRenamed();
     void titleChanged();
     void unfinishedChanged();
+    void pointsChanged();
     // The similar names, as shown, confirmed one person spelled as `shown`.
     void mergeWanted(const SimilarNames& similar, const QString& shown);
 
@@ -93,6 +95,7 @@ private:
     QLabel* similar_;
     QSpinBox* drop_;
     QCheckBox* unfinished_;
+    QLineEdit* points_;
     QComboBox* similarPairs_;
     QComboBox* mergeShown_;
     QPushButton* merge_;

@@ -405,6 +405,19 @@ private slots:
         QCOMPARE(table->rowCount(), 3);
         QCOMPARE(row(*table, 2).mid(0, 6), (QStringList{"3", "Вера", "1", "1", "100", "102"}));
 
+        // Points by place in place of each meeting's; a wrong list is refused and changes nothing.
+        auto* points = dialog->findChild<QLineEdit*>(QStringLiteral("seasonPoints"));
+        type(points, QStringLiteral("25, 18 15"));
+        QTest::keyClick(points, Qt::Key_Return);
+        QCOMPARE(row(*table, 2).mid(0, 6), (QStringList{"3", "Вера", "15", "15", "25", "55"}));
+        points->selectAll();
+        type(points, QStringLiteral("25, -1"));
+        QTest::keyClick(points, Qt::Key_Return);
+        QCOMPARE(boxes.shown.size(), 1);
+        QCOMPARE(boxes.shown.front().text,
+                 QStringLiteral("Очки за места — целые числа от 0 через запятую, например: 25, 18, 15."));
+        QCOMPARE(row(*table, 2).mid(0, 6), (QStringList{"3", "Вера", "15", "15", "25", "55"}));
+
         // Saved beside its rounds, the folder moved, opened by another window.
         files.season = club + QStringLiteral("/cup");
         click("saveSeason");
@@ -422,7 +435,7 @@ private slots:
         again.commands->action()->trigger();
         SeasonDialog* reopened = again.commands->dialog();
         reopened->findChild<QPushButton*>(QStringLiteral("openSeason"))->click();
-        QVERIFY(boxes.shown.isEmpty());
+        QCOMPARE(boxes.shown.size(), 1);
         auto* reopenedRounds = reopened->findChild<QListWidget*>(QStringLiteral("rounds"));
         QStringList texts;
         for (int r = 0; r < reopenedRounds->count(); ++r)
@@ -432,7 +445,8 @@ private slots:
         QVERIFY(reopened->findChild<QCheckBox*>(QStringLiteral("countUnfinished"))->isChecked());
         auto* reopenedTable = reopened->findChild<QTableWidget*>(QStringLiteral("seasonTable"));
         QCOMPARE(reopenedTable->rowCount(), 3);
-        QCOMPARE(row(*reopenedTable, 2).mid(0, 6), (QStringList{"3", "Вера", "1", "1", "100", "102"}));
+        QCOMPARE(row(*reopenedTable, 2).mid(0, 6), (QStringList{"3", "Вера", "15", "15", "25", "55"}));
+        QCOMPARE(reopened->findChild<QLineEdit*>(QStringLiteral("seasonPoints"))->text(), QStringLiteral("25, 18, 15"));
 
         // Removing a round leaves the others.
         reopenedRounds->setCurrentRow(2);
