@@ -114,35 +114,10 @@ public:
 
     // The cheapest swap that lowers the drives in a row; none when no swap does
     // or the budget is spent.
-    std::optional<Swap> nextSwap(std::int64_t& budget)
-    {
-        std::optional<Swap> chosen;
-        std::tuple<std::int64_t, std::int64_t> cheapest{std::numeric_limits<std::int64_t>::max(), 0};
-        for (int from = 1; from <= heats_; ++from) {
-            for (int car = 1; car <= cars_; ++car) {
-                const std::int32_t x = seat(from, car);
-                if (x == 0 || !(drives(x, from - 1) || drives(x, from + 1)))
-                    continue;
-                for (int to = 1; to <= heats_; ++to) {
-                    const std::int32_t y = seat(to, car);
-                    if (to == from || y == 0 || drives(x, to) || drives(y, from))
-                        continue;
-                    if (--budget < 0)
-                        return std::nullopt;
-                    const Swap swap{car, from, to};
-                    const std::int64_t fewer = backToBack_ - backToBackAfter(swap);
-                    if (fewer <= 0)
-                        continue;
-                    const std::tuple<std::int64_t, std::int64_t> cost{scoreChange(swap), -fewer};
-                    if (cost < cheapest) {
-                        cheapest = cost;
-                        chosen = swap;
-                    }
-                }
-            }
-        }
-        return chosen;
-    }
+    std::optional<Swap> fewerInARow(std::int64_t& budget) { return cheapestSwap(budget, true); }
+    // The swap that lowers the score most without more drives in a row; none
+    // when no swap does or the budget is spent.
+    std::optional<Swap> lowerScore(std::int64_t& budget) { return cheapestSwap(budget, false); }
 
     void apply(const Swap& swap)
     {
@@ -155,6 +130,37 @@ public:
     }
 
 private:
+    std::optional<Swap> cheapestSwap(std::int64_t& budget, bool fewerDrivesInARow)
+    {
+        std::optional<Swap> chosen;
+        std::tuple<std::int64_t, std::int64_t> cheapest{fewerDrivesInARow ? std::numeric_limits<std::int64_t>::max() : 0, 0};
+        for (int from = 1; from <= heats_; ++from) {
+            for (int car = 1; car <= cars_; ++car) {
+                const std::int32_t x = seat(from, car);
+                // Only a driver with a drive in a row can take one away.
+                if (x == 0 || (fewerDrivesInARow && !(drives(x, from - 1) || drives(x, from + 1))))
+                    continue;
+                for (int to = fewerDrivesInARow ? 1 : from + 1; to <= heats_; ++to) {
+                    const std::int32_t y = seat(to, car);
+                    if (to == from || y == 0 || drives(x, to) || drives(y, from))
+                        continue;
+                    if (--budget < 0)
+                        return std::nullopt;
+                    const Swap swap{car, from, to};
+                    const std::int64_t fewer = backToBack_ - backToBackAfter(swap);
+                    if (fewerDrivesInARow ? fewer <= 0 : fewer < 0)
+                        continue;
+                    const std::tuple<std::int64_t, std::int64_t> cost{scoreChange(swap), -fewer};
+                    if (cost < cheapest) {
+                        cheapest = cost;
+                        chosen = swap;
+                    }
+                }
+            }
+        }
+        return chosen;
+    }
+
     std::int32_t seat(int heat, int car) const { return grid_->at(heat, car); }
     std::int32_t& meetings(std::int32_t x, std::int32_t y) { return met_[static_cast<std::size_t>(x) * stride_ + y]; }
     std::uint8_t& drives(std::int32_t p, int heat) { return drives_[static_cast<std::size_t>(heat) * stride_ + p]; }
@@ -248,21 +254,29 @@ namespace {
 std::vector<RestChoice> choicesBetween(const GridParams& params, const HeatTable& best, const std::atomic<bool>* stop)
 {
     std::vector<Swap> swaps;
+    // After each step of the walk: swaps made so far, drives in a row.
+    std::vector<std::size_t> ends{0};
     std::vector<std::int64_t> backToBack;
     {
         RestWalk walk(params, best);
         backToBack.push_back(walk.backToBack());
         std::int64_t budget = MostSwapsWeighed;
         while (walk.backToBack() > 0 && !stopRequested(stop)) {
-            const std::optional<Swap> swap = walk.nextSwap(budget);
+            const std::optional<Swap> swap = walk.fewerInARow(budget);
             if (!swap)
                 break;
             walk.apply(*swap);
             swaps.push_back(*swap);
+            // Then back down in score as far as swaps go without more drives in a row.
+            while (const std::optional<Swap> better = walk.lowerScore(budget)) {
+                walk.apply(*better);
+                swaps.push_back(*better);
+            }
+            ends.push_back(swaps.size());
             backToBack.push_back(walk.backToBack());
         }
     }
-    if (swaps.size() < 2)
+    if (backToBack.size() < 3)
         return {};
     std::vector<std::size_t> steps;
     for (const double share : {1.0 / 3.0, 2.0 / 3.0}) {
@@ -279,7 +293,7 @@ std::vector<RestChoice> choicesBetween(const GridParams& params, const HeatTable
     RestWalk replay(params, best);
     std::size_t done = 0;
     for (const std::size_t step : steps) {
-        while (done < step)
+        while (done < ends[step])
             replay.apply(swaps[done++]);
         between.push_back(orderedChoiceOf(params, replay.grid()));
     }
@@ -294,30 +308,19 @@ std::vector<RestChoice> restChoicesOf(const GridParams& params, const HeatTable&
     std::vector<RestChoice> found;
     found.push_back(orderedChoiceOf(params, restful));
     found.push_back(orderedChoiceOf(params, best));
-    std::vector<RestChoice> choices;
-    for (std::size_t i = 0; i < found.size(); ++i) {
-        bool beaten = false;
-        for (std::size_t j = 0; j < found.size() && !beaten; ++j)
-            beaten = j != i && dominates(found[j], found[i]) && (!dominates(found[i], found[j]) || j < i);
-        if (!beaten)
-            choices.push_back(std::move(found[i]));
+    if (found.front().backToBack < found.back().backToBack) {
+        for (RestChoice& between : choicesBetween(params, *found.back().grid, stop))
+            found.push_back(std::move(between));
     }
-    std::sort(choices.begin(), choices.end(), [](const RestChoice& a, const RestChoice& b) {
-        return std::tuple(a.backToBack, a.score) < std::tuple(b.backToBack, b.score);
+    // The trade-off's front: by drives in a row, each choice with a lower
+    // score than every one before (among equals, fewer pairs that never meet).
+    std::stable_sort(found.begin(), found.end(), [](const RestChoice& a, const RestChoice& b) {
+        return std::tuple(a.backToBack, a.score, a.neverMeet) < std::tuple(b.backToBack, b.score, b.neverMeet);
     });
-    if (choices.size() < 2)
-        return choices;
-    // Between the ends, a grid must trade: fewer drives in a row than the
-    // choice after it, a lower score than the one before.
-    for (RestChoice& candidate : choicesBetween(params, *choices.back().grid, stop)) {
-        const auto after = std::find_if(choices.begin(), choices.end(), [&](const RestChoice& kept) {
-            return kept.backToBack > candidate.backToBack;
-        });
-        if (after == choices.begin() || after == choices.end())
-            continue;
-        const RestChoice& before = *(after - 1);
-        if (before.backToBack < candidate.backToBack && before.score > candidate.score && after->score < candidate.score)
-            choices.insert(after, std::move(candidate));
+    std::vector<RestChoice> choices;
+    for (RestChoice& choice : found) {
+        if (choices.empty() || (choice.score < choices.back().score && choice.backToBack > choices.back().backToBack))
+            choices.push_back(std::move(choice));
     }
     return choices;
 }

@@ -35,10 +35,8 @@ std::vector<RestChoice> restChoices(const GridParams& params, const HeatTable& g
 // The trade-off between `restful`, improved with rest, and `best`, improved
 // without it: both in the order with the fewest drives in a row, and up to
 // two grids between, made from `best` by trading score for fewer drives in a
-// row. Fewest drives in a row first; a choice that another beats on drives
-// in a row, score and pairs that never meet alike is left out, and a grid
-// between is kept only where it has fewer drives in a row than the choice
-// after it and a lower score than the one before.
+// row. By drives in a row, fewest first, each choice with a lower score than
+// the one before; of choices alike in both, the one where fewer pairs never meet.
 std::vector<RestChoice> restChoicesOf(const GridParams& params, const HeatTable& restful, const HeatTable& best,
                                       const std::atomic<bool>* stop = nullptr);
 
