@@ -78,7 +78,7 @@ RestChoiceDialog::RestChoiceDialog(const std::vector<RestChoice>& choices, std::
     int height = table_->horizontalHeader()->height() + 2 * table_->frameWidth();
     for (int row = 0; row < table_->rowCount(); ++row)
         height += table_->rowHeight(row);
-    table_->setMinimumHeight(height);
+    table_->setFixedHeight(height);
     int width = table_->verticalHeader()->sizeHint().width() + 2 * table_->frameWidth();
     for (int column = 0; column < table_->columnCount(); ++column)
         width += table_->columnWidth(column);
