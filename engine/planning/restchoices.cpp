@@ -114,10 +114,16 @@ public:
 
     // The cheapest swap that lowers the drives in a row; none when no swap does
     // or the budget is spent.
-    std::optional<Swap> fewerInARow(std::int64_t& budget) { return cheapestSwap(budget, true); }
+    std::optional<Swap> fewerInARow(std::int64_t& budget, const std::atomic<bool>* stop)
+    {
+        return cheapestSwap(budget, stop, true);
+    }
     // The swap that lowers the score most without more drives in a row; none
     // when no swap does or the budget is spent.
-    std::optional<Swap> lowerScore(std::int64_t& budget) { return cheapestSwap(budget, false); }
+    std::optional<Swap> lowerScore(std::int64_t& budget, const std::atomic<bool>* stop)
+    {
+        return cheapestSwap(budget, stop, false);
+    }
 
     void apply(const Swap& swap)
     {
@@ -130,7 +136,7 @@ public:
     }
 
 private:
-    std::optional<Swap> cheapestSwap(std::int64_t& budget, bool fewerDrivesInARow)
+    std::optional<Swap> cheapestSwap(std::int64_t& budget, const std::atomic<bool>* stop, bool fewerDrivesInARow)
     {
         std::optional<Swap> chosen;
         std::tuple<std::int64_t, std::int64_t> cheapest{fewerDrivesInARow ? std::numeric_limits<std::int64_t>::max() : 0, 0};
@@ -144,7 +150,7 @@ private:
                     const std::int32_t y = seat(to, car);
                     if (to == from || y == 0 || drives(x, to) || drives(y, from))
                         continue;
-                    if (--budget < 0)
+                    if (--budget < 0 || ((budget & 0xFFF) == 0 && stopRequested(stop)))
                         return std::nullopt;
                     const Swap swap{car, from, to};
                     const std::int64_t fewer = backToBack_ - backToBackAfter(swap);
@@ -262,13 +268,13 @@ std::vector<RestChoice> choicesBetween(const GridParams& params, const HeatTable
         backToBack.push_back(walk.backToBack());
         std::int64_t budget = MostSwapsWeighed;
         while (walk.backToBack() > 0 && !stopRequested(stop)) {
-            const std::optional<Swap> swap = walk.fewerInARow(budget);
+            const std::optional<Swap> swap = walk.fewerInARow(budget, stop);
             if (!swap)
                 break;
             walk.apply(*swap);
             swaps.push_back(*swap);
             // Then back down in score as far as swaps go without more drives in a row.
-            while (const std::optional<Swap> better = walk.lowerScore(budget)) {
+            while (const std::optional<Swap> better = walk.lowerScore(budget, stop)) {
                 walk.apply(*better);
                 swaps.push_back(*better);
             }
