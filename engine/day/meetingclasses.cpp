@@ -119,21 +119,29 @@ std::optional<Failure> checkClassedMeeting(const ClassedMeeting& meeting)
     return std::nullopt;
 }
 
-std::int64_t runningBackToBack(const ClassedMeeting& meeting)
+std::int64_t classBackToBack(const Meeting& classMeeting, std::int32_t classIndex,
+                             const std::vector<RunningSlot>& running)
 {
     std::int64_t count = 0;
-    for (std::size_t i = 1; i < meeting.running.size(); ++i) {
-        const RunningSlot& before = meeting.running[i - 1];
-        const RunningSlot& after = meeting.running[i];
-        if (before.classIndex != after.classIndex)
+    for (std::size_t i = 1; i < running.size(); ++i) {
+        const RunningSlot& before = running[i - 1];
+        const RunningSlot& after = running[i];
+        if (before.classIndex != classIndex || after.classIndex != classIndex)
             continue;
-        const Meeting& own = meeting.classes[before.classIndex].meeting;
-        const auto& first = own.heats[before.heat - 1];
-        const auto& second = own.heats[after.heat - 1];
+        const auto& first = classMeeting.heats[before.heat - 1];
+        const auto& second = classMeeting.heats[after.heat - 1];
         for (std::int32_t seat : first)
             if (seat != 0 && std::find(second.begin(), second.end(), seat) != second.end())
                 ++count;
     }
+    return count;
+}
+
+std::int64_t runningBackToBack(const ClassedMeeting& meeting)
+{
+    std::int64_t count = 0;
+    for (std::size_t c = 0; c < meeting.classes.size(); ++c)
+        count += classBackToBack(meeting.classes[c].meeting, static_cast<std::int32_t>(c), meeting.running);
     return count;
 }
 

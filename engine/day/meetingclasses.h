@@ -59,6 +59,10 @@ std::optional<Failure> checkClassedMeeting(const ClassedMeeting& meeting);
 // Drives of one participant in two heats next to each other in the running
 // order (only heats of the same class can share a driver).
 std::int64_t runningBackToBack(const ClassedMeeting& meeting);
+// The same for one class's meeting in the running order: only its heats that
+// stand next to each other there count, which is what rest asks of it.
+std::int64_t classBackToBack(const Meeting& classMeeting, std::int32_t classIndex,
+                             const std::vector<RunningSlot>& running);
 
 // The heats of the running order that have been raced: the class's heat is
 // raced in its own meeting. Positions from 0, in running order.
