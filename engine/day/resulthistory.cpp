@@ -49,6 +49,25 @@ void renumberFrom(Meeting& meeting, std::int32_t from, std::int32_t by)
     }
 }
 
+// Which changes were taken back: each undo takes the latest change still standing.
+// The indices of those still standing come back in `standing`, oldest first.
+std::vector<bool> takenBack(const Meeting& meeting, std::vector<std::size_t>* standing = nullptr)
+{
+    std::vector<bool> taken(meeting.resultHistory.size(), false);
+    std::vector<std::size_t> open;
+    for (std::size_t i = 0; i < meeting.resultHistory.size(); ++i) {
+        if (!meeting.resultHistory[i].undo) {
+            open.push_back(i);
+        } else if (!open.empty()) {
+            taken[open.back()] = true;
+            open.pop_back();
+        }
+    }
+    if (standing)
+        *standing = std::move(open);
+    return taken;
+}
+
 std::int32_t lastHeatWithResult(const Meeting& meeting)
 {
     for (auto h = static_cast<std::int32_t>(meeting.results.size()); h >= 1; --h) {
@@ -78,6 +97,9 @@ std::variant<std::int32_t, Failure> clearResultForRerun(Meeting& meeting, std::i
         return refusal("У заезда " + std::to_string(heat) + " нет результата: снимать нечего.");
     if (!meeting.finals.empty())
         return refusal("Финалы уже составлены: удалите их, чтобы переиграть заезд " + std::to_string(heat) + ".");
+    if (heat != meeting.racedHeats && meeting.heatCount() >= MaxHeats)
+        return refusal("Для повтора заезда " + std::to_string(heat) + " нет места: заездов уже " +
+                       std::to_string(MaxHeats) + ".");
     ResultChange change{heat, typingAt(meeting, heat), {}, at, false, meeting.racedHeats, 0};
     setResult(meeting, heat, std::nullopt);
     if (heat == meeting.racedHeats) {
@@ -101,16 +123,11 @@ std::variant<std::int32_t, Failure> clearResultForRerun(Meeting& meeting, std::i
 
 std::optional<std::size_t> lastUndoableChange(const Meeting& meeting)
 {
-    std::size_t undone = 0;
-    for (std::size_t i = meeting.resultHistory.size(); i-- > 0;) {
-        if (meeting.resultHistory[i].undo)
-            ++undone;
-        else if (undone > 0)
-            --undone;
-        else
-            return i;
-    }
-    return std::nullopt;
+    std::vector<std::size_t> standing;
+    takenBack(meeting, &standing);
+    if (standing.empty())
+        return std::nullopt;
+    return standing.back();
 }
 
 std::optional<Failure> undoLastResultChange(Meeting& meeting, const std::string& at)
@@ -137,6 +154,11 @@ std::optional<Failure> undoLastResultChange(Meeting& meeting, const std::string&
             return refusal("Повтор заезда " + std::to_string(heat) + " (заезд " + std::to_string(taken.rerun) +
                            ") уже проведен: сначала снимите его результат.");
         next.heats.erase(next.heats.begin() + (taken.rerun - 1));
+        // What was typed for the re-run, taken back by now, stays with the heat it repeated.
+        for (ResultChange& change : next.resultHistory) {
+            if (change.heat == taken.rerun)
+                change.heat = heat;
+        }
         renumberFrom(next, taken.rerun + 1, -1);
     }
     setResult(next, heat, back);
@@ -153,10 +175,12 @@ std::optional<Failure> undoLastResultChange(Meeting& meeting, const std::string&
 
 std::int32_t rerunOf(const Meeting& meeting, std::int32_t heat)
 {
-    // The latest clearing that inserted this heat; one taken back took the heat out with it.
-    for (auto it = meeting.resultHistory.rbegin(); it != meeting.resultHistory.rend(); ++it) {
-        if (!it->undo && it->rerun == heat)
-            return it->heat;
+    // A clearing taken back took its heat out with it.
+    const std::vector<bool> taken = takenBack(meeting);
+    for (std::size_t i = meeting.resultHistory.size(); i-- > 0;) {
+        const ResultChange& change = meeting.resultHistory[i];
+        if (!change.undo && !taken[i] && change.rerun == heat)
+            return change.heat;
     }
     return 0;
 }

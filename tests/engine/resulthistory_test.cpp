@@ -104,7 +104,7 @@ TEST(ResultHistory, StepsLeaveResultsRacedHeatsAndHistory)
          {"1 2", "2 1"}, 2, 6, {"1:>1 2", "2:>2 1", "1:1 2>+r3", "1:>1 2!u"}},
         {"the re-run raced, then both taken back",
          {{'s', 1, "1 2"}, {'s', 2, "2 1"}, {'c', 1, ""}, {'s', 3, "2 1"}, {'u', 0, ""}, {'u', 0, ""}},
-         {"1 2", "2 1"}, 2, 6, {"1:>1 2", "2:>2 1", "1:1 2>+r3", "3:>2 1", "3:2 1>!u", "1:>1 2!u"}},
+         {"1 2", "2 1"}, 2, 6, {"1:>1 2", "2:>2 1", "1:1 2>+r3", "1:>2 1", "1:2 1>!u", "1:>1 2!u"}},
         {"a cleared heat typed again", {{'s', 1, "1 2"}, {'c', 1, ""}, {'s', 1, "2 1"}}, {"2 1"}, 1, 6,
          {"1:>1 2", "1:1 2>", "1:>2 1"}},
     };
@@ -144,6 +144,11 @@ TEST(ResultHistory, ReRunIsTheNextHeatAndNamedSo)
     EXPECT_EQ(heatTitle(m, 5), "заезд 5");
     EXPECT_EQ(rerunOf(m, 4), 2);
     EXPECT_FALSE(checkMeeting(m));
+    // Taken back, the re-run goes and no heat is named one.
+    ASSERT_FALSE(undoLastResultChange(m, "t"));
+    EXPECT_EQ(m.heatCount(), 6);
+    EXPECT_EQ(rerunOf(m, 4), 0);
+    EXPECT_EQ(heatTitle(m, 4), "заезд 4");
 }
 
 TEST(ResultHistory, RefusalsLeaveTheMeetingAlone)
