@@ -22,7 +22,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QApplication>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QScrollBar>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -398,12 +400,16 @@ void ResultsWindowTest::resultChangesAreKeptTakenBackAndReRun()
                  QString::fromUtf8(" — заезд 1: исправлен результат «3 1 4 2» → «4 3 2 1»")),
              qPrintable(history->item(1)->text()));
 
-    // Ctrl+Z, from the typing too, takes back the correction; the file holds the undo as a change.
-    results_->show();
-    QVERIFY(QTest::qWaitForWindowActive(results_));
+    // Ctrl+Z takes back the correction, from the typing too: the typing leaves
+    // the key to the window instead of undoing its own text.
+    QAction* undo = child<QAction>(*results_, "undoResultChange");
+    QCOMPARE(undo->shortcut(), QKeySequence(QKeySequence::Undo));
     auto* typing = child<QLineEdit>(*results_, "Typing");
-    typing->setFocus();
-    QTest::keyClick(typing, Qt::Key_Z, Qt::ControlModifier);
+    QKeyEvent override(QEvent::ShortcutOverride, Qt::Key_Z, Qt::ControlModifier);
+    override.ignore();
+    QApplication::sendEvent(typing, &override);
+    QVERIFY(!override.isAccepted());
+    QVERIFY(trigger(undo));
     QCOMPARE(resultOf(document_->meeting(), 1), typed(before, 1, "3 1 4 2"));
     QCOMPARE(results_->heat(), 1);
     QCOMPARE(history->count(), 3);
@@ -433,7 +439,6 @@ void ResultsWindowTest::resultChangesAreKeptTakenBackAndReRun()
     QCOMPARE(resultOf(document_->meeting(), 3), typed(before, 1, "2 1 3 4"));
 
     // Undone twice: the re-run's result, then the clearing with its heat.
-    QAction* undo = child<QAction>(*results_, "undoResultChange");
     QVERIFY(trigger(undo));
     QVERIFY(trigger(undo));
     QCOMPARE(document_->meeting().heatCount(), heats);
