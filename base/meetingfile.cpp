@@ -124,7 +124,7 @@ public:
         // Results are read against their heats, so only after the heats are known good.
         if (auto refused = checkMeeting(m))
             return notAMeeting(QString::fromStdString(refused->message));
-        if (!readResults(m) || !readFinals(m))
+        if (!readResults(m) || !readFinals(m) || !readResultHistory(m))
             return *failure_;
         if (auto refused = checkMeeting(m))
             return notAMeeting(QString::fromStdString(refused->message));
@@ -460,9 +460,63 @@ private:
         return true;
     }
 
+    bool readResultHistory(Meeting& m)
+    {
+        const QJsonValue history = root_.value(QStringLiteral("result_history"));
+        if (history.isUndefined())
+            return true;
+        const QString field = QStringLiteral("result_history");
+        const QString wrong = QStringLiteral("должно быть списком изменений результатов заездов");
+        if (!history.isArray()) {
+            failure_ = badField(field, wrong);
+            return false;
+        }
+        for (const QJsonValue& entry : history.toArray()) {
+            const QJsonObject object = entry.toObject();
+            const auto heat = wholeNumber(object.value(QStringLiteral("heat")));
+            const auto raced = wholeNumber(object.value(QStringLiteral("raced_before")));
+            const QJsonValue rerunValue = object.value(QStringLiteral("rerun"));
+            const auto rerun = rerunValue.isUndefined() ? std::optional<std::int32_t>(0) : wholeNumber(rerunValue);
+            const QJsonValue undo = object.value(QStringLiteral("undo"));
+            const QJsonValue before = object.value(QStringLiteral("before"));
+            const QJsonValue after = object.value(QStringLiteral("after"));
+            const QJsonValue at = object.value(QStringLiteral("at"));
+            if (!entry.isObject() || !heat || !raced || !rerun || !(undo.isUndefined() || undo.isBool()) ||
+                !before.isString() || !after.isString() || !at.isString()) {
+                failure_ = badField(field, wrong);
+                return false;
+            }
+            if (!readText(field, before.toString()) || !readText(field, after.toString()) ||
+                !readText(field, at.toString()))
+                return false;
+            m.resultHistory.push_back(ResultChange{*heat, before.toString().toStdString(),
+                                                   after.toString().toStdString(), at.toString().toStdString(),
+                                                   undo.toBool(), *raced, *rerun});
+        }
+        return true;
+    }
+
     const QJsonObject& root_;
     std::optional<UiError> failure_;
 };
+
+QJsonArray resultHistoryArray(const std::vector<ResultChange>& history)
+{
+    QJsonArray array;
+    for (const ResultChange& change : history) {
+        QJsonObject object{{QStringLiteral("heat"), change.heat},
+                           {QStringLiteral("before"), QString::fromStdString(change.before)},
+                           {QStringLiteral("after"), QString::fromStdString(change.after)},
+                           {QStringLiteral("at"), QString::fromStdString(change.at)},
+                           {QStringLiteral("raced_before"), change.racedBefore}};
+        if (change.undo)
+            object.insert(QStringLiteral("undo"), true);
+        if (change.rerun > 0)
+            object.insert(QStringLiteral("rerun"), change.rerun);
+        array.append(object);
+    }
+    return array;
+}
 
 QJsonObject finalsObject(const Finals& finals)
 {
@@ -590,6 +644,8 @@ QByteArray meetingFileBytes(const Meeting& meeting)
     root.insert(QStringLiteral("rules"), rules);
     if (!meeting.finals.empty())
         root.insert(QStringLiteral("finals"), finalsObject(meeting.finals));
+    if (!meeting.resultHistory.empty())
+        root.insert(QStringLiteral("result_history"), resultHistoryArray(meeting.resultHistory));
     // Qt puts every number of a heat on its own line; a heat on one line reads as the chart does.
     static const QRegularExpression NumberList(QStringLiteral("\\[\\s*(-?\\d+(?:,\\s*-?\\d+)*)\\s*\\]"));
     static const QRegularExpression Gap(QStringLiteral(",\\s+"));
@@ -608,6 +664,8 @@ QByteArray meetingFileBytes(const Meeting& meeting)
 
 int meetingFormatVersionOf(const Meeting& meeting)
 {
+    if (!meeting.resultHistory.empty())
+        return 3;
     return meeting.finals.empty() ? 1 : 2;
 }
 

@@ -11,6 +11,7 @@ Meeting planOf(const Meeting& meeting)
     Meeting plan = meeting;
     plan.results.clear();
     plan.racedHeats = 0;
+    plan.resultHistory.clear();
     plan.finals = finalsPlanOf(meeting.finals);
     return plan;
 }
@@ -53,6 +54,32 @@ std::optional<HeatResult> resultOf(const Meeting& meeting, std::size_t heat)
     return heat < meeting.results.size() ? meeting.results[heat] : std::nullopt;
 }
 
+// The changes a side made to the history since `base`: all of it when it does
+// not start with the base's.
+std::vector<ResultChange> historySince(const Meeting& base, const Meeting& side)
+{
+    const auto& from = base.resultHistory;
+    const auto& all = side.resultHistory;
+    if (all.size() >= from.size() && std::equal(from.begin(), from.end(), all.begin()))
+        return {all.begin() + static_cast<std::ptrdiff_t>(from.size()), all.end()};
+    return all;
+}
+
+// Both writers' changes are kept, after the base's, in the order of their times.
+std::vector<ResultChange> mergedHistory(const Meeting& base, const Meeting& ours, const Meeting& theirs)
+{
+    std::vector<ResultChange> added = historySince(base, ours);
+    for (ResultChange& change : historySince(base, theirs)) {
+        if (std::find(added.begin(), added.end(), change) == added.end())
+            added.push_back(std::move(change));
+    }
+    std::stable_sort(added.begin(), added.end(),
+                     [](const ResultChange& a, const ResultChange& b) { return a.at < b.at; });
+    std::vector<ResultChange> history = base.resultHistory;
+    history.insert(history.end(), added.begin(), added.end());
+    return history;
+}
+
 } // namespace
 
 Meeting mergeMeetings(const Meeting& base, const Meeting& ours, const Meeting& theirs,
@@ -87,6 +114,7 @@ Meeting mergeMeetings(const Meeting& base, const Meeting& ours, const Meeting& t
     merged.racedHeats =
         std::min(std::max(merged.racedHeats, static_cast<std::int32_t>(merged.results.size())), merged.heatCount());
     mergeFinalResults(merged, base, ours, theirs, oursLead, questions);
+    merged.resultHistory = mergedHistory(base, ours, theirs);
     return merged;
 }
 

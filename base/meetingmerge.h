@@ -26,7 +26,8 @@ struct MergeQuestions {
 // The meeting with the changes of both sides since `base`, the meeting both
 // started from: a part only one side changed takes that side's change
 // (results of other heats, say); a part both changed alike is kept; a part
-// both changed differently is asked about.
+// both changed differently is asked about. The results' history keeps the
+// changes of both sides, after the base's, in the order of their times.
 Meeting mergeMeetings(const Meeting& base, const Meeting& ours, const Meeting& theirs,
                       const MergeQuestions& questions);
 

@@ -16,6 +16,7 @@
 #include "cli/reportoutput.h"
 #include "cli/replancommand.h"
 #include "cli/restchoicecommand.h"
+#include "cli/historycommand.h"
 #include "cli/resultscommand.h"
 #include "cli/seasoncommand.h"
 #include "cli/terminalprogress.h"
@@ -160,6 +161,8 @@ int main(int argc, char** argv)
             return runReplanCommand(arguments, interrupted);
         if (isFinalsCommand(arguments))
             return runFinalsCommand(arguments);
+        if (isHistoryCommand(arguments))
+            return runHistoryCommand(arguments);
         if (isResultsCommand(arguments))
             return runResultsCommand(arguments);
         if (isSeasonCommand(arguments))
@@ -173,7 +176,7 @@ int main(int argc, char** argv)
     }
     const CliRequest request = parseCommandLine(arguments);
     if (std::holds_alternative<CliHelp>(request)) {
-        std::fputs((cliUsage() + replanUsage() + fromReportUsage() + resultsUsage() + finalsUsage() + classesUsage() + seasonUsage() + carsUsage() + boardUsage()).toUtf8().constData(), stdout);
+        std::fputs((cliUsage() + replanUsage() + fromReportUsage() + resultsUsage() + historyUsage() + finalsUsage() + classesUsage() + seasonUsage() + carsUsage() + boardUsage()).toUtf8().constData(), stdout);
         return Written;
     }
     if (std::holds_alternative<CliVersion>(request)) {

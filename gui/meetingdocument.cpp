@@ -1,5 +1,6 @@
 #include "gui/meetingdocument.h"
 
+#include "base/changetime.h"
 #include "base/participantnames.h"
 #include "engine/planning/planner.h"
 #include "gui/errordisplay.h"
@@ -169,7 +170,7 @@ std::optional<Failure> MeetingDocument::storeResult(std::int32_t heat, const Hea
     if (!hasMeeting())
         return Failure{Failure::Kind::NoGrid, "Нет встречи: результат записать некуда."};
     Meeting stored = meeting_;
-    if (auto refused = tarvelon::storeResult(stored, heat, result))
+    if (auto refused = recordResult(stored, heat, result, changeTimeNow().toStdString()))
         return refused;
     modified_ = true;
     take(Change::Results | Change::File, std::move(stored), params_);

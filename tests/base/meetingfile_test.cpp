@@ -137,6 +137,60 @@ private slots:
         QVERIFY(!meetingFileBytes(without).contains("\"finals\""));
     }
 
+    // The results' history comes back as saved and needs the newest format;
+    // without one the file is written as before, byte for byte.
+    void resultHistoryRoundTripsInTheNewestFormat()
+    {
+        Meeting m = sampleMeeting();
+        const QByteArray plain = meetingFileBytes(m);
+        const auto result = [&](int heat, const char* typing) {
+            return std::get<ParsedResult>(parseResult(typing, heatSeatsOf(m, heat))).result;
+        };
+        QVERIFY(!recordResult(m, 2, result(2, "1 2"), "2026-12-18 10:40:00"));
+        QVERIFY(!undoLastResultChange(m, "2026-12-18 10:41:00"));
+        QCOMPARE(std::get<std::int32_t>(clearResultForRerun(m, 2, "2026-12-18 10:42:00")), 4);
+        const QByteArray bytes = meetingFileBytes(m);
+        QCOMPARE(QJsonDocument::fromJson(bytes).object().value("version").toInt(), 3);
+        QCOMPARE(MeetingFormatVersion, 3);
+        QVERIFY(bytes.contains("\"before\": \"2 1сх\""));
+        const Reading<Meeting> read = readMeeting(bytes);
+        QCOMPARE(failureOf(read), QString());
+        QVERIFY(std::get<Meeting>(read) == m);
+        QCOMPARE(meetingFileBytes(std::get<Meeting>(read)), bytes);
+
+        QCOMPARE(QJsonDocument::fromJson(plain).object().value("version").toInt(), 1);
+        QVERIFY(!plain.contains("result_history"));
+    }
+
+    void brokenResultHistorySaysWhatIsWrong_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("message");
+        const QByteArray good = meetingFileBytes(sampleMeeting());
+        const auto entry = [](const QJsonValue& heat, const QJsonValue& after) {
+            return QJsonArray{QJsonObject{{"heat", heat}, {"before", ""}, {"after", after}, {"at", "10:00"},
+                                          {"raced_before", 0}}};
+        };
+        QTest::newRow("not a list") << withField(good, "result_history", 3)
+                                    << QStringLiteral("поле «result_history» должно быть списком изменений");
+        QTest::newRow("typing not text") << withField(good, "result_history", entry(2, 12))
+                                         << QStringLiteral("поле «result_history» должно быть списком изменений");
+        QTest::newRow("a heat the meeting lacks")
+            << withField(good, "result_history", entry(9, "1 2"))
+            << QStringLiteral("История результатов называет заезд 9, а заездов во встрече 5.");
+        QTest::newRow("a control character") << withField(good, "result_history", entry(2, "1\x07 2"))
+                                             << QStringLiteral("поле «result_history» содержит недопустимый знак U+0007");
+    }
+
+    void brokenResultHistorySaysWhatIsWrong()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, message);
+        const QString failure = failureOf(readMeeting(bytes));
+        QVERIFY2(failure.startsWith(QStringLiteral("Файл встречи поврежден: ")), qPrintable(failure));
+        QVERIFY2(failure.contains(message), qPrintable(failure));
+    }
+
     // A file as the first format wrote it opens, and saves with its data unchanged.
     void anOlderFileOpensAndSavesUnchanged()
     {

@@ -1,3 +1,4 @@
+#include "base/meetingfile.h"
 #include "base/meetingmerge.h"
 
 #include <QTest>
@@ -45,6 +46,46 @@ MergeQuestions noQuestions()
 class MeetingMergeTest : public QObject {
     Q_OBJECT
 private slots:
+    // Two windows store and correct results of one file: every change of both
+    // stays in the history, in time order, through a save and an open.
+    void bothWritersKeepTheirResultHistory()
+    {
+        Meeting base;
+        base.peoples = 4;
+        base.cars = 2;
+        base.heats = {{1, 2}, {3, 4}, {1, 3}, {2, 4}};
+        QVERIFY(!recordResult(base, 1, typed(heatSeatsOf(base, 1), "1 2"), "2026-12-18 10:00:00"));
+        Meeting ours = base;
+        QVERIFY(!recordResult(ours, 1, typed(heatSeatsOf(ours, 1), "2 1"), "2026-12-18 10:05:00"));
+        QVERIFY(!recordResult(ours, 3, typed(heatSeatsOf(ours, 3), "1 2"), "2026-12-18 10:20:00"));
+        Meeting theirs = base;
+        QVERIFY(!recordResult(theirs, 2, typed(heatSeatsOf(theirs, 2), "2 1"), "2026-12-18 10:10:00"));
+        QVERIFY(!recordResult(theirs, 2, typed(heatSeatsOf(theirs, 2), "1 2сх"), "2026-12-18 10:15:00"));
+
+        const Meeting merged = mergeMeetings(base, ours, theirs, noQuestions());
+        QCOMPARE(merged.racedHeats, 3);
+        QVERIFY(merged.results[0] == ours.results[0]);
+        QVERIFY(merged.results[1] == theirs.results[1]);
+        QVERIFY(merged.results[2] == ours.results[2]);
+        QStringList lines;
+        for (const ResultChange& change : merged.resultHistory)
+            lines << QString::fromStdString(resultChangeText(change));
+        QCOMPARE(lines, (QStringList{
+                            QStringLiteral("2026-12-18 10:00:00 — заезд 1: записан результат «1 2»"),
+                            QStringLiteral("2026-12-18 10:05:00 — заезд 1: исправлен результат «1 2» → «2 1»"),
+                            QStringLiteral("2026-12-18 10:10:00 — заезд 2: записан результат «2 1»"),
+                            QStringLiteral("2026-12-18 10:15:00 — заезд 2: исправлен результат «2 1» → «1 2сх»"),
+                            QStringLiteral("2026-12-18 10:20:00 — заезд 3: записан результат «1 2»"),
+                        }));
+        const Reading<Meeting> opened = readMeeting(meetingFileBytes(merged));
+        QVERIFY(std::holds_alternative<Meeting>(opened));
+        QVERIFY(std::get<Meeting>(opened) == merged);
+        // The merged history undoes as one: the latest change, heat 3's, goes first.
+        Meeting undone = merged;
+        QVERIFY(!undoLastResultChange(undone, "2026-12-18 10:30:00"));
+        QCOMPARE(undone.racedHeats, 2);
+    }
+
     // Two windows type different finals of one file: both results stay, nobody is asked.
     void finalsTypedByTwoWritersBothStay()
     {
