@@ -14,6 +14,7 @@
 #include "gui/resultswindow.h"
 #include "gui/savedialog.h"
 #include "gui/seasondialog.h"
+#include "gui/swapdialog.h"
 
 namespace tarvelon {
 
@@ -25,6 +26,7 @@ struct CommandContext::Own {
     std::unique_ptr<DurationQuestion> durationQuestion;
     std::unique_ptr<OpenDialog> openDialog;
     std::unique_ptr<LineupQuestion> lineupQuestion;
+    std::unique_ptr<SwapQuestion> swapQuestion;
     std::unique_ptr<SaveChangesQuestion> saveChangesQuestion;
     std::unique_ptr<RacedHeatsQuestion> racedHeatsQuestion;
     std::unique_ptr<NamesEditor> namesEditor;
@@ -48,6 +50,7 @@ CommandContext::CommandContext(MeetingDocument& document, CommandServices given)
     s.durationQuestion = givenOrMade<QtDurationQuestion>(s.durationQuestion, own.durationQuestion);
     s.openDialog = givenOrMade<QtOpenDialog>(s.openDialog, own.openDialog);
     s.lineupQuestion = givenOrMade<QtLineupQuestion>(s.lineupQuestion, own.lineupQuestion);
+    s.swapQuestion = givenOrMade<QtSwapQuestion>(s.swapQuestion, own.swapQuestion);
     s.meetingDialog = givenOrMade<QtSaveDialog>(s.meetingDialog, own.meetingDialog, Kind::Meeting);
     s.saveChangesQuestion = givenOrMade<QtSaveChangesQuestion>(s.saveChangesQuestion, own.saveChangesQuestion);
     s.racedHeatsQuestion = givenOrMade<QtRacedHeatsQuestion>(s.racedHeatsQuestion, own.racedHeatsQuestion);

@@ -25,6 +25,7 @@ class OpenDialog;
 class PrintDialog;
 class RacedHeatsQuestion;
 class SaveChangesQuestion;
+class SwapQuestion;
 class SaveDialog;
 
 // Where the user's choices are kept: names typed last, folders, the board's port.
@@ -50,6 +51,8 @@ struct CommandServices {
     OpenDialog* openDialog = nullptr;
     // "Изменить состав...": what changed on the day.
     LineupQuestion* lineupQuestion = nullptr;
+    // "Поменять гонщиков...": which two seats.
+    SwapQuestion* swapQuestion = nullptr;
     // "Сохранить встречу...": where the meeting file goes.
     SaveDialog* meetingDialog = nullptr;
     // "Сохранить изменения во встрече?" before unsaved changes are lost.
