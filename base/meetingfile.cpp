@@ -203,8 +203,8 @@ private:
             const QJsonValue description = object.value(QStringLiteral("description"));
             const QJsonValue at = object.value(QStringLiteral("at"));
             if (!value.isObject() || object.value(QStringLiteral("kind")).toString() != QStringLiteral("swap") ||
-                !heat || *heat < 1 || *heat > m.heatCount() || !before.isArray() || before.toArray().size() > MaxHeats ||
-                !description.isString() || !at.isString()) {
+                !heat || *heat < 1 || *heat > m.heatCount() || !before.isArray() ||
+                before.toArray().size() > MaxHeats || !description.isString() || !at.isString()) {
                 failure_ = badField(field, wrong);
                 return false;
             }

@@ -38,7 +38,8 @@ EditCommands::EditCommands(CommandContext& context, QMenu& menu, Window window)
 
 bool EditCommands::editable() const
 {
-    return document_.hasMeeting() && !context_.isBusy() && document_.meeting().racedHeats < document_.meeting().heatCount();
+    const Meeting& meeting = document_.meeting();
+    return document_.hasMeeting() && !context_.isBusy() && meeting.racedHeats < meeting.heatCount();
 }
 
 void EditCommands::refresh()
@@ -55,7 +56,8 @@ void EditCommands::swapDrivers()
         return;
     if (window_.beforeChange && !window_.beforeChange())
         return;
-    const std::optional<SwapAnswer> answer = context_.services().swapQuestion->ask(context_.window(), document_.meeting());
+    const std::optional<SwapAnswer> answer =
+        context_.services().swapQuestion->ask(context_.window(), document_.meeting());
     if (!answer)
         return;
     const auto preview = previewSwap(document_.meeting(), answer->first, answer->second);

@@ -94,7 +94,8 @@ void SwapDialog::refreshCost()
     }
     const SwapPreview& priced = std::get<SwapPreview>(preview);
     cost_->setText(QStringLiteral("%1\nЦена: %2")
-                       .arg(QString::fromStdString(priced.description), QString::fromStdString(editCostText(priced.cost))));
+                       .arg(QString::fromStdString(priced.description),
+                            QString::fromStdString(editCostText(priced.cost))));
     swapButton_->setEnabled(true);
 }
 

@@ -15,7 +15,9 @@ std::string pairsText(std::int64_t count)
 {
     const std::int64_t lastTwo = count % 100;
     const std::int64_t last = count % 10;
-    const char* word = (lastTwo >= 11 && lastTwo <= 14) ? "пар" : last == 1 ? "пара" : (last >= 2 && last <= 4) ? "пары" : "пар";
+    const char* word = "пар";
+    if (lastTwo < 11 || lastTwo > 14)
+        word = last == 1 ? "пара" : (last >= 2 && last <= 4) ? "пары" : "пар";
     return std::to_string(count) + " " + word;
 }
 
@@ -38,7 +40,8 @@ std::vector<std::int32_t> pairMeetings(const Meeting& meeting)
         std::sort(drivers.begin(), drivers.end());
         for (std::size_t i = 0; i < drivers.size(); ++i) {
             for (std::size_t j = i + 1; j < drivers.size(); ++j)
-                ++meetings[static_cast<std::size_t>(drivers[i] - 1) * peoples + static_cast<std::size_t>(drivers[j] - 1)];
+                ++meetings[static_cast<std::size_t>(drivers[i] - 1) * peoples +
+                           static_cast<std::size_t>(drivers[j] - 1)];
         }
     }
     return meetings;

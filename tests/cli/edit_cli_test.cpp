@@ -57,7 +57,8 @@ TEST_F(EditCliTest, ASwapIsPricedSavedAndTakenBackAcrossProcesses)
                           "оценка 0 → 12; перестанут встречаться: 2 пары; подряд: +1\n");
     EXPECT_EQ(slurp(meeting()), original);
 
-    const Outcome swapped = run({"--swap", meeting(), "--heat", "5", "--car", "1", "--with-heat", "6", "--with-car", "2"});
+    const Outcome swapped =
+        run({"--swap", meeting(), "--heat", "5", "--car", "1", "--with-heat", "6", "--with-car", "2"});
     ASSERT_EQ(swapped.status, 0) << swapped.err;
     const std::string afterSwap = slurp(meeting());
     EXPECT_NE(compact(afterSwap).find("\"version\":3"), std::string::npos);
