@@ -12,7 +12,8 @@
 namespace tarvelon {
 
 // The latest format this program writes; files of a later one are refused,
-// not guessed at. Format 2 added the finals, format 3 the results' history.
+// not guessed at. Format 2 added the finals, format 3 the results' history
+// and the edits of unraced heats.
 inline constexpr int MeetingFormatVersion = 3;
 
 // The format a meeting is written in: the oldest that holds all of it, so a

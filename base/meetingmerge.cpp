@@ -49,6 +49,18 @@ void mergeFinalResults(Meeting& merged, const Meeting& base, const Meeting& ours
     settleMoveUps(merged);
 }
 
+// Whether `side` edited, since `base`, a heat the other side has raced: the
+// result there was typed for the heat as it stood, so that edit gives way.
+bool editsRacedHeat(const Meeting& base, const Meeting& side, const Meeting& other)
+{
+    const std::size_t kept = std::min(base.edits.size(), side.edits.size());
+    const bool sameStart = std::equal(base.edits.begin(), base.edits.begin() + static_cast<std::ptrdiff_t>(kept),
+                                      side.edits.begin());
+    const std::size_t from = sameStart ? kept : 0;
+    return std::any_of(side.edits.begin() + static_cast<std::ptrdiff_t>(from), side.edits.end(),
+                       [&](const HeatEdit& edit) { return edit.heat <= other.racedHeats; });
+}
+
 std::optional<HeatResult> resultOf(const Meeting& meeting, std::size_t heat)
 {
     return heat < meeting.results.size() ? meeting.results[heat] : std::nullopt;
@@ -91,6 +103,10 @@ Meeting mergeMeetings(const Meeting& base, const Meeting& ours, const Meeting& t
     bool oursLead = true;
     if (theirPlan != basePlan && ourPlan != theirPlan)
         oursLead = ourPlan == basePlan ? false : questions.keepOurPlan();
+    if (oursLead && ourPlan != basePlan && editsRacedHeat(base, ours, theirs))
+        oursLead = false;
+    else if (!oursLead && editsRacedHeat(base, theirs, ours))
+        oursLead = true;
     Meeting merged = oursLead ? ourPlan : theirPlan;
     // A heat raced on either side stays raced.
     merged.racedHeats = std::max(ours.racedHeats, theirs.racedHeats);

@@ -8,6 +8,7 @@
 #include "cli/cliapplication.h"
 #include "cli/clicommon.h"
 #include "cli/filechecks.h"
+#include "cli/editcommand.h"
 #include "cli/finalscommand.h"
 #include "cli/fromreportcommand.h"
 #include "cli/options.h"
@@ -165,6 +166,8 @@ int main(int argc, char** argv)
             return runHistoryCommand(arguments);
         if (isResultsCommand(arguments))
             return runResultsCommand(arguments);
+        if (isEditCommand(arguments))
+            return runEditCommand(arguments);
         if (isSeasonCommand(arguments))
             return runSeasonCommand(arguments);
         if (isCarsCommand(arguments))
@@ -176,7 +179,7 @@ int main(int argc, char** argv)
     }
     const CliRequest request = parseCommandLine(arguments);
     if (std::holds_alternative<CliHelp>(request)) {
-        std::fputs((cliUsage() + replanUsage() + fromReportUsage() + resultsUsage() + historyUsage() + finalsUsage() + classesUsage() + seasonUsage() + carsUsage() + boardUsage()).toUtf8().constData(), stdout);
+        std::fputs((cliUsage() + replanUsage() + fromReportUsage() + resultsUsage() + historyUsage() + editUsage() + finalsUsage() + classesUsage() + seasonUsage() + carsUsage() + boardUsage()).toUtf8().constData(), stdout);
         return Written;
     }
     if (std::holds_alternative<CliVersion>(request)) {

@@ -177,6 +177,30 @@ std::optional<Failure> MeetingDocument::storeResult(std::int32_t heat, const Hea
     return std::nullopt;
 }
 
+std::optional<Failure> MeetingDocument::swapSeats(SeatRef first, SeatRef second, const std::string& at)
+{
+    if (!hasMeeting())
+        return Failure{Failure::Kind::NoGrid, "Нет встречи: менять нечего."};
+    Meeting edited = meeting_;
+    if (auto refused = tarvelon::swapSeats(edited, first, second, at))
+        return refused;
+    modified_ = true;
+    take(Change::Grid | Change::File, std::move(edited), params_);
+    return std::nullopt;
+}
+
+std::optional<Failure> MeetingDocument::undoLastEdit()
+{
+    if (!hasMeeting())
+        return Failure{Failure::Kind::NoGrid, "Нет встречи: отменять нечего."};
+    Meeting edited = meeting_;
+    if (auto refused = tarvelon::undoLastEdit(edited))
+        return refused;
+    modified_ = true;
+    take(Change::Grid | Change::File, std::move(edited), params_);
+    return std::nullopt;
+}
+
 void MeetingDocument::setNames(const ParticipantNames& names)
 {
     keepNames(names);

@@ -251,7 +251,7 @@ std::optional<Failure> checkMeeting(const Meeting& meeting)
         return failure;
     if (auto failure = checkResultHistory(meeting))
         return failure;
-    if (!meeting.lineupChanges.empty() || meeting.racedHeats > 0)
+    if (!meeting.lineupChanges.empty() || meeting.racedHeats > 0 || !meeting.edits.empty())
         return std::nullopt;
     // A meeting nobody changed or ran yet is a plain run: equal drives and fair cars.
     const GridParams params = paramsOf(meeting);

@@ -3,6 +3,7 @@
 #include "engine/failure.h"
 #include "engine/day/finals.h"
 #include "engine/day/resulthistory.h"
+#include "engine/day/heatedits.h"
 #include "engine/planning/grid.h"
 #include "engine/day/standings.h"
 
@@ -52,6 +53,8 @@ struct Meeting {
     Finals finals;
     // Every change of a heat's result, oldest first (engine/day/resulthistory.h).
     std::vector<ResultChange> resultHistory;
+    // Swaps and other changes of unraced heats, oldest first; the last can be taken back.
+    std::vector<HeatEdit> edits;
 
     std::int32_t heatCount() const { return static_cast<std::int32_t>(heats.size()); }
     friend bool operator==(const Meeting&, const Meeting&) = default;

@@ -49,6 +49,36 @@ void renumberFrom(Meeting& meeting, std::int32_t from, std::int32_t by)
     }
 }
 
+// An edit of heats keeps the heats as they were from its first heat on: a
+// re-run put in at `at` goes into them too, so that taking the edit back
+// keeps the re-run, and an edit of later heats moves down with them.
+void insertIntoEdits(Meeting& meeting, std::int32_t at, const std::vector<std::int32_t>& seats)
+{
+    for (HeatEdit& edit : meeting.edits) {
+        if (edit.heat >= at) {
+            ++edit.heat;
+            continue;
+        }
+        const auto index = static_cast<std::size_t>(at - edit.heat);
+        if (index <= edit.heatsBefore.size())
+            edit.heatsBefore.insert(edit.heatsBefore.begin() + static_cast<std::ptrdiff_t>(index), seats);
+    }
+}
+
+// The same for a re-run taken out again at `at`.
+void removeFromEdits(Meeting& meeting, std::int32_t at)
+{
+    for (HeatEdit& edit : meeting.edits) {
+        if (edit.heat > at) {
+            --edit.heat;
+            continue;
+        }
+        const auto index = static_cast<std::size_t>(at - edit.heat);
+        if (index < edit.heatsBefore.size())
+            edit.heatsBefore.erase(edit.heatsBefore.begin() + static_cast<std::ptrdiff_t>(index));
+    }
+}
+
 // Which changes were taken back: each undo takes the latest change still standing.
 // The indices of those still standing come back in `standing`, oldest first.
 std::vector<bool> takenBack(const Meeting& meeting, std::vector<std::size_t>* standing = nullptr)
@@ -114,6 +144,7 @@ std::variant<std::int32_t, Failure> clearResultForRerun(Meeting& meeting, std::i
                 p = 0;
         }
         renumberFrom(meeting, rerun, +1);
+        insertIntoEdits(meeting, rerun, seats);
         meeting.heats.insert(meeting.heats.begin() + (rerun - 1), std::move(seats));
         change.rerun = rerun;
     }
@@ -154,6 +185,7 @@ std::optional<Failure> undoLastResultChange(Meeting& meeting, const std::string&
             return refusal("Повтор заезда " + std::to_string(heat) + " (заезд " + std::to_string(taken.rerun) +
                            ") уже проведен: сначала снимите его результат.");
         next.heats.erase(next.heats.begin() + (taken.rerun - 1));
+        removeFromEdits(next, taken.rerun);
         // What was typed for the re-run, taken back by now, stays with the heat it repeated.
         for (ResultChange& change : next.resultHistory) {
             if (change.heat == taken.rerun)

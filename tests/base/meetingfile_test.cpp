@@ -191,6 +191,46 @@ private slots:
         QVERIFY2(failure.contains(message), qPrintable(failure));
     }
 
+    // Swaps are saved with the heats they replaced, so that a later session
+    // can still take the last one back; only a meeting with edits needs format 3.
+    void heatEditsRoundTripAndUndoAfterReading()
+    {
+        Meeting m;
+        m.peoples = 4;
+        m.cars = 2;
+        m.heats = {{1, 2}, {3, 4}, {4, 1}, {2, 3}, {1, 3}, {4, 2}};
+        m.names = {"Анна"};
+        const Meeting plain = m;
+        QVERIFY(!swapSeats(m, {1, 1}, {2, 1}, "2026-12-18 10:00"));
+        QVERIFY(!swapSeats(m, {5, 1}, {5, 2}, "2026-12-18 10:05"));
+        const QByteArray bytes = meetingFileBytes(m);
+        QCOMPARE(QJsonDocument::fromJson(bytes).object().value("version").toInt(), 3);
+        QVERIFY(bytes.contains("\"at\": \"2026-12-18 10:00\""));
+        const Reading<Meeting> read = readMeeting(bytes);
+        QCOMPARE(failureOf(read), QString());
+        Meeting back = std::get<Meeting>(read);
+        QVERIFY(back == m);
+        QCOMPARE(meetingFileBytes(back), bytes);
+        QVERIFY(!undoLastEdit(back));
+        QVERIFY(!undoLastEdit(back));
+        QVERIFY(back == plain);
+        QCOMPARE(QJsonDocument::fromJson(meetingFileBytes(back)).object().value("version").toInt(), 1);
+        QVERIFY(!meetingFileBytes(back).contains("\"edits\""));
+
+        // Heats before that name nobody of the meeting, or an edit of no heat, are refused.
+        QJsonObject root = QJsonDocument::fromJson(bytes).object();
+        QJsonArray edits = root.value("edits").toArray();
+        QJsonObject edit = edits[0].toObject();
+        edit.insert("heats_before", QJsonArray{QJsonArray{9, 1}});
+        edits[0] = edit;
+        QCOMPARE(failureOf(readMeeting(withField(bytes, "edits", edits))),
+                 QStringLiteral("Файл встречи поврежден: поле «edits» называет заезд не из участников встречи."));
+        edit.insert("heat", 7);
+        edits[0] = edit;
+        QCOMPARE(failureOf(readMeeting(withField(bytes, "edits", edits))),
+                 QStringLiteral("Файл встречи поврежден: поле «edits» должно быть списком правок заездов."));
+    }
+
     // A file as the first format wrote it opens, and saves with its data unchanged.
     void anOlderFileOpensAndSavesUnchanged()
     {

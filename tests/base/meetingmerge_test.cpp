@@ -141,6 +141,50 @@ private slots:
         QCOMPARE(asked, 1);
         QVERIFY(merged.finals.heats[0].result == theirs.finals.heats[0].result);
     }
+
+    // Swaps of unraced heats by two writers: both swapping differently is the
+    // plan question; a swap of a heat the other writer raced meanwhile gives
+    // way unasked, since that heat's result was typed for its old seats.
+    void heatEditsOfTwoWritersMerge()
+    {
+        Meeting base;
+        base.peoples = 4;
+        base.cars = 2;
+        base.heats = {{1, 2}, {3, 4}, {4, 1}, {2, 3}, {1, 3}, {4, 2}};
+        base.id = "0123456789abcdef0123456789abcdef";
+        const auto swapped = [&](SeatRef first, SeatRef second) {
+            Meeting m = base;
+            if (auto failure = swapSeats(m, first, second, "10:00"))
+                qFatal("%s", failure->message.c_str());
+            return m;
+        };
+        const Meeting ourSwap = swapped({5, 1}, {5, 2});
+        const Meeting theirSwap = swapped({6, 1}, {6, 2});
+
+        for (const bool keepOurs : {true, false}) {
+            MergeQuestions asked = noQuestions();
+            int questions = 0;
+            asked.keepOurPlan = [&] { return ++questions, keepOurs; };
+            const Meeting merged = mergeMeetings(base, ourSwap, theirSwap, asked);
+            QCOMPARE(questions, 1);
+            QVERIFY(merged == (keepOurs ? ourSwap : theirSwap));
+        }
+
+        Meeting theirRace = base;
+        for (int heat = 1; heat <= 5; ++heat)
+            storeResult(theirRace, heat, typed(heatSeatsOf(theirRace, heat), "1 2"));
+        Meeting expected = theirRace;
+        QVERIFY(mergeMeetings(base, ourSwap, theirRace, noQuestions()) == expected);
+        QVERIFY(mergeMeetings(base, theirRace, ourSwap, noQuestions()) == expected);
+
+        // A swap after the heats they raced stays, with their results.
+        expected = theirSwap;
+        expected.results = theirRace.results;
+        expected.racedHeats = 5;
+        const Meeting merged = mergeMeetings(base, theirSwap, theirRace, noQuestions());
+        QVERIFY(merged == expected);
+        QVERIFY(!checkMeeting(merged));
+    }
 };
 
 QTEST_GUILESS_MAIN(MeetingMergeTest)
