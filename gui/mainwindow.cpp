@@ -16,6 +16,7 @@
 #include "gui/progresswindow.h"
 #include "gui/errordisplay.h"
 #include "gui/filecommands.h"
+#include "gui/finalscommands.h"
 #include "gui/heatcaller.h"
 #include "gui/jobcommands.h"
 #include "gui/manualkeys.h"
@@ -157,6 +158,7 @@ MainWindow::MainWindow(CommandContext& context, QWidget* parent)
     raceDayWindow.showStatus = [this](const QString& text) { showStatus(text); };
     new RaceDayCommands(context_, *menu_, raceDayWindow);
     new ResultsCommands(context_, *menu_, *files_);
+    new FinalsCommands(context_, *menu_);
     new SeasonCommands(context_, *menu_);
     new CarsCommands(context_, *menu_);
     board_ = new BoardCommands(context_, *menu_);

@@ -82,6 +82,9 @@ public:
     std::optional<Failure> adoptSaved(const Meeting& meeting, const QString& path);
 
     std::optional<Failure> storeResult(std::int32_t heat, const HeatResult& result);
+    // The finals the engine built (seedFinals, deleteFinals) take the place of
+    // the meeting's; refused when the meeting cannot hold them.
+    std::optional<Failure> setFinals(const Finals& finals);
     // The names of participants 1.., past N too, so that they come back when N grows, and the title.
     ParticipantNames names() const;
     void setNames(const ParticipantNames& names);

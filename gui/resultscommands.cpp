@@ -196,7 +196,11 @@ bool ResultsCommands::store(int heat, const HeatResult& result)
     // write leaves both as they were. When another program had changed the
     // file, the document takes the meeting written, with its changes.
     Meeting next = document_.meeting();
-    if (auto refused = storeResult(next, heat, result))
+    // Past the meeting's heats the window counts the finals' heats.
+    const std::optional<Failure> refused = heat > next.heatCount()
+                                               ? storeFinalResult(next, heat - next.heatCount(), result)
+                                               : storeResult(next, heat, result);
+    if (refused)
         throw uiErrorOf(*refused);
     return files_.saveNow(next);
 }
