@@ -130,11 +130,11 @@ void BoardWindow::describeForScreenReaders()
 {
     QString text;
     if (mode_ == BoardMode::Result && view_.last)
-        text = QStringLiteral("Результат заезда %1").arg(view_.last->heat);
+        text = QString::fromStdString(boardResultTitle(*view_.last));
     else if (mode_ == BoardMode::Standings)
         text = QStringLiteral("Положение");
     else if (view_.now)
-        text = QStringLiteral("Сейчас едут: заезд %1").arg(view_.now->heat);
+        text = QStringLiteral("Сейчас едут: ") + QString::fromStdString(boardHeatTitle(*view_.now));
     else if (view_.over())
         text = QStringLiteral("Все заезды проведены");
     // The texts under the board are others now.

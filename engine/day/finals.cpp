@@ -295,14 +295,18 @@ std::variant<Finals, CutRunOff, Failure> seedFinals(const Meeting& meeting, cons
                 end = after;
             } else {
                 std::vector<std::int32_t> tied;
-                std::vector<std::int32_t> chosen;
-                for (std::size_t i = begin; i < after; ++i) {
+                for (std::size_t i = begin; i < after; ++i)
                     tied.push_back(pool[i].participant);
-                    const auto& pick = setup.chosenAtCut;
-                    if (std::find(pick.begin(), pick.end(), pool[i].participant) != pick.end())
-                        chosen.push_back(pool[i].participant);
+                // A tie may span several cuts: the choices are read in their
+                // order, the first ones for this final, the rest for the next.
+                std::vector<std::int32_t> chosen;
+                for (const std::int32_t pick : setup.chosenAtCut) {
+                    if (std::find(tied.begin(), tied.end(), pick) != tied.end())
+                        chosen.push_back(pick);
                 }
                 const auto seats = static_cast<std::int32_t>(end - begin);
+                if (static_cast<std::int32_t>(chosen.size()) > seats)
+                    chosen.resize(static_cast<std::size_t>(seats));
                 if (static_cast<std::int32_t>(chosen.size()) != seats) {
                     return CutRunOff{f, seats, tied,
                                      "Место " + std::to_string(pool[begin].place) + " делят участники " +

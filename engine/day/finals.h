@@ -34,7 +34,8 @@ struct FinalsSetup {
     CarChoice carChoice = CarChoice::StandingsOrder;
     std::uint32_t drawSeed = 0;
     // Who goes in where a place is shared across a cut with no free seat: the
-    // operator's choice of the run-off, by participant number.
+    // operator's choice of the run-off, by participant number. Where one tie
+    // spans several cuts the choices count in order, the higher final's first.
     std::vector<std::int32_t> chosenAtCut;
 
     friend bool operator==(const FinalsSetup&, const FinalsSetup&) = default;

@@ -134,6 +134,16 @@ TEST(FinalsSeeding, CutsTheStandingsByTheirTieBreaks)
          setupOf(2),
          {},
          {3, 4}},
+        {"one tie over two cuts, chosen cut by cut",
+         {{1, 1, 1}, {1, 1, 1}, {1, 1, 1}, {1, 1, 1}, {1, 1, 1}, {1, 1, 1}, {1, 1, 1}},
+         {},
+         [] {
+             FinalsSetup setup = setupOf(3);
+             setup.chosenAtCut = {7, 6, 5, 4, 3, 2};
+             return setup;
+         }(),
+         {{5, 6, 7}, {2, 3, 4}, {1}},
+         {}},
         {"shared, the operator chose",
          {{1, 1, 1}, {1, 1, 2}, {1, 2, 2}, {1, 2, 2}, {2, 2, 2}, {2, 2, 3}},
          {},
