@@ -624,4 +624,36 @@ std::optional<Failure> checkFinals(const Meeting& meeting)
     return std::nullopt;
 }
 
+std::vector<std::vector<std::string>> placingCsvRows(const Meeting& meeting, const Standings& standings,
+                                                     char decimalSeparator)
+{
+    std::vector<std::vector<std::string>> rows = standingsCsvRows(standings, meeting.names, decimalSeparator);
+    if (meeting.finals.empty())
+        return rows;
+    constexpr std::size_t Place = 0, Number = 1, MeetingPoints = 5;
+    std::vector<std::vector<std::string>> placed = {rows.front()};
+    placed.front().push_back("final");
+    std::vector<bool> taken(rows.size(), false);
+    for (const FinalPlacingRow& row : finalPlacing(meeting)) {
+        for (std::size_t r = 1; r < rows.size(); ++r) {
+            if (taken[r] || rows[r][Number] != std::to_string(row.participant))
+                continue;
+            taken[r] = true;
+            std::vector<std::string> line = rows[r];
+            line[Place] = std::to_string(row.place);
+            line[MeetingPoints] = std::to_string(row.meetingPoints);
+            line.push_back(row.final >= 0 ? finalLetter(row.final) : std::string());
+            placed.push_back(std::move(line));
+        }
+    }
+    // Those the placing leaves out (no result) keep their rows, last.
+    for (std::size_t r = 1; r < rows.size(); ++r) {
+        if (!taken[r]) {
+            placed.push_back(rows[r]);
+            placed.back().push_back(std::string());
+        }
+    }
+    return placed;
+}
+
 } // namespace tarvelon

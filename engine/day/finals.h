@@ -148,6 +148,13 @@ std::string finalsFormatText(const Finals& finals, std::int32_t cars);
 // the heats). names[p - 1] is participant p's name.
 std::vector<std::string> finalPlacingText(const Meeting& meeting);
 
+// The standings' CSV rows (standingsCsvRows) in the order of the places after
+// the finals: `place` and `meeting_points` are the placing's, and a last
+// column `final` names the final that placed the row ("A", ...; empty: the
+// heats). Without finals, the standings' rows as they are.
+std::vector<std::vector<std::string>> placingCsvRows(const Meeting& meeting, const Standings& standings,
+                                                     char decimalSeparator);
+
 // Why the finals cannot belong to the meeting, or nothing: a setup out of its
 // bounds, a field or seat naming no participant, a leaver, a finalist twice,
 // a heat that does not fit the cars, a result that does not fit its heat.
