@@ -28,7 +28,7 @@ QJsonObject heatJson(const BoardHeat& heat)
     QJsonArray drivers;
     for (const BoardDriver& d : heat.drivers)
         drivers.append(QJsonObject{{"car", d.car}, {"number", d.participant}, {"name", text(d.name)}});
-    return {{"heat", heat.heat}, {"drivers", drivers}};
+    return {{"heat", heat.heat}, {"name", text(heat.name)}, {"drivers", drivers}};
 }
 
 QJsonObject resultJson(const BoardResult& result)
@@ -42,7 +42,7 @@ QJsonObject resultJson(const BoardResult& result)
                                   {"name", text(p.name)},
                                   {"points", p.points}});
     }
-    return {{"heat", result.heat}, {"places", places}, {"corrected", result.corrected}};
+    return {{"heat", result.heat}, {"name", text(result.name)}, {"places", places}, {"corrected", result.corrected}};
 }
 
 QJsonObject common(const BoardView& view, const QString& serial)
@@ -51,6 +51,7 @@ QJsonObject common(const BoardView& view, const QString& serial)
             {"title", text(view.title)},
             {"state", stateOf(view)},
             {"heats", view.heats},
+            {"finalHeats", view.finalHeats},
             {"nowHeat", view.nowHeat},
             {"anyResult", view.anyResult}};
 }
@@ -85,6 +86,21 @@ QByteArray boardJson(const Meeting& meeting, const BoardView& view, const QStrin
     }
     root.insert("standings", standings);
     root.insert("byAverage", view.byAverage);
+    QJsonArray finals;
+    for (const BoardFinal& final : view.finals) {
+        QJsonArray rows;
+        for (const BoardStanding& s : final.rows) {
+            rows.append(QJsonObject{{"place", s.place},
+                                    {"number", s.participant},
+                                    {"name", text(s.name)},
+                                    {"meetingPoints", s.meetingPoints},
+                                    {"shared", s.shared},
+                                    {"didNotStart", s.didNotDrive}});
+        }
+        finals.append(QJsonObject{{"name", text(final.name)}, {"rows", rows}});
+    }
+    root.insert("finals", finals);
+    root.insert("finalsFormat", text(view.finalsFormat));
     QJsonArray participants;
     for (int p = 1; p <= meeting.peoples; ++p)
         participants.append(QJsonObject{{"number", p}, {"name", text(participantName(meeting.names, p))}});
@@ -101,6 +117,7 @@ QByteArray participantJson(const BoardView& board, const ParticipantView& view, 
     QJsonArray drives;
     for (const BoardDrive& d : view.drives) {
         drives.append(QJsonObject{{"heat", d.heat},
+                                  {"name", text(d.name)},
                                   {"car", d.car},
                                   {"raced", d.raced},
                                   {"hasResult", d.hasResult},
@@ -114,6 +131,7 @@ QByteArray participantJson(const BoardView& board, const ParticipantView& view, 
     root.insert("place", view.standingPlace);
     root.insert("points", view.points);
     root.insert("meetingPoints", view.meetingPoints);
+    root.insert("finalText", text(view.finalText));
     return bytes(root);
 }
 

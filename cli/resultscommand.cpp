@@ -240,7 +240,8 @@ int writeStandings(const ResultsRequest& request, Meeting meeting)
     const StandingsInput input = standingsInputOf(meeting);
     const Standings standings = computeStandings(input);
     if (!request.csvPath.isEmpty()) {
-        const auto rows = standingsCsvRows(standings, namesOf(meeting), decimalSeparatorFor(request.csvSeparator));
+        // After finals the places and the meeting's points are those the finals gave.
+        const auto rows = placingCsvRows(meeting, standings, decimalSeparatorFor(request.csvSeparator));
         if (auto failure = writeFileWhole(request.csvPath, csvBytes(rows, request.csvSeparator)))
             return failedWith(notWritten(*failure));
     }

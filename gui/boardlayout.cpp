@@ -4,6 +4,7 @@
 #include "engine/day/standings.h"
 
 #include <QFontMetricsF>
+#include <QStringList>
 
 #include <algorithm>
 #include <cmath>
@@ -147,12 +148,24 @@ std::vector<Cell> cellsOf(const BoardResult& result)
     return cells;
 }
 
+QString nowHeading(const BoardHeat& now)
+{
+    return QStringLiteral("Сейчас едут: ") + QString::fromStdString(boardHeatTitle(now));
+}
+
 QString nextHeading(const std::vector<BoardHeat>& next, bool nowBelow)
 {
     if (nowBelow)
-        return QStringLiteral("Сейчас едут: заезд ") + QString::number(next[0].heat);
+        return nowHeading(next[0]);
     if (next.empty())
         return QStringLiteral("Это последний заезд");
+    // The finals go by their names: "Готовятся: Финал B и Финал A".
+    if (std::any_of(next.begin(), next.end(), [](const BoardHeat& h) { return !h.name.empty(); })) {
+        QStringList titles;
+        for (const BoardHeat& h : next)
+            titles << QString::fromStdString(boardHeatTitle(h));
+        return QStringLiteral("Готовятся: ") + titles.join(QStringLiteral(" и "));
+    }
     if (next.size() == 1)
         return QStringLiteral("Готовится: заезд ") + QString::number(next[0].heat);
     return QStringLiteral("Готовятся: заезды ") + QString::number(next[0].heat) + QStringLiteral(" и ") +
@@ -176,13 +189,13 @@ void layoutHeats(Builder& b, const BoardView& shown, const QRectF& area, BoardMo
     const QRectF nowArea(area.left(), area.top(), area.width(), area.height() * nowShare);
     if (showResult) {
         b.heading(QRectF(nowArea.left(), nowArea.top(), nowArea.width(), headH),
-                  QStringLiteral("Результат заезда ") + QString::number(view.last->heat) +
+                  QString::fromStdString(boardResultTitle(*view.last)) +
                       (view.last->corrected ? QStringLiteral(" — исправлено") : QString()),
                   int(unit * 0.07));
         b.grid(nowArea.adjusted(0, headH * 1.1, 0, 0), cellsOf(*view.last), int(unit * 0.06), Role::Place);
     } else if (view.now) {
         b.heading(QRectF(nowArea.left(), nowArea.top(), nowArea.width(), headH),
-                  QStringLiteral("Сейчас едут: заезд ") + QString::number(view.now->heat), int(unit * 0.07));
+                  nowHeading(*view.now), int(unit * 0.07));
         b.grid(nowArea.adjusted(0, headH * 1.1, 0, 0), cellsOf(*view.now), int(unit * 0.065));
     }
     const QRectF nextArea(area.left(), nowArea.bottom() + unit * 0.02, area.width(),
@@ -198,8 +211,10 @@ void layoutHeats(Builder& b, const BoardView& shown, const QRectF& area, BoardMo
         const QRectF col(nextArea.left() + colW * static_cast<double>(i), nextArea.top() + subH * 1.05,
                          colW - unit * 0.02, nextArea.height() - subH * 1.05);
         if (!nowBelow)
-            b.add(QRectF(col.left(), col.top(), col.width(), lineH), QStringLiteral("Заезд ") +
-                      QString::number(view.next[i].heat), int(lineH * 0.7), true, Role::Muted);
+            b.add(QRectF(col.left(), col.top(), col.width(), lineH),
+                  view.next[i].name.empty() ? QStringLiteral("Заезд ") + QString::number(view.next[i].heat)
+                                            : QString::fromStdString(view.next[i].name),
+                  int(lineH * 0.7), true, Role::Muted);
         b.grid(col.adjusted(0, lineH, 0, 0), cellsOf(view.next[i]), int(unit * 0.04));
     }
 }
@@ -327,8 +342,9 @@ BoardPage layoutBoard(const BoardView& view, const QSizeF& size, BoardMode mode,
     }
     const double titleH = unit * 0.055;
     QString title = QString::fromStdString(view.title);
-    const QString heatOf = view.over() ? QStringLiteral("Заездов: %1").arg(view.heats)
-                                       : QStringLiteral("Заезд %1 из %2").arg(view.nowHeat).arg(view.heats);
+    const QString heatOf = view.over()       ? QStringLiteral("Заездов: %1").arg(view.heats)
+                           : view.inFinals() ? QStringLiteral("Финалы")
+                                             : QStringLiteral("Заезд %1 из %2").arg(view.nowHeat).arg(view.heats);
     const int titlePx = int(titleH * 0.7);
     const double heatOfW = b.widthOf(heatOf, titlePx, false) + unit * 0.01;
     b.add(QRectF(inner.left(), inner.top(), inner.width() - heatOfW - unit * 0.02, titleH), title, titlePx, false,

@@ -130,13 +130,12 @@ void BoardWindow::describeForScreenReaders()
 {
     QString text;
     if (mode_ == BoardMode::Result && view_.last)
-        text = QStringLiteral("Результат заезда %1%2")
-                   .arg(view_.last->heat)
-                   .arg(view_.last->corrected ? QStringLiteral(" — исправлено") : QString());
+        text = QString::fromStdString(boardResultTitle(*view_.last)) +
+               (view_.last->corrected ? QStringLiteral(" — исправлено") : QString());
     else if (mode_ == BoardMode::Standings)
         text = QStringLiteral("Положение");
     else if (view_.now)
-        text = QStringLiteral("Сейчас едут: заезд %1").arg(view_.now->heat);
+        text = QStringLiteral("Сейчас едут: ") + QString::fromStdString(boardHeatTitle(*view_.now));
     else if (view_.over())
         text = QStringLiteral("Все заезды проведены");
     // The texts under the board are others now.

@@ -2,6 +2,7 @@
 
 #include "gui/durationquestion.h"
 #include "gui/errordisplay.h"
+#include "gui/finalsdialog.h"
 #include "gui/givenormade.h"
 #include "gui/lineupdialog.h"
 #include "gui/manualkeys.h"
@@ -34,6 +35,7 @@ struct CommandContext::Own {
     std::unique_ptr<NamesEditor> namesEditor;
     std::unique_ptr<ResultQuestion> resultQuestion;
     std::unique_ptr<RulesEditor> rulesEditor;
+    std::unique_ptr<FinalsEditor> finalsEditor;
     std::unique_ptr<SeasonFilesDialog> seasonFilesDialog;
     std::unique_ptr<ManualKeys> manual;
 };
@@ -66,6 +68,7 @@ CommandContext::CommandContext(MeetingDocument& document, CommandServices given)
     s.raceDay.chartPrintDialog = givenOrMade<QtPrintDialog>(s.raceDay.chartPrintDialog, own.chartPrintDialog);
     s.raceDay.chartPdfDialog = givenOrMade<QtSaveDialog>(s.raceDay.chartPdfDialog, own.chartPdfDialog, Kind::Pdf);
 
+    s.finalsEditor = givenOrMade<QtFinalsEditor>(s.finalsEditor, own.finalsEditor);
     s.results.question = givenOrMade<QtResultQuestion>(s.results.question, own.resultQuestion);
     s.results.rulesEditor = givenOrMade<QtRulesEditor>(s.results.rulesEditor, own.rulesEditor);
     s.results.sheetPrintDialog = givenOrMade<QtPrintDialog>(s.results.sheetPrintDialog, own.sheetPrintDialog);

@@ -17,6 +17,7 @@ class QWidget;
 namespace tarvelon {
 
 class DurationQuestion;
+class FinalsEditor;
 class LineupQuestion;
 class ManualKeys;
 class MeetingDocument;
@@ -64,6 +65,8 @@ struct CommandServices {
     RacedHeatsQuestion* racedHeatsQuestion = nullptr;
     // Heat order, names, CSV and start chart.
     RaceDayServices raceDay{};
+    // "Финалы...": the format and who goes in at a shared cut.
+    FinalsEditor* finalsEditor = nullptr;
     // Results of the day and the scoring rules.
     ResultsServices results{};
     // "Чемпионат...".

@@ -264,6 +264,19 @@ Meeting FileCommands::withChangesOnDisk(const QString& path, const Meeting& meet
         return context_.boxes().show(title, text, MessageBoxes::Icon::None, MessageBoxes::Buttons::OkCancel)
                == MessageBoxes::Answer::Ok;
     };
+    questions.keepOurFinalResult = [&](std::int32_t heat, const std::optional<HeatResult>& ours,
+                                       const std::optional<HeatResult>& other) {
+        const auto index = static_cast<std::size_t>(heat - 1);
+        const QString name = index < meeting.finals.heats.size()
+                                 ? QString::fromStdString(finalHeatName(meeting.finals, meeting.finals.heats[index]))
+                                 : QStringLiteral("Финальный заезд %1").arg(heat);
+        const QString text =
+            QStringLiteral("Другая программа изменила в файле «%1» результат финала. %2: в файле %3, в окне %4.\n\n"
+                           "Записать результат из окна? «Отмена» оставит результат из файла.")
+                .arg(file, name, typing(other), typing(ours));
+        return context_.boxes().show(title, text, MessageBoxes::Icon::None, MessageBoxes::Buttons::OkCancel)
+               == MessageBoxes::Answer::Ok;
+    };
     questions.keepOurPlan = [&] {
         const QString text =
             QStringLiteral("Другая программа изменила в файле «%1» расстановку, правки заездов, состав, имена или правила, "

@@ -17,6 +17,7 @@
 #include "gui/errordisplay.h"
 #include "gui/editcommands.h"
 #include "gui/filecommands.h"
+#include "gui/finalscommands.h"
 #include "gui/heatcaller.h"
 #include "gui/jobcommands.h"
 #include "gui/manualkeys.h"
@@ -163,6 +164,7 @@ MainWindow::MainWindow(CommandContext& context, QWidget* parent)
     editWindow.showStatus = raceDayWindow.showStatus;
     new EditCommands(context_, *menu_, editWindow);
     new ResultsCommands(context_, *menu_, *files_);
+    new FinalsCommands(context_, *menu_);
     new SeasonCommands(context_, *menu_);
     new CarsCommands(context_, *menu_);
     board_ = new BoardCommands(context_, *menu_);

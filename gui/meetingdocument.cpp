@@ -21,7 +21,9 @@ MeetingDocument::Changes differences(const Meeting& before, const Meeting& after
     if (before.peoples != after.peoples || before.cars != after.cars || before.heats != after.heats
         || before.racedHeats != after.racedHeats || before.lineupChanges != after.lineupChanges)
         what |= MeetingDocument::Change::Grid;
-    if (before.results != after.results)
+    if (finalsPlanOf(before.finals) != finalsPlanOf(after.finals))
+        what |= MeetingDocument::Change::Grid;
+    if (before.results != after.results || before.finals != after.finals)
         what |= MeetingDocument::Change::Results;
     if (before.names != after.names || before.title != after.title || before.rules != after.rules
         || before.date != after.date)
@@ -198,6 +200,21 @@ std::optional<Failure> MeetingDocument::undoLastEdit()
         return refused;
     modified_ = true;
     take(Change::Grid | Change::File, std::move(edited), params_);
+    return std::nullopt;
+}
+
+std::optional<Failure> MeetingDocument::setFinals(const Finals& finals)
+{
+    if (!hasMeeting())
+        return Failure{Failure::Kind::NoGrid, "Нет встречи: финалы строить не из чего."};
+    if (finals == meeting_.finals)
+        return std::nullopt;
+    Meeting withFinals = meeting_;
+    withFinals.finals = finals;
+    if (auto refused = checkMeeting(withFinals))
+        return refused;
+    modified_ = true;
+    take(Change::Grid | Change::Results | Change::File, std::move(withFinals), params_);
     return std::nullopt;
 }
 

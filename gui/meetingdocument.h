@@ -85,6 +85,9 @@ public:
     // Edits of the heats not yet raced (engine/day/heatedits.h); `at` is when, as the log shows it.
     std::optional<Failure> swapSeats(SeatRef first, SeatRef second, const std::string& at);
     std::optional<Failure> undoLastEdit();
+    // The finals the engine built (seedFinals, deleteFinals) take the place of
+    // the meeting's; refused when the meeting cannot hold them.
+    std::optional<Failure> setFinals(const Finals& finals);
     // The names of participants 1.., past N too, so that they come back when N grows, and the title.
     ParticipantNames names() const;
     void setNames(const ParticipantNames& names);

@@ -200,6 +200,12 @@ bool ResultsCommands::store(int heat, const HeatResult& result)
     // write leaves both as they were. When another program had changed the
     // file, the document takes the meeting written, with its changes.
     Meeting next = document_.meeting();
+    // Past the meeting's heats the window counts the finals' heats, which keep no history.
+    if (heat > next.heatCount()) {
+        if (auto refused = storeFinalResult(next, heat - next.heatCount(), result))
+            throw uiErrorOf(*refused);
+        return files_.saveNow(next);
+    }
     if (auto refused = recordResult(next, heat, result, changeTimeNow().toStdString()))
         throw uiErrorOf(*refused);
     return files_.saveNow(next);

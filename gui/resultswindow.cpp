@@ -1,5 +1,6 @@
 #include "gui/resultswindow.h"
 
+#include "engine/day/finals.h"
 #include "engine/day/participantname.h"
 #include "engine/day/resulthistory.h"
 #include "engine/day/results.h"
@@ -42,10 +43,57 @@ QTableWidgetItem* cell(const QString& value, bool right = false)
     return item;
 }
 
-bool hasResult(const Meeting& meeting, int heat)
+// The window's heats are the meeting's heats, then the finals' heats in
+// running order: `row` counts through both from 1.
+int finalRowCount(const Meeting& meeting)
 {
-    const auto i = static_cast<std::size_t>(heat - 1);
-    return heat >= 1 && i < meeting.results.size() && meeting.results[i].has_value();
+    return static_cast<int>(meeting.finals.heats.size());
+}
+
+int rowCount(const Meeting& meeting)
+{
+    return meeting.heatCount() + finalRowCount(meeting);
+}
+
+const FinalHeat* finalHeatOf(const Meeting& meeting, int row)
+{
+    const int f = row - meeting.heatCount() - 1;
+    return f >= 0 && f < finalRowCount(meeting) ? &meeting.finals.heats[static_cast<std::size_t>(f)] : nullptr;
+}
+
+const HeatResult* resultOf(const Meeting& meeting, int row)
+{
+    if (const FinalHeat* final = finalHeatOf(meeting, row))
+        return final->result ? &*final->result : nullptr;
+    const auto i = static_cast<std::size_t>(row - 1);
+    return row >= 1 && i < meeting.results.size() && meeting.results[i] ? &*meeting.results[i] : nullptr;
+}
+
+bool hasResult(const Meeting& meeting, int row)
+{
+    return resultOf(meeting, row) != nullptr;
+}
+
+const std::vector<std::int32_t>& seatsOf(const Meeting& meeting, int row)
+{
+    if (const FinalHeat* final = finalHeatOf(meeting, row))
+        return final->seats;
+    return meeting.heats[static_cast<std::size_t>(row - 1)];
+}
+
+HeatSeats typingSeatsOf(const Meeting& meeting, int row)
+{
+    if (finalHeatOf(meeting, row))
+        return finalHeatSeatsOf(meeting, row - meeting.heatCount());
+    return heatSeatsOf(meeting, row);
+}
+
+// "Заезд 3" or "Финал A, заезд 2".
+QString rowName(const Meeting& meeting, int row)
+{
+    if (const FinalHeat* final = finalHeatOf(meeting, row))
+        return QString::fromStdString(finalHeatName(meeting.finals, *final));
+    return QStringLiteral("Заезд %1").arg(row);
 }
 
 // A car's outcome as the tables show it: the place, or the typed mark.
@@ -107,7 +155,10 @@ ResultsWindow::ResultsWindow(Hooks hooks, ResultQuestion& question, QWidget* par
       rulesButton_(new QPushButton(QStringLiteral("П&равила подсчета..."), this)),
       standingsLabel_(new QLabel(QStringLiteral("&Итоги:"), this)),
       standingsNote_(new QLabel(this)),
-      standings_(new QTableWidget(this))
+      standings_(new QTableWidget(this)),
+      finalsLabel_(new QLabel(QStringLiteral("Места после &финалов:"), this)),
+      finalsNote_(new QLabel(this)),
+      finalPlacing_(new QTableWidget(this))
 {
     setObjectName(QStringLiteral("ResultsWindow"));
     setWindowTitle(QStringLiteral("Результаты"));
@@ -213,6 +264,19 @@ ResultsWindow::ResultsWindow(Hooks hooks, ResultQuestion& question, QWidget* par
     standings_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     standings_->setSelectionBehavior(QAbstractItemView::SelectRows);
     tableLayout->addWidget(standings_, 1);
+    finalsLabel_->setObjectName(QStringLiteral("FinalsLabel"));
+    finalsLabel_->setBuddy(finalPlacing_);
+    tableLayout->addWidget(finalsLabel_);
+    finalsNote_->setObjectName(QStringLiteral("FinalsNote"));
+    finalsNote_->setWordWrap(true);
+    finalsNote_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    tableLayout->addWidget(finalsNote_);
+    finalPlacing_->setObjectName(QStringLiteral("FinalPlacing"));
+    finalPlacing_->setAccessibleName(QStringLiteral("Места после финалов"));
+    finalPlacing_->verticalHeader()->hide();
+    finalPlacing_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    finalPlacing_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    tableLayout->addWidget(finalPlacing_, 1);
 
     splitter_->setObjectName(QStringLiteral("ResultsSplitter"));
     splitter_->addWidget(entry);
@@ -252,13 +316,14 @@ ResultsWindow::ResultsWindow(Hooks hooks, ResultQuestion& question, QWidget* par
     setTabOrder(history_, heats_);
     setTabOrder(heats_, rulesButton_);
     setTabOrder(rulesButton_, standings_);
+    setTabOrder(standings_, finalPlacing_);
 }
 
 void ResultsWindow::refresh()
 {
     if (busy())
         return;
-    const int count = meeting().heatCount();
+    const int count = rowCount(meeting());
     if (heat_ > count)
         heat_ = count;
     if (lastStored_ > count)
@@ -269,6 +334,7 @@ void ResultsWindow::refresh()
     fillHistory();
     fillStandings();
     fitStandingsColumns();
+    fillFinalPlacing();
 }
 
 void ResultsWindow::showFirstOpenHeat()
@@ -276,7 +342,7 @@ void ResultsWindow::showFirstOpenHeat()
     if (busy())
         return;
     int open = 1;
-    while (open < meeting().heatCount() && hasResult(meeting(), open))
+    while (open < rowCount(meeting()) && hasResult(meeting(), open))
         ++open;
     showHeat(open);
 }
@@ -293,11 +359,12 @@ void ResultsWindow::showHeat(int heat)
 {
     if (busy())
         return;
-    heat_ = meeting().heatCount() > 0 ? std::clamp(heat, 1, meeting().heatCount()) : 0;
+    heat_ = rowCount(meeting()) > 0 ? std::clamp(heat, 1, rowCount(meeting())) : 0;
     refusal_->clear();
     refusal_->hide();
     typing_->setAccessibleDescription(text(marksLegend()));
-    typing_->setText(hasResult(meeting(), heat_) ? text(resultTyping(*meeting().results[heat_ - 1])) : QString());
+    const HeatResult* stored = resultOf(meeting(), heat_);
+    typing_->setText(stored ? text(resultTyping(*stored)) : QString());
     refresh();
     typing_->setFocus();
 }
@@ -338,10 +405,10 @@ void ResultsWindow::store()
         refusal_->show();
         return;
     }
-    if (heat_ < 1 || heat_ > meeting().heatCount())
+    if (heat_ < 1 || heat_ > rowCount(meeting()))
         return;
     const std::variant<ParsedResult, Failure> parsed =
-        parseResult(typing_->text().toStdString(), heatSeatsOf(meeting(), heat_));
+        parseResult(typing_->text().toStdString(), typingSeatsOf(meeting(), heat_));
     if (const auto* refused = std::get_if<Failure>(&parsed)) {
         // Said beside the typing, which stays for the correction: a box would break the rhythm.
         refusal_->setText(text(refused->message));
@@ -374,10 +441,10 @@ void ResultsWindow::store()
         return;
     lastStored_ = stored;
     int next = stored + 1;
-    while (next <= meeting().heatCount() && hasResult(meeting(), next))
+    while (next <= rowCount(meeting()) && hasResult(meeting(), next))
         ++next;
-    if (next > meeting().heatCount())
-        next = std::min(stored + 1, meeting().heatCount());
+    if (next > rowCount(meeting()))
+        next = std::min(stored + 1, rowCount(meeting()));
     showHeat(next);
 }
 
@@ -393,7 +460,7 @@ void ResultsWindow::undo()
 
 void ResultsWindow::clearForRerun()
 {
-    if (busy() || !hasResult(meeting(), heat_) || !hooks_.clearForRerun)
+    if (busy() || heat_ > meeting().heatCount() || !hasResult(meeting(), heat_) || !hooks_.clearForRerun)
         return;
     const int heat = heat_;
     const QString consequence =
@@ -418,7 +485,8 @@ void ResultsWindow::fillHistory()
     history_->clear();
     const bool idle = !busy();
     undoAction_->setEnabled(idle && lastUndoableChange(meeting()).has_value());
-    rerunAction_->setEnabled(idle && hasResult(meeting(), heat_));
+    // A final is run again by the finals, not as a re-run of the heats.
+    rerunAction_->setEnabled(idle && heat_ <= meeting().heatCount() && hasResult(meeting(), heat_));
     undoButton_->setEnabled(undoAction_->isEnabled());
     rerunButton_->setEnabled(rerunAction_->isEnabled());
     if (heat_ < 1)
@@ -443,15 +511,20 @@ void ResultsWindow::fillCars()
         cars_->setRowCount(0);
         return;
     }
-    const int repeated = rerunOf(meeting(), heat_);
-    heatTitle_->setText(QStringLiteral("Заезд %1 из %2%3%4")
-                            .arg(heat_)
-                            .arg(count)
-                            .arg(repeated > 0 ? QStringLiteral(", повтор заезда %1").arg(repeated) : QString())
-                            .arg(hasResult(meeting(), heat_) ? QStringLiteral(" — результат записан, можно исправить")
-                                                            : QString()));
-    const std::vector<std::int32_t>& seats = meeting().heats[heat_ - 1];
-    const HeatResult* result = hasResult(meeting(), heat_) ? &*meeting().results[heat_ - 1] : nullptr;
+    const QString storedNote =
+        hasResult(meeting(), heat_) ? QStringLiteral(" — результат записан, можно исправить") : QString();
+    if (heat_ > count) {
+        heatTitle_->setText(rowName(meeting(), heat_) + storedNote);
+    } else {
+        const int repeated = rerunOf(meeting(), heat_);
+        heatTitle_->setText(QStringLiteral("Заезд %1 из %2%3%4")
+                                .arg(heat_)
+                                .arg(count)
+                                .arg(repeated > 0 ? QStringLiteral(", повтор заезда %1").arg(repeated) : QString(),
+                                     storedNote));
+    }
+    const std::vector<std::int32_t>& seats = seatsOf(meeting(), heat_);
+    const HeatResult* result = resultOf(meeting(), heat_);
     cars_->setRowCount(static_cast<int>(seats.size()));
     for (int c = 0; c < static_cast<int>(seats.size()); ++c) {
         const int who = seats[c];
@@ -501,12 +574,13 @@ void ResultsWindow::fillHeatList()
 {
     const QSignalBlocker quiet(heats_);
     heats_->clear();
-    for (int h = 1; h <= meeting().heatCount(); ++h) {
-        const QString typed = hasResult(meeting(), h) ? text(resultTyping(*meeting().results[h - 1])) : QStringLiteral("—");
-        const int repeated = rerunOf(meeting(), h);
-        heats_->addItem(QStringLiteral("Заезд %1%2: %3")
-                            .arg(h)
-                            .arg(repeated > 0 ? QStringLiteral(" (повтор заезда %1)").arg(repeated) : QString(), typed));
+    for (int h = 1; h <= rowCount(meeting()); ++h) {
+        const HeatResult* result = resultOf(meeting(), h);
+        const QString typed = result ? text(resultTyping(*result)) : QStringLiteral("—");
+        const int repeated = h <= meeting().heatCount() ? rerunOf(meeting(), h) : 0;
+        heats_->addItem(QStringLiteral("%1%2: %3")
+                            .arg(rowName(meeting(), h),
+                                 repeated > 0 ? QStringLiteral(" (повтор заезда %1)").arg(repeated) : QString(), typed));
     }
     heats_->setCurrentRow(heat_ - 1);
 }
@@ -518,8 +592,8 @@ void ResultsWindow::fillLastStored()
         return;
     }
     // The heat just stored stays in view while the next one is typed.
-    const HeatResult& result = *meeting().results[lastStored_ - 1];
-    const std::vector<std::int32_t>& seats = meeting().heats[lastStored_ - 1];
+    const HeatResult& result = *resultOf(meeting(), lastStored_);
+    const std::vector<std::int32_t>& seats = seatsOf(meeting(), lastStored_);
     QStringList finishers;
     std::vector<std::pair<int, int>> byPlace; // place (marks last), car
     for (std::size_t c = 0; c < result.cars.size() && c < seats.size(); ++c) {
@@ -537,9 +611,11 @@ void ResultsWindow::fillLastStored()
                          .arg(c + 1)
                          .arg(nameOf(who, NameForm::NumberName));
     }
-    lastStoredText_->setText(QStringLiteral("Записан заезд %1: %2\n%3")
-                                 .arg(lastStored_)
-                                 .arg(text(resultTyping(result)), finishers.join(QStringLiteral("; "))));
+    // "Записан заезд 3: …", "Записан финал A, заезд 2: …".
+    QString what = rowName(meeting(), lastStored_);
+    what[0] = what[0].toLower();
+    lastStoredText_->setText(QStringLiteral("Записан %1: %2\n%3")
+                                 .arg(what, text(resultTyping(result)), finishers.join(QStringLiteral("; "))));
 }
 
 void ResultsWindow::fillStandings()
@@ -612,6 +688,40 @@ void ResultsWindow::fillStandings()
     for (const std::string& note : runOffNotes(standings))
         notes << QString::fromStdString(note);
     standingsNote_->setText(notes.join(u'\n'));
+}
+
+void ResultsWindow::fillFinalPlacing()
+{
+    const Finals& finals = meeting().finals;
+    for (QWidget* part : {static_cast<QWidget*>(finalsLabel_), static_cast<QWidget*>(finalsNote_),
+                          static_cast<QWidget*>(finalPlacing_)})
+        part->setVisible(!finals.empty());
+    if (finals.empty()) {
+        finalPlacing_->setRowCount(0);
+        return;
+    }
+    finalsNote_->setText(text(finalsFormatText(finals, meeting().cars)));
+    const std::vector<FinalPlacingRow> placing = finalPlacing(meeting());
+    finalPlacing_->clear();
+    finalPlacing_->setColumnCount(5);
+    finalPlacing_->setHorizontalHeaderLabels({QStringLiteral("Место"), QStringLiteral("№"), QStringLiteral("Участник"),
+                                              QStringLiteral("Место решил"), QStringLiteral("Очки за\nгонку")});
+    finalPlacing_->setRowCount(static_cast<int>(placing.size()));
+    int row = 0;
+    for (const FinalPlacingRow& r : placing) {
+        const QString place = QString::number(r.place) + (r.shared ? QStringLiteral("=") : QString());
+        QString decided = r.final >= 0 ? text(finalName(r.final)) : QStringLiteral("заезды");
+        if (r.didNotStart)
+            decided += QStringLiteral(", нс");
+        finalPlacing_->setItem(row, 0, cell(place, true));
+        finalPlacing_->setItem(row, 1, cell(QString::number(r.participant), true));
+        finalPlacing_->setItem(row, 2, cell(nameOf(r.participant)));
+        finalPlacing_->setItem(row, 3, cell(decided));
+        finalPlacing_->setItem(row, 4, cell(QString::number(r.meetingPoints), true));
+        ++row;
+    }
+    finalPlacing_->resizeColumnsToContents();
+    finalPlacing_->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Stretch);
 }
 
 } // namespace tarvelon

@@ -45,7 +45,8 @@ public:
     struct Hooks {
         // The meeting as it stands now; the window keeps no copy of it.
         std::function<const Meeting&()> meeting;
-        // Stores the result of the heat (from 1) and writes it down; false
+        // Stores the result of the heat (from 1; past the meeting's heats, the
+        // finals' heats in running order) and writes it down; false
         // when it was not stored (cancelled). A failure throws its message.
         std::function<bool(int heat, const HeatResult& result)> store;
         // "Правила подсчета...".
@@ -87,6 +88,8 @@ private:
     void fillCars();
     void fillHeatList();
     void fillStandings();
+    // The places after the finals, beside the heat standings; hidden without finals.
+    void fillFinalPlacing();
     // Every column of the standings in view: the names give way, not the points.
     void fitStandingsColumns();
     // The heat's cars all in view, however much text stands below them.
@@ -122,6 +125,9 @@ private:
     QLabel* const standingsLabel_;
     QLabel* const standingsNote_;
     QTableWidget* const standings_;
+    QLabel* const finalsLabel_;
+    QLabel* const finalsNote_;
+    QTableWidget* const finalPlacing_;
 };
 
 } // namespace tarvelon

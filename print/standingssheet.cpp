@@ -25,40 +25,65 @@ QString nameOf(const Meeting& meeting, int participant)
     return QString::fromStdString(participantDisplayName(meeting.names, participant, NameForm::NumberName));
 }
 
+// One heat's result, a car a line: "  машина 2: 7 Анна — место 1, очков 4".
+void addHeatLines(QStringList& lines, const Meeting& meeting, const QString& name,
+                  const std::vector<std::int32_t>& seats, const HeatResult& result)
+{
+    lines << QString() << QStringLiteral("%1: %2").arg(name, QString::fromStdString(resultTyping(result)));
+    const std::vector<int> places = countedPlaces(result);
+    for (std::size_t c = 0; c < result.cars.size() && c < seats.size(); ++c) {
+        const int driver = seats[c];
+        if (driver == 0)
+            continue;
+        const Mark mark = result.cars[c].mark;
+        const QString outcome = mark == Mark::DidNotStart || mark == Mark::Disqualified
+                                    ? QString::fromUtf8(MarkTexts[static_cast<int>(mark) - 1].full)
+                                    : QStringLiteral("место %1%2").arg(places[c]).arg(
+                                          mark == Mark::DidNotFinish ? QStringLiteral(" (сход)") : QString());
+        lines << QStringLiteral("  машина %1: %2 — %3, очков %4")
+                     .arg(c + 1)
+                     .arg(nameOf(meeting, driver), outcome)
+                     .arg(heatPoints(meeting.rules, meeting.cars, places[c]));
+    }
+}
+
 } // namespace
 
 QStringList standingsSheetLines(const Meeting& meeting)
 {
-    const StandingsInput input = standingsInputOf(meeting);
     QStringList lines;
+    // The finals decide the places: their placing, the format that made it
+    // and their heats come first, then the heats' standings.
+    if (!meeting.finals.empty()) {
+        lines << QStringLiteral("Места после финалов:");
+        for (const std::string& line : finalPlacingText(meeting))
+            lines << QString::fromStdString(line);
+        lines << QString() << QStringLiteral("Результаты финалов:");
+        bool anyFinal = false;
+        for (const FinalHeat& heat : meeting.finals.heats) {
+            if (!heat.result)
+                continue;
+            anyFinal = true;
+            addHeatLines(lines, meeting, QString::fromStdString(finalHeatName(meeting.finals, heat)), heat.seats,
+                         *heat.result);
+        }
+        if (!anyFinal)
+            lines << QStringLiteral("Финалы еще не проведены.");
+        lines << QString() << QStringLiteral("Итоги заездов:");
+    }
+    const StandingsInput input = standingsInputOf(meeting);
     for (const std::string& line : standingsText(input, computeStandings(input), meeting.names))
         lines << QString::fromStdString(line);
     lines << QString() << QStringLiteral("Результаты по заездам:");
     for (std::size_t h = 0; h < meeting.results.size(); ++h) {
         if (!meeting.results[h])
             continue;
-        const HeatResult& result = *meeting.results[h];
         const int repeated = rerunOf(meeting, static_cast<int>(h) + 1);
-        lines << QString()
-              << QStringLiteral("Заезд %1%2: %3")
-                     .arg(h + 1)
-                     .arg(repeated > 0 ? QStringLiteral(" (повтор заезда %1)").arg(repeated) : QString(),
-                          QString::fromStdString(resultTyping(result)));
-        const std::vector<int> places = countedPlaces(result);
-        for (std::size_t c = 0; c < result.cars.size(); ++c) {
-            const int driver = meeting.heats[h][c];
-            if (driver == 0)
-                continue;
-            const Mark mark = result.cars[c].mark;
-            const QString outcome = mark == Mark::DidNotStart || mark == Mark::Disqualified
-                                        ? QString::fromUtf8(MarkTexts[static_cast<int>(mark) - 1].full)
-                                        : QStringLiteral("место %1%2").arg(places[c]).arg(
-                                              mark == Mark::DidNotFinish ? QStringLiteral(" (сход)") : QString());
-            lines << QStringLiteral("  машина %1: %2 — %3, очков %4")
-                         .arg(c + 1)
-                         .arg(nameOf(meeting, driver), outcome)
-                         .arg(heatPoints(meeting.rules, meeting.cars, places[c]));
-        }
+        addHeatLines(lines, meeting,
+                     QStringLiteral("Заезд %1%2")
+                         .arg(h + 1)
+                         .arg(repeated > 0 ? QStringLiteral(" (повтор заезда %1)").arg(repeated) : QString()),
+                     meeting.heats[h], *meeting.results[h]);
     }
     // Every result that replaced or took back another one, so that the sheet
     // agrees with what the board showed at any moment of the day.

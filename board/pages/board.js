@@ -58,12 +58,15 @@
     return list;
   };
   const placeText = (p) => (p.mark !== '' ? p.mark : String(p.place));
+  // A final's heat goes by its name: "Финал A", "Финал A, заезд 2".
+  const heatTitle = (h) => (h.name ? h.name : 'заезд ' + h.heat);
+  const heatHeading = (h) => (h.name ? h.name : 'Заезд ' + h.heat);
   const noMeeting = () => message('Гонка ещё не открыта в программе. Табло покажет её, как только она начнётся.');
   const overLine = () => message('Гонка окончена: все заезды проехали.');
   const noResults = () => message('Результатов пока нет.');
 
   function lastResult(data) {
-    const s = section('last', 'Результат заезда ' + data.last.heat);
+    const s = section('last', data.last.name ? 'Результат: ' + data.last.name : 'Результат заезда ' + data.last.heat);
     // A result typed again after it was shown says so, as one word that wraps whole.
     if (data.last.corrected) s.firstChild.append(' ', el('span', 'corrected', '— исправлено'));
     s.append(table([['Место', 'num'], ['Машина', 'num'], ['Участник', 'name'], ['Очки', 'num']],
@@ -77,18 +80,20 @@
     if (data.state === 'over') {
       parts.push(overLine());
     } else if (data.now) {
-      const now = section('now', 'Сейчас едут: заезд ' + data.now.heat);
+      const now = section('now', 'Сейчас едут: ' + heatTitle(data.now));
       now.append(drivers(data.now));
       parts.push(now);
       const next = section('next');
       if (data.next.length === 0) {
         next.append(el('h2', '', 'Это последний заезд'));
       } else {
+        const named = data.next.some((h) => h.name);
         const numbers = data.next.map((h) => h.heat);
-        next.append(el('h2', '', numbers.length === 1 ? 'Готовится: заезд ' + numbers[0]
+        if (named) next.append(el('h2', '', 'Готовятся: ' + data.next.map(heatTitle).join(' и ')));
+        else next.append(el('h2', '', numbers.length === 1 ? 'Готовится: заезд ' + numbers[0]
           : 'Готовятся: заезды ' + numbers.join(' и ')));
         for (const heat of data.next) {
-          next.append(el('h3', '', 'Заезд ' + heat.heat));
+          next.append(el('h3', '', heatHeading(heat)));
           next.append(drivers(heat));
         }
       }
@@ -102,7 +107,8 @@
   function drawStandings(data) {
     if (data.state === 'none') return [noMeeting()];
     if (!data.anyResult) return [noResults()];
-    const s = section('wide standings', data.state === 'over' ? 'Итоги гонки' : 'Итоги после заезда ' + (data.nowHeat - 1));
+    const s = section('wide standings', data.state === 'over' ? 'Итоги гонки'
+      : data.nowHeat > data.heats ? 'Итоги заездов' : 'Итоги после заезда ' + (data.nowHeat - 1));
     // While the drive counts differ the average ranks, as on the TV and the printed sheet.
     const ranked = data.byAverage ? ['Среднее', 'num'] : ['Очки', 'num'];
     s.append(table([['Место', 'num'], ['№', 'num'], ['Участник', 'name'], ranked, ['Очки за гонку', 'num']],
@@ -114,7 +120,24 @@
           p.place > 0 ? (data.byAverage ? p.average.toFixed(1).replace('.', ',') : p.points) : '—',
           p.place > 0 ? p.meetingPoints : '—'],
       }))));
-    return data.state === 'over' ? [overLine(), s] : [s];
+    const parts = data.state === 'over' ? [overLine()] : [];
+    if (data.finals.length > 0) parts.push(finalsSection(data));
+    parts.push(s);
+    return parts;
+  }
+
+  // Each final's field in the order it placed them: the finals decide the places before the heats.
+  function finalsSection(data) {
+    const s = section('wide finals', 'Места после финалов');
+    s.append(el('p', 'facts', data.finalsFormat));
+    for (const final of data.finals) {
+      s.append(el('h3', '', final.name));
+      s.append(table([['Место', 'num'], ['№', 'num'], ['Участник', 'name'], ['Очки за гонку', 'num']],
+        final.rows.map((p) => ({
+          cells: [p.place + (p.shared ? '=' : ''), p.number, nameOf(p) + (p.didNotStart ? ' (нс)' : ''), p.meetingPoints],
+        }))));
+    }
+    return s;
   }
 
   function drawParticipants(data) {
@@ -141,6 +164,7 @@
     s.append(head);
     if (data.left) s.append(message('Участник выбыл из гонки.'));
     else s.append(el('p', 'next-drive', data.nextText));
+    if (data.finalText) s.append(el('p', 'final', data.finalText));
     if (data.place > 0) {
       s.append(el('p', 'facts', 'Место: ' + data.place + ' · очки: ' + data.points + ' · очки за гонку: ' + data.meetingPoints));
     } else {
@@ -149,7 +173,7 @@
     s.append(table([['Заезд', 'num'], ['Машина', 'num'], ['Место', 'num'], ['Очки', 'num']],
       data.drives.map((d) => ({
         className: d.heat === data.nowHeat ? 'now' : '',
-        cells: [d.heat, d.car, d.hasResult ? placeText(d) : (d.raced ? 'проехал' : '—'), d.hasResult ? d.points : ''],
+        cells: [d.name ? d.name : d.heat, d.car, d.hasResult ? placeText(d) : (d.raced ? 'проехал' : '—'), d.hasResult ? d.points : ''],
       }))));
     return data.state === 'over' ? [overLine(), s] : [s];
   }

@@ -44,8 +44,13 @@
     return li;
   }), rows);
 
+  // A final's heat goes by its name: "Финал A", "Финал A, заезд 2".
+  const heatTitle = (h) => (h.name ? h.name : 'заезд ' + h.heat);
+  const resultTitle = (r) => (r.name ? 'Результат: ' + r.name : 'Результат заезда ' + r.heat);
+
   function nextHeading(next) {
     if (next.length === 0) return 'Это последний заезд';
+    if (next.some((h) => h.name)) return 'Готовятся: ' + next.map(heatTitle).join(' и ');
     if (next.length === 1) return 'Готовится: заезд ' + next[0].heat;
     return 'Готовятся: заезды ' + next[0].heat + ' и ' + next[1].heat;
   }
@@ -55,17 +60,17 @@
     const top = el('section', showResult ? 'last' : 'now');
     let next = data.next;
     if (showResult) {
-      const title = el('h2', '', 'Результат заезда ' + data.last.heat);
+      const title = el('h2', '', resultTitle(data.last));
       if (data.last.corrected) title.append(' ', el('span', 'corrected', '— исправлено'));
       top.append(title, places(data.last, 8));
     } else if (data.now) {
-      top.append(el('h2', '', 'Сейчас едут: заезд ' + data.now.heat), drivers(data.now, 8));
+      top.append(el('h2', '', 'Сейчас едут: ' + heatTitle(data.now)), drivers(data.now, 8));
     }
     column.append(top);
     const below = el('section', 'next');
     if (showResult && data.now) {
       // While a result takes the top, the heat racing now goes below it.
-      below.append(el('h2', '', 'Сейчас едут: заезд ' + data.now.heat), drivers(data.now, 6));
+      below.append(el('h2', '', 'Сейчас едут: ' + heatTitle(data.now)), drivers(data.now, 6));
     } else {
       // Two big fields side by side would be too small to read: the next one only.
       if (next.length > 1 && next[0].drivers.length > 16) next = next.slice(0, 1);
@@ -73,7 +78,7 @@
       const side = el('div', 'next-heats');
       for (const heat of next) {
         const one = el('div');
-        one.append(el('h3', '', 'Заезд ' + heat.heat), drivers(heat, 6));
+        one.append(el('h3', '', heat.name ? heat.name : 'Заезд ' + heat.heat), drivers(heat, 6));
         side.append(one);
       }
       below.append(side);
@@ -136,7 +141,8 @@
       board.replaceChildren(el('p', 'message', 'Встреча еще не составлена'));
       return;
     }
-    heatOf.textContent = data.state === 'over' ? 'Заездов: ' + data.heats : 'Заезд ' + data.nowHeat + ' из ' + data.heats;
+    heatOf.textContent = data.state === 'over' ? 'Заездов: ' + data.heats
+      : data.nowHeat > data.heats ? 'Финалы' : 'Заезд ' + data.nowHeat + ' из ' + data.heats;
     const showResult = Date.now() < resultUntil && data.last !== null;
     board.replaceChildren();
     pages = 1;

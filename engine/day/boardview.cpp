@@ -15,11 +15,50 @@ std::string nameOf(const Meeting& meeting, int participant)
     return participantName(meeting.names, participant);
 }
 
+const HeatResult* resultOf(const Meeting& meeting, int heat)
+{
+    const std::size_t at = static_cast<std::size_t>(heat) - 1;
+    return heat >= 1 && at < meeting.results.size() && meeting.results[at] ? &*meeting.results[at] : nullptr;
+}
+
+bool anyResultIn(const Meeting& meeting)
+{
+    return std::any_of(meeting.results.begin(), meeting.results.end(), [](const auto& r) { return r.has_value(); })
+           || std::any_of(meeting.finals.heats.begin(), meeting.finals.heats.end(),
+                          [](const FinalHeat& h) { return h.result.has_value(); });
+}
+
+// Final heat `heat` (the board's number, past the meeting's heats).
+const FinalHeat& finalHeatAt(const Meeting& meeting, int heat)
+{
+    return meeting.finals.heats[static_cast<std::size_t>(heat - meeting.heatCount() - 1)];
+}
+
+const std::vector<std::int32_t>& seatsAt(const Meeting& meeting, int heat)
+{
+    return heat > meeting.heatCount() ? finalHeatAt(meeting, heat).seats
+                                      : meeting.heats[static_cast<std::size_t>(heat) - 1];
+}
+
+std::string nameAt(const Meeting& meeting, int heat)
+{
+    return heat > meeting.heatCount() ? finalHeatName(meeting.finals, finalHeatAt(meeting, heat)) : std::string();
+}
+
+const HeatResult* anyResultOf(const Meeting& meeting, int heat)
+{
+    if (heat <= meeting.heatCount())
+        return resultOf(meeting, heat);
+    const FinalHeat& final = finalHeatAt(meeting, heat);
+    return final.result ? &*final.result : nullptr;
+}
+
 BoardHeat boardHeat(const Meeting& meeting, int heat)
 {
     BoardHeat shown;
     shown.heat = heat;
-    const auto& seats = meeting.heats[static_cast<std::size_t>(heat) - 1];
+    shown.name = nameAt(meeting, heat);
+    const auto& seats = seatsAt(meeting, heat);
     for (std::size_t c = 0; c < seats.size(); ++c) {
         if (seats[c] >= 1)
             shown.drivers.push_back({static_cast<int>(c) + 1, seats[c], nameOf(meeting, seats[c])});
@@ -27,17 +66,12 @@ BoardHeat boardHeat(const Meeting& meeting, int heat)
     return shown;
 }
 
-const HeatResult* resultOf(const Meeting& meeting, int heat)
-{
-    const std::size_t at = static_cast<std::size_t>(heat) - 1;
-    return heat >= 1 && at < meeting.results.size() && meeting.results[at] ? &*meeting.results[at] : nullptr;
-}
-
 BoardResult boardResult(const Meeting& meeting, int heat, const HeatResult& result)
 {
     BoardResult shown;
     shown.heat = heat;
-    const auto& seats = meeting.heats[static_cast<std::size_t>(heat) - 1];
+    shown.name = nameAt(meeting, heat);
+    const auto& seats = seatsAt(meeting, heat);
     const std::vector<int> counted = countedPlaces(result);
     for (std::size_t c = 0; c < result.cars.size() && c < seats.size(); ++c) {
         const CarFinish& finish = result.cars[c];
@@ -56,11 +90,6 @@ BoardResult boardResult(const Meeting& meeting, int heat, const HeatResult& resu
     return shown;
 }
 
-bool anyResultIn(const Meeting& meeting)
-{
-    return std::any_of(meeting.results.begin(), meeting.results.end(), [](const auto& r) { return r.has_value(); });
-}
-
 } // namespace
 
 int boardNowHeat(const Meeting& meeting, int cursor)
@@ -77,13 +106,22 @@ BoardView boardViewOf(const Meeting& meeting, int cursor)
     view.heats = meeting.heatCount();
     if (view.heats == 0)
         return view;
+    view.finalHeats = static_cast<int>(meeting.finals.heats.size());
     view.nowHeat = boardNowHeat(meeting, cursor);
-    if (view.nowHeat <= view.heats)
+    // Past the heats the finals run: now is the first final heat still without a result.
+    if (view.nowHeat > view.heats && view.finalHeats > 0) {
+        int open = 1;
+        while (open <= view.finalHeats && meeting.finals.heats[static_cast<std::size_t>(open - 1)].result)
+            ++open;
+        view.nowHeat = view.heats + open;
+    }
+    const int last = view.heats + view.finalHeats;
+    if (view.nowHeat <= last)
         view.now = boardHeat(meeting, view.nowHeat);
-    for (int h = view.nowHeat + 1; h <= std::min(view.heats, view.nowHeat + 2); ++h)
+    for (int h = view.nowHeat + 1; h <= std::min(last, view.nowHeat + 2); ++h)
         view.next.push_back(boardHeat(meeting, h));
-    for (int h = std::min(view.heats, static_cast<int>(meeting.results.size())); h >= 1; --h) {
-        if (const HeatResult* result = resultOf(meeting, h)) {
+    for (int h = last; h >= 1; --h) {
+        if (const HeatResult* result = anyResultOf(meeting, h)) {
             view.last = boardResult(meeting, h, *result);
             view.last->corrected = resultCorrected(meeting, h);
             break;
@@ -97,7 +135,37 @@ BoardView boardViewOf(const Meeting& meeting, int cursor)
                                   row.placing == Placing::DidNotDrive});
     }
     view.byAverage = standings.byAverage;
+    if (!meeting.finals.empty()) {
+        // The meeting's points follow the places after the finals.
+        const std::vector<FinalPlacingRow> placing = finalPlacing(meeting);
+        for (BoardStanding& row : view.standings) {
+            for (const FinalPlacingRow& placed : placing) {
+                if (placed.participant == row.participant)
+                    row.meetingPoints = placed.meetingPoints;
+            }
+        }
+        for (std::size_t f = 0; f < meeting.finals.fields.size(); ++f) {
+            BoardFinal final{finalName(static_cast<std::int32_t>(f)), {}};
+            for (const FinalPlacingRow& placed : placing) {
+                if (placed.final == static_cast<std::int32_t>(f))
+                    final.rows.push_back({placed.place, placed.participant, nameOf(meeting, placed.participant), 0, 0.0,
+                                          placed.meetingPoints, false, placed.shared, placed.didNotStart});
+            }
+            view.finals.push_back(std::move(final));
+        }
+        view.finalsFormat = finalsFormatText(meeting.finals, meeting.cars);
+    }
     return view;
+}
+
+std::string boardHeatTitle(const BoardHeat& heat)
+{
+    return heat.name.empty() ? "заезд " + std::to_string(heat.heat) : heat.name;
+}
+
+std::string boardResultTitle(const BoardResult& result)
+{
+    return result.name.empty() ? "Результат заезда " + std::to_string(result.heat) : "Результат: " + result.name;
 }
 
 std::optional<ParticipantView> participantViewOf(const Meeting& meeting, int cursor, int participant)
@@ -114,16 +182,19 @@ std::optional<ParticipantView> participantViewOf(const Meeting& meeting, const B
     view.name = nameOf(meeting, participant);
     view.left = leaversOf(meeting)[static_cast<std::size_t>(participant)];
     view.nowHeat = board.nowHeat;
-    for (int h = 1; h <= meeting.heatCount(); ++h) {
-        const auto& seats = meeting.heats[static_cast<std::size_t>(h) - 1];
+    const int finalHeats = static_cast<int>(meeting.finals.heats.size());
+    for (int h = 1; h <= meeting.heatCount() + finalHeats; ++h) {
+        const auto& seats = seatsAt(meeting, h);
         const auto seat = std::find(seats.begin(), seats.end(), participant);
         if (seat == seats.end())
             continue;
         BoardDrive drive;
         drive.heat = h;
+        drive.name = nameAt(meeting, h);
         drive.car = static_cast<int>(seat - seats.begin()) + 1;
-        drive.raced = h <= meeting.racedHeats;
-        if (const HeatResult* result = resultOf(meeting, h)) {
+        const HeatResult* result = anyResultOf(meeting, h);
+        drive.raced = h <= meeting.racedHeats || (h > meeting.heatCount() && result);
+        if (result) {
             const std::size_t c = static_cast<std::size_t>(drive.car) - 1;
             drive.hasResult = true;
             drive.place = c < result->cars.size() ? result->cars[c].place : 0;
@@ -134,6 +205,13 @@ std::optional<ParticipantView> participantViewOf(const Meeting& meeting, const B
         if (view.nextHeat == 0 && h >= view.nowHeat)
             view.nextHeat = h;
         view.drives.push_back(drive);
+    }
+    // The highest final they are in: one who moved up drives there next.
+    for (const BoardFinal& final : board.finals) {
+        if (view.finalText.empty()
+            && std::any_of(final.rows.begin(), final.rows.end(),
+                           [&](const BoardStanding& row) { return row.participant == participant; }))
+            view.finalText = "вы в финале " + final.name.substr(final.name.rfind(' ') + 1);
     }
     if (board.anyResult) {
         for (const BoardStanding& row : board.standings) {

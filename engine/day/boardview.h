@@ -19,8 +19,11 @@ struct BoardDriver {
     std::string name;    // empty when unnamed
 };
 
+// The finals' heats follow the meeting's: final heat i (running order, from 1)
+// is heat K + i on the board, so that "now" and the waits count through both.
 struct BoardHeat {
     int heat = 0; // from 1
+    std::string name; // "Финал A", "Финал A, заезд 2"; empty for the meeting's heats
     std::vector<BoardDriver> drivers; // by car; empty seats left out
 };
 
@@ -37,6 +40,7 @@ struct BoardPlace {
 
 struct BoardResult {
     int heat = 0;
+    std::string name; // as BoardHeat::name
     std::vector<BoardPlace> places; // finishing order, marked cars last
     // The result replaced an earlier one: the board says "исправлено" while it shows it.
     bool corrected = false;
@@ -56,10 +60,17 @@ struct BoardStanding {
     bool didNotDrive = false; // no result and no heat left to drive: "не выступал"
 };
 
+// One final's field in its placing order, for its own page.
+struct BoardFinal {
+    std::string name; // "Финал A"
+    std::vector<BoardStanding> rows; // place, participant, name, meetingPoints; didNotDrive: "нс" in the final
+};
+
 struct BoardView {
     std::string title;
     int heats = 0;    // K; 0 while there is no meeting
-    int nowHeat = 0;  // from 1; heats + 1 once every heat is over
+    int finalHeats = 0; // the finals' heats after them
+    int nowHeat = 0;  // from 1; heats + finalHeats + 1 once every heat is over
     std::optional<BoardHeat> now;
     std::vector<BoardHeat> next; // up to two heats after now
     std::optional<BoardResult> last; // the highest heat with a result
@@ -68,9 +79,19 @@ struct BoardView {
     // Ranked by the average per drive: the drive counts differ, as they do
     // mid-meeting and after a lineup change.
     bool byAverage = false;
+    // The finals, A first; empty without finals.
+    std::vector<BoardFinal> finals;
+    std::string finalsFormat; // which format decided the places
 
-    bool over() const { return heats > 0 && nowHeat > heats; }
+    bool over() const { return heats > 0 && nowHeat > heats + finalHeats; }
+    // Every heat of the meeting is over and the finals are on.
+    bool inFinals() const { return finalHeats > 0 && nowHeat > heats && !over(); }
 };
+
+// "заезд 3" or "Финал A, заезд 2", as "Сейчас едут: …" says it.
+std::string boardHeatTitle(const BoardHeat& heat);
+// "Результат заезда 3" or "Результат: Финал A".
+std::string boardResultTitle(const BoardResult& result);
 
 // The heat racing now: the first heat not yet raced, or `cursor` when the
 // operator moved the board further on without entering results.
@@ -82,6 +103,7 @@ BoardView boardViewOf(const Meeting& meeting, int cursor);
 // One participant's own page.
 struct BoardDrive {
     int heat = 0;
+    std::string name; // as BoardHeat::name
     int car = 0;
     bool raced = false;
     bool hasResult = false;
@@ -101,6 +123,8 @@ struct ParticipantView {
     int standingPlace = 0; // 0 before any result
     int points = 0;
     int meetingPoints = 0;
+    // "вы в финале A" once the finals are built and they are in one; else empty.
+    std::string finalText;
 };
 
 // Nothing for a number outside 1..N.

@@ -295,14 +295,18 @@ std::variant<Finals, CutRunOff, Failure> seedFinals(const Meeting& meeting, cons
                 end = after;
             } else {
                 std::vector<std::int32_t> tied;
-                std::vector<std::int32_t> chosen;
-                for (std::size_t i = begin; i < after; ++i) {
+                for (std::size_t i = begin; i < after; ++i)
                     tied.push_back(pool[i].participant);
-                    const auto& pick = setup.chosenAtCut;
-                    if (std::find(pick.begin(), pick.end(), pool[i].participant) != pick.end())
-                        chosen.push_back(pool[i].participant);
+                // A tie may span several cuts: the choices are read in their
+                // order, the first ones for this final, the rest for the next.
+                std::vector<std::int32_t> chosen;
+                for (const std::int32_t pick : setup.chosenAtCut) {
+                    if (std::find(tied.begin(), tied.end(), pick) != tied.end())
+                        chosen.push_back(pick);
                 }
                 const auto seats = static_cast<std::int32_t>(end - begin);
+                if (static_cast<std::int32_t>(chosen.size()) > seats)
+                    chosen.resize(static_cast<std::size_t>(seats));
                 if (static_cast<std::int32_t>(chosen.size()) != seats) {
                     return CutRunOff{f, seats, tied,
                                      "Место " + std::to_string(pool[begin].place) + " делят участники " +
@@ -618,6 +622,38 @@ std::optional<Failure> checkFinals(const Meeting& meeting)
         }
     }
     return std::nullopt;
+}
+
+std::vector<std::vector<std::string>> placingCsvRows(const Meeting& meeting, const Standings& standings,
+                                                     char decimalSeparator)
+{
+    std::vector<std::vector<std::string>> rows = standingsCsvRows(standings, meeting.names, decimalSeparator);
+    if (meeting.finals.empty())
+        return rows;
+    constexpr std::size_t Place = 0, Number = 1, MeetingPoints = 5;
+    std::vector<std::vector<std::string>> placed = {rows.front()};
+    placed.front().push_back("final");
+    std::vector<bool> taken(rows.size(), false);
+    for (const FinalPlacingRow& row : finalPlacing(meeting)) {
+        for (std::size_t r = 1; r < rows.size(); ++r) {
+            if (taken[r] || rows[r][Number] != std::to_string(row.participant))
+                continue;
+            taken[r] = true;
+            std::vector<std::string> line = rows[r];
+            line[Place] = std::to_string(row.place);
+            line[MeetingPoints] = std::to_string(row.meetingPoints);
+            line.push_back(row.final >= 0 ? finalLetter(row.final) : std::string());
+            placed.push_back(std::move(line));
+        }
+    }
+    // Those the placing leaves out (no result) keep their rows, last.
+    for (std::size_t r = 1; r < rows.size(); ++r) {
+        if (!taken[r]) {
+            placed.push_back(rows[r]);
+            placed.back().push_back(std::string());
+        }
+    }
+    return placed;
 }
 
 } // namespace tarvelon

@@ -34,7 +34,8 @@ struct FinalsSetup {
     CarChoice carChoice = CarChoice::StandingsOrder;
     std::uint32_t drawSeed = 0;
     // Who goes in where a place is shared across a cut with no free seat: the
-    // operator's choice of the run-off, by participant number.
+    // operator's choice of the run-off, by participant number. Where one tie
+    // spans several cuts the choices count in order, the higher final's first.
     std::vector<std::int32_t> chosenAtCut;
 
     friend bool operator==(const FinalsSetup&, const FinalsSetup&) = default;
@@ -146,6 +147,13 @@ std::string finalsFormatText(const Finals& finals, std::int32_t cars);
 // a shared place, ", нс" for a non-starter, "по заездам" for those placed by
 // the heats). names[p - 1] is participant p's name.
 std::vector<std::string> finalPlacingText(const Meeting& meeting);
+
+// The standings' CSV rows (standingsCsvRows) in the order of the places after
+// the finals: `place` and `meeting_points` are the placing's, and a last
+// column `final` names the final that placed the row ("A", ...; empty: the
+// heats). Without finals, the standings' rows as they are.
+std::vector<std::vector<std::string>> placingCsvRows(const Meeting& meeting, const Standings& standings,
+                                                     char decimalSeparator);
 
 // Why the finals cannot belong to the meeting, or nothing: a setup out of its
 // bounds, a field or seat naming no participant, a leaver, a finalist twice,

@@ -1,7 +1,9 @@
 // Hosts the board's server over a known meeting for the browser test: prints
 // "port N" once it listens, then reads commands from standard input —
-// "result H CARS..." stores heat H's result (cars in finishing order) and
-// shows it — answering "ok" or "error ..." on a line. Ends at end of input.
+// "result H CARS..." stores heat H's result (cars in finishing order),
+// "finals N" builds N mains finals, "final H CARS..." stores final heat H's
+// result, each then shown — answering "ok" or "error ..." on a line. Ends at
+// end of input.
 #include "board/boardserver.h"
 #include "base/uierror.h"
 #include "tests/board/boardmeeting.h"
@@ -43,15 +45,21 @@ int main(int argc, char** argv)
         for (std::size_t end; (end = pending.find('\n')) != std::string::npos;) {
             const std::string line = pending.substr(0, end);
             pending.erase(0, end + 1);
-            if (line.rfind("result ", 0) != 0) {
-                std::cout << "error unknown command" << std::endl;
-                continue;
-            }
-            const std::string rest = line.substr(7);
+            const std::size_t verbEnd = line.find(' ');
+            const std::string verb = line.substr(0, verbEnd);
+            const std::string rest = verbEnd == std::string::npos ? std::string() : line.substr(verbEnd + 1);
             const std::size_t space = rest.find(' ');
-            const int heat = std::atoi(rest.substr(0, space).c_str());
-            const std::string failure =
-                space == std::string::npos ? "no cars" : storeTyped(meeting, heat, rest.substr(space + 1));
+            const int number = std::atoi(rest.substr(0, space).c_str());
+            const std::string cars = space == std::string::npos ? std::string() : rest.substr(space + 1);
+            std::string failure;
+            if (verb == "result")
+                failure = cars.empty() ? "no cars" : storeTyped(meeting, number, cars);
+            else if (verb == "final")
+                failure = cars.empty() ? "no cars" : storeTypedFinal(meeting, number, cars);
+            else if (verb == "finals")
+                failure = buildFinals(meeting, number);
+            else
+                failure = "unknown command";
             if (!failure.empty()) {
                 std::cout << "error " << failure << std::endl;
                 continue;

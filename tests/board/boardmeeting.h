@@ -44,4 +44,37 @@ inline std::string storeTyped(Meeting& m, int heat, std::string_view typed)
     return {};
 }
 
+// The same for final heat `heat` (from 1, in running order).
+inline std::string storeTypedFinal(Meeting& m, int heat, std::string_view typed)
+{
+    if (heat < 1 || heat > static_cast<int>(m.finals.heats.size()))
+        return "no such final heat";
+    const auto parsed = parseResult(typed, finalHeatSeatsOf(m, heat));
+    if (const auto* failure = std::get_if<Failure>(&parsed))
+        return failure->message.empty() ? "refused" : failure->message;
+    if (const auto failure = storeFinalResult(m, heat, std::get<ParsedResult>(parsed).result))
+        return failure->message.empty() ? "refused" : failure->message;
+    return {};
+}
+
+// Mains of `finals` finals; a place shared across a cut goes to the first
+// of those tied, by number.
+inline std::string buildFinals(Meeting& m, int finals)
+{
+    FinalsSetup setup;
+    setup.finals = finals;
+    for (;;) {
+        auto seeded = seedFinals(m, setup);
+        if (const auto* failure = std::get_if<Failure>(&seeded))
+            return failure->message;
+        if (const auto* runOff = std::get_if<CutRunOff>(&seeded)) {
+            setup.chosenAtCut.insert(setup.chosenAtCut.end(), runOff->tied.begin(),
+                                     runOff->tied.begin() + runOff->seats);
+            continue;
+        }
+        m.finals = std::get<Finals>(seeded);
+        return {};
+    }
+}
+
 } // namespace tarvelon

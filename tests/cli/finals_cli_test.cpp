@@ -83,6 +83,22 @@ TEST_F(FinalsCliTest, FinalsBuiltTypedAndPlacedThroughTheFile)
               0u)
         << standings.out;
 
+    // The standings CSV gives the same places, points and finals.
+    const std::string csv = (dir_ / "standings.csv").string();
+    const Outcome written = run({"--standings", meeting(), "--csv", csv});
+    ASSERT_EQ(written.status, 0) << written.err;
+    const std::string rows = slurp(csv);
+    EXPECT_NE(rows.find(",final"), std::string::npos) << rows;
+    const std::string expected[] = {"1,3,Вера,", "2,1,Анна,", "3,2,Борис,", "4,4,Глеб,"};
+    std::size_t at = 0;
+    for (const std::string& start : expected) {
+        const std::size_t found = rows.find(start, at);
+        ASSERT_NE(found, std::string::npos) << start << " in\n" << rows;
+        at = found + start.size();
+    }
+    for (const char* end : {",100,", ",67,", ",34,"})
+        EXPECT_NE(rows.find(end), std::string::npos) << end << " in\n" << rows;
+
     // The season counts the meeting by the same places.
     const Outcome season = run({"--season", meeting()});
     ASSERT_EQ(season.status, 0) << season.err;

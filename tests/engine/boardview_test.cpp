@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <optional>
 #include <string>
 #include <tuple>
 #include <variant>
@@ -195,6 +197,78 @@ TEST(BoardView, WaitTextsAgreeWithTheNumber)
         view.nextHeat = 1 + c.wait;
         EXPECT_EQ(nextDriveText(view), c.text);
     }
+}
+
+// The four heats raced, two finals of three (B: 4th to 6th, A: the top three) after them.
+Meeting sixDriversWithFinals()
+{
+    Meeting m = sixDrivers();
+    store(m, 1, "1 2 3");
+    store(m, 2, "1 2 3");
+    store(m, 3, "1 2");
+    store(m, 4, "3 1 2");
+    FinalsSetup setup;
+    setup.finals = 2;
+    EXPECT_FALSE(setFinals(m, setup));
+    return m;
+}
+
+TEST(BoardView, TheFinalsRunAfterTheHeatsUnderTheirNames)
+{
+    Meeting m = sixDriversWithFinals();
+    ASSERT_EQ(m.finals.heats.size(), 2u);
+    BoardView view = boardViewOf(m, 0);
+    EXPECT_FALSE(view.over());
+    EXPECT_TRUE(view.inFinals());
+    EXPECT_EQ(view.finalHeats, 2);
+    ASSERT_TRUE(view.now);
+    EXPECT_EQ(view.now->heat, 5);
+    EXPECT_EQ(view.now->name, "Финал B");
+    EXPECT_EQ(boardHeatTitle(*view.now), "Финал B");
+    EXPECT_EQ(driversOf(*view.now), m.finals.fields[1].seeded);
+    ASSERT_EQ(view.next.size(), 1u);
+    EXPECT_EQ(view.next[0].name, "Финал A");
+    ASSERT_TRUE(view.last);
+    EXPECT_EQ(boardResultTitle(*view.last), "Результат заезда 4");
+    ASSERT_EQ(view.finals.size(), 2u);
+    EXPECT_EQ(view.finals[0].name, "Финал A");
+    EXPECT_EQ(view.finals[0].rows.size(), 3u);
+    EXPECT_FALSE(view.finalsFormat.empty());
+
+    // A finalist's own page names their final and lists its heat after theirs.
+    const int finalistB = m.finals.fields[1].seeded[0];
+    const std::optional<ParticipantView> own = participantViewOf(m, view, finalistB);
+    ASSERT_TRUE(own);
+    EXPECT_EQ(own->finalText, "вы в финале B");
+    ASSERT_FALSE(own->drives.empty());
+    EXPECT_EQ(own->drives.back().name, "Финал B");
+    EXPECT_EQ(own->nextHeat, 5);
+    EXPECT_EQ(nextDriveText(*own), "вы едете сейчас");
+
+    // The B final in: A is now, B's result is the last one, and the meeting's
+    // points follow the placing after the finals.
+    const auto parsed = parseResult("3 2 1", finalHeatSeatsOf(m, 1));
+    ASSERT_TRUE(std::holds_alternative<ParsedResult>(parsed));
+    ASSERT_FALSE(storeFinalResult(m, 1, std::get<ParsedResult>(parsed).result));
+    view = boardViewOf(m, 0);
+    ASSERT_TRUE(view.now);
+    EXPECT_EQ(view.now->name, "Финал A");
+    EXPECT_TRUE(view.next.empty());
+    ASSERT_TRUE(view.last);
+    EXPECT_EQ(boardResultTitle(*view.last), "Результат: Финал B");
+    const std::vector<FinalPlacingRow> placing = finalPlacing(m);
+    for (const BoardStanding& row : view.standings) {
+        const auto placed = std::find_if(placing.begin(), placing.end(),
+                                         [&](const FinalPlacingRow& p) { return p.participant == row.participant; });
+        ASSERT_NE(placed, placing.end());
+        EXPECT_EQ(row.meetingPoints, placed->meetingPoints) << row.participant;
+    }
+    EXPECT_EQ(view.finals[1].rows[0].participant, m.finals.heats[0].seats[2]);
+
+    ASSERT_FALSE(storeFinalResult(m, 2, std::get<ParsedResult>(parseResult("1 2 3", finalHeatSeatsOf(m, 2))).result));
+    view = boardViewOf(m, 0);
+    EXPECT_TRUE(view.over());
+    EXPECT_FALSE(view.now);
 }
 
 } // namespace

@@ -134,6 +134,16 @@ TEST(FinalsSeeding, CutsTheStandingsByTheirTieBreaks)
          setupOf(2),
          {},
          {3, 4}},
+        {"one tie over two cuts, chosen cut by cut",
+         {{1, 1, 1}, {1, 1, 1}, {1, 1, 1}, {1, 1, 1}, {1, 1, 1}, {1, 1, 1}, {1, 1, 1}},
+         {},
+         [] {
+             FinalsSetup setup = setupOf(3);
+             setup.chosenAtCut = {7, 6, 5, 4, 3, 2};
+             return setup;
+         }(),
+         {{5, 6, 7}, {2, 3, 4}, {1}},
+         {}},
         {"shared, the operator chose",
          {{1, 1, 1}, {1, 1, 2}, {1, 2, 2}, {1, 2, 2}, {2, 2, 2}, {2, 2, 3}},
          {},
@@ -464,6 +474,38 @@ TEST(Finals, MeetingCheckRefusesBrokenFinals)
         const auto failure = checkMeeting(m);
         ASSERT_TRUE(failure);
         EXPECT_EQ(failure->message, c.message);
+    }
+}
+
+TEST(FinalsCsv, TheStandingsRowsFollowThePlacing)
+{
+    Meeting m = dayOf(EightRanked);
+    const Standings standings = computeStandings(standingsInputOf(m));
+    // Without finals: the standings' rows as they are.
+    EXPECT_EQ(placingCsvRows(m, standings, '.'), standingsCsvRows(standings, m.names, '.'));
+
+    ASSERT_FALSE(setFinals(m, setupOf(2)));
+    // B: 4, 5, 6 run first; then A: 1, 2, 3, won by 3 ahead of 1 and 2.
+    storeOrder(m, 1, {6, 5, 4});
+    storeOrder(m, 2, {3, 1, 2});
+    const auto rows = placingCsvRows(m, standings, '.');
+    ASSERT_EQ(rows.front().back(), "final");
+    const std::vector<FinalPlacingRow> placing = finalPlacing(m);
+    std::vector<std::string> numbers, places, points, finals;
+    for (std::size_t r = 1; r < rows.size(); ++r) {
+        numbers.push_back(rows[r][1]);
+        places.push_back(rows[r][0]);
+        points.push_back(rows[r][5]);
+        finals.push_back(rows[r].back());
+    }
+    // The two pacers left without a place come last, as in the standings.
+    EXPECT_EQ(std::vector<std::string>(numbers.begin(), numbers.begin() + 8),
+              (std::vector<std::string>{"3", "1", "2", "6", "5", "4", "7", "8"}));
+    EXPECT_EQ(std::vector<std::string>(finals.begin(), finals.begin() + 8),
+              (std::vector<std::string>{"A", "A", "A", "B", "B", "B", "", ""}));
+    for (std::size_t r = 0; r < placing.size(); ++r) {
+        EXPECT_EQ(places[r], std::to_string(placing[r].place));
+        EXPECT_EQ(points[r], std::to_string(placing[r].meetingPoints));
     }
 }
 

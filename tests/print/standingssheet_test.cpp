@@ -7,6 +7,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <set>
+
 using namespace tarvelon;
 
 class StandingsSheetTest : public QObject {
@@ -68,6 +70,43 @@ private slots:
                               QStringLiteral("  2026-12-18 10:02 — заезд 2: исправлен результат «1 2» → «2 1»"),
                               QStringLiteral("  2026-12-18 10:03 — заезд 1: результат «1 2» снят для повтора, "
                                              "повтор — заезд 3")}));
+    }
+
+    // With finals the sheet starts with the places they gave and the format
+    // that decided them, then their heats, then the heats' standings.
+    void showsTheFinalsFirst()
+    {
+        Meeting m;
+        m.peoples = 4;
+        m.cars = 2;
+        m.heats = {{1, 2}, {3, 4}, {1, 3}, {2, 4}};
+        m.names = {"Анна"};
+        // 1 and 4 win both their heats, 2 and 3 lose both: a clean cut.
+        for (int h = 1; h <= 4; ++h) {
+            const bool firstCarWins = h % 2 == 1;
+            QVERIFY(!storeResult(m, h, HeatResult{{{firstCarWins ? 1 : 2, Mark::None},
+                                                   {firstCarWins ? 2 : 1, Mark::None}}}));
+        }
+        FinalsSetup setup;
+        setup.finals = 2;
+        QVERIFY(!setFinals(m, setup));
+        // B runs first; its car 2 wins it.
+        const std::vector<std::int32_t> b = m.finals.heats[0].seats;
+        QCOMPARE(std::set<std::int32_t>(b.begin(), b.end()), (std::set<std::int32_t>{2, 3}));
+        QVERIFY(!storeFinalResult(m, 1, HeatResult{{{2, Mark::None}, {1, Mark::None}}}));
+        const QStringList lines = standingsSheetLines(m);
+        QCOMPARE(lines.value(0), QStringLiteral("Места после финалов:"));
+        QCOMPARE(lines.value(1), QString::fromStdString(finalsFormatText(m.finals, m.cars)));
+        const qsizetype finals = lines.indexOf(QStringLiteral("Результаты финалов:"));
+        QVERIFY2(finals > 1, qPrintable(lines.join(u'\n')));
+        QCOMPARE(lines.mid(finals + 2, 3), (QStringList{QStringLiteral("Финал B: 2 1"),
+                                                        QStringLiteral("  машина 1: %1 — место 2, очков 1").arg(b[0]),
+                                                        QStringLiteral("  машина 2: %1 — место 1, очков 2").arg(b[1])}));
+        // The A final has no result yet: listed in the placing, not among the results.
+        QVERIFY(!lines.join(u'\n').contains(QStringLiteral("Финал A:")));
+        const qsizetype heats = lines.indexOf(QStringLiteral("Итоги заездов:"));
+        QVERIFY(heats > finals);
+        QVERIFY(lines.indexOf(QStringLiteral("Результаты по заездам:")) > heats);
     }
 
     // A viewer's title bar and a PDF list name the sheet, not the grid.

@@ -240,6 +240,36 @@ try {
     await page.screenshot({ path: path.join(target, 'board-phone.png') });
   });
 
+  await check('the finals run after the heats under their names, with their own standings and a finalist\'s final', async () => {
+    await page.setViewportSize({ width: 1280, height: 720 });
+    for (let heat = 3; heat <= 12; heat++) await command(`result ${heat} 1 2 3 4`);
+    await command('finals 2');
+    await page.goto(base + '/');
+    await page.waitForFunction(() => document.querySelector('section.now h2')?.textContent === 'Сейчас едут: Финал B',
+      null, { timeout: refreshWaitMs });
+    expect((await textOf('section.next h2')) === 'Готовятся: Финал A', 'next: ' + await textOf('section.next h2'));
+    const board = await (await page.request.get(base + '/api/board')).json();
+    expect(board.finals.length === 2 && board.finals[0].rows.length === 4, 'finals: ' + JSON.stringify(board.finals));
+    const finalist = board.finals[0].rows[0].number;
+    await page.goto(base + '/participant/' + finalist);
+    await page.waitForSelector('p.final', { timeout: refreshWaitMs });
+    expect((await textOf('p.final')) === 'вы в финале A', 'final: ' + await textOf('p.final'));
+    const rows = await rowsOf('table tbody tr');
+    expect(rows[rows.length - 1].startsWith('Финал A|'), 'last drive: ' + rows[rows.length - 1]);
+    await page.goto(base + '/standings');
+    await page.waitForSelector('section.finals h3', { timeout: refreshWaitMs });
+    const finals = await page.locator('section.finals h3').allTextContents();
+    expect(JSON.stringify(finals) === JSON.stringify(['Финал A', 'Финал B']), 'finals: ' + finals);
+    await command('final 1 1 2 3 4');
+    await page.goto(base + '/tv');
+    await page.waitForFunction(() => document.querySelector('#heat-of')?.textContent === 'Финалы',
+      null, { timeout: refreshWaitMs });
+    await page.waitForFunction(() => [...document.querySelectorAll('h2')].some((h) => h.textContent === 'Сейчас едут: Финал A'),
+      null, { timeout: refreshWaitMs });
+    const out = outside(await textBoxes(), 1280, 720);
+    expect(out.length === 0, 'outside 1280×720: ' + JSON.stringify(out.slice(0, 3)));
+  });
+
   await check('no dialog opened and no script or resource failed', async () => {
     expect(dialogs.length === 0, 'dialogs: ' + dialogs.join(', '));
     expect(scriptErrors.length === 0, 'errors: ' + scriptErrors.join(' / '));
