@@ -1,4 +1,5 @@
 #include "gui/resultswindow.h"
+#include "gui/standingsracepanel.h"
 
 #include "engine/day/participantname.h"
 #include "engine/day/results.h"
@@ -92,7 +93,8 @@ ResultsWindow::ResultsWindow(Hooks hooks, ResultQuestion& question, QWidget* par
       rulesButton_(new QPushButton(QStringLiteral("П&равила подсчета..."), this)),
       standingsLabel_(new QLabel(QStringLiteral("&Итоги:"), this)),
       standingsNote_(new QLabel(this)),
-      standings_(new QTableWidget(this))
+      standings_(new QTableWidget(this)),
+      race_(new StandingsRacePanel(this))
 {
     setObjectName(QStringLiteral("ResultsWindow"));
     setWindowTitle(QStringLiteral("Результаты"));
@@ -174,6 +176,7 @@ ResultsWindow::ResultsWindow(Hooks hooks, ResultQuestion& question, QWidget* par
     standings_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     standings_->setSelectionBehavior(QAbstractItemView::SelectRows);
     tableLayout->addWidget(standings_, 1);
+    tableLayout->addWidget(race_, 1);
 
     splitter_->setObjectName(QStringLiteral("ResultsSplitter"));
     splitter_->addWidget(entry);
@@ -432,6 +435,7 @@ void ResultsWindow::fillLastStored()
 
 void ResultsWindow::fillStandings()
 {
+    race_->showMeeting(meeting());
     const StandingsInput input = standingsInputOf(meeting());
     const Standings standings = computeStandings(input);
     std::vector<int> racedHeats;

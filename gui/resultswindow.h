@@ -17,6 +17,8 @@ class QTableWidget;
 
 namespace tarvelon {
 
+class StandingsRacePanel;
+
 // A yes-or-no question about a typed result (cars not typed, a warning),
 // behind an interface so that tests answer instead of a person.
 class ResultQuestion {
@@ -104,6 +106,7 @@ private:
     QLabel* const standingsLabel_;
     QLabel* const standingsNote_;
     QTableWidget* const standings_;
+    StandingsRacePanel* const race_;
 };
 
 } // namespace tarvelon
