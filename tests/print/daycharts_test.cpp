@@ -76,7 +76,9 @@ private slots:
     {
         const CarPerformance performance = carPerformance(standingsInputOf(racedMeeting(12, 4, 24, 4)));
         QVERIFY(performance.fitted);
-        QVERIFY(performance.cars[3].verdict == CarVerdict::Slower);
+        // Car 4 always last: the others come out faster than it.
+        QVERIFY2(performance.cars[3].effect > 1.0, carVerdictText(performance).c_str());
+        QVERIFY(performance.cars[0].verdict != CarVerdict::Unclear);
         QGraphicsScene scene;
         QChart* chart = carsChart(performance);
         scene.addItem(chart);
