@@ -38,6 +38,23 @@ QStringList seriesNames(const QChartView& view)
     return names;
 }
 
+// The last line of the panel's chart.
+QList<QPointF> lineOf(const StandingsRacePanel& panel)
+{
+    return qobject_cast<QLineSeries*>(panel.chartView()->chart()->series().back())->points();
+}
+
+// The participant's places after each heat, from the heat they were first ranked.
+QList<QPointF> placesOf(const Meeting& meeting, int participant)
+{
+    const StandingsRace race = standingsRace(standingsInputOf(meeting));
+    QList<QPointF> points;
+    for (std::size_t i = 0; i < race.heats.size(); ++i)
+        if (const int place = race.places[std::size_t(participant - 1)][i]; place > 0)
+            points << QPointF(race.heats[i], place);
+    return points;
+}
+
 } // namespace
 
 // The race through the day beside the standings: the leading ten, and one
@@ -67,18 +84,15 @@ private slots:
         QCOMPARE(panel.followed().size(), std::size_t(RaceLeaders + 1));
         QCOMPARE(panel.followed().back(), outside);
         QCOMPARE(seriesNames(*panel.chartView()).back(), panel.picker()->itemText(outside));
-        const auto* line = qobject_cast<QLineSeries*>(panel.chartView()->chart()->series().back());
-        const StandingsRace race = standingsRace(input);
-        QCOMPARE(line->count(), qsizetype(race.heats.size()));
-        QCOMPARE(line->at(line->count() - 1).y(), double(race.places[std::size_t(outside - 1)].back()));
+        QCOMPARE(lineOf(panel), placesOf(meeting, outside));
 
-        // A new result: the pick stays, the lines follow.
+        // A result taken back: the pick stays, the lines follow.
         meeting.results.back().reset();
         panel.showMeeting(meeting);
         QCOMPARE(panel.picker()->currentData().toInt(), outside);
         QCOMPARE(panel.followed().back(), outside);
-        line = qobject_cast<QLineSeries*>(panel.chartView()->chart()->series().back());
-        QCOMPARE(line->count(), qsizetype(race.heats.size() - 1));
+        QCOMPARE(lineOf(panel), placesOf(meeting, outside));
+        QVERIFY(lineOf(panel).back().x() < double(meeting.heats.size()));
 
         // The picker is reached by its label's letter and read by its name.
         QVERIFY(!panel.picker()->accessibleName().isEmpty());
