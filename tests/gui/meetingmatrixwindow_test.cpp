@@ -68,6 +68,9 @@ void MeetingMatrixWindowTest::theTableAndChartAreTheMeetingsPairs()
     QVERIFY(fixture_->run(10, 5));
     QCOMPARE(commands().window()->table()->rowCount(), 10);
     checkWindowShows(expected());
+    // Kept for a look at the window, as the board's screenshots are.
+    if (const QString keep = qEnvironmentVariable("TARVELON_SCREENSHOT_DIR"); !keep.isEmpty())
+        commands().window()->grab().save(keep + QStringLiteral("/meeting-matrix-window.png"));
 }
 
 QTEST_MAIN(MeetingMatrixWindowTest)

@@ -85,6 +85,10 @@ private slots:
         QCOMPARE(panel.followed().back(), outside);
         QCOMPARE(seriesNames(*panel.chartView()).back(), panel.picker()->itemText(outside));
         QCOMPARE(lineOf(panel), placesOf(meeting, outside));
+        if (const QString keep = qEnvironmentVariable("TARVELON_SCREENSHOT_DIR"); !keep.isEmpty()) {
+            panel.resize(900, 500);
+            panel.grab().save(keep + QStringLiteral("/standings-race-panel.png"));
+        }
 
         // A result taken back: the pick stays, the lines follow.
         meeting.results.back().reset();
