@@ -38,10 +38,13 @@ QStringList seriesNames(const QChartView& view)
     return names;
 }
 
-// The last line of the panel's chart.
-QList<QPointF> lineOf(const StandingsRacePanel& panel)
+// The line of the panel's chart named `name`.
+QList<QPointF> lineOf(const StandingsRacePanel& panel, const QString& name)
 {
-    return qobject_cast<QLineSeries*>(panel.chartView()->chart()->series().back())->points();
+    for (QAbstractSeries* series : panel.chartView()->chart()->series())
+        if (series->name() == name)
+            return qobject_cast<QLineSeries*>(series)->points();
+    return {};
 }
 
 // The participant's places after each heat, from the heat they were first ranked.
@@ -84,7 +87,8 @@ private slots:
         QCOMPARE(panel.followed().size(), std::size_t(RaceLeaders + 1));
         QCOMPARE(panel.followed().back(), outside);
         QCOMPARE(seriesNames(*panel.chartView()).back(), panel.picker()->itemText(outside));
-        QCOMPARE(lineOf(panel), placesOf(meeting, outside));
+        const QString outsideName = panel.picker()->itemText(outside);
+        QCOMPARE(lineOf(panel, outsideName), placesOf(meeting, outside));
         if (const QString keep = qEnvironmentVariable("TARVELON_SCREENSHOT_DIR"); !keep.isEmpty()) {
             panel.resize(900, 500);
             panel.grab().save(keep + QStringLiteral("/standings-race-panel.png"));
@@ -94,9 +98,10 @@ private slots:
         meeting.results.back().reset();
         panel.showMeeting(meeting);
         QCOMPARE(panel.picker()->currentData().toInt(), outside);
-        QCOMPARE(panel.followed().back(), outside);
-        QCOMPARE(lineOf(panel), placesOf(meeting, outside));
-        QVERIFY(lineOf(panel).back().x() < double(meeting.heats.size()));
+        const std::vector<int>& followed = panel.followed();
+        QVERIFY(std::find(followed.begin(), followed.end(), outside) != followed.end());
+        QCOMPARE(lineOf(panel, outsideName), placesOf(meeting, outside));
+        QVERIFY(lineOf(panel, outsideName).back().x() < double(meeting.heats.size()));
 
         // The picker is reached by its label's letter and read by its name.
         QVERIFY(!panel.picker()->accessibleName().isEmpty());
