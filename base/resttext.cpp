@@ -40,4 +40,15 @@ QString meetingsRangeText(std::int32_t fewest, std::int32_t most)
         .arg(one ? QStringLiteral("раза") : QStringLiteral("раз"));
 }
 
+QString restChoiceText(const RestChoice& choice)
+{
+    QString text = backToBackText(choice.backToBack, false, false) + QStringLiteral(", оценка %1").arg(choice.score);
+    if (choice.neverMeet > 0)
+        text += QStringLiteral(", не встречаются пар: %1").arg(choice.neverMeet);
+    text += QStringLiteral(", ") + meetingsRangeText(choice.fewestMeetings, choice.mostMeetings);
+    if (choice.twinPairs > 0)
+        text += QStringLiteral("; ") + twinsText(choice.twinPairs);
+    return text;
+}
+
 } // namespace tarvelon

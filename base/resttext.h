@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/planning/restchoices.h"
+
 #include <QString>
 
 #include <cstdint>
@@ -23,5 +25,11 @@ QString twinsText(std::int64_t twinPairs);
 // How evenly pairs meet, lower case: "пары встречаются от 1 до 2 раз",
 // "пары встречаются от 0 до 1 раза" (after "до" the larger count decides the case).
 QString meetingsRangeText(std::int32_t fewest, std::int32_t most);
+
+// One choice between rest and the rest of the score, as the command line
+// lists it and the window reads it out, lower case: "подряд не ездит никто,
+// оценка 116, не встречаются пар: 16, пары встречаются от 0 до 4 раз; у 12
+// пар участников одни и те же заезды".
+QString restChoiceText(const RestChoice& choice);
 
 } // namespace tarvelon

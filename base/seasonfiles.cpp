@@ -52,26 +52,63 @@ SeasonRound roundOf(const Meeting& meeting)
     return round;
 }
 
+// Reads one meeting file into `read` as a round headed by `name` (empty:
+// defaultRoundName), or records why it cannot be one.
+void readRound(SeasonFiles& read, const QString& path, const std::string& name)
+{
+    Reading<Meeting> reading = readMeetingFile(path);
+    if (const auto* failure = std::get_if<UiError>(&reading)) {
+        read.problems.push_back({path, QStringLiteral("%1: %2").arg(shown(path), failure->message())});
+        return;
+    }
+    const Meeting& meeting = std::get<Meeting>(reading);
+    if (!hasResults(meeting)) {
+        read.problems.push_back(
+            {path, QStringLiteral("%1: во встрече нет ни одного результата заезда").arg(shown(path))});
+        return;
+    }
+    SeasonRound round = roundOf(meeting);
+    round.name = !tidiedName(name).empty()
+                     ? name
+                     : defaultRoundName(meeting.title, meeting.date, QFileInfo(path).fileName().toStdString());
+    read.rounds.push_back(std::move(round));
+    read.paths.push_back(path);
+}
+
 } // namespace
+
+SeasonFiles readSeasonRounds(const SeasonDocument& season)
+{
+    SeasonFiles read;
+    for (const SeasonDocumentRound& round : season.rounds)
+        readRound(read, QString::fromStdString(round.file), round.name);
+    // The organiser chose every file: a second file of one meeting is a mistake to mend, not to guess at.
+    std::vector<bool> copy(read.rounds.size(), false);
+    for (const RoundCopy& found : roundCopies(read.rounds)) {
+        copy[found.round] = true;
+        const QString& path = read.paths[static_cast<qsizetype>(found.round)];
+        const QString& of = read.paths[static_cast<qsizetype>(found.of)];
+        read.problems.push_back(
+            {path, QStringLiteral("%1: та же встреча, что и в файле %2 (копия или другое сохранение); "
+                                  "оставьте в чемпионате один из них")
+                       .arg(shown(path), shown(of))});
+    }
+    SeasonFiles kept;
+    kept.problems = std::move(read.problems);
+    for (std::size_t i = 0; i < read.rounds.size(); ++i) {
+        if (!copy[i]) {
+            kept.rounds.push_back(std::move(read.rounds[i]));
+            kept.paths.push_back(read.paths[static_cast<qsizetype>(i)]);
+        }
+    }
+    return kept;
+}
 
 SeasonFiles readSeasonFiles(const QStringList& paths)
 {
     SeasonFiles read;
-    for (const QString& path : paths) {
-        Reading<Meeting> reading = readMeetingFile(path);
-        if (const auto* failure = std::get_if<UiError>(&reading)) {
-            read.problems.push_back({path, QStringLiteral("%1: %2").arg(shown(path), failure->message())});
-            continue;
-        }
-        const Meeting& meeting = std::get<Meeting>(reading);
-        if (!hasResults(meeting)) {
-            read.problems.push_back(
-                {path, QStringLiteral("%1: во встрече нет ни одного результата заезда").arg(shown(path))});
-            continue;
-        }
-        read.rounds.push_back(roundOf(meeting));
-        read.paths.push_back(path);
-    }
+    for (const QString& path : paths)
+        readRound(read, path, {});
     // Of the files of one meeting the one with the most results stays; a file
     // given twice is a problem, another save of the meeting only a note.
     std::vector<bool> repeated(read.rounds.size(), false);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/day/season.h"
+#include "engine/day/seasondocument.h"
 
 #include <QString>
 #include <QStringList>
@@ -37,6 +37,13 @@ struct SeasonFiles {
 // one with the most results is kept and the others become notes. Participants
 // without a result in the meeting are not in its round.
 SeasonFiles readSeasonFiles(const QStringList& paths);
+
+// Reads the rounds of a season document whose files are paths to open
+// (withFilesResolved), in its order, each headed by its name or else
+// defaultRoundName. Broken files and meetings without a result are problems
+// as for readSeasonFiles; so is a round whose meeting a round before it
+// holds (roundCopies), named with that round's file, and left out.
+SeasonFiles readSeasonRounds(const SeasonDocument& season);
 
 // The meeting files (*.tarvelon) of a folder, sorted by name.
 QStringList seasonFilesInFolder(const QString& folder);

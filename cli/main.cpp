@@ -4,6 +4,7 @@
 #include "base/uierror.h"
 #include "cli/boardcommand.h"
 #include "cli/carscommand.h"
+#include "cli/classescommand.h"
 #include "cli/cliapplication.h"
 #include "cli/clicommon.h"
 #include "cli/filechecks.h"
@@ -153,6 +154,8 @@ int main(int argc, char** argv)
     try {
         if (isBoardCommand(arguments))
             return runBoardCommand(arguments);
+        if (isClassesCommand(arguments))
+            return runClassesCommand(arguments, interrupted);
         if (isReplanCommand(arguments))
             return runReplanCommand(arguments, interrupted);
         if (isFinalsCommand(arguments))
@@ -170,7 +173,7 @@ int main(int argc, char** argv)
     }
     const CliRequest request = parseCommandLine(arguments);
     if (std::holds_alternative<CliHelp>(request)) {
-        std::fputs((cliUsage() + replanUsage() + fromReportUsage() + resultsUsage() + finalsUsage() + seasonUsage() + carsUsage() + boardUsage()).toUtf8().constData(), stdout);
+        std::fputs((cliUsage() + replanUsage() + fromReportUsage() + resultsUsage() + finalsUsage() + classesUsage() + seasonUsage() + carsUsage() + boardUsage()).toUtf8().constData(), stdout);
         return Written;
     }
     if (std::holds_alternative<CliVersion>(request)) {

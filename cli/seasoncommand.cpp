@@ -2,6 +2,7 @@
 
 #include "base/csvfile.h"
 #include "base/numbertexts.h"
+#include "base/seasonfile.h"
 #include "base/seasonfiles.h"
 #include "cli/clicommon.h"
 #include "cli/filechecks.h"
@@ -12,6 +13,7 @@
 #include <QDate>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <optional>
 
 using namespace tarvelon;
@@ -20,9 +22,11 @@ namespace {
 
 struct SeasonRequest {
     QStringList meetingPaths;
-    int drop = 0;
+    QString seasonPath; // a season file in place of the meeting files
+    std::optional<int> drop;
     bool skipBad = false;
-    QString title;
+    bool countUnfinished = false;
+    std::optional<QString> title;
     QString outputPath; // empty: standard output, unless a CSV or a PDF is asked for
     QString csvPath;
     char csvSeparator = ','; // ';' for spreadsheets set to Russian
@@ -38,6 +42,10 @@ Reading<SeasonRequest> parseSeason(const QStringList& args)
             continue;
         if (arg == "--skip-bad") {
             request.skipBad = true;
+            continue;
+        }
+        if (arg == "--count-unfinished") {
+            request.countUnfinished = true;
             continue;
         }
         if (!arg.startsWith(u'-')) {
@@ -76,7 +84,12 @@ Reading<SeasonRequest> parseSeason(const QStringList& args)
             std::get<QString>(path);
     }
     if (request.meetingPaths.isEmpty())
-        return UiError(QStringLiteral("после --season нужны файлы встреч"));
+        return UiError(QStringLiteral("после --season нужны файлы встреч или файл чемпионата"));
+    if (std::any_of(request.meetingPaths.begin(), request.meetingPaths.end(), isSeasonFilePath)) {
+        if (request.meetingPaths.size() > 1)
+            return UiError(QStringLiteral("файл чемпионата указывают один, без файлов встреч: этапы в нем"));
+        request.seasonPath = request.meetingPaths.takeFirst();
+    }
     return request;
 }
 
@@ -91,18 +104,24 @@ QString seasonUsage()
 {
     return QStringLiteral(
         "\n"
-        "Или:           tarvelon-cli --season ВСТРЕЧА ВСТРЕЧА ... [--drop R] [--skip-bad]\n"
+        "Или:           tarvelon-cli --season ВСТРЕЧА ВСТРЕЧА ... | ЧЕМПИОНАТ.tarvelon-season\n"
+        "                            [--drop R] [--skip-bad] [--count-unfinished]\n"
         "                            [--title НАЗВАНИЕ] [--csv ФАЙЛ] [--csv-separator ';'] [--pdf ФАЙЛ]\n"
         "                            [-o ФАЙЛ]\n"
         "\n"
         "Таблица чемпионата: складывает очки за встречу (100 за первое место и меньше) из\n"
-        "файлов встреч (.tarvelon) с результатами; этапы идут по датам встреч. Таблица — в\n"
-        "ФАЙЛ -o или, когда других файлов не заказано, в стандартный вывод (текст в UTF-8).\n"
+        "файлов встреч (.tarvelon) с результатами; этапы идут по датам встреч. Файл\n"
+        "чемпионата (.tarvelon-season, его сохраняет окно «Чемпионат») дает название, этапы\n"
+        "в своем порядке и их названия, объединенные имена и прочие настройки; --drop и\n"
+        "--title заменяют его настройки. Таблица — в ФАЙЛ -o или, когда других файлов не\n"
+        "заказано, в стандартный вывод (текст в UTF-8).\n"
         "  --drop R            не считать R худших этапов каждого участника (пропущенный — первым)\n"
         "  --skip-bad          сделать таблицу без файлов, которые не годятся (испорчен, без\n"
         "                      результатов, указан дважды); без него такой файл — ошибка\n"
-        "  --title НАЗВАНИЕ    название чемпионата в заголовке PDF\n"
-        "  --csv ФАЙЛ          таблица в CSV: place,name,round_1,...,total\n"
+        "  --count-unfinished  считать этапы, где у заездов нет результатов (иначе они\n"
+        "                      только названы под таблицей как неоконченные)\n"
+        "  --title НАЗВАНИЕ    название чемпионата над таблицей и в заголовке PDF\n"
+        "  --csv ФАЙЛ          таблица в CSV: place,name,названия этапов,...,total\n"
         "  --csv-separator ';' поля CSV через точку с запятой, как для итогов встречи\n"
         "  --pdf ФАЙЛ          таблица в PDF на A4\n"
         "Файлы одной встречи, сохраненные в разное время, — один этап: берется файл с большим\n"
@@ -115,9 +134,22 @@ int runSeasonCommand(const QStringList& arguments)
     if (const UiError* failure = failureOf(parsed))
         return usageFailure(*failure);
     const auto& request = std::get<SeasonRequest>(parsed);
+    // The season file gives the rounds; the command line may change its drop and title.
+    SeasonDocument season;
+    QStringList meetingPaths = request.meetingPaths;
+    if (!request.seasonPath.isEmpty()) {
+        Reading<SeasonDocument> read = readSeasonFile(request.seasonPath);
+        if (const UiError* failure = failureOf(read))
+            return failedWith(*failure);
+        season = withFilesResolved(std::get<SeasonDocument>(std::move(read)), request.seasonPath);
+        if (season.rounds.empty())
+            return failedWith(UiError(QStringLiteral("в файле чемпионата нет ни одного этапа, таблица не сделана")));
+        for (const SeasonDocumentRound& round : season.rounds)
+            meetingPaths.push_back(QString::fromStdString(round.file));
+    }
     // A missing meeting file is the reader's to name; the checks keep outputs off the inputs.
     std::vector<NamedFile> inputs;
-    for (const QString& path : request.meetingPaths) {
+    for (const QString& path : meetingPaths + QStringList{request.seasonPath}) {
         if (QFileInfo(path).isFile())
             inputs.push_back({QStringLiteral("--season"), path});
     }
@@ -125,7 +157,7 @@ int runSeasonCommand(const QStringList& arguments)
                                                     {QStringLiteral("--csv"), request.csvPath},
                                                     {QStringLiteral("--pdf"), request.pdfPath}}))
         return failedWith(*refusal);
-    const SeasonFiles files = readSeasonFiles(request.meetingPaths);
+    const SeasonFiles files = request.seasonPath.isEmpty() ? readSeasonFiles(meetingPaths) : readSeasonRounds(season);
     for (const QString& note : files.notes)
         printError(note);
     for (const SeasonFileProblem& problem : files.problems)
@@ -135,16 +167,23 @@ int runSeasonCommand(const QStringList& arguments)
     if (files.rounds.empty())
         return failedWith(UiError(QStringLiteral("не осталось ни одной встречи с результатами, таблица не сделана")));
 
-    SeasonOptions options;
-    options.dropWorst = request.drop;
+    SeasonOptions options = request.seasonPath.isEmpty() ? SeasonOptions{} : seasonOptionsOf(season);
+    if (request.drop)
+        options.dropWorst = *request.drop;
+    if (request.title)
+        options.title = request.title->toStdString();
+    options.countUnfinished = options.countUnfinished || request.countUnfinished;
     const SeasonTable table = buildSeason(files.rounds, options);
+    if (table.rounds.empty())
+        return failedWith(UiError(QStringLiteral("ни один этап не окончен; --count-unfinished посчитает их")));
+    const QString title = QString::fromStdString(options.title);
     if (!request.csvPath.isEmpty()) {
         if (const auto failure = saveCsvFile(request.csvPath, csvBytes(seasonCsvRows(table), request.csvSeparator)))
             return failedWith(notWritten(*failure));
     }
     if (!request.pdfPath.isEmpty()) {
         if (const auto failure =
-                exportSeasonSheetPdf(request.pdfPath, {&table, request.title, QDate::currentDate()}))
+                exportSeasonSheetPdf(request.pdfPath, {&table, title, QDate::currentDate()}))
             return failedWith(notWritten(*failure));
     }
     if (!request.outputPath.isEmpty() || (request.csvPath.isEmpty() && request.pdfPath.isEmpty())) {

@@ -11,6 +11,7 @@
 #include "gui/participantsdialog.h"
 #include "gui/printdialog.h"
 #include "gui/programsettings.h"
+#include "gui/restchoicedialog.h"
 #include "gui/resultswindow.h"
 #include "gui/savedialog.h"
 #include "gui/seasondialog.h"
@@ -23,6 +24,7 @@ struct CommandContext::Own {
         seasonPdfDialog, seasonCsvDialog;
     std::unique_ptr<PrintDialog> printDialog, chartPrintDialog, sheetPrintDialog, seasonPrintDialog;
     std::unique_ptr<DurationQuestion> durationQuestion;
+    std::unique_ptr<RestChoiceQuestion> restChoiceQuestion;
     std::unique_ptr<OpenDialog> openDialog;
     std::unique_ptr<LineupQuestion> lineupQuestion;
     std::unique_ptr<SaveChangesQuestion> saveChangesQuestion;
@@ -46,6 +48,7 @@ CommandContext::CommandContext(MeetingDocument& document, CommandServices given)
     s.pdfDialog = givenOrMade<QtSaveDialog>(s.pdfDialog, own.pdfDialog, Kind::Pdf);
     s.printDialog = givenOrMade<QtPrintDialog>(s.printDialog, own.printDialog);
     s.durationQuestion = givenOrMade<QtDurationQuestion>(s.durationQuestion, own.durationQuestion);
+    s.restChoiceQuestion = givenOrMade<QtRestChoiceQuestion>(s.restChoiceQuestion, own.restChoiceQuestion);
     s.openDialog = givenOrMade<QtOpenDialog>(s.openDialog, own.openDialog);
     s.lineupQuestion = givenOrMade<QtLineupQuestion>(s.lineupQuestion, own.lineupQuestion);
     s.meetingDialog = givenOrMade<QtSaveDialog>(s.meetingDialog, own.meetingDialog, Kind::Meeting);

@@ -24,6 +24,7 @@ class MessageBoxes;
 class OpenDialog;
 class PrintDialog;
 class RacedHeatsQuestion;
+class RestChoiceQuestion;
 class SaveChangesQuestion;
 class SaveDialog;
 
@@ -41,6 +42,8 @@ struct CommandServices {
     PrintDialog* printDialog = nullptr;
     // "Улучшить расстановку...": for how long.
     DurationQuestion* durationQuestion = nullptr;
+    // After an improvement with rest that cost score or meetings: which grid to take.
+    RestChoiceQuestion* restChoiceQuestion = nullptr;
     // The program's own refusals and notices; null: the boxes in use, as the
     // error display shows the failures of the handlers.
     MessageBoxes* messageBoxes = nullptr;

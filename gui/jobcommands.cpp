@@ -16,6 +16,7 @@
 #include "gui/filecommands.h"
 #include "gui/lineupdialog.h"
 #include "gui/reportfiller.h"
+#include "gui/restchoicedialog.h"
 #include "gui/statustext.h"
 
 #include <QAction>
@@ -32,6 +33,17 @@ namespace {
 
 // How long a re-plan searches at most; small meetings end at their bound long before.
 constexpr double ReplanSeconds = 3.0;
+
+// Rest is offered as a choice where the improvement with it ended above the
+// bound or with pairs that never meet; not over raced heats, which a grid
+// without rest would have to keep too.
+bool restMayCost(const Meeting& before, const Planned<ImproveResult>& improved)
+{
+    if (improved.result.failure || improved.result.stopped || before.racedHeats > 0)
+        return false;
+    return improved.result.bestScore > improved.result.lowerBound ||
+           meetingTotals(paramsOf(improved.meeting), *tableOf(improved.meeting)).misses > 0;
+}
 
 // A run stopped before its first grid has nothing new to show.
 bool hasReport(const SearchResult& result)
@@ -194,12 +206,38 @@ void JobCommands::startImprovement()
         [this, params, options, meeting = document_.meeting()](const std::atomic<bool>& stop,
                                                                ProgressSink& sink) -> JobOutcome {
             Planned<ImproveResult> planned = planner().improve(meeting, options, &stop, &sink);
-            ImproveOutcome outcome{params, planned.result, std::move(planned.meeting), {}, options.rest};
+            ImproveOutcome outcome{params, planned.result, planned.meeting, {}, options.rest, {}};
             if (!outcome.result.failure && !closing_)
                 outcome.report = reportLinesOf(params, *tableOf(outcome.meeting));
+            if (options.rest && !closing_ && restMayCost(meeting, planned))
+                outcome.restOptions = restOptionsFor(meeting, planned.meeting, options, stop, sink);
             return outcome;
         },
         progressPosition());
+}
+
+std::vector<RestOption> JobCommands::restOptionsFor(const Meeting& before, const Meeting& restful,
+                                                    ImproveOptions options, const std::atomic<bool>& stop,
+                                                    ProgressSink& sink)
+{
+    // The same improvement without rest gives the other end of the trade-off.
+    options.rest = false;
+    const Planned<ImproveResult> best = planner().improve(before, options, &stop, &sink);
+    if (best.result.failure || best.result.stopped || stopRequested(&stop))
+        return {};
+    const GridParams params = paramsOf(restful);
+    std::vector<RestChoice> choices = restChoicesOf(params, *tableOf(restful), *tableOf(best.meeting), &stop);
+    if (choices.size() < 2 || stopRequested(&stop))
+        return {};
+    std::vector<RestOption> offered;
+    for (RestChoice& choice : choices) {
+        // The same meeting, improved: it keeps its identity as after any improvement.
+        Meeting meeting = restful;
+        meeting.heats = meetingOfGrid(params, *choice.grid).heats;
+        QStringList report = reportLinesOf(params, *choice.grid);
+        offered.push_back({std::move(choice), std::move(meeting), std::move(report)});
+    }
+    return offered;
 }
 
 void JobCommands::startReplan()
@@ -297,10 +335,31 @@ void JobCommands::finish(const ImproveOutcome& ended)
         showFailure(*ended.result.failure, context_.boxes());
         return;
     }
+    if (ended.restOptions.size() > 1) {
+        takeRestOption(ended);
+        return;
+    }
     window_.showReport(ended.params, ended.report);
     document_.jobChanged(MeetingDocument::Change::Grid, ended.meeting, ended.params);
     const ImproveResult& improved = ended.result;
     window_.showStatus(improvedStatusText(improved, ended.rest));
+}
+
+void JobCommands::takeRestOption(const ImproveOutcome& ended)
+{
+    std::vector<RestChoice> choices;
+    for (const RestOption& option : ended.restOptions)
+        choices.push_back(option.choice);
+    const std::optional<std::size_t> taken =
+        context_.services().restChoiceQuestion->ask(context_.window(), choices, recommendedRestChoice(choices));
+    if (!taken || *taken >= choices.size()) {
+        window_.showStatus(QStringLiteral("Вариант не выбран: расстановка прежняя."));
+        return;
+    }
+    const RestOption& option = ended.restOptions[*taken];
+    window_.showReport(ended.params, option.report);
+    document_.jobChanged(MeetingDocument::Change::Grid, option.meeting, ended.params);
+    window_.showStatus(restChoiceStatusText(choices, *taken, ended.result.lowerBound));
 }
 
 void JobCommands::finish(const ReplanOutcome& ended)

@@ -75,6 +75,11 @@ private:
     void finish(const SearchOutcome& ended);
     void finish(const ImproveOutcome& ended);
     void finish(const ReplanOutcome& ended);
+    // Computed on the worker after an improvement with rest: the trade-off, when it has two choices or more.
+    std::vector<RestOption> restOptionsFor(const Meeting& before, const Meeting& restful, ImproveOptions options,
+                                           const std::atomic<bool>& stop, ProgressSink& sink);
+    // Asks which of the improvement's grids to take and hands it to the document.
+    void takeRestOption(const ImproveOutcome& ended);
     void enterRunning();
     void backToIdle();
     std::int32_t progressPosition() const;

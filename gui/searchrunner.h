@@ -3,6 +3,7 @@
 #include "engine/day/meeting.h"
 #include "engine/planning/improve.h"
 #include "engine/planning/replan.h"
+#include "engine/planning/restchoices.h"
 #include "engine/planning/search.h"
 
 #include <QObject>
@@ -14,6 +15,7 @@
 #include <functional>
 #include <thread>
 #include <variant>
+#include <vector>
 
 namespace tarvelon {
 
@@ -26,12 +28,21 @@ struct SearchOutcome {
     Meeting meeting;
     QStringList report;
 };
+// A grid along the trade-off between rest and the rest of the score, as the
+// meeting it would make and its report.
+struct RestOption {
+    RestChoice choice;
+    Meeting meeting;
+    QStringList report;
+};
 struct ImproveOutcome {
     GridParams params;
     ImproveResult result;
     Meeting meeting;
     QStringList report;
     bool rest = false; // asked for "Отдых между заездами"
+    // Where rest cost score or meetings: the grids to choose from, fewest drives in a row first.
+    std::vector<RestOption> restOptions;
 };
 struct ReplanOutcome {
     ReplanResult result; // its params are those of the meeting after the change

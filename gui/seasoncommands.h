@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/day/season.h"
+#include "engine/day/seasondocument.h"
 
 #include <QObject>
 #include <QString>
@@ -21,6 +21,7 @@ class PrintDialog;
 class SaveDialog;
 class SeasonDialog;
 class SeasonFilesDialog;
+struct SeasonFiles;
 
 // What the season asks of the world.
 struct SeasonServices {
@@ -32,9 +33,10 @@ struct SeasonServices {
     SaveDialog* csvDialog = nullptr;
 };
 
-// "Чемпионат...": the championship table of several meeting files, in a
-// dialog of its own that prints it and saves it as PDF and CSV. Independent
-// of the meeting in the main window.
+// "Чемпионат...": the season as a document of its own (opened, edited and
+// saved as a season file) and its championship table, in a dialog of its
+// own that prints it and saves it as PDF and CSV. Independent of the meeting
+// in the main window.
 class SeasonCommands : public QObject {
     Q_OBJECT
 public:
@@ -51,13 +53,28 @@ private slots:
     void filesClick();
     void folderClick();
     void dropChanged(int dropWorst);
+    void openClick();
+    void saveClick();
+    void addRoundClick();
+    void removeRoundClick();
+    void moveRound(int by);
+    void roundRenamed();
+    void titleChanged();
+    void unfinishedChanged();
+    void pointsChanged();
+    void merge(const SimilarNames& similar, const QString& shown);
     void printClick();
     void pdfClick();
     void csvClick();
 
 private:
     void load(const QStringList& paths);
-    void rebuild();
+    // Whether to go on without the files that cannot be used; throws when none can.
+    bool acceptProblems(const SeasonFiles& files);
+    // The window shows the season and its table anew.
+    void refresh();
+    QString roundText(std::size_t round) const;
+    std::string defaultName(std::size_t round) const;
     QString lastFolder() const;
 
     CommandContext& context_;
@@ -65,9 +82,10 @@ private:
     const SeasonServices& services_;
     QAction* const action_;
     SeasonDialog* dialog_ = nullptr;
-    std::vector<SeasonRound> rounds_;
-    QStringList paths_;
-    QStringList sameMeetingNotes_; // files left out as another file of their meeting was read
+    SeasonDocument season_;         // each round's file a path to open
+    QString seasonPath_;            // where the season was opened or saved; empty before
+    std::vector<SeasonRound> rounds_; // as season_.rounds, read
+    QStringList sameMeetingNotes_;  // files left out as another file of their meeting was read
     SeasonTable table_;
     QString pdfPath_;
     QString csvPath_;

@@ -113,6 +113,37 @@ QString improvedStatusText(const ImproveResult& improved, bool restAsked)
     return improvedStatusText(improved.startScore, improved.bestScore, improved.lowerBound) + u' ' + rest + evenness;
 }
 
+QString restChoiceStatusText(const std::vector<RestChoice>& choices, std::size_t taken, std::int64_t lowerBound)
+{
+    if (taken >= choices.size())
+        return {};
+    const RestChoice& chosen = choices[taken];
+    QString text = QStringLiteral("Взят вариант %1 из %2: ").arg(taken + 1).arg(choices.size()) +
+                   restChoiceText(chosen) + u'.';
+    const bool othersMeetMore = std::any_of(choices.begin(), choices.end(),
+                                            [&](const RestChoice& other) { return other.neverMeet < chosen.neverMeet; });
+    if (chosen.score <= lowerBound && !othersMeetMore)
+        text += QStringLiteral(" Лучшая возможная оценка достигнута.");
+    else
+        text += QStringLiteral(" Лучшая возможная — %1.").arg(lowerBound);
+    // How the pairs that never meet would differ in another choice.
+    const auto meetingsIn = [&](const RestChoice& other) {
+        if (other.neverMeet == chosen.neverMeet)
+            return QString();
+        return other.neverMeet == 0 ? QStringLiteral(", и встретились бы все пары")
+                                    : QStringLiteral(", а не встречались бы пар: %1").arg(other.neverMeet);
+    };
+    const RestChoice& restful = choices.front();
+    if (chosen.backToBack > restful.backToBack)
+        text += QStringLiteral(" Отдых отдан за оценку: без езды подряд она была бы %1").arg(restful.score) +
+                meetingsIn(restful) + u'.';
+    const RestChoice& best = choices.back();
+    if (chosen.score > best.score)
+        text += QStringLiteral(" Отдых стоил оценки: с ездой подряд она была бы %1").arg(best.score) + meetingsIn(best) +
+                u'.';
+    return text;
+}
+
 QString pdfSavedStatusText(SavedPdf what, const QString& fileName)
 {
     const QString text = what == SavedPdf::Report ? QStringLiteral("Отчет сохранен в PDF «%1».")

@@ -2,11 +2,14 @@
 
 #include "engine/planning/improve.h"
 #include "engine/planning/replan.h"
+#include "engine/planning/restchoices.h"
 #include "engine/planning/score.h"
 
 #include <QString>
 
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 namespace tarvelon {
 
@@ -47,6 +50,13 @@ QString improvedStatusText(std::int64_t from, std::int64_t to, std::int64_t lowe
 // pairs meet and any twins come last: "Пары встречаются от 1 до 2 раз."
 // "У 2 пар участников одни и те же заезды."
 QString improvedStatusText(const ImproveResult& improved, bool restAsked);
+
+// After a grid was taken from the choices between rest and the rest of the
+// score: "Взят вариант 2 из 3: подряд ездят: 8 раз, оценка 20, пары
+// встречаются от 1 до 2 раз.", whether the score is the best possible (never
+// while pairs never meet that another choice brings together), then what was
+// traded against the choices at either end.
+QString restChoiceStatusText(const std::vector<RestChoice>& choices, std::size_t taken, std::int64_t lowerBound);
 
 // After a change of lineup: the whole meeting's score, raced heats included,
 // against the lowest its new heats allow.

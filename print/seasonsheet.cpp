@@ -137,11 +137,16 @@ QStringList legendLines(const SeasonTable& table)
         const QDate date = dateOf(table.rounds[r].date);
         QString line = QStringLiteral("%1. %2").arg(r + 1).arg(date.isValid() ? date.toString(QStringLiteral("dd.MM.yyyy"))
                                                                               : QStringLiteral("без даты"));
-        if (const QString title = text(tidiedName(table.rounds[r].title)); !title.isEmpty())
-            line += QStringLiteral(" — ") + title;
+        const SeasonTable::Round& round = table.rounds[r];
+        if (const QString name = text(round.name.empty() ? tidiedName(round.title) : round.name); !name.isEmpty())
+            line += QStringLiteral(" — ") + name;
+        if (round.unfinished)
+            line += QStringLiteral(" (не окончен)");
         lines << line;
     }
     lines << QString() << QStringLiteral("В скобках — этапы не в зачете; «—» — не участвовал.");
+    if (const std::string leftOut = leftOutText(table); !leftOut.empty())
+        lines << text(leftOut);
     return lines;
 }
 

@@ -296,28 +296,62 @@ SeasonTable buildSeason(const std::vector<SeasonRound>& rounds, const SeasonOpti
 {
     SeasonTable table;
     table.dropWorst = std::max(options.dropWorst, 0);
-    std::vector<std::size_t> order(rounds.size());
-    std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-        const bool da = isIsoDate(rounds[a].date);
-        const bool db = isIsoDate(rounds[b].date);
-        if (da != db)
-            return !da;
-        return da && rounds[a].date < rounds[b].date;
-    });
-    for (const std::size_t i : order)
-        table.rounds.push_back({rounds[i].title, isIsoDate(rounds[i].date) ? rounds[i].date : std::string(), i});
-    table.unnamed.assign(rounds.size(), 0);
+    table.title = tidiedName(options.title);
+    std::vector<std::size_t> order;
+    for (std::size_t i = 0; i < rounds.size(); ++i) {
+        const bool unfinished = heatsWithoutResult(rounds[i]) > 0;
+        const SeasonTable::Round round{rounds[i].title, isIsoDate(rounds[i].date) ? rounds[i].date : std::string(), i,
+                                       tidiedName(rounds[i].name.empty() ? rounds[i].title : rounds[i].name),
+                                       unfinished};
+        if (unfinished && !options.countUnfinished) {
+            table.leftOut.push_back(round);
+            continue;
+        }
+        order.push_back(i);
+        table.rounds.push_back(round);
+    }
+    if (!options.givenOrder) {
+        std::stable_sort(table.rounds.begin(), table.rounds.end(), [](const auto& a, const auto& b) {
+            const bool da = !a.date.empty();
+            const bool db = !b.date.empty();
+            if (da != db)
+                return !da;
+            return da && a.date < b.date;
+        });
+        for (std::size_t r = 0; r < order.size(); ++r)
+            order[r] = table.rounds[r].input;
+    }
+    table.unnamed.assign(order.size(), 0);
+
+    // Every spelling of a merged person, and the shown one, lead to the shown one.
+    std::map<std::string, std::string> mergedTo;
+    for (const NameMerge& merge : options.merges) {
+        const std::string shown = tidiedName(merge.shown);
+        if (shown.empty())
+            continue;
+        mergedTo[foldedName(shown)] = shown;
+        for (const std::string& name : merge.names)
+            mergedTo[foldedName(name)] = shown;
+    }
+    const auto pointsOf = [&](const SeasonEntry& entry) {
+        if (options.points.empty())
+            return entry.points;
+        const auto place = static_cast<std::size_t>(entry.place);
+        return entry.place >= 1 && place <= options.points.size() ? options.points[place - 1] : 0;
+    };
 
     std::vector<Person> people;
     std::map<std::string, std::size_t> byKey;
     for (std::size_t r = 0; r < order.size(); ++r) {
         for (const SeasonEntry& entry : rounds[order[r]].entries) {
-            const std::string name = tidiedName(entry.name);
+            std::string name = tidiedName(entry.name);
             if (name.empty()) {
                 ++table.unnamed[r];
                 continue;
             }
+            if (const auto merged = mergedTo.find(foldedName(name)); merged != mergedTo.end())
+                name = merged->second;
+            const int points = pointsOf(entry);
             std::u32string key32 = foldedCodePoints(name);
             const std::string key = encode(key32);
             auto [at, added] = byKey.emplace(key, people.size());
@@ -332,10 +366,10 @@ SeasonTable buildSeason(const std::vector<SeasonRound>& rounds, const SeasonOpti
                 });
                 if (!noted)
                     table.namesakes.push_back({r, name});
-                if (entry.place > cell.place || (entry.place == cell.place && entry.points <= cell.points))
+                if (entry.place > cell.place || (entry.place == cell.place && points <= cell.points))
                     continue;
             }
-            cell = {true, false, entry.place, entry.points};
+            cell = {true, false, entry.place, points};
             person.name = name;
         }
     }
@@ -414,6 +448,35 @@ SeasonTable buildSeason(const std::vector<SeasonRound>& rounds, const SeasonOpti
         }
     }
     return table;
+}
+
+std::size_t heatsWithoutResult(const SeasonRound& round)
+{
+    std::size_t missing = 0;
+    for (std::size_t h = 0; h < round.seats.size(); ++h)
+        if (h >= round.results.size() || !round.results[h])
+            ++missing;
+    return missing;
+}
+
+std::string defaultRoundName(const std::string& title, const std::string& date, const std::string& fileName)
+{
+    const std::string tidied = tidiedName(title);
+    if (!tidied.empty())
+        return tidied;
+    return shownDate(date) + " " + fileName;
+}
+
+std::vector<RoundCopy> roundCopies(const std::vector<SeasonRound>& rounds)
+{
+    std::vector<RoundCopy> copies;
+    for (std::vector<std::size_t> group : sameMeetings(rounds)) {
+        std::sort(group.begin(), group.end());
+        for (std::size_t k = 1; k < group.size(); ++k)
+            copies.push_back({group[k], group[0]});
+    }
+    std::sort(copies.begin(), copies.end(), [](const RoundCopy& a, const RoundCopy& b) { return a.round < b.round; });
+    return copies;
 }
 
 std::string seatKey(int participant, const std::string& name)
@@ -542,9 +605,21 @@ std::string seasonRuleText(SeasonRule rule)
     return {};
 }
 
+std::string leftOutText(const SeasonTable& table)
+{
+    if (table.leftOut.empty())
+        return {};
+    std::string text = "Не окончены и не в зачете: ";
+    for (std::size_t i = 0; i < table.leftOut.size(); ++i)
+        text += (i ? ", «" : "«") + table.leftOut[i].name + "»";
+    return text + ".";
+}
+
 std::vector<std::string> seasonTextLines(const SeasonTable& table)
 {
     std::vector<std::string> lines;
+    if (!table.title.empty())
+        lines.push_back(table.title);
     std::string summary = "Чемпионат: этапов " + std::to_string(table.rounds.size()) + ", участников " +
                           std::to_string(table.rows.size()) + ".";
     if (table.dropWorst > 0)
@@ -553,7 +628,7 @@ std::vector<std::string> seasonTextLines(const SeasonTable& table)
     const std::size_t numberWidth = std::to_string(table.rounds.size()).size();
     for (std::size_t r = 0; r < table.rounds.size(); ++r)
         lines.push_back(padLeft(std::to_string(r + 1), numberWidth + 2) + ". " + shownDate(table.rounds[r].date) +
-                        "  " + tidiedName(table.rounds[r].title));
+                        "  " + table.rounds[r].name + (table.rounds[r].unfinished ? " (не окончен)" : ""));
     lines.emplace_back();
 
     // Columns as wide as their widest text, the headings included. Numbers
@@ -597,6 +672,8 @@ std::vector<std::string> seasonTextLines(const SeasonTable& table)
     }
     lines.emplace_back();
     lines.push_back("В скобках — этапы не в зачете; «—» — не участвовал.");
+    if (const std::string leftOut = leftOutText(table); !leftOut.empty())
+        lines.push_back(leftOut);
     if (const std::string similar = similarNamesText(table.similar); !similar.empty())
         lines.push_back(similar);
     return lines;
@@ -607,7 +684,7 @@ std::vector<std::vector<std::string>> seasonCsvRows(const SeasonTable& table)
     std::vector<std::vector<std::string>> rows;
     std::vector<std::string> heading{"place", "name"};
     for (std::size_t r = 0; r < table.rounds.size(); ++r)
-        heading.push_back("round_" + std::to_string(r + 1));
+        heading.push_back(table.rounds[r].name.empty() ? "round_" + std::to_string(r + 1) : table.rounds[r].name);
     heading.push_back("total");
     rows.push_back(std::move(heading));
     for (const SeasonRow& row : table.rows) {

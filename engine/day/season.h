@@ -30,7 +30,24 @@ struct SeasonRound {
     // ... and each heat's result, none for a heat without one.
     std::vector<std::optional<HeatResult>> results;
     // The meeting's identity (Meeting::id); empty for a file without one.
-    std::string id;
+    std::string id{};
+    // What heads the round in the table; empty: the title.
+    std::string name{};
+};
+
+// Heats of the round without a result: a round with any is not finished.
+std::size_t heatsWithoutResult(const SeasonRound& round);
+
+// What heads a round by default: the meeting's title, else its date
+// ("17.12.2026", "без даты") and the file's name.
+std::string defaultRoundName(const std::string& title, const std::string& date, const std::string& fileName);
+
+// One person under several spellings, as the organiser confirmed it.
+struct NameMerge {
+    std::string shown;              // the spelling the table shows
+    std::vector<std::string> names; // the other spellings, compared as foldedName gives them
+
+    friend bool operator==(const NameMerge&, const NameMerge&) = default;
 };
 
 // A seat of SeasonRound::seats: the participant's name as foldedName gives
@@ -42,6 +59,16 @@ struct SeasonOptions {
     // The worst rounds of each participant left out of their total; a round
     // they did not attend is left out first. Dropping every round leaves 0.
     int dropWorst = 0;
+    // Points by the place in each meeting (the first for the winner, none past
+    // the list); empty: the meeting points each meeting gave.
+    std::vector<int> points{};
+    std::vector<NameMerge> merges{};
+    // Rounds with heats without results count only when the organiser says so;
+    // otherwise they are listed in SeasonTable::leftOut.
+    bool countUnfinished = false;
+    // The rounds in the order given (a season document's); otherwise by date.
+    bool givenOrder = false;
+    std::string title{}; // the season's, heading the text; empty for none
 };
 
 // What put a row where it is among those with its total.
@@ -88,8 +115,13 @@ struct SeasonTable {
         std::string title;
         std::string date;
         std::size_t input = 0;
+        std::string name;        // what heads it: SeasonRound::name, else the title
+        bool unfinished = false; // heats without results, counted by choice
     };
     std::vector<Round> rounds;
+    // Unfinished rounds not counted: shown as such, out of the columns.
+    std::vector<Round> leftOut;
+    std::string title;
     std::vector<SeasonRow> rows; // best first
     std::vector<SimilarNames> similar;
     std::vector<Namesake> namesakes;
@@ -125,19 +157,31 @@ std::string tidiedName(const std::string& name);
 // one day stay apart: their heats differ.
 std::vector<std::vector<std::size_t>> sameMeetings(const std::vector<SeasonRound>& rounds);
 
+// A round whose meeting another round before it already holds: a copy of
+// its file, or an earlier or later save of it (sameMeetings).
+struct RoundCopy {
+    std::size_t round = 0; // the later of the two in the order given
+    std::size_t of = 0;
+};
+std::vector<RoundCopy> roundCopies(const std::vector<SeasonRound>& rounds);
+
 // "Похожие имена: А — Б, В — Г."; empty when there are none.
 std::string similarNamesText(const std::vector<SimilarNames>& similar);
+
+// "Не окончены и не в зачете: «Этап 3»."; empty when no round was left out.
+std::string leftOutText(const SeasonTable& table);
 
 // What a rule is called in the table; empty for Total.
 std::string seasonRuleText(SeasonRule rule);
 
-// The table as lines of text for the screen and a text file: the rounds with
-// their dates and titles, then a table in columns aligned for a fixed-pitch
+// The table as lines of text for the screen and a text file: the season's
+// title, the rounds with their dates and names, then a table in columns aligned for a fixed-pitch
 // font: place, name, one column per round ("(93)" dropped, "—" absent),
 // total, and the rule that decided.
 std::vector<std::string> seasonTextLines(const SeasonTable& table);
 
-// The rows of the CSV file: "place,name,round_1,…,total", then a row per
+// The rows of the CSV file: "place,name,<each round's name>,…,total" (round_1
+// for a round without a name), then a row per
 // participant; a dropped round's points in square brackets ("[93]": a
 // spreadsheet reads "(93)" as a negative number), an absent round empty.
 std::vector<std::vector<std::string>> seasonCsvRows(const SeasonTable& table);

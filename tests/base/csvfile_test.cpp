@@ -73,7 +73,8 @@ void CsvFileTest::theSemicolonFormForSpreadsheetsSetToRussian()
 }
 
 // The season's rows through the same writer: a dropped round in square
-// brackets, an absent one empty, names quoted and guarded as in the grid.
+// brackets, an absent one empty, names of people and rounds quoted and
+// guarded as in the grid.
 void CsvFileTest::bytesOfASmallSeason()
 {
     const std::vector<SeasonRound> rounds = {
@@ -81,7 +82,8 @@ void CsvFileTest::bytesOfASmallSeason()
         {"Кубок, 1 этап", "2026-04-12", {{"Иванов, Пётр", 1, 100}, {"=Bob", 2, 1}}, {}, {}},
     };
     const QByteArray expected = QByteArray("\xEF\xBB\xBF")
-                                + "place,name,round_1,round_2,total\r\n"
+                                + "place,name,\"" + QString::fromUtf8("Кубок, 1 этап").toUtf8() + "\",\""
+                                + QString::fromUtf8("Кубок, 2 этап").toUtf8() + "\",total\r\n"
                                   "1,\"'=Bob\",[1],100,100\r\n"
                                   "2,\"" + QString::fromUtf8("Иванов, Пётр").toUtf8() + "\",100,,100\r\n"
                                   "3," + QString::fromUtf8("Анна").toUtf8() + ",,1,1\r\n";

@@ -380,20 +380,28 @@ TEST_F(CliTest, RestChoicesListTheTradeOffAndWriteTheOneTaken)
             return run({peoples, "4", peoples, "50", "--seed", "2", "--improve", "0.1", "--threads", "2",
                         "--rest-choice", choice});
         };
+        // A number past the last choice takes the last: the best score, where every pair meets.
         const Outcome rested = runWith("1");
-        const Outcome meeting = runWith("2");
+        const Outcome meeting = runWith("9");
         ASSERT_EQ(rested.status, 0) << rested.err;
         ASSERT_EQ(meeting.status, 0) << meeting.err;
         EXPECT_EQ(rested.err.substr(0, rested.err.find("tarvelon-cli: взят")),
                   meeting.err.substr(0, meeting.err.find("tarvelon-cli: взят")));
-        const std::size_t second = meeting.err.find("tarvelon-cli: вариант 2: подряд ездят: ");
-        ASSERT_NE(second, std::string::npos) << meeting.err;
-        const std::string secondLine = meeting.err.substr(second, meeting.err.find('\n', second) - second);
-        EXPECT_EQ(secondLine.find("не встречаются"), std::string::npos) << secondLine;
+        std::size_t count = 0;
+        for (std::size_t at = 0; (at = meeting.err.find("tarvelon-cli: вариант ", at)) != std::string::npos; ++at)
+            ++count;
+        ASSERT_GE(count, 2u) << meeting.err;
+        const std::string prefix = "tarvelon-cli: вариант " + std::to_string(count) + ": подряд ездят: ";
+        const std::size_t last = meeting.err.find(prefix);
+        ASSERT_NE(last, std::string::npos) << meeting.err;
+        const std::string lastLine = meeting.err.substr(last, meeting.err.find('\n', last) - last);
+        EXPECT_EQ(lastLine.find("не встречаются"), std::string::npos) << lastLine;
         EXPECT_NE(meeting.err.find("tarvelon-cli: вариант 1: подряд не ездит никто, оценка "), std::string::npos)
             << meeting.err;
-        EXPECT_NE(rested.err.find("tarvelon-cli: взят вариант 1 из 2\n"), std::string::npos) << rested.err;
-        EXPECT_NE(meeting.err.find("tarvelon-cli: взят вариант 2 из 2\n"), std::string::npos) << meeting.err;
+        const std::string of = " из " + std::to_string(count) + "\n";
+        EXPECT_NE(rested.err.find("tarvelon-cli: взят вариант 1" + of), std::string::npos) << rested.err;
+        EXPECT_NE(meeting.err.find("tarvelon-cli: взят вариант " + std::to_string(count) + of), std::string::npos)
+            << meeting.err;
         EXPECT_NE(rested.out, meeting.out);
     }
     const Outcome outOfRange = run({"8", "4", "8", "50", "--improve", "0.3", "--rest-choice", "0"});

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -45,6 +46,13 @@ std::vector<int> firstHeat(const std::string& json)
     for (std::string number; std::getline(in, number, ',');)
         seats.push_back(std::stoi(number));
     return seats;
+}
+
+// The first line of a CSV file, without the byte-order mark.
+std::string csvHeading(const std::string& csv)
+{
+    const std::size_t from = csv.rfind("\xEF\xBB\xBF", 0) == 0 ? 3 : 0;
+    return csv.substr(from, csv.find("\r\n") - from);
 }
 
 class SeasonCliTest : public CliProcessTest {
@@ -99,7 +107,7 @@ TEST_F(SeasonCliTest, ASmallSeasonGivesTheCsvAndTheTextTable)
     ASSERT_EQ(season.status, 0) << season.err;
     EXPECT_EQ(season.out, "");
     EXPECT_EQ(slurp(path("s.csv")), "\xEF\xBB\xBF"
-                                    "place,name,round_1,round_2,total\r\n"
+                                    "place,name,Май,Июнь,total\r\n"
                                     "1,Борис,51,100,151\r\n"
                                     "2,анна,100,51,151\r\n"
                                     "3,Вера,1,,1\r\n"
@@ -108,7 +116,7 @@ TEST_F(SeasonCliTest, ASmallSeasonGivesTheCsvAndTheTextTable)
     season = run({"--season", may, june, "--drop", "1", "--csv", path("d.csv"), "-o", path("d.txt")});
     ASSERT_EQ(season.status, 0) << season.err;
     EXPECT_EQ(slurp(path("d.csv")), "\xEF\xBB\xBF"
-                                    "place,name,round_1,round_2,total\r\n"
+                                    "place,name,Май,Июнь,total\r\n"
                                     "1,Борис,[51],100,100\r\n"
                                     "2,анна,100,[51],100\r\n"
                                     "3,Вера,1,,1\r\n"
@@ -128,7 +136,7 @@ TEST_F(SeasonCliTest, ASmallSeasonGivesTheCsvAndTheTextTable)
     season = run({"--season", may, june, "--drop", "1", "--csv-separator", ";", "--csv", path("r.csv")});
     ASSERT_EQ(season.status, 0) << season.err;
     EXPECT_EQ(slurp(path("r.csv")), "\xEF\xBB\xBF"
-                                    "place;name;round_1;round_2;total\r\n"
+                                    "place;name;Май;Июнь;total\r\n"
                                     "1;Борис;[51];100;100\r\n"
                                     "2;анна;100;[51];100\r\n"
                                     "3;Вера;1;;1\r\n"
@@ -161,7 +169,7 @@ TEST_F(SeasonCliTest, BadFilesAreNamedAndLeftOutOnlyWithSkipBad)
     season = run(args);
     ASSERT_EQ(season.status, 0) << season.err;
     EXPECT_EQ(slurp(path("s.csv")), "\xEF\xBB\xBF"
-                                    "place,name,round_1,total\r\n"
+                                    "place,name,Май,total\r\n"
                                     "1,Вера,100,100\r\n"
                                     "2,Борис,51,51\r\n"
                                     "3,Анна,1,1\r\n");
@@ -181,7 +189,7 @@ TEST_F(SeasonCliTest, ParticipantsWithoutNamesAreLeftOutAndCounted)
     const Outcome season = run({"--season", may, june, "--csv", path("s.csv"), "-o", path("s.txt")});
     ASSERT_EQ(season.status, 0) << season.err;
     EXPECT_EQ(slurp(path("s.csv")), "\xEF\xBB\xBF"
-                                    "place,name,round_1,round_2,total\r\n"
+                                    "place,name,Май,Июнь,total\r\n"
                                     "1,Анна,100,,100\r\n"
                                     "2,Борис,51,,51\r\n"
                                     "3,Вера,1,,1\r\n");
@@ -209,13 +217,16 @@ TEST_F(SeasonCliTest, FilesOfOneMeetingAreOneRoundAndMeetingsOfOneEveningAreNot)
     ASSERT_EQ(step.status, 0) << step.err;
 
     for (const auto& files : {std::vector<std::string>{day, before}, std::vector<std::string>{before, day}}) {
-        const Outcome season = run({"--season", files[0], files[1], "--csv", path("s.csv")});
+        const Outcome season = run({"--season", files[0], files[1], "--count-unfinished", "--csv", path("s.csv")});
         ASSERT_EQ(season.status, 0) << season.err;
         EXPECT_NE(season.err.find(before + ": та же встреча, что и в файле " + day + "; в таблицу взят " + day
                                   + ", в нем больше результатов"),
                   std::string::npos)
             << season.err;
-        EXPECT_EQ(slurp(path("s.csv")).find("place,name,round_1,total\r\n"), 3u) << slurp(path("s.csv"));
+        // One round, headed by the date and the file of the meeting kept.
+        const std::string heading = csvHeading(slurp(path("s.csv")));
+        EXPECT_EQ(std::count(heading.begin(), heading.end(), ','), 3) << heading;
+        EXPECT_NE(heading.find(" day.tarvelon,total"), std::string::npos) << heading;
     }
     // The earlier save given twice is still a file given twice.
     const Outcome twice = run({"--season", before, day, before, "--csv", path("t.csv")});
@@ -241,10 +252,14 @@ TEST_F(SeasonCliTest, FilesOfOneMeetingAreOneRoundAndMeetingsOfOneEveningAreNot)
         step = run({"--result", evening.back(), "--heat", "1", "1 2 3 4"});
         ASSERT_EQ(step.status, 0) << step.err;
     }
-    const Outcome season = run({"--season", evening[0], evening[1], evening[2], "--csv", path("e.csv")});
+    const Outcome season =
+        run({"--season", evening[0], evening[1], evening[2], "--count-unfinished", "--csv", path("e.csv")});
     ASSERT_EQ(season.status, 0) << season.err;
     EXPECT_EQ(season.err, "");
-    EXPECT_EQ(slurp(path("e.csv")).find("place,name,round_1,round_2,round_3,total\r\n"), 3u);
+    const std::string heading = csvHeading(slurp(path("e.csv")));
+    EXPECT_EQ(std::count(heading.begin(), heading.end(), ','), 5) << heading;
+    for (const char* file : {" m1.tarvelon,", " m2.tarvelon,", " m3.tarvelon,"})
+        EXPECT_NE(heading.find(file), std::string::npos) << heading;
 }
 
 // The meeting's identity as its file holds it; empty when it has none.
@@ -279,10 +294,11 @@ TEST_F(SeasonCliTest, AMeetingKeepsItsIdentityAndTwoMeetingsAlikeStayTwoRounds)
     ASSERT_EQ(step.status, 0) << step.err;
     EXPECT_EQ(identityOf(day), id) << "a result after the re-plan";
 
-    Outcome season = run({"--season", first, day, "--csv", path("s.csv")});
+    Outcome season = run({"--season", first, day, "--count-unfinished", "--csv", path("s.csv")});
     ASSERT_EQ(season.status, 0) << season.err;
     EXPECT_NE(season.err.find(first + ": та же встреча, что и в файле " + day), std::string::npos) << season.err;
-    EXPECT_EQ(slurp(path("s.csv")).find("place,name,round_1,total\r\n"), 3u) << slurp(path("s.csv"));
+    const std::string one = csvHeading(slurp(path("s.csv")));
+    EXPECT_EQ(std::count(one.begin(), one.end(), ','), 3) << one;
 
     // The same seed and names make the same grid, raced alike in heat 1: still another meeting.
     const std::string again = path("again.tarvelon");
@@ -291,16 +307,77 @@ TEST_F(SeasonCliTest, AMeetingKeepsItsIdentityAndTwoMeetingsAlikeStayTwoRounds)
     step = run({"--result", again, "--heat", "1", "2 1 3"});
     ASSERT_EQ(step.status, 0) << step.err;
     EXPECT_NE(identityOf(again), id);
-    season = run({"--season", day, again, "--csv", path("t.csv")});
+    season = run({"--season", day, again, "--count-unfinished", "--csv", path("t.csv")});
     ASSERT_EQ(season.status, 0) << season.err;
     EXPECT_EQ(season.err, "");
-    EXPECT_EQ(slurp(path("t.csv")).find("place,name,round_1,round_2,total\r\n"), 3u) << slurp(path("t.csv"));
+    const std::string two = csvHeading(slurp(path("t.csv")));
+    EXPECT_EQ(std::count(two.begin(), two.end(), ','), 4) << two;
+    // Unfinished, neither counts unless asked.
+    season = run({"--season", day, again, "--csv", path("u.csv")});
+    EXPECT_EQ(season.status, 2);
+    EXPECT_NE(season.err.find("ни один этап не окончен; --count-unfinished посчитает их"), std::string::npos)
+        << season.err;
+}
+
+// The season file as the window saves it: rounds in its order under their
+// names (so the May round is the latest and breaks the tie), a merge, an
+// unfinished round left out; the folder moved before reading.
+TEST_F(SeasonCliTest, ASeasonFileReadsFromAMovedFolder)
+{
+    fs::create_directories(dir_ / "club" / "rounds");
+    meeting("club/rounds/june.tarvelon", "Июнь", "2026-06-01", "Борис\nиванов петр\n", {1, 2, 3});
+    meeting("club/rounds/may.tarvelon", "Май", "2026-05-01", "Иваноф Петр\nБорис\nВера\n", {1, 2, 3});
+    meeting("club/rounds/july.tarvelon", "", "2026-07-01", "Борис\nВера\n", {1, 2, 3});
+    // July has a second heat without a result.
+    std::string july = slurp(path("club/rounds/july.tarvelon"));
+    replaceField(july, "heats", "[[1, 2, 3], [2, 3, 1]]");
+    writeFile(path("club/rounds/july.tarvelon"), july);
+    fs::copy_file(path("club/rounds/june.tarvelon"), path("club/rounds/june-copy.tarvelon"));
+    const std::string season = R"({
+    "format": "tarvelon-season", "version": 1, "title": "Кубок клуба",
+    "rounds": [{"name": "Летний", "file": "rounds/june.tarvelon"}, {"name": "", "file": "rounds/may.tarvelon"},
+               {"name": "", "file": "rounds/july.tarvelon"}],
+    "merges": [{"shown": "Иванов Пётр", "names": ["Иваноф Петр"]}]
+})";
+    writeFile(path("club/cup.tarvelon-season"), season);
+    fs::rename(dir_ / "club", dir_ / "moved");
+
+    Outcome read = run({"--season", path("moved/cup.tarvelon-season"), "--csv", path("s.csv"), "-o", path("s.txt")});
+    ASSERT_EQ(read.status, 0) << read.err;
+    EXPECT_EQ(slurp(path("s.csv")), "\xEF\xBB\xBF"
+                                    "place,name,Летний,Май,total\r\n"
+                                    "1,Иванов Пётр,51,100,151\r\n"
+                                    "2,Борис,100,51,151\r\n"
+                                    "3,Вера,,1,1\r\n");
+    const std::string text = slurp(path("s.txt"));
+    EXPECT_EQ(text.rfind("Кубок клуба\n", 0), 0u) << text;
+    EXPECT_NE(text.find("01.07.2026 july.tarvelon"), std::string::npos) << text;
+    EXPECT_NE(text.find("Не окончены и не в зачете: «01.07.2026 july.tarvelon»."), std::string::npos) << text;
+
+    // A copy of a round is refused, naming both files.
+    std::string withCopy = season;
+    withCopy.replace(withCopy.find("rounds/july.tarvelon"), 20, "rounds/june-copy.tarvelon");
+    writeFile(path("moved/copy.tarvelon-season"), withCopy);
+    read = run({"--season", path("moved/copy.tarvelon-season"), "-o", path("c.txt")});
+    EXPECT_EQ(read.status, 2);
+    EXPECT_NE(read.err.find(path("moved/rounds/june-copy.tarvelon") + ": та же встреча, что и в файле " +
+                            path("moved/rounds/june.tarvelon")),
+              std::string::npos)
+        << read.err;
+    EXPECT_FALSE(fs::exists(path("c.txt")));
+
+    // A season of a later format is refused, not guessed at.
+    writeFile(path("moved/new.tarvelon-season"), R"({"format": "tarvelon-season", "version": 9, "rounds": []})");
+    read = run({"--season", path("moved/new.tarvelon-season")});
+    EXPECT_EQ(read.status, 2);
+    EXPECT_NE(read.err.find("более новой версией Tarvelon (формат 9)"), std::string::npos) << read.err;
 }
 
 TEST_F(SeasonCliTest, WrongOptionsAreRefusedBeforeAnyFileIsRead)
 {
     for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
-             {"--season"}, {"--season", "a.tarvelon", "--drop", "-1"}, {"--season", "a.tarvelon", "--what"}}) {
+             {"--season"}, {"--season", "a.tarvelon", "--drop", "-1"}, {"--season", "a.tarvelon", "--what"},
+             {"--season", "cup.tarvelon-season", "a.tarvelon"}}) {
         const Outcome season = run(args);
         EXPECT_EQ(season.status, 2) << args.back();
         EXPECT_NE(season.err.find("Справка: tarvelon-cli --help"), std::string::npos) << season.err;

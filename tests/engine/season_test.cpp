@@ -1,4 +1,5 @@
 #include "engine/day/season.h"
+#include "engine/day/seasondocument.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +14,11 @@ using Lines = std::vector<std::string>;
 
 SeasonRound round(std::string date, std::vector<SeasonEntry> entries, std::string title = "Этап")
 {
-    return {std::move(title), std::move(date), std::move(entries), {}, {}};
+    SeasonRound made;
+    made.title = std::move(title);
+    made.date = std::move(date);
+    made.entries = std::move(entries);
+    return made;
 }
 
 // A row as one line: "place name: cells = total rule", cells "100", "(50)"
@@ -37,6 +42,13 @@ Lines rowsOf(const SeasonTable& table)
     for (const SeasonRow& row : table.rows)
         rows.push_back(rowText(row));
     return rows;
+}
+
+SeasonOptions dropping(int worst)
+{
+    SeasonOptions options;
+    options.dropWorst = worst;
+    return options;
 }
 
 struct SeasonCase {
@@ -136,7 +148,7 @@ TEST(Season, TableOfCases)
     };
     for (const SeasonCase& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(rowsOf(buildSeason(c.rounds, {c.drop})), c.rows);
+        EXPECT_EQ(rowsOf(buildSeason(c.rounds, dropping(c.drop))), c.rows);
     }
 }
 
@@ -320,7 +332,7 @@ SeasonTable smallSeason()
                         round("2026-04-12", {{"Анна", 1, 100}, {"Пётр Иванов", 2, 50}, {"Bob", 3, 1}},
                               "Кубок клуба, 1 этап"),
                         round("2026-06-20", {{"Bob", 1, 100}, {"Анна", 2, 50}}, "Финал")},
-                       {1});
+                       dropping(1));
 }
 
 TEST(Season, TextLinesAlignTheColumns)
@@ -346,13 +358,118 @@ TEST(Season, TextLinesAlignTheColumns)
 TEST(Season, CsvRows)
 {
     const std::vector<Lines> expected = {
-        {"place", "name", "round_1", "round_2", "round_3", "total"},
+        {"place", "name", "Кубок клуба, 1 этап", "Кубок клуба, 2 этап", "Финал", "total"},
         {"1", "Анна", "100", "[1]", "50", "150"},
         {"2", "Пётр Иванов", "50", "100", "", "150"},
         {"3", "Bob", "1", "", "100", "101"},
         {"4", "Bobb", "", "1", "", "1"},
     };
     EXPECT_EQ(seasonCsvRows(smallSeason()), expected);
+}
+
+TEST(Season, MergedSpellingsAreOnePersonUnderTheSpellingChosen)
+{
+    SeasonOptions options;
+    options.merges = {{"Иванов Пётр", {"Иваноф Петр"}}};
+    const SeasonTable table = buildSeason({round("2026-04-01", {{"иванов петр", 1, 100}, {"Анна", 2, 50}}),
+                                           round("2026-05-01", {{"Иваноф  Петр", 2, 50}, {"Анна", 1, 100}}),
+                                           round("2026-06-01", {{"ИВАНОВ ПЕТР", 1, 100}})},
+                                          options);
+    // The latest spelling would be "ИВАНОВ ПЕТР"; the one-letter notice is gone with the merge.
+    EXPECT_EQ(rowsOf(table), (Lines{"1 Иванов Пётр: 100 50 100 = 250 T", "2 Анна: 50 100 — = 150 T"}));
+    EXPECT_TRUE(table.similar.empty());
+    const SeasonTable unmerged = buildSeason({round("2026-04-01", {{"иванов петр", 1, 100}}),
+                                              round("2026-05-01", {{"Иваноф Петр", 1, 100}})});
+    EXPECT_EQ(unmerged.rows.size(), 2u);
+    EXPECT_EQ(unmerged.similar.size(), 1u);
+}
+
+TEST(Season, UnfinishedRoundsCountOnlyByChoice)
+{
+    const std::vector<std::string> names = {"Анна", "Борис"};
+    const std::vector<std::vector<int>> plan = {{1, 2}, {2, 1}};
+    SeasonRound finished = meetingFile(plan, names, {"1 2", "2 1"});
+    finished.entries = {{"Анна", 1, 100}, {"Борис", 2, 50}};
+    finished.name = "Весна";
+    SeasonRound unfinished = meetingFile(plan, names, {"1 2"});
+    unfinished.date = "2026-06-01";
+    unfinished.entries = {{"Борис", 1, 100}, {"Анна", 2, 50}};
+    unfinished.title = "Лето";
+    EXPECT_EQ(heatsWithoutResult(finished), 0u);
+    EXPECT_EQ(heatsWithoutResult(unfinished), 1u);
+
+    const SeasonTable left = buildSeason({finished, unfinished});
+    EXPECT_EQ(rowsOf(left), (Lines{"1 Анна: 100 = 100 T", "2 Борис: 50 = 50 T"}));
+    ASSERT_EQ(left.leftOut.size(), 1u);
+    EXPECT_EQ(left.leftOut[0].name, "Лето");
+    EXPECT_EQ(leftOutText(left), "Не окончены и не в зачете: «Лето».");
+
+    SeasonOptions counting;
+    counting.countUnfinished = true;
+    const SeasonTable counted = buildSeason({finished, unfinished}, counting);
+    EXPECT_EQ(rowsOf(counted), (Lines{"1 Борис: 50 100 = 150 L", "2 Анна: 100 50 = 150 L"}));
+    EXPECT_TRUE(counted.leftOut.empty());
+    const Lines text = seasonTextLines(counted);
+    EXPECT_EQ(text[1], "  1. 01.05.2026  Весна");
+    EXPECT_EQ(text[2], "  2. 01.06.2026  Лето (не окончен)");
+}
+
+TEST(Season, ADocumentKeepsItsOrderTitleNamesAndPoints)
+{
+    SeasonRound june = round("2026-06-01", {{"Анна", 1, 100}, {"Борис", 2, 90}}, "Июнь");
+    SeasonRound may = round("2026-05-01", {{"Борис", 1, 100}, {"Анна", 3, 10}}, "");
+    may.name = "Майский этап";
+    SeasonOptions options;
+    options.givenOrder = true;
+    options.title = "  Кубок  клуба ";
+    options.points = {25, 18};
+    const SeasonTable table = buildSeason({june, may}, options);
+    // Points by place: the third place is past the list.
+    EXPECT_EQ(rowsOf(table), (Lines{"1 Борис: 18 25 = 43 T", "2 Анна: 25 0 = 25 T"}));
+    EXPECT_EQ(seasonTextLines(table)[0], "Кубок клуба");
+    EXPECT_EQ(seasonCsvRows(table)[0], (Lines{"place", "name", "Июнь", "Майский этап", "total"}));
+    EXPECT_EQ(buildSeason({june, may}).rounds[0].name, "Майский этап") << "without a document: by date";
+
+    EXPECT_EQ(defaultRoundName(" Кубок ", "2026-05-01", "a.tarvelon"), "Кубок");
+    EXPECT_EQ(defaultRoundName("", "2026-05-01", "a.tarvelon"), "01.05.2026 a.tarvelon");
+    EXPECT_EQ(defaultRoundName("", "", "a.tarvelon"), "без даты a.tarvelon");
+}
+
+TEST(Season, ARoundThatRepeatsAnotherRoundsMeetingIsACopy)
+{
+    const std::vector<std::string> names = {"Анна", "Борис", "Вера", "Гоша"};
+    const std::vector<std::vector<int>> plan = {{1, 2}, {3, 4}, {1, 3}, {2, 4}};
+    const SeasonRound all = meetingFile(plan, names, {"1 2", "2 1", "1 2", "1 2"});
+    const SeasonRound earlier = meetingFile(plan, names, {"1 2", "2 1"});
+    const SeasonRound other = meetingFile({{2, 3}, {1, 4}, {1, 2}, {3, 4}}, names, {"1 2"});
+    const std::string id(32, 'c');
+    const auto copies = [](const std::vector<SeasonRound>& rounds) {
+        std::vector<std::pair<std::size_t, std::size_t>> pairs;
+        for (const RoundCopy& copy : roundCopies(rounds))
+            pairs.emplace_back(copy.round, copy.of);
+        return pairs;
+    };
+    using Pairs = std::vector<std::pair<std::size_t, std::size_t>>;
+    // The later round is the copy, whichever holds more results.
+    EXPECT_EQ(copies({other, all, earlier}), (Pairs{{2, 1}}));
+    EXPECT_EQ(copies({earlier, other, all, all}), (Pairs{{2, 0}, {3, 0}}));
+    EXPECT_EQ(copies({withId(other, id), withId(all, id)}), (Pairs{{1, 0}})) << "the same identity";
+    EXPECT_EQ(copies({other, all}), Pairs{});
+}
+
+TEST(Season, ConfirmedNoticesGrowOneMergePerPerson)
+{
+    SeasonDocument season;
+    season = withMerge(season, {"Иванов Пётр", "Иваноф Пётр"});
+    season = withMerge(season, {"Иваноф Пётр", "Иваноф Петр"}); // ё = е: already held
+    season = withMerge(season, {"Иванова Пётр", "иванов петр"});
+    season = withMerge(season, {"Smith", "Smyth"});
+    ASSERT_EQ(season.merges.size(), 2u);
+    EXPECT_EQ(season.merges[0], (NameMerge{"Иванов Пётр", {"Иваноф Пётр", "Иванова Пётр"}}));
+    EXPECT_EQ(season.merges[1], (NameMerge{"Smith", {"Smyth"}}));
+    const SeasonOptions options = seasonOptionsOf(season);
+    EXPECT_TRUE(options.givenOrder);
+    EXPECT_EQ(options.merges, season.merges);
 }
 
 } // namespace

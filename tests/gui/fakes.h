@@ -7,6 +7,7 @@
 #include "gui/meetingquestions.h"
 #include "gui/opendialog.h"
 #include "gui/printdialog.h"
+#include "gui/restchoicedialog.h"
 #include "gui/savedialog.h"
 
 #include <QList>
@@ -20,6 +21,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace tarvelon::testing {
 
@@ -100,6 +102,26 @@ public:
     bool rest = false;
     QList<double> presets;
     QList<bool> restPresets;
+};
+
+// Answers which grid to take after an improvement with rest: `answer`, or the
+// recommended one when there is none; cancelled when `cancel`. Records the
+// choices offered and the row recommended each time.
+class ScriptedRestChoice final : public RestChoiceQuestion {
+public:
+    std::optional<std::size_t> ask(QWidget*, const std::vector<RestChoice>& choices, std::size_t recommended) override
+    {
+        offered.push_back(choices);
+        recommendations.push_back(recommended);
+        if (cancel)
+            return std::nullopt;
+        return answer.value_or(recommended);
+    }
+
+    std::optional<std::size_t> answer;
+    bool cancel = false;
+    std::vector<std::vector<RestChoice>> offered;
+    std::vector<std::size_t> recommendations;
 };
 
 // Prints at once instead of showing a preview: onto the PDF file `outputFile`

@@ -48,6 +48,7 @@ public:
         services.openDialog = &open;
         services.messageBoxes = &boxes;
         services.durationQuestion = &duration;
+        services.restChoiceQuestion = &restChoice;
         services.manual = &manual;
         meeting.fill(services);
         services.settings = settingsIn(path("settings.ini"));
@@ -89,6 +90,7 @@ public:
     RecordingMessageBoxes boxes;
     ScriptedOpenDialog open;
     ScriptedDuration duration;
+    ScriptedRestChoice restChoice;
     MeetingServices meeting;
     // F1 records the address it would open; no test starts a browser.
     RecordingLinkOpener links;

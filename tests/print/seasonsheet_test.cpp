@@ -68,6 +68,7 @@ class SeasonSheetTest : public QObject {
     Q_OBJECT
 private slots:
     void smallSeasonReadBack();
+    void roundsGoByTheirNamesAndUnfinishedOnesAreMarked();
     void largeSeasonsPaginate_data();
     void largeSeasonsPaginate();
     void printingKeepsToTheChosenPages();
@@ -110,6 +111,37 @@ void SeasonSheetTest::smallSeasonReadBack()
         QStringLiteral("Страница 1 из 1"),
     };
     QCOMPARE(lines, expected);
+}
+
+// A season document's rounds: named, one unfinished and counted, one
+// unfinished and left out, each said so under the table.
+void SeasonSheetTest::roundsGoByTheirNamesAndUnfinishedOnesAreMarked()
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        QSKIP("pdftotext is not installed");
+    const auto unfinished = [](SeasonRound round) {
+        round.seats = {{"анна"}, {"борис"}};
+        round.results = {HeatResult{}};
+        return round;
+    };
+    SeasonRound opening{"Кубок", "2026-04-12", {{"Анна", 1, 100}, {"Борис", 2, 50}}, {}, {}};
+    opening.name = "Открытие";
+    const SeasonRound may = unfinished({"Май", "2026-05-16", {{"Борис", 1, 100}}, {}, {}});
+    const SeasonRound june = unfinished({"Июнь", "2026-06-20", {{"Анна", 1, 100}}, {}, {}});
+    SeasonOptions options;
+    options.countUnfinished = true;
+    const SeasonTable counted = buildSeason({opening, may}, options);
+    const SeasonTable table = buildSeason({opening, june}, {});
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("season.pdf"));
+    for (const auto& [season, expected] :
+         {std::pair{&counted, QStringList{"1. 12.04.2026 — Открытие", "2. 16.05.2026 — Май (не окончен)"}},
+          std::pair{&table, QStringList{"1. 12.04.2026 — Открытие", "Не окончены и не в зачете: «Июнь»."}}}) {
+        QVERIFY(!exportSeasonSheetPdf(pdf, {season, {}, QDate(2026, 6, 21)}));
+        const QString text = pageText(pdf, 1).simplified();
+        for (const QString& line : expected)
+            QVERIFY2(text.contains(line), qPrintable(text));
+    }
 }
 
 void SeasonSheetTest::largeSeasonsPaginate_data()
