@@ -119,12 +119,12 @@ public:
         if (m.racedHeats < 0 || m.racedHeats > m.heatCount())
             return badField(QStringLiteral("raced_heats"),
                             QStringLiteral("должно быть от 0 до числа заездов (%1)").arg(m.heatCount()));
-        if (!readNames(m) || !readLineup(m) || !readRules(m))
+        if (!readNames(m) || !readLineup(m) || !readRules(m) || !readEdits(m))
             return *failure_;
         // Results are read against their heats, so only after the heats are known good.
         if (auto refused = checkMeeting(m))
             return notAMeeting(QString::fromStdString(refused->message));
-        if (!readResults(m) || !readFinals(m))
+        if (!readResults(m) || !readFinals(m) || !readResultHistory(m))
             return *failure_;
         if (auto refused = checkMeeting(m))
             return notAMeeting(QString::fromStdString(refused->message));
@@ -179,6 +179,54 @@ private:
                 }
                 heat.push_back(*p);
             }
+        }
+        return true;
+    }
+
+    // The heats' edits with the heats they replaced: each seat a participant
+    // of the meeting or 0, as many seats as cars; undoing one checks the rest.
+    bool readEdits(Meeting& m)
+    {
+        const QJsonValue edits = root_.value(QStringLiteral("edits"));
+        if (edits.isUndefined())
+            return true;
+        const QString field = QStringLiteral("edits");
+        const QString wrong = QStringLiteral("должно быть списком правок заездов");
+        if (!edits.isArray() || edits.toArray().size() > MaxHeats * MaxCars) {
+            failure_ = badField(field, wrong);
+            return false;
+        }
+        for (const QJsonValue& value : edits.toArray()) {
+            const QJsonObject object = value.toObject();
+            const auto heat = wholeNumber(object.value(QStringLiteral("heat")));
+            const QJsonValue before = object.value(QStringLiteral("heats_before"));
+            const QJsonValue description = object.value(QStringLiteral("description"));
+            const QJsonValue at = object.value(QStringLiteral("at"));
+            if (!value.isObject() || object.value(QStringLiteral("kind")).toString() != QStringLiteral("swap") ||
+                !heat || *heat < 1 || *heat > m.heatCount() || !before.isArray() ||
+                before.toArray().size() > MaxHeats || !description.isString() || !at.isString()) {
+                failure_ = badField(field, wrong);
+                return false;
+            }
+            HeatEdit edit;
+            edit.heat = *heat;
+            if (!readText(field, description.toString()) || !readText(field, at.toString()))
+                return false;
+            edit.description = description.toString().toStdString();
+            edit.at = at.toString().toStdString();
+            for (const QJsonValue& row : before.toArray()) {
+                auto& seats = edit.heatsBefore.emplace_back();
+                if (!numbers(row, field, seats))
+                    return false;
+                const bool fits = static_cast<std::int32_t>(seats.size()) == m.cars &&
+                                  std::all_of(seats.begin(), seats.end(),
+                                              [&](std::int32_t p) { return p >= 0 && p <= m.peoples; });
+                if (!fits) {
+                    failure_ = badField(field, QStringLiteral("называет заезд не из участников встречи"));
+                    return false;
+                }
+            }
+            m.edits.push_back(std::move(edit));
         }
         return true;
     }
@@ -460,9 +508,63 @@ private:
         return true;
     }
 
+    bool readResultHistory(Meeting& m)
+    {
+        const QJsonValue history = root_.value(QStringLiteral("result_history"));
+        if (history.isUndefined())
+            return true;
+        const QString field = QStringLiteral("result_history");
+        const QString wrong = QStringLiteral("должно быть списком изменений результатов заездов");
+        if (!history.isArray()) {
+            failure_ = badField(field, wrong);
+            return false;
+        }
+        for (const QJsonValue& entry : history.toArray()) {
+            const QJsonObject object = entry.toObject();
+            const auto heat = wholeNumber(object.value(QStringLiteral("heat")));
+            const auto raced = wholeNumber(object.value(QStringLiteral("raced_before")));
+            const QJsonValue rerunValue = object.value(QStringLiteral("rerun"));
+            const auto rerun = rerunValue.isUndefined() ? std::optional<std::int32_t>(0) : wholeNumber(rerunValue);
+            const QJsonValue undo = object.value(QStringLiteral("undo"));
+            const QJsonValue before = object.value(QStringLiteral("before"));
+            const QJsonValue after = object.value(QStringLiteral("after"));
+            const QJsonValue at = object.value(QStringLiteral("at"));
+            if (!entry.isObject() || !heat || !raced || !rerun || !(undo.isUndefined() || undo.isBool()) ||
+                !before.isString() || !after.isString() || !at.isString()) {
+                failure_ = badField(field, wrong);
+                return false;
+            }
+            if (!readText(field, before.toString()) || !readText(field, after.toString()) ||
+                !readText(field, at.toString()))
+                return false;
+            m.resultHistory.push_back(ResultChange{*heat, before.toString().toStdString(),
+                                                   after.toString().toStdString(), at.toString().toStdString(),
+                                                   undo.toBool(), *raced, *rerun});
+        }
+        return true;
+    }
+
     const QJsonObject& root_;
     std::optional<UiError> failure_;
 };
+
+QJsonArray resultHistoryArray(const std::vector<ResultChange>& history)
+{
+    QJsonArray array;
+    for (const ResultChange& change : history) {
+        QJsonObject object{{QStringLiteral("heat"), change.heat},
+                           {QStringLiteral("before"), QString::fromStdString(change.before)},
+                           {QStringLiteral("after"), QString::fromStdString(change.after)},
+                           {QStringLiteral("at"), QString::fromStdString(change.at)},
+                           {QStringLiteral("raced_before"), change.racedBefore}};
+        if (change.undo)
+            object.insert(QStringLiteral("undo"), true);
+        if (change.rerun > 0)
+            object.insert(QStringLiteral("rerun"), change.rerun);
+        array.append(object);
+    }
+    return array;
+}
 
 QJsonObject finalsObject(const Finals& finals)
 {
@@ -590,6 +692,22 @@ QByteArray meetingFileBytes(const Meeting& meeting)
     root.insert(QStringLiteral("rules"), rules);
     if (!meeting.finals.empty())
         root.insert(QStringLiteral("finals"), finalsObject(meeting.finals));
+    if (!meeting.resultHistory.empty())
+        root.insert(QStringLiteral("result_history"), resultHistoryArray(meeting.resultHistory));
+    if (!meeting.edits.empty()) {
+        QJsonArray edits;
+        for (const HeatEdit& edit : meeting.edits) {
+            QJsonArray before;
+            for (const auto& heat : edit.heatsBefore)
+                before.append(numbersArray(heat));
+            edits.append(QJsonObject{{QStringLiteral("kind"), QStringLiteral("swap")},
+                                     {QStringLiteral("heat"), edit.heat},
+                                     {QStringLiteral("description"), QString::fromStdString(edit.description)},
+                                     {QStringLiteral("at"), QString::fromStdString(edit.at)},
+                                     {QStringLiteral("heats_before"), before}});
+        }
+        root.insert(QStringLiteral("edits"), edits);
+    }
     // Qt puts every number of a heat on its own line; a heat on one line reads as the chart does.
     static const QRegularExpression NumberList(QStringLiteral("\\[\\s*(-?\\d+(?:,\\s*-?\\d+)*)\\s*\\]"));
     static const QRegularExpression Gap(QStringLiteral(",\\s+"));
@@ -608,6 +726,8 @@ QByteArray meetingFileBytes(const Meeting& meeting)
 
 int meetingFormatVersionOf(const Meeting& meeting)
 {
+    if (!meeting.resultHistory.empty() || !meeting.edits.empty())
+        return 3;
     return meeting.finals.empty() ? 1 : 2;
 }
 

@@ -12,8 +12,9 @@
 namespace tarvelon {
 
 // The latest format this program writes; files of a later one are refused,
-// not guessed at. Format 2 added the finals.
-inline constexpr int MeetingFormatVersion = 2;
+// not guessed at. Format 2 added the finals, format 3 the results' history
+// and the edits of unraced heats.
+inline constexpr int MeetingFormatVersion = 3;
 
 // The format a meeting is written in: the oldest that holds all of it, so a
 // meeting without finals still opens in a program that reads format 1 only,

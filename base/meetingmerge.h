@@ -19,14 +19,17 @@ struct MergeQuestions {
     std::function<bool(std::int32_t heat, const std::optional<HeatResult>& ours,
                        const std::optional<HeatResult>& theirs)>
         keepOurFinalResult;
-    // Both changed the rest (heats, lineup, names, title, rules, the finals' plan), differently.
+    // Both changed the rest (heats and their edits, lineup, names, title, rules, the finals' plan), differently.
     std::function<bool()> keepOurPlan;
 };
 
 // The meeting with the changes of both sides since `base`, the meeting both
 // started from: a part only one side changed takes that side's change
 // (results of other heats, say); a part both changed alike is kept; a part
-// both changed differently is asked about.
+// both changed differently is asked about. The results' history keeps the
+// changes of both sides, after the base's, in the order of their times. An
+// edit of heats (HeatEdit) made on one side gives way, unasked, where the
+// other side has raced its heat.
 Meeting mergeMeetings(const Meeting& base, const Meeting& ours, const Meeting& theirs,
                       const MergeQuestions& questions);
 

@@ -42,7 +42,7 @@ QJsonObject resultJson(const BoardResult& result)
                                   {"name", text(p.name)},
                                   {"points", p.points}});
     }
-    return {{"heat", result.heat}, {"places", places}};
+    return {{"heat", result.heat}, {"places", places}, {"corrected", result.corrected}};
 }
 
 QJsonObject common(const BoardView& view, const QString& serial)

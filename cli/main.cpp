@@ -8,6 +8,7 @@
 #include "cli/cliapplication.h"
 #include "cli/clicommon.h"
 #include "cli/filechecks.h"
+#include "cli/editcommand.h"
 #include "cli/finalscommand.h"
 #include "cli/fromreportcommand.h"
 #include "cli/options.h"
@@ -16,6 +17,7 @@
 #include "cli/reportoutput.h"
 #include "cli/replancommand.h"
 #include "cli/restchoicecommand.h"
+#include "cli/historycommand.h"
 #include "cli/resultscommand.h"
 #include "cli/seasoncommand.h"
 #include "cli/terminalprogress.h"
@@ -160,8 +162,12 @@ int main(int argc, char** argv)
             return runReplanCommand(arguments, interrupted);
         if (isFinalsCommand(arguments))
             return runFinalsCommand(arguments);
+        if (isHistoryCommand(arguments))
+            return runHistoryCommand(arguments);
         if (isResultsCommand(arguments))
             return runResultsCommand(arguments);
+        if (isEditCommand(arguments))
+            return runEditCommand(arguments);
         if (isSeasonCommand(arguments))
             return runSeasonCommand(arguments);
         if (isCarsCommand(arguments))
@@ -173,7 +179,7 @@ int main(int argc, char** argv)
     }
     const CliRequest request = parseCommandLine(arguments);
     if (std::holds_alternative<CliHelp>(request)) {
-        std::fputs((cliUsage() + replanUsage() + fromReportUsage() + resultsUsage() + finalsUsage() + classesUsage() + seasonUsage() + carsUsage() + boardUsage()).toUtf8().constData(), stdout);
+        std::fputs((cliUsage() + replanUsage() + fromReportUsage() + resultsUsage() + historyUsage() + editUsage() + finalsUsage() + classesUsage() + seasonUsage() + carsUsage() + boardUsage()).toUtf8().constData(), stdout);
         return Written;
     }
     if (std::holds_alternative<CliVersion>(request)) {

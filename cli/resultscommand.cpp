@@ -1,6 +1,7 @@
 #include "cli/resultscommand.h"
 
 #include "base/atomicwrite.h"
+#include "base/changetime.h"
 #include "base/csvfile.h"
 #include "base/filefailure.h"
 #include "base/inputfile.h"
@@ -13,6 +14,7 @@
 #include "cli/reportoutput.h"
 #include "engine/day/finals.h"
 #include "engine/day/meeting.h"
+#include "engine/day/resulthistory.h"
 #include "engine/day/results.h"
 #include "engine/day/standings.h"
 #include "print/standingssheet.h"
@@ -163,7 +165,7 @@ std::optional<UiError> store(Meeting& meeting, std::int32_t heat, std::variant<P
                                                                                : untypedRowsRefusal(heat, read.untyped))));
     for (const ResultWarning& warning : read.warnings)
         printError(QStringLiteral("внимание: заезд %1: %2").arg(heat).arg(QString::fromStdString(warning.message)));
-    if (auto refused = storeResult(meeting, heat, read.result))
+    if (auto refused = recordResult(meeting, heat, read.result, changeTimeNow().toStdString()))
         return uiErrorOf(*refused);
     return std::nullopt;
 }

@@ -176,7 +176,9 @@ void layoutHeats(Builder& b, const BoardView& shown, const QRectF& area, BoardMo
     const QRectF nowArea(area.left(), area.top(), area.width(), area.height() * nowShare);
     if (showResult) {
         b.heading(QRectF(nowArea.left(), nowArea.top(), nowArea.width(), headH),
-                  QStringLiteral("Результат заезда ") + QString::number(view.last->heat), int(unit * 0.07));
+                  QStringLiteral("Результат заезда ") + QString::number(view.last->heat) +
+                      (view.last->corrected ? QStringLiteral(" — исправлено") : QString()),
+                  int(unit * 0.07));
         b.grid(nowArea.adjusted(0, headH * 1.1, 0, 0), cellsOf(*view.last), int(unit * 0.06), Role::Place);
     } else if (view.now) {
         b.heading(QRectF(nowArea.left(), nowArea.top(), nowArea.width(), headH),

@@ -130,7 +130,9 @@ void BoardWindow::describeForScreenReaders()
 {
     QString text;
     if (mode_ == BoardMode::Result && view_.last)
-        text = QStringLiteral("Результат заезда %1").arg(view_.last->heat);
+        text = QStringLiteral("Результат заезда %1%2")
+                   .arg(view_.last->heat)
+                   .arg(view_.last->corrected ? QStringLiteral(" — исправлено") : QString());
     else if (mode_ == BoardMode::Standings)
         text = QStringLiteral("Положение");
     else if (view_.now)

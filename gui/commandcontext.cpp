@@ -15,6 +15,7 @@
 #include "gui/resultswindow.h"
 #include "gui/savedialog.h"
 #include "gui/seasondialog.h"
+#include "gui/swapdialog.h"
 
 namespace tarvelon {
 
@@ -27,6 +28,7 @@ struct CommandContext::Own {
     std::unique_ptr<RestChoiceQuestion> restChoiceQuestion;
     std::unique_ptr<OpenDialog> openDialog;
     std::unique_ptr<LineupQuestion> lineupQuestion;
+    std::unique_ptr<SwapQuestion> swapQuestion;
     std::unique_ptr<SaveChangesQuestion> saveChangesQuestion;
     std::unique_ptr<RacedHeatsQuestion> racedHeatsQuestion;
     std::unique_ptr<NamesEditor> namesEditor;
@@ -51,6 +53,7 @@ CommandContext::CommandContext(MeetingDocument& document, CommandServices given)
     s.restChoiceQuestion = givenOrMade<QtRestChoiceQuestion>(s.restChoiceQuestion, own.restChoiceQuestion);
     s.openDialog = givenOrMade<QtOpenDialog>(s.openDialog, own.openDialog);
     s.lineupQuestion = givenOrMade<QtLineupQuestion>(s.lineupQuestion, own.lineupQuestion);
+    s.swapQuestion = givenOrMade<QtSwapQuestion>(s.swapQuestion, own.swapQuestion);
     s.meetingDialog = givenOrMade<QtSaveDialog>(s.meetingDialog, own.meetingDialog, Kind::Meeting);
     s.saveChangesQuestion = givenOrMade<QtSaveChangesQuestion>(s.saveChangesQuestion, own.saveChangesQuestion);
     s.racedHeatsQuestion = givenOrMade<QtRacedHeatsQuestion>(s.racedHeatsQuestion, own.racedHeatsQuestion);

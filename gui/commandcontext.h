@@ -26,6 +26,7 @@ class PrintDialog;
 class RacedHeatsQuestion;
 class RestChoiceQuestion;
 class SaveChangesQuestion;
+class SwapQuestion;
 class SaveDialog;
 
 // Where the user's choices are kept: names typed last, folders, the board's port.
@@ -53,6 +54,8 @@ struct CommandServices {
     OpenDialog* openDialog = nullptr;
     // "Изменить состав...": what changed on the day.
     LineupQuestion* lineupQuestion = nullptr;
+    // "Поменять гонщиков...": which two seats.
+    SwapQuestion* swapQuestion = nullptr;
     // "Сохранить встречу...": where the meeting file goes.
     SaveDialog* meetingDialog = nullptr;
     // "Сохранить изменения во встрече?" before unsaved changes are lost.

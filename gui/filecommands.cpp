@@ -268,7 +268,7 @@ Meeting FileCommands::withChangesOnDisk(const QString& path, const Meeting& meet
     };
     questions.keepOurPlan = [&] {
         const QString text =
-            QStringLiteral("Другая программа изменила в файле «%1» расстановку, состав, имена или правила, "
+            QStringLiteral("Другая программа изменила в файле «%1» расстановку, правки заездов, состав, имена или правила, "
                            "и в окне они тоже изменены.\n\n"
                            "Записать их из окна? «Отмена» оставит их такими, как в файле.")
                 .arg(file);

@@ -16,6 +16,7 @@
 #include "gui/meetingmatrixcommands.h"
 #include "gui/progresswindow.h"
 #include "gui/errordisplay.h"
+#include "gui/editcommands.h"
 #include "gui/filecommands.h"
 #include "gui/heatcaller.h"
 #include "gui/jobcommands.h"
@@ -157,6 +158,11 @@ MainWindow::MainWindow(CommandContext& context, QWidget* parent)
     raceDayWindow.beforeChange = [this] { return files_->ensureRacedHeatsKnown(); };
     raceDayWindow.showStatus = [this](const QString& text) { showStatus(text); };
     new RaceDayCommands(context_, *menu_, raceDayWindow);
+    EditCommands::Window editWindow;
+    editWindow.showReport = raceDayWindow.showReport;
+    editWindow.beforeChange = raceDayWindow.beforeChange;
+    editWindow.showStatus = raceDayWindow.showStatus;
+    new EditCommands(context_, *menu_, editWindow);
     new ResultsCommands(context_, *menu_, *files_);
     new SeasonCommands(context_, *menu_);
     new CarsCommands(context_, *menu_);

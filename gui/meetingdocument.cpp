@@ -1,5 +1,6 @@
 #include "gui/meetingdocument.h"
 
+#include "base/changetime.h"
 #include "base/participantnames.h"
 #include "engine/planning/planner.h"
 #include "gui/errordisplay.h"
@@ -169,10 +170,34 @@ std::optional<Failure> MeetingDocument::storeResult(std::int32_t heat, const Hea
     if (!hasMeeting())
         return Failure{Failure::Kind::NoGrid, "Нет встречи: результат записать некуда."};
     Meeting stored = meeting_;
-    if (auto refused = tarvelon::storeResult(stored, heat, result))
+    if (auto refused = recordResult(stored, heat, result, changeTimeNow().toStdString()))
         return refused;
     modified_ = true;
     take(Change::Results | Change::File, std::move(stored), params_);
+    return std::nullopt;
+}
+
+std::optional<Failure> MeetingDocument::swapSeats(SeatRef first, SeatRef second, const std::string& at)
+{
+    if (!hasMeeting())
+        return Failure{Failure::Kind::NoGrid, "Нет встречи: менять нечего."};
+    Meeting edited = meeting_;
+    if (auto refused = tarvelon::swapSeats(edited, first, second, at))
+        return refused;
+    modified_ = true;
+    take(Change::Grid | Change::File, std::move(edited), params_);
+    return std::nullopt;
+}
+
+std::optional<Failure> MeetingDocument::undoLastEdit()
+{
+    if (!hasMeeting())
+        return Failure{Failure::Kind::NoGrid, "Нет встречи: отменять нечего."};
+    Meeting edited = meeting_;
+    if (auto refused = tarvelon::undoLastEdit(edited))
+        return refused;
+    modified_ = true;
+    take(Change::Grid | Change::File, std::move(edited), params_);
     return std::nullopt;
 }
 

@@ -82,6 +82,9 @@ public:
     std::optional<Failure> adoptSaved(const Meeting& meeting, const QString& path);
 
     std::optional<Failure> storeResult(std::int32_t heat, const HeatResult& result);
+    // Edits of the heats not yet raced (engine/day/heatedits.h); `at` is when, as the log shows it.
+    std::optional<Failure> swapSeats(SeatRef first, SeatRef second, const std::string& at);
+    std::optional<Failure> undoLastEdit();
     // The names of participants 1.., past N too, so that they come back when N grows, and the title.
     ParticipantNames names() const;
     void setNames(const ParticipantNames& names);

@@ -1,7 +1,9 @@
 #include "gui/resultscommands.h"
 
+#include "base/changetime.h"
 #include "base/uierror.h"
 #include "engine/day/meeting.h"
+#include "engine/day/resulthistory.h"
 #include "gui/commandcontext.h"
 #include "gui/errordisplay.h"
 #include "gui/filecommands.h"
@@ -177,6 +179,8 @@ void ResultsCommands::openResults()
         hooks.meeting = [this]() -> const Meeting& { return document_.meeting(); };
         hooks.store = [this](int heat, const HeatResult& result) { return store(heat, result); };
         hooks.editRules = [this] { editRules(); };
+        hooks.undo = [this] { return undoResultChange(); };
+        hooks.clearForRerun = [this](int heat) { return clearForRerun(heat); };
         hooks.busy = [this] { return context_.isBusy(); };
         resultsWindow_ = new ResultsWindow(std::move(hooks), *services_.question, context_.window());
         services_.manual->bind(*resultsWindow_, manualSection::Results);
@@ -196,7 +200,29 @@ bool ResultsCommands::store(int heat, const HeatResult& result)
     // write leaves both as they were. When another program had changed the
     // file, the document takes the meeting written, with its changes.
     Meeting next = document_.meeting();
-    if (auto refused = storeResult(next, heat, result))
+    if (auto refused = recordResult(next, heat, result, changeTimeNow().toStdString()))
+        throw uiErrorOf(*refused);
+    return files_.saveNow(next);
+}
+
+// An undo and a clearing reach the document as a stored result does: once the file holds them.
+bool ResultsCommands::undoResultChange()
+{
+    if (!available())
+        return false;
+    Meeting next = document_.meeting();
+    if (auto refused = undoLastResultChange(next, changeTimeNow().toStdString()))
+        throw uiErrorOf(*refused);
+    return files_.saveNow(next);
+}
+
+bool ResultsCommands::clearForRerun(int heat)
+{
+    if (!available())
+        return false;
+    Meeting next = document_.meeting();
+    const auto cleared = clearResultForRerun(next, heat, changeTimeNow().toStdString());
+    if (const auto* refused = std::get_if<Failure>(&cleared))
         throw uiErrorOf(*refused);
     return files_.saveNow(next);
 }

@@ -78,6 +78,8 @@ private:
     void editRules();
     void showStandingsSheet();
     bool store(int heat, const HeatResult& result);
+    bool undoResultChange();
+    bool clearForRerun(int heat);
 
     CommandContext& context_;
     MeetingDocument& document_;

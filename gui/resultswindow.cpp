@@ -2,10 +2,12 @@
 #include "gui/standingsracepanel.h"
 
 #include "engine/day/participantname.h"
+#include "engine/day/resulthistory.h"
 #include "engine/day/results.h"
 #include "engine/day/standings.h"
 #include "gui/errordisplay.h"
 
+#include <QAction>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -75,6 +77,13 @@ bool QtResultQuestion::ask(QWidget* parent, const QString& text)
            == QMessageBox::Yes;
 }
 
+bool QtResultQuestion::askDefaultNo(QWidget* parent, const QString& text)
+{
+    return QMessageBox::question(parent, applicationTitle(), text, QMessageBox::Yes | QMessageBox::No,
+                                 QMessageBox::No)
+           == QMessageBox::Yes;
+}
+
 ResultsWindow::ResultsWindow(Hooks hooks, ResultQuestion& question, QWidget* parent)
     : QWidget(parent, Qt::Window),
       hooks_(std::move(hooks)),
@@ -88,6 +97,12 @@ ResultsWindow::ResultsWindow(Hooks hooks, ResultQuestion& question, QWidget* par
       refusal_(new QLabel(this)),
       storeButton_(new QPushButton(QStringLiteral("&Записать"), this)),
       lastStoredText_(new QLabel(this)),
+      undoAction_(new QAction(QStringLiteral("О&тменить"), this)),
+      rerunAction_(new QAction(QStringLiteral("&Снять для повтора..."), this)),
+      undoButton_(new QPushButton(QStringLiteral("О&тменить"), this)),
+      rerunButton_(new QPushButton(QStringLiteral("&Снять для повтора..."), this)),
+      historyLabel_(new QLabel(QStringLiteral("Ист&ория заезда:"), this)),
+      history_(new QListWidget(this)),
       heatsLabel_(new QLabel(QStringLiteral("За&езды:"), this)),
       heats_(new QListWidget(this)),
       rulesButton_(new QPushButton(QStringLiteral("П&равила подсчета..."), this)),
@@ -150,6 +165,30 @@ ResultsWindow::ResultsWindow(Hooks hooks, ResultQuestion& question, QWidget* par
     lastStoredText_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     entryLayout->addWidget(lastStoredText_);
 
+    undoAction_->setObjectName(QStringLiteral("undoResultChange"));
+    undoAction_->setShortcut(QKeySequence::Undo);
+    undoAction_->setShortcutContext(Qt::WindowShortcut);
+    addAction(undoAction_);
+    rerunAction_->setObjectName(QStringLiteral("clearForRerun"));
+    addAction(rerunAction_);
+    undoButton_->setObjectName(QStringLiteral("UndoResult"));
+    undoButton_->setAccessibleName(QStringLiteral("Отменить последнее изменение результатов"));
+    undoButton_->setToolTip(QStringLiteral("Вернуть результат, который был до последнего изменения (Ctrl+Z)"));
+    rerunButton_->setObjectName(QStringLiteral("ClearForRerun"));
+    rerunButton_->setAccessibleName(QStringLiteral("Снять результат заезда для повтора"));
+    auto* changeRow = new QHBoxLayout;
+    changeRow->addWidget(undoButton_);
+    changeRow->addWidget(rerunButton_);
+    changeRow->addStretch(1);
+    entryLayout->addLayout(changeRow);
+    historyLabel_->setObjectName(QStringLiteral("HistoryLabel"));
+    historyLabel_->setBuddy(history_);
+    history_->setObjectName(QStringLiteral("HeatHistory"));
+    history_->setAccessibleName(QStringLiteral("История заезда"));
+    history_->setWordWrap(true);
+    entryLayout->addWidget(historyLabel_);
+    entryLayout->addWidget(history_, 1);
+
     heatsLabel_->setObjectName(QStringLiteral("HeatsLabel"));
     heatsLabel_->setBuddy(heats_);
     heats_->setObjectName(QStringLiteral("HeatList"));
@@ -192,6 +231,10 @@ ResultsWindow::ResultsWindow(Hooks hooks, ResultQuestion& question, QWidget* par
 
     connect(typing_, &QLineEdit::returnPressed, this, &ResultsWindow::storeClick);
     connect(storeButton_, &QPushButton::clicked, this, &ResultsWindow::storeClick);
+    connect(undoAction_, &QAction::triggered, this, [this] { guarded([this] { undo(); }); });
+    connect(rerunAction_, &QAction::triggered, this, [this] { guarded([this] { clearForRerun(); }); });
+    connect(undoButton_, &QPushButton::clicked, undoAction_, &QAction::trigger);
+    connect(rerunButton_, &QPushButton::clicked, rerunAction_, &QAction::trigger);
     connect(rulesButton_, &QPushButton::clicked, this, [this] {
         guarded([this] {
             if (hooks_.editRules)
@@ -206,7 +249,10 @@ ResultsWindow::ResultsWindow(Hooks hooks, ResultQuestion& question, QWidget* par
                           static_cast<QWidget*>(standings_), static_cast<QWidget*>(storeButton_)})
         keys->installEventFilter(this);
     setTabOrder(typing_, storeButton_);
-    setTabOrder(storeButton_, heats_);
+    setTabOrder(storeButton_, undoButton_);
+    setTabOrder(undoButton_, rerunButton_);
+    setTabOrder(rerunButton_, history_);
+    setTabOrder(history_, heats_);
     setTabOrder(heats_, rulesButton_);
     setTabOrder(rulesButton_, standings_);
 }
@@ -223,6 +269,7 @@ void ResultsWindow::refresh()
     fillHeatList();
     fillCars();
     fillLastStored();
+    fillHistory();
     fillStandings();
     fitStandingsColumns();
 }
@@ -269,6 +316,9 @@ bool ResultsWindow::event(QEvent* event)
 
 bool ResultsWindow::eventFilter(QObject* watched, QEvent* event)
 {
+    // Ctrl+Z takes back a stored result, in the typing too, which would otherwise undo its own text.
+    if (event->type() == QEvent::ShortcutOverride && static_cast<QKeyEvent*>(event)->matches(QKeySequence::Undo))
+        return true;
     if (event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_PageUp || key == Qt::Key_PageDown) {
@@ -310,8 +360,16 @@ void ResultsWindow::store()
     const ParsedResult& result = std::get<ParsedResult>(parsed);
     if (!result.untyped.empty() && !question_.ask(this, text(untypedQuestion(result.untyped))))
         return;
+    // Doubts are asked with "Нет" as the default: Enter alone stores nothing doubtful.
+    const int nextOpen = meeting().racedHeats + 1;
+    if (heat_ > nextOpen &&
+        !question_.askDefaultNo(this, QStringLiteral("Заезд %1 — не следующий: еще не проведен заезд %2. "
+                                                     "Записать результат?")
+                                          .arg(heat_)
+                                          .arg(nextOpen)))
+        return;
     for (const ResultWarning& warning : result.warnings) {
-        if (!question_.ask(this, text(warning.message) + QStringLiteral(" Записать результат?")))
+        if (!question_.askDefaultNo(this, text(warning.message) + QStringLiteral(" Записать результат?")))
             return;
     }
     const int stored = heat_;
@@ -324,6 +382,55 @@ void ResultsWindow::store()
     if (next > meeting().heatCount())
         next = std::min(stored + 1, meeting().heatCount());
     showHeat(next);
+}
+
+void ResultsWindow::undo()
+{
+    if (busy() || !lastUndoableChange(meeting()) || !hooks_.undo)
+        return;
+    if (!hooks_.undo())
+        return;
+    // The heat whose result came back, with its history.
+    showHeat(meeting().resultHistory.back().heat);
+}
+
+void ResultsWindow::clearForRerun()
+{
+    if (busy() || !hasResult(meeting(), heat_) || !hooks_.clearForRerun)
+        return;
+    const int heat = heat_;
+    const QString consequence =
+        heat == meeting().racedHeats
+            ? QStringLiteral("Заезд снова станет непроведенным.")
+            : QStringLiteral("Заезд останется проведенным без результата, а его повтор станет следующим "
+                             "заездом (заезд %1).")
+                  .arg(meeting().racedHeats + 1);
+    if (!question_.askDefaultNo(this, QStringLiteral("Снять результат заезда %1 «%2» для повтора? %3 "
+                                                     "Результат останется в истории заезда.")
+                                          .arg(heat)
+                                          .arg(text(resultTyping(*meeting().results[heat - 1])), consequence)))
+        return;
+    if (!hooks_.clearForRerun(heat))
+        return;
+    const ResultChange& cleared = meeting().resultHistory.back();
+    showHeat(cleared.rerun > 0 ? cleared.rerun : heat);
+}
+
+void ResultsWindow::fillHistory()
+{
+    history_->clear();
+    const bool idle = !busy();
+    undoAction_->setEnabled(idle && lastUndoableChange(meeting()).has_value());
+    rerunAction_->setEnabled(idle && hasResult(meeting(), heat_));
+    undoButton_->setEnabled(undoAction_->isEnabled());
+    rerunButton_->setEnabled(rerunAction_->isEnabled());
+    if (heat_ < 1)
+        return;
+    const std::vector<ResultChange> changes = heatHistoryOf(meeting(), heat_);
+    for (const ResultChange& change : changes)
+        history_->addItem(text(resultChangeText(change)));
+    if (changes.empty())
+        history_->addItem(QStringLiteral("Результат не менялся."));
 }
 
 QString ResultsWindow::nameOf(int participant, NameForm form, NameNote note) const
@@ -339,9 +446,11 @@ void ResultsWindow::fillCars()
         cars_->setRowCount(0);
         return;
     }
-    heatTitle_->setText(QStringLiteral("Заезд %1 из %2%3")
+    const int repeated = rerunOf(meeting(), heat_);
+    heatTitle_->setText(QStringLiteral("Заезд %1 из %2%3%4")
                             .arg(heat_)
                             .arg(count)
+                            .arg(repeated > 0 ? QStringLiteral(", повтор заезда %1").arg(repeated) : QString())
                             .arg(hasResult(meeting(), heat_) ? QStringLiteral(" — результат записан, можно исправить")
                                                             : QString()));
     const std::vector<std::int32_t>& seats = meeting().heats[heat_ - 1];
@@ -397,7 +506,10 @@ void ResultsWindow::fillHeatList()
     heats_->clear();
     for (int h = 1; h <= meeting().heatCount(); ++h) {
         const QString typed = hasResult(meeting(), h) ? text(resultTyping(*meeting().results[h - 1])) : QStringLiteral("—");
-        heats_->addItem(QStringLiteral("Заезд %1: %2").arg(h).arg(typed));
+        const int repeated = rerunOf(meeting(), h);
+        heats_->addItem(QStringLiteral("Заезд %1%2: %3")
+                            .arg(h)
+                            .arg(repeated > 0 ? QStringLiteral(" (повтор заезда %1)").arg(repeated) : QString(), typed));
     }
     heats_->setCurrentRow(heat_ - 1);
 }

@@ -8,6 +8,7 @@
 
 #include <functional>
 
+class QAction;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -26,11 +27,14 @@ public:
     virtual ~ResultQuestion() = default;
     // True for "Да".
     virtual bool ask(QWidget* parent, const QString& text) = 0;
+    // The same where "Нет" is the safe answer and so the default one.
+    virtual bool askDefaultNo(QWidget* parent, const QString& text) { return ask(parent, text); }
 };
 
 class QtResultQuestion final : public ResultQuestion {
 public:
     bool ask(QWidget* parent, const QString& text) override;
+    bool askDefaultNo(QWidget* parent, const QString& text) override;
 };
 
 // The results of the day: one heat's cars and the typing of its finishing
@@ -48,6 +52,11 @@ public:
         std::function<bool(int heat, const HeatResult& result)> store;
         // "Правила подсчета...".
         std::function<void()> editRules;
+        // Takes back the latest result change; false when it was not (cancelled).
+        // A refusal throws its message.
+        std::function<bool()> undo;
+        // Clears the heat's result for a re-run, as undo.
+        std::function<bool(int heat)> clearForRerun;
         // A job on the worker owns the meeting: the window neither reads nor stores.
         std::function<bool()> busy;
     };
@@ -74,6 +83,9 @@ private slots:
 
 private:
     void store();
+    void undo();
+    void clearForRerun();
+    void fillHistory();
     void fillCars();
     void fillHeatList();
     void fillStandings();
@@ -100,6 +112,12 @@ private:
     QLabel* const refusal_;
     QPushButton* const storeButton_;
     QLabel* const lastStoredText_;
+    QAction* const undoAction_;
+    QAction* const rerunAction_;
+    QPushButton* const undoButton_;
+    QPushButton* const rerunButton_;
+    QLabel* const historyLabel_;
+    QListWidget* const history_;
     QLabel* const heatsLabel_;
     QListWidget* const heats_;
     QPushButton* const rulesButton_;

@@ -1,6 +1,7 @@
 #include "print/standingssheet.h"
 
 #include "engine/day/participantname.h"
+#include "engine/day/resulthistory.h"
 #include "engine/day/standings.h"
 #include "engine/day/carperformance.h"
 #include "engine/day/standingsrace.h"
@@ -65,7 +66,12 @@ QStringList standingsSheetLines(const Meeting& meeting)
         if (!meeting.results[h])
             continue;
         const HeatResult& result = *meeting.results[h];
-        lines << QString() << QStringLiteral("Заезд %1: %2").arg(h + 1).arg(QString::fromStdString(resultTyping(result)));
+        const int repeated = rerunOf(meeting, static_cast<int>(h) + 1);
+        lines << QString()
+              << QStringLiteral("Заезд %1%2: %3")
+                     .arg(h + 1)
+                     .arg(repeated > 0 ? QStringLiteral(" (повтор заезда %1)").arg(repeated) : QString(),
+                          QString::fromStdString(resultTyping(result)));
         const std::vector<int> places = countedPlaces(result);
         for (std::size_t c = 0; c < result.cars.size(); ++c) {
             const int driver = meeting.heats[h][c];
@@ -82,6 +88,15 @@ QStringList standingsSheetLines(const Meeting& meeting)
                          .arg(heatPoints(meeting.rules, meeting.cars, places[c]));
         }
     }
+    // Every result that replaced or took back another one, so that the sheet
+    // agrees with what the board showed at any moment of the day.
+    QStringList corrections;
+    for (const ResultChange& change : meeting.resultHistory) {
+        if (!change.before.empty())
+            corrections << QStringLiteral("  ") + QString::fromStdString(resultChangeText(change));
+    }
+    if (!corrections.isEmpty())
+        lines << QString() << QStringLiteral("Исправления результатов:") << corrections;
     return lines;
 }
 

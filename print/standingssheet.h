@@ -14,7 +14,8 @@ namespace tarvelon {
 
 // The standings sheet as lines: the rules used, a row per participant with
 // each heat's place and points (dropped ones in brackets), total, meeting
-// points and the rule that broke a tie; then the results heat by heat.
+// points and the rule that broke a tie; then the results heat by heat, and
+// last the corrections from the results' history.
 QStringList standingsSheetLines(const Meeting& meeting);
 
 // The file name the sheet's PDF dialog starts with.

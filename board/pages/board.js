@@ -64,6 +64,8 @@
 
   function lastResult(data) {
     const s = section('last', 'Результат заезда ' + data.last.heat);
+    // A result typed again after it was shown says so, as one word that wraps whole.
+    if (data.last.corrected) s.firstChild.append(' ', el('span', 'corrected', '— исправлено'));
     s.append(table([['Место', 'num'], ['Машина', 'num'], ['Участник', 'name'], ['Очки', 'num']],
       data.last.places.map((p) => ({ cells: [placeText(p), p.car, who(p), p.points] }))));
     return s;

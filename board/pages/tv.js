@@ -12,7 +12,7 @@
   const heatOf = document.getElementById('heat-of');
   const offline = document.getElementById('offline');
   let data = null;
-  let lastHeat = null; // the last result's heat as first seen, to notice a new one
+  let lastResult = null; // the last result as first seen, to notice a new or corrected one
   let resultUntil = 0;
   let standingsPage = 0;
   let resultTimer = 0;
@@ -55,7 +55,9 @@
     const top = el('section', showResult ? 'last' : 'now');
     let next = data.next;
     if (showResult) {
-      top.append(el('h2', '', 'Результат заезда ' + data.last.heat), places(data.last, 8));
+      const title = el('h2', '', 'Результат заезда ' + data.last.heat);
+      if (data.last.corrected) title.append(' ', el('span', 'corrected', '— исправлено'));
+      top.append(title, places(data.last, 8));
     } else if (data.now) {
       top.append(el('h2', '', 'Сейчас едут: заезд ' + data.now.heat), drivers(data.now, 8));
     }
@@ -152,14 +154,15 @@
   }
 
   function take(fresh) {
-    const lastNow = fresh.last ? fresh.last.heat : null;
+    // The whole result, so that a correction of the same heat shows again too.
+    const lastNow = fresh.last ? JSON.stringify(fresh.last) : null;
     // A result stored while the page is open takes the top for a while.
-    if (data !== null && lastNow !== null && lastNow !== lastHeat) {
+    if (data !== null && lastNow !== null && lastNow !== lastResult) {
       resultUntil = Date.now() + resultMs;
       clearTimeout(resultTimer);
       resultTimer = setTimeout(render, resultMs + 50);
     }
-    lastHeat = lastNow;
+    lastResult = lastNow;
     data = fresh;
     render();
   }

@@ -85,6 +85,7 @@ BoardView boardViewOf(const Meeting& meeting, int cursor)
     for (int h = std::min(view.heats, static_cast<int>(meeting.results.size())); h >= 1; --h) {
         if (const HeatResult* result = resultOf(meeting, h)) {
             view.last = boardResult(meeting, h, *result);
+            view.last->corrected = resultCorrected(meeting, h);
             break;
         }
     }

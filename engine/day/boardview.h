@@ -38,6 +38,8 @@ struct BoardPlace {
 struct BoardResult {
     int heat = 0;
     std::vector<BoardPlace> places; // finishing order, marked cars last
+    // The result replaced an earlier one: the board says "исправлено" while it shows it.
+    bool corrected = false;
 
     friend bool operator==(const BoardResult&, const BoardResult&) = default;
 };

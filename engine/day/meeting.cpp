@@ -249,7 +249,9 @@ std::optional<Failure> checkMeeting(const Meeting& meeting)
         return refusal("Код встречи должен состоять из 32 шестнадцатеричных цифр.");
     if (auto failure = checkFinals(meeting))
         return failure;
-    if (!meeting.lineupChanges.empty() || meeting.racedHeats > 0)
+    if (auto failure = checkResultHistory(meeting))
+        return failure;
+    if (!meeting.lineupChanges.empty() || meeting.racedHeats > 0 || !meeting.edits.empty())
         return std::nullopt;
     // A meeting nobody changed or ran yet is a plain run: equal drives and fair cars.
     const GridParams params = paramsOf(meeting);

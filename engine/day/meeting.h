@@ -2,6 +2,8 @@
 
 #include "engine/failure.h"
 #include "engine/day/finals.h"
+#include "engine/day/resulthistory.h"
+#include "engine/day/heatedits.h"
 #include "engine/planning/grid.h"
 #include "engine/day/standings.h"
 
@@ -49,6 +51,10 @@ struct Meeting {
     std::string id;
     // The finals after the heats; they count apart from the heats above.
     Finals finals;
+    // Every change of a heat's result, oldest first (engine/day/resulthistory.h).
+    std::vector<ResultChange> resultHistory;
+    // Swaps and other changes of unraced heats, oldest first; the last can be taken back.
+    std::vector<HeatEdit> edits;
 
     std::int32_t heatCount() const { return static_cast<std::int32_t>(heats.size()); }
     friend bool operator==(const Meeting&, const Meeting&) = default;

@@ -137,6 +137,100 @@ private slots:
         QVERIFY(!meetingFileBytes(without).contains("\"finals\""));
     }
 
+    // The results' history comes back as saved and needs the newest format;
+    // without one the file is written as before, byte for byte.
+    void resultHistoryRoundTripsInTheNewestFormat()
+    {
+        Meeting m = sampleMeeting();
+        const QByteArray plain = meetingFileBytes(m);
+        const auto result = [&](int heat, const char* typing) {
+            return std::get<ParsedResult>(parseResult(typing, heatSeatsOf(m, heat))).result;
+        };
+        QVERIFY(!recordResult(m, 2, result(2, "1 2"), "2026-12-18 10:40:00"));
+        QVERIFY(!undoLastResultChange(m, "2026-12-18 10:41:00"));
+        QCOMPARE(std::get<std::int32_t>(clearResultForRerun(m, 2, "2026-12-18 10:42:00")), 4);
+        const QByteArray bytes = meetingFileBytes(m);
+        QCOMPARE(QJsonDocument::fromJson(bytes).object().value("version").toInt(), 3);
+        QCOMPARE(MeetingFormatVersion, 3);
+        QVERIFY(bytes.contains("\"before\": \"2 1сх\""));
+        const Reading<Meeting> read = readMeeting(bytes);
+        QCOMPARE(failureOf(read), QString());
+        QVERIFY(std::get<Meeting>(read) == m);
+        QCOMPARE(meetingFileBytes(std::get<Meeting>(read)), bytes);
+
+        QCOMPARE(QJsonDocument::fromJson(plain).object().value("version").toInt(), 1);
+        QVERIFY(!plain.contains("result_history"));
+    }
+
+    void brokenResultHistorySaysWhatIsWrong_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("message");
+        const QByteArray good = meetingFileBytes(sampleMeeting());
+        const auto entry = [](const QJsonValue& heat, const QJsonValue& after) {
+            return QJsonArray{QJsonObject{{"heat", heat}, {"before", ""}, {"after", after}, {"at", "10:00"},
+                                          {"raced_before", 0}}};
+        };
+        QTest::newRow("not a list") << withField(good, "result_history", 3)
+                                    << QStringLiteral("поле «result_history» должно быть списком изменений");
+        QTest::newRow("typing not text") << withField(good, "result_history", entry(2, 12))
+                                         << QStringLiteral("поле «result_history» должно быть списком изменений");
+        QTest::newRow("a heat the meeting lacks")
+            << withField(good, "result_history", entry(9, "1 2"))
+            << QStringLiteral("История результатов называет заезд 9, а заездов во встрече 5.");
+        QTest::newRow("a control character") << withField(good, "result_history", entry(2, "1\x07 2"))
+                                             << QStringLiteral("поле «result_history» содержит недопустимый знак U+0007");
+    }
+
+    void brokenResultHistorySaysWhatIsWrong()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, message);
+        const QString failure = failureOf(readMeeting(bytes));
+        QVERIFY2(failure.startsWith(QStringLiteral("Файл встречи поврежден: ")), qPrintable(failure));
+        QVERIFY2(failure.contains(message), qPrintable(failure));
+    }
+
+    // Swaps are saved with the heats they replaced, so that a later session
+    // can still take the last one back; only a meeting with edits needs format 3.
+    void heatEditsRoundTripAndUndoAfterReading()
+    {
+        Meeting m;
+        m.peoples = 4;
+        m.cars = 2;
+        m.heats = {{1, 2}, {3, 4}, {4, 1}, {2, 3}, {1, 3}, {4, 2}};
+        m.names = {"Анна"};
+        const Meeting plain = m;
+        QVERIFY(!swapSeats(m, {1, 1}, {2, 1}, "2026-12-18 10:00"));
+        QVERIFY(!swapSeats(m, {5, 1}, {5, 2}, "2026-12-18 10:05"));
+        const QByteArray bytes = meetingFileBytes(m);
+        QCOMPARE(QJsonDocument::fromJson(bytes).object().value("version").toInt(), 3);
+        QVERIFY(bytes.contains("\"at\": \"2026-12-18 10:00\""));
+        const Reading<Meeting> read = readMeeting(bytes);
+        QCOMPARE(failureOf(read), QString());
+        Meeting back = std::get<Meeting>(read);
+        QVERIFY(back == m);
+        QCOMPARE(meetingFileBytes(back), bytes);
+        QVERIFY(!undoLastEdit(back));
+        QVERIFY(!undoLastEdit(back));
+        QVERIFY(back == plain);
+        QCOMPARE(QJsonDocument::fromJson(meetingFileBytes(back)).object().value("version").toInt(), 1);
+        QVERIFY(!meetingFileBytes(back).contains("\"edits\""));
+
+        // Heats before that name nobody of the meeting, or an edit of no heat, are refused.
+        QJsonObject root = QJsonDocument::fromJson(bytes).object();
+        QJsonArray edits = root.value("edits").toArray();
+        QJsonObject edit = edits[0].toObject();
+        edit.insert("heats_before", QJsonArray{QJsonArray{9, 1}});
+        edits[0] = edit;
+        QCOMPARE(failureOf(readMeeting(withField(bytes, "edits", edits))),
+                 QStringLiteral("Файл встречи поврежден: поле «edits» называет заезд не из участников встречи."));
+        edit.insert("heat", 7);
+        edits[0] = edit;
+        QCOMPARE(failureOf(readMeeting(withField(bytes, "edits", edits))),
+                 QStringLiteral("Файл встречи поврежден: поле «edits» должно быть списком правок заездов."));
+    }
+
     // A file as the first format wrote it opens, and saves with its data unchanged.
     void anOlderFileOpensAndSavesUnchanged()
     {

@@ -297,6 +297,7 @@ private slots:
         QCOMPARE(winner["number"].toInt(), 7);
         QCOMPARE(winner["car"].toInt(), 3);
         QCOMPARE(winner["points"].toInt(), 4);
+        QCOMPARE(last["corrected"].toBool(), false);
         const QJsonObject leader = json["standings"].toArray()[0].toObject();
         QCOMPARE(leader["number"].toInt(), 7);
         QCOMPARE(leader["points"].toInt(), 4);
@@ -313,6 +314,14 @@ private slots:
         QCOMPARE(drove["place"].toInt(), 4);
         QCOMPARE(drove["points"].toInt(), 1);
         QCOMPARE(own["serial"].toString(), json["serial"].toString());
+
+        // A corrected result says so for as long as it is the one shown.
+        Meeting corrected = board.meeting;
+        const auto parsed = parseResult("1 3 4 2", heatSeatsOf(corrected, 1));
+        QVERIFY(!recordResult(corrected, 1, std::get<ParsedResult>(parsed).result, "2026-12-18 10:00:00"));
+        board.server.show(corrected, 0);
+        QCOMPARE(jsonAt(board.port(), "/api/board")["last"].toObject()["corrected"].toBool(), true);
+        board.server.show(board.meeting, 0);
 
         // Moving "now" on is a change too, and the participant's page follows it.
         board.server.show(board.meeting, 4);

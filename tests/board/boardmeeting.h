@@ -38,7 +38,8 @@ inline std::string storeTyped(Meeting& m, int heat, std::string_view typed)
     const auto parsed = parseResult(typed, heatSeatsOf(m, heat));
     if (const auto* failure = std::get_if<Failure>(&parsed))
         return failure->message.empty() ? "refused" : failure->message;
-    if (const auto failure = storeResult(m, heat, std::get<ParsedResult>(parsed).result))
+    // Kept in the history as the window keeps it, so that a correction shows as one.
+    if (const auto failure = recordResult(m, heat, std::get<ParsedResult>(parsed).result, "2026-12-18 10:00:00"))
         return failure->message.empty() ? "refused" : failure->message;
     return {};
 }

@@ -90,6 +90,27 @@ TEST(BoardView, ResultsMoveNowOnAndShowTheLastResultWithPoints)
     EXPECT_TRUE(view.anyResult);
 }
 
+// A corrected result is marked while it is the last one shown, and only then.
+TEST(BoardView, ACorrectedResultIsMarkedWhileShown)
+{
+    Meeting m = sixDrivers();
+    const auto record = [&m](int heat, const char* typed) {
+        const auto parsed = parseResult(typed, heatSeatsOf(m, heat));
+        ASSERT_FALSE(recordResult(m, heat, std::get<ParsedResult>(parsed).result, "t"));
+    };
+    record(1, "3 1 2");
+    EXPECT_FALSE(boardViewOf(m, 0).last->corrected);
+    record(1, "1 3 2");
+    EXPECT_TRUE(boardViewOf(m, 0).last->corrected);
+    record(2, "1 2 3");
+    EXPECT_EQ(boardViewOf(m, 0).last->heat, 2);
+    EXPECT_FALSE(boardViewOf(m, 0).last->corrected);
+    // Taken back, heat 1 is the last result again: corrected, since it replaced one the board showed.
+    ASSERT_FALSE(undoLastResultChange(m, "t"));
+    EXPECT_EQ(boardViewOf(m, 0).last->heat, 1);
+    EXPECT_TRUE(boardViewOf(m, 0).last->corrected);
+}
+
 // Nobody without a result has a place or points: before any result nobody is
 // ranked, and after heat 1 those who have not driven follow the three who did.
 TEST(BoardView, StandingsRankOnlyThoseWithAResult)

@@ -99,6 +99,7 @@ private slots:
     void fortyCarsFitTheScreen_data();
     void fortyCarsFitTheScreen();
     void theStandingsPageThroughLongTables();
+    void aCorrectedResultSaysSoInItsHeading();
     void theBoardFollowsResultsAndTheOperator();
     void keysToggleFullScreenAndClosingLeavesTheMainWindow();
     void heatsRunOnTheBoardAreReplacedOnlyWhenAgreed();
@@ -168,6 +169,18 @@ void BoardWindowTest::fortyCarsFitTheScreen()
         QVERIFY(largeTexts >= 40);
     }
     QVERIFY(page.standingsPages >= 2);
+}
+
+void BoardWindowTest::aCorrectedResultSaysSoInItsHeading()
+{
+    Meeting m = clubDay();
+    const QSizeF size(1280, 720);
+    QVERIFY(textsOf(layoutBoard(boardViewOf(m, 0), size, BoardMode::Result, 0, QFont()))
+                .contains(QString::fromUtf8("Результат заезда 1")));
+    const auto parsed = parseResult("1 3 6 2 5 4", heatSeatsOf(m, 1));
+    QVERIFY(!recordResult(m, 1, std::get<ParsedResult>(parsed).result, "2026-12-18 10:00:00"));
+    QVERIFY(textsOf(layoutBoard(boardViewOf(m, 0), size, BoardMode::Result, 0, QFont()))
+                .contains(QString::fromUtf8("Результат заезда 1 — исправлено")));
 }
 
 void BoardWindowTest::theStandingsPageThroughLongTables()

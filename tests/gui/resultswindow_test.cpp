@@ -22,7 +22,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QApplication>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QScrollBar>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -86,6 +88,8 @@ private slots:
     void aRefusedTypingStaysAndStoresNothing();
     void untypedCarsAndWarningsAreAskedFirst();
     void aReopenedHeatIsCorrected();
+    void resultChangesAreKeptTakenBackAndReRun();
+    void aHeatPastTheNextOneIsAskedWithNoAsDefault();
     void aResultTheFileCannotTakeIsNotKept();
     void aMeetingWithoutFileAsksBeforeItsFirstResult();
     void resultsFollowTheMeetingAcrossCommands();
@@ -377,6 +381,90 @@ void ResultsWindowTest::aReopenedHeatIsCorrected()
     QCOMPARE(child<QListWidget>(*results_, "HeatList")->item(0)->text(), QString::fromUtf8("Заезд 1: 4 3 2 1"));
     // On to the first heat after it still without a result.
     QCOMPARE(results_->heat(), 3);
+}
+
+void ResultsWindowTest::resultChangesAreKeptTakenBackAndReRun()
+{
+    meeting_.meetingDialog.answer = path("день");
+    QVERIFY(openResults());
+    const Meeting before = document_->meeting();
+    const int heats = before.heatCount();
+    enter("3 1 4 2");
+    enter("1 2 3 4");
+    child<QListWidget>(*results_, "HeatList")->setCurrentRow(0);
+    enter("4 3 2 1");
+    results_->showHeat(1);
+    auto* history = child<QListWidget>(*results_, "HeatHistory");
+    QCOMPARE(history->count(), 2);
+    QVERIFY2(history->item(1)->text().endsWith(
+                 QString::fromUtf8(" — заезд 1: исправлен результат «3 1 4 2» → «4 3 2 1»")),
+             qPrintable(history->item(1)->text()));
+
+    // Ctrl+Z takes back the correction, from the typing too: the typing leaves
+    // the key to the window instead of undoing its own text.
+    QAction* undo = child<QAction>(*results_, "undoResultChange");
+    QCOMPARE(undo->shortcut(), QKeySequence(QKeySequence::Undo));
+    auto* typing = child<QLineEdit>(*results_, "Typing");
+    QKeyEvent override(QEvent::ShortcutOverride, Qt::Key_Z, Qt::ControlModifier);
+    override.ignore();
+    QApplication::sendEvent(typing, &override);
+    QVERIFY(!override.isAccepted());
+    QVERIFY(trigger(undo));
+    QCOMPARE(resultOf(document_->meeting(), 1), typed(before, 1, "3 1 4 2"));
+    QCOMPARE(results_->heat(), 1);
+    QCOMPARE(history->count(), 3);
+    QVERIFY(history->item(2)->text().endsWith(QString::fromUtf8(" — заезд 1: отмена: «4 3 2 1» → «3 1 4 2»")));
+    auto saved = readMeetingFile(path("день.tarvelon"));
+    QVERIFY(std::holds_alternative<Meeting>(saved));
+    QCOMPARE(std::get<Meeting>(saved).resultHistory.size(), std::size_t{4});
+
+    // A heat raced before another is re-run as the next heat, once the operator agrees.
+    QAction* rerun = child<QAction>(*results_, "clearForRerun");
+    question_.answers = {false};
+    QVERIFY(trigger(rerun));
+    QCOMPARE(question_.asked.last(),
+             QString::fromUtf8("Снять результат заезда 1 «3 1 4 2» для повтора? Заезд останется проведенным без "
+                               "результата, а его повтор станет следующим заездом (заезд 3). Результат останется в "
+                               "истории заезда."));
+    QCOMPARE(document_->meeting().heatCount(), heats);
+    QVERIFY(trigger(rerun));
+    QCOMPARE(document_->meeting().heatCount(), heats + 1);
+    QVERIFY(!resultOf(document_->meeting(), 1));
+    QCOMPARE(document_->meeting().racedHeats, 2);
+    QCOMPARE(results_->heat(), 3);
+    QCOMPARE(child<QLabel>(*results_, "HeatTitle")->text(),
+             QString::fromUtf8("Заезд 3 из %1, повтор заезда 1").arg(heats + 1));
+    QCOMPARE(document_->meeting().heats[2], before.heats[0]);
+    enter("2 1 3 4");
+    QCOMPARE(resultOf(document_->meeting(), 3), typed(before, 1, "2 1 3 4"));
+
+    // Undone twice: the re-run's result, then the clearing with its heat.
+    QVERIFY(trigger(undo));
+    QVERIFY(trigger(undo));
+    QCOMPARE(document_->meeting().heatCount(), heats);
+    QCOMPARE(resultOf(document_->meeting(), 1), typed(before, 1, "3 1 4 2"));
+    saved = readMeetingFile(path("день.tarvelon"));
+    QVERIFY(std::holds_alternative<Meeting>(saved));
+    QVERIFY(std::get<Meeting>(saved) == document_->meeting());
+    QVERIFY(boxes_->shown.isEmpty());
+}
+
+void ResultsWindowTest::aHeatPastTheNextOneIsAskedWithNoAsDefault()
+{
+    meeting_.meetingDialog.answer = path("день");
+    QVERIFY(openResults());
+    const Meeting before = document_->meeting();
+    results_->showHeat(3);
+    question_.answers = {false};
+    enter("1 2 3 4");
+    QCOMPARE(question_.asked,
+             QStringList{QString::fromUtf8("Заезд 3 — не следующий: еще не проведен заезд 1. Записать результат?")});
+    QVERIFY(document_->meeting().results.empty());
+    question_.asked.clear();
+    enter("1 2 3 4");
+    QCOMPARE(question_.asked.size(), 1);
+    QCOMPARE(resultOf(document_->meeting(), 3), typed(before, 3, "1 2 3 4"));
+    QCOMPARE(document_->meeting().racedHeats, 3);
 }
 
 void ResultsWindowTest::aResultTheFileCannotTakeIsNotKept()

@@ -35,6 +35,7 @@ private slots:
                               QStringLiteral("  машина 4: 4 — дисквалифицирован, очков 0")}));
         // Heat 2 has no result: it is not listed.
         QVERIFY(!lines.join(u'\n').contains(QStringLiteral("Заезд 2:")));
+        QVERIFY(!lines.join(u'\n').contains(QStringLiteral("Исправления")));
 
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("Итоги.pdf"));
@@ -42,6 +43,31 @@ private slots:
         QFile pdf(path);
         QVERIFY(pdf.open(QIODevice::ReadOnly));
         QVERIFY(pdf.readAll().startsWith("%PDF"));
+    }
+
+    // Corrections close the sheet; a first result is no correction, and a re-run is named.
+    void listsCorrectionsAtItsEnd()
+    {
+        Meeting m;
+        m.peoples = 4;
+        m.cars = 2;
+        m.heats = {{1, 2}, {3, 4}, {1, 3}, {2, 4}};
+        const auto record = [&m](int heat, const char* typed) {
+            return recordResult(m, heat, std::get<ParsedResult>(parseResult(typed, heatSeatsOf(m, heat))).result,
+                                "2026-12-18 10:0" + std::to_string(m.resultHistory.size()));
+        };
+        QVERIFY(!record(1, "1 2"));
+        QVERIFY(!record(2, "1 2"));
+        QVERIFY(!record(2, "2 1"));
+        QCOMPARE(std::get<std::int32_t>(clearResultForRerun(m, 1, "2026-12-18 10:03")), 3);
+        QVERIFY(!record(3, "2 1"));
+        const QStringList lines = standingsSheetLines(m);
+        QVERIFY(lines.contains(QStringLiteral("Заезд 3 (повтор заезда 1): 2 1")));
+        QCOMPARE(lines.mid(lines.indexOf(QStringLiteral("Исправления результатов:"))),
+                 (QStringList{QStringLiteral("Исправления результатов:"),
+                              QStringLiteral("  2026-12-18 10:02 — заезд 2: исправлен результат «1 2» → «2 1»"),
+                              QStringLiteral("  2026-12-18 10:03 — заезд 1: результат «1 2» снят для повтора, "
+                                             "повтор — заезд 3")}));
     }
 
     // A viewer's title bar and a PDF list name the sheet, not the grid.

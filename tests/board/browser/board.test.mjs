@@ -199,6 +199,13 @@ try {
     expect(out.length === 0, 'outside 1280×720: ' + JSON.stringify(out.slice(0, 3)));
   });
 
+  await check('a corrected result takes the top again and says it was corrected', async () => {
+    await command('result 2 2 1 3 4');
+    await page.waitForFunction(
+      () => document.querySelector('section.last h2')?.textContent === 'Результат заезда 2 — исправлено',
+      null, { timeout: refreshWaitMs });
+  });
+
   // A screen far shorter than a TV's, so that twelve rows need two pages.
   await check('on a short screen the TV page turns the standings\' pages, and the result gives way to now', async () => {
     const size = { width: 1280, height: 200 };
