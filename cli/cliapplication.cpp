@@ -2,7 +2,7 @@
 
 #include <QDir>
 #include <QFile>
-#include <QGuiApplication>
+#include <QApplication>
 
 namespace {
 
@@ -31,5 +31,6 @@ CliApplication::CliApplication(int argc, char** argv)
         if (runtimeDir_->isValid())
             qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtimeDir_->path()));
     }
-    app_ = std::make_unique<QGuiApplication>(qtArgc_, qtArgv_);
+    // The charts of a PDF are laid out as widgets' graphics are.
+    app_ = std::make_unique<QApplication>(qtArgc_, qtArgv_);
 }

@@ -9,7 +9,7 @@
 // The application object a command needs, set up so that nothing in the
 // environment of a script turns it into a desktop program: Qt never sees the
 // command's arguments (it would take "--title" for its own "-title" on X11),
-// and laying out a PDF, which takes fonts and so a GUI application, always
+// and laying out a PDF, which takes fonts and its charts a widgets application, always
 // runs on the offscreen platform without a theme, needing no display.
 class CliApplication {
 public:

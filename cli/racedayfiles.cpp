@@ -98,7 +98,7 @@ std::optional<UiError> writeGridFiles(const RaceDayOptions& options, const QStri
     fillGrid(meeting, *grid);
     const QStringList lines = reportLinesOf(params, *grid);
     if (!pdfPath.isEmpty()) {
-        if (auto failure = writePdfReport(pdfPath, lines, params, QString::fromStdString(meeting.title)))
+        if (auto failure = writePdfReport(pdfPath, lines, params, *grid, QString::fromStdString(meeting.title)))
             return notWritten(*failure);
     }
     if (!outputPath.isEmpty() || toStandardOutput)

@@ -48,7 +48,9 @@ void CarsCommands::follow()
 void CarsCommands::refresh()
 {
     const Meeting& meeting = document_.meeting();
-    window_->showTables(carPerformanceTables(carPerformance(standingsInputOf(meeting)), meeting.names));
+    const CarPerformance performance = carPerformance(standingsInputOf(meeting));
+    window_->showTables(carPerformanceTables(performance, meeting.names));
+    window_->showChart(performance);
 }
 
 void CarsCommands::open()

@@ -1,6 +1,9 @@
 #include "gui/carswindow.h"
 
 #include "engine/day/carperformance.h"
+#include "print/carschart.h"
+
+#include <QChartView>
 
 #include <QHeaderView>
 #include <QLabel>
@@ -66,8 +69,14 @@ CarsWindow::CarsWindow(QWidget* parent)
       cars_(readOnlyTable(QStringLiteral("carsTable"), QStringLiteral("Машины"), this)),
       verdict_(new QLabel(this)),
       adjustedCaption_(new QLabel(this)),
-      adjusted_(readOnlyTable(QStringLiteral("adjustedTable"), QStringLiteral("С поправкой на машины"), this))
+      adjusted_(readOnlyTable(QStringLiteral("adjustedTable"), QStringLiteral("С поправкой на машины"), this)),
+      chart_(new QChartView(this))
 {
+    chart_->setObjectName(QStringLiteral("carsChart"));
+    chart_->setAccessibleName(carsChartTitle());
+    chart_->setAccessibleDescription(QStringLiteral("Рисунок к таблице «Машины»: столбец — влияние, черта — интервал."));
+    chart_->setRenderHint(QPainter::Antialiasing);
+    chart_->setMinimumHeight(220);
     setObjectName(QStringLiteral("carsWindow"));
     setWindowTitle(QStringLiteral("Машины"));
     heading_->setWordWrap(true);
@@ -86,12 +95,13 @@ CarsWindow::CarsWindow(QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(heading_);
     layout->addWidget(cars_, 1);
+    layout->addWidget(chart_, 2);
     layout->addWidget(verdict_);
     layout->addWidget(adjustedCaption_);
     layout->addWidget(adjusted_, 2);
     setTabOrder(cars_, verdict_);
     setTabOrder(verdict_, adjusted_);
-    resize(640, 600);
+    resize(700, 860);
 }
 
 void CarsWindow::showTables(const CarPerformanceTables& tables)
@@ -109,6 +119,15 @@ void CarsWindow::showTables(const CarPerformanceTables& tables)
     fill(*adjusted_, tables.adjusted);
     adjusted_->setVisible(!tables.adjusted.empty());
     adjusted_->setAccessibleDescription(adjustedCaption_->text());
+}
+
+void CarsWindow::showChart(const CarPerformance& performance)
+{
+    QChart* old = chart_->chart();
+    QChart* chart = carsChart(performance);
+    chart->setBackgroundVisible(true);
+    chart_->setChart(chart);
+    delete old;
 }
 
 QString CarsWindow::verdict() const

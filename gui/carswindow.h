@@ -4,9 +4,13 @@
 
 class QLabel;
 class QTableWidget;
+QT_BEGIN_NAMESPACE
+class QChartView;
+QT_END_NAMESPACE
 
 namespace tarvelon {
 
+struct CarPerformance;
 struct CarPerformanceTables;
 
 // "Машины": what the results say about each car once the drivers' strength
@@ -18,6 +22,9 @@ public:
     explicit CarsWindow(QWidget* parent = nullptr);
 
     void showTables(const CarPerformanceTables& tables);
+    // The effects as bars with their intervals, beside the table they are drawn from.
+    void showChart(const CarPerformance& performance);
+    QChartView* chartView() const { return chart_; }
 
     QTableWidget* carsTable() const { return cars_; }
     QTableWidget* adjustedTable() const { return adjusted_; }
@@ -29,6 +36,7 @@ private:
     QLabel* verdict_;
     QLabel* adjustedCaption_;
     QTableWidget* adjusted_;
+    QChartView* chart_;
 };
 
 } // namespace tarvelon

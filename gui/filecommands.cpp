@@ -18,6 +18,8 @@
 #include "gui/printdialog.h"
 #include "gui/savedialog.h"
 #include "gui/statustext.h"
+#include "engine/planning/pairmeetings.h"
+#include "print/meetingmatrixchart.h"
 #include "print/reportprinter.h"
 
 #include <QAction>
@@ -324,6 +326,21 @@ PrintHeading FileCommands::printHeading() const
     return heading;
 }
 
+ChartPages FileCommands::reportCharts() const
+{
+    const std::optional<GridParams> params = window_.reportParams();
+    if (!params || !document_.hasMeeting())
+        return {};
+    const Meeting& meeting = document_.meeting();
+    const GridParams own = paramsOf(meeting);
+    if (own.peoples != params->peoples || own.cars != params->cars || own.heats != params->heats)
+        return {};
+    const auto grid = std::make_unique<HeatTable>();
+    fillGrid(meeting, *grid);
+    auto meetings = std::make_shared<PairMeetings>(pairMeetings(own, *grid));
+    return {[meetings](QPainter& painter, const QRectF& body) { paintMeetingMatrix(painter, *meetings, body); }};
+}
+
 void FileCommands::exportPdf()
 {
     const std::optional<QStringList> lines = linesToPrint();
@@ -333,7 +350,7 @@ void FileCommands::exportPdf()
     if (!chosen)
         return;
     pdfPath_ = withDefaultExtension(*chosen, QStringLiteral("pdf"));
-    if (auto failure = exportReportPdf(pdfPath_, *lines, printHeading()))
+    if (auto failure = exportReportPdf(pdfPath_, *lines, printHeading(), reportCharts()))
         throw *failure;
     if (window_.showStatus)
         window_.showStatus(pdfSavedStatusText(SavedPdf::Report, QFileInfo(pdfPath_).fileName()));
@@ -351,8 +368,9 @@ void FileCommands::print()
     QPrinter printer(QPrinter::HighResolution);
     useReportPage(printer);
     const PrintHeading heading = printHeading();
+    const ChartPages charts = reportCharts();
     dialog.exec(context_.window(), printer, [&](QPrinter& target) {
-        if (auto failure = printReport(target, *lines, heading))
+        if (auto failure = printReport(target, *lines, heading, charts))
             throw *failure;
     });
 }

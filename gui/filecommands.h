@@ -4,6 +4,7 @@
 #include "base/reportfile.h"
 #include "engine/planning/grid.h"
 #include "engine/day/meeting.h"
+#include "print/chartpage.h"
 
 #include <QKeySequence>
 #include <QObject>
@@ -79,6 +80,8 @@ private:
     void print();
     std::optional<QStringList> linesToPrint() const;
     PrintHeading printHeading() const;
+    // The matrix of who met whom, when the report box shows the meeting's own run.
+    ChartPages reportCharts() const;
     void updateTitle();
     // The folder the file dialogs start in: the one last used.
     QString lastFolder() const;

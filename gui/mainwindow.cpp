@@ -13,6 +13,7 @@
 #include "engine/planning/score.h"
 #include "gui/aboutwindow.h"
 #include "gui/carscommands.h"
+#include "gui/meetingmatrixcommands.h"
 #include "gui/progresswindow.h"
 #include "gui/errordisplay.h"
 #include "gui/editcommands.h"
@@ -167,6 +168,7 @@ MainWindow::MainWindow(CommandContext& context, QWidget* parent)
     new FinalsCommands(context_, *menu_);
     new SeasonCommands(context_, *menu_);
     new CarsCommands(context_, *menu_);
+    new MeetingMatrixCommands(context_, *menu_);
     board_ = new BoardCommands(context_, *menu_);
     auto* heatCalls = new HeatCaller(*menu_->findChild<QMenu*>(QStringLiteral("boardMenu")),
                                      {[&context = context_] { return context.settings(); },

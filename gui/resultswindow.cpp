@@ -1,4 +1,5 @@
 #include "gui/resultswindow.h"
+#include "gui/standingsracepanel.h"
 
 #include "engine/day/finals.h"
 #include "engine/day/participantname.h"
@@ -158,7 +159,8 @@ ResultsWindow::ResultsWindow(Hooks hooks, ResultQuestion& question, QWidget* par
       standings_(new QTableWidget(this)),
       finalsLabel_(new QLabel(QStringLiteral("Места после &финалов:"), this)),
       finalsNote_(new QLabel(this)),
-      finalPlacing_(new QTableWidget(this))
+      finalPlacing_(new QTableWidget(this)),
+      race_(new StandingsRacePanel(this))
 {
     setObjectName(QStringLiteral("ResultsWindow"));
     setWindowTitle(QStringLiteral("Результаты"));
@@ -277,6 +279,7 @@ ResultsWindow::ResultsWindow(Hooks hooks, ResultQuestion& question, QWidget* par
     finalPlacing_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     finalPlacing_->setSelectionBehavior(QAbstractItemView::SelectRows);
     tableLayout->addWidget(finalPlacing_, 1);
+    tableLayout->addWidget(race_, 1);
 
     splitter_->setObjectName(QStringLiteral("ResultsSplitter"));
     splitter_->addWidget(entry);
@@ -620,6 +623,7 @@ void ResultsWindow::fillLastStored()
 
 void ResultsWindow::fillStandings()
 {
+    race_->showMeeting(meeting());
     const StandingsInput input = standingsInputOf(meeting());
     const Standings standings = computeStandings(input);
     std::vector<int> racedHeats;

@@ -18,6 +18,8 @@ class QTableWidget;
 
 namespace tarvelon {
 
+class StandingsRacePanel;
+
 // A yes-or-no question about a typed result (cars not typed, a warning),
 // behind an interface so that tests answer instead of a person.
 class ResultQuestion {
@@ -128,6 +130,7 @@ private:
     QLabel* const finalsLabel_;
     QLabel* const finalsNote_;
     QTableWidget* const finalPlacing_;
+    StandingsRacePanel* const race_;
 };
 
 } // namespace tarvelon

@@ -93,8 +93,7 @@ QString countsOf(const PrintHeading& heading)
     return countsText(heading.counts->peoples, heading.counts->cars, heading.counts->heats);
 }
 
-void paintPage(QPainter& painter, const PageFrame& frame, const PrintHeading& heading, const QStringList& rows,
-               int number, int pageCount)
+void paintFrame(QPainter& painter, const PageFrame& frame, const PrintHeading& heading, int number, int pageCount)
 {
     paintPageHeader(painter, frame, {heading.title.isEmpty() ? programName() : heading.title, countsOf(heading),
                                      heading.date},
@@ -106,7 +105,12 @@ void paintPage(QPainter& painter, const PageFrame& frame, const PrintHeading& he
     painter.drawLine(QPointF(0, ruleOffset), QPointF(frame.width, ruleOffset));
     painter.drawLine(QPointF(0, frame.height - ruleOffset), QPointF(frame.width, frame.height - ruleOffset));
     painter.restore();
+}
 
+void paintPage(QPainter& painter, const PageFrame& frame, const PrintHeading& heading, const QStringList& rows,
+               int number, int pageCount)
+{
+    paintFrame(painter, frame, heading, number, pageCount);
     painter.setFont(frame.body);
     qreal baseline = frame.bodyTop + frame.rowAscent;
     for (const QString& row : rows) {
@@ -117,18 +121,29 @@ void paintPage(QPainter& painter, const PageFrame& frame, const PrintHeading& he
 
 // Lays out and paints the report.
 std::optional<UiError> paintReport(QPagedPaintDevice& device, const QStringList& lines,
-                                   const PrintHeading& heading, const QPageRanges& selected,
+                                   const PrintHeading& heading, const ChartPages& charts, const QPageRanges& selected,
                                    const DeviceFailures& failures)
 {
     if (reportIsEmpty(lines))
         return UiError(emptyReportMessage());
     const PageFrame frame = frameFor(device, lines);
     const QList<QStringList> pages = paginate(lines, frame.columns, frame.rowsPerPage);
-    const int count = static_cast<int>(pages.size());
+    const int textPages = static_cast<int>(pages.size());
+    const int count = textPages + static_cast<int>(charts.size());
     return paintChosenPages(
         device, count, selected,
         QStringLiteral("В отчете %1 стр.: выбранных для печати страниц в нем нет.").arg(count), failures,
-        [&](QPainter& painter, int number) { paintPage(painter, frame, heading, pages[number - 1], number, count); });
+        [&](QPainter& painter, int number) {
+            if (number <= textPages) {
+                paintPage(painter, frame, heading, pages[number - 1], number, count);
+                return;
+            }
+            paintFrame(painter, frame, heading, number, count);
+            const QRectF body(0, frame.bodyTop, frame.width, frame.bodyBottom - frame.bodyTop);
+            painter.save();
+            charts[number - textPages - 1](painter, body);
+            painter.restore();
+        });
 }
 
 } // namespace
@@ -154,7 +169,8 @@ void useReportPage(QPagedPaintDevice& device)
                                      QPageLayout::Millimeter));
 }
 
-std::optional<UiError> printReport(QPrinter& printer, const QStringList& lines, const PrintHeading& heading)
+std::optional<UiError> printReport(QPrinter& printer, const QStringList& lines, const PrintHeading& heading,
+                                   const ChartPages& charts)
 {
     if (printer.docName().isEmpty())
         printer.setDocName(documentTitleOf(heading));
@@ -162,20 +178,21 @@ std::optional<UiError> printReport(QPrinter& printer, const QStringList& lines, 
         printer.setCreator(programName());
     const DeviceFailures failures = printerFailures(
         printer, QStringLiteral("Принтер не найден. Подключите принтер или сохраните отчет командой «Экспорт в PDF...»."));
-    if (auto failure = paintReport(printer, lines, heading, printer.pageRanges(), failures))
+    if (auto failure = paintReport(printer, lines, heading, charts, printer.pageRanges(), failures))
         return failure;
     if (printer.printerState() == QPrinter::Error)
         return UiError(failures.finish, UiError::Kind::NotDone);
     return std::nullopt;
 }
 
-std::optional<UiError> exportReportPdf(const QString& path, const QStringList& lines, const PrintHeading& heading)
+std::optional<UiError> exportReportPdf(const QString& path, const QStringList& lines, const PrintHeading& heading,
+                                       const ChartPages& charts)
 {
     if (reportIsEmpty(lines))
         return UiError(emptyReportMessage());
     return writePdfAtomically(path, documentTitleOf(heading), [&](QPdfWriter& writer, const DeviceFailures& failures) {
         useReportPage(writer);
-        return paintReport(writer, lines, heading, {}, failures);
+        return paintReport(writer, lines, heading, charts, {}, failures);
     });
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/uierror.h"
+#include "print/chartpage.h"
 
 #include <QDate>
 #include <QString>
@@ -48,9 +49,9 @@ void useReportPage(QPagedPaintDevice& device);
 // font shrunk (down to a legible minimum) until the widest line fits, a small
 // header and the page number on every page, no line split across pages.
 // Keeps to the page range chosen in the dialog, numbering pages as in the
-// whole report. Returns the failure, or nothing.
+// whole report. `charts` follow the lines, a page each. Returns the failure, or nothing.
 [[nodiscard]] std::optional<UiError> printReport(QPrinter& printer, const QStringList& lines,
-                                                 const PrintHeading& heading);
+                                                 const PrintHeading& heading, const ChartPages& charts = {});
 
 // Writes the report, laid out as printReport does, as a PDF to `path`
 // through a temporary file beside it that replaces the file only once
@@ -58,6 +59,6 @@ void useReportPage(QPagedPaintDevice& device);
 // temporary file behind. Returns the failure (Russian, with the path), or
 // nothing.
 [[nodiscard]] std::optional<UiError> exportReportPdf(const QString& path, const QStringList& lines,
-                                                     const PrintHeading& heading);
+                                                     const PrintHeading& heading, const ChartPages& charts = {});
 
 } // namespace tarvelon

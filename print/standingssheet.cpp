@@ -3,7 +3,13 @@
 #include "engine/day/participantname.h"
 #include "engine/day/resulthistory.h"
 #include "engine/day/standings.h"
+#include "engine/day/carperformance.h"
+#include "engine/day/standingsrace.h"
+#include "print/carschart.h"
 #include "print/reportprinter.h"
+#include "print/standingsracechart.h"
+
+#include <memory>
 
 namespace tarvelon {
 namespace {
@@ -45,6 +51,28 @@ void addHeatLines(QStringList& lines, const Meeting& meeting, const QString& nam
                      .arg(nameOf(meeting, driver), outcome)
                      .arg(heatPoints(meeting.rules, meeting.cars, places[c]));
     }
+}
+
+// After the lines: the places through the day of the leaders, then, last,
+// the cars, each while there is something to draw.
+ChartPages sheetCharts(const Meeting& meeting)
+{
+    const StandingsInput input = standingsInputOf(meeting);
+    auto race = std::make_shared<StandingsRace>(standingsRace(input));
+    ChartPages pages;
+    if (race->heats.empty())
+        return pages;
+    const std::vector<int> leaders = leadingParticipants(computeStandings(input), RaceLeaders);
+    QStringList names;
+    for (int p = 1; p <= meeting.peoples; ++p)
+        names << nameOf(meeting, p);
+    pages << [race, leaders, names](QPainter& painter, const QRectF& body) {
+        paintStandingsRace(painter, *race, leaders, names, body);
+    };
+    auto cars = std::make_shared<CarPerformance>(carPerformance(input));
+    if (cars->fitted)
+        pages << [cars](QPainter& painter, const QRectF& body) { paintCarsChart(painter, *cars, body); };
+    return pages;
 }
 
 } // namespace
@@ -110,12 +138,12 @@ QString standingsSheetTitle(const Meeting& meeting)
 
 std::optional<UiError> printStandingsSheet(QPrinter& printer, const Meeting& meeting, const QDate& date)
 {
-    return printReport(printer, standingsSheetLines(meeting), headingOf(meeting, date));
+    return printReport(printer, standingsSheetLines(meeting), headingOf(meeting, date), sheetCharts(meeting));
 }
 
 std::optional<UiError> exportStandingsSheetPdf(const QString& path, const Meeting& meeting, const QDate& date)
 {
-    return exportReportPdf(path, standingsSheetLines(meeting), headingOf(meeting, date));
+    return exportReportPdf(path, standingsSheetLines(meeting), headingOf(meeting, date), sheetCharts(meeting));
 }
 
 } // namespace tarvelon

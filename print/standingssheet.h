@@ -26,7 +26,9 @@ QString defaultStandingsFileName();
 QString standingsSheetTitle(const Meeting& meeting);
 
 // Printed or written as PDF as the report is: fixed-pitch lines, the header
-// of the other prints with the meeting's title and counts, numbered pages.
+// of the other prints with the meeting's title and counts, numbered pages;
+// then a page with the leaders' places through the day and, last, one with
+// the cars' effects, once there are results to draw them from.
 [[nodiscard]] std::optional<UiError> printStandingsSheet(QPrinter& printer, const Meeting& meeting, const QDate& date);
 [[nodiscard]] std::optional<UiError> exportStandingsSheetPdf(const QString& path, const Meeting& meeting,
                                                              const QDate& date);

@@ -14,6 +14,7 @@ fail() {
 # voice that calls the heats: Qt TextToSpeech through speech-dispatcher and
 # espeak-ng, which has a Russian voice (Debian's CMake files of Qt
 # TextToSpeech need qt6-declarative-dev's QmlIntegration, not depended on).
+# The charts on screen and on paper: Qt Charts.
 TARVELON_PACKAGES=(
     build-essential cmake pkg-config
     qt6-base-dev qt6-base-dev-tools libgl-dev qt6-translations-l10n
@@ -24,6 +25,7 @@ TARVELON_PACKAGES=(
     libqrencode-dev
     qt6-speech-dev qt6-speech-speechd-plugin speech-dispatcher-espeak-ng espeak-ng-data
     qt6-declarative-dev
+    qt6-charts-dev
 )
 
 # Only the tests need these: the board's browser test drives Debian's Chromium

@@ -1,10 +1,18 @@
 #include "engine/planning/report.h"
+#include "engine/planning/pairmeetings.h"
 #include "engine/planning/score.h"
 #include "engine/search/fill.h"
+#include "engine/planning/random.h"
 #include "tests/engine/table_helpers.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
+
+#include <map>
+#include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -69,6 +77,58 @@ TEST(BuildReport, WithoutCarsListsEveryPairAsMissed)
     const Lines head = {"", "Стартовые позиции по заездам:", "1.   ", "2.   ", "Повторов - 0.",
                         "Пропуск - 1+2 номера", "Пропуск - 1+3 номера", "Пропуск - 2+3 номера", "Пропусков - 3."};
     EXPECT_EQ(Lines(lines.begin(), lines.begin() + static_cast<long>(head.size())), head);
+}
+
+// The matrix says what the report's lines say: a pair met once plus its
+// repeats, and never when it is listed as missed.
+TEST(PairMeetings, AgreesWithTheReportsRepeatsAndMisses)
+{
+    struct Case {
+        std::int32_t peoples, cars, heats;
+        std::uint64_t seed;
+    };
+    for (const Case& c : {Case{4, 2, 5, 0}, Case{9, 3, 12, 1}, Case{16, 4, 20, 2}, Case{60, 5, 48, 3}}) {
+        SCOPED_TRACE(std::to_string(c.peoples) + "/" + std::to_string(c.cars) + "/" + std::to_string(c.heats));
+        const GridParams params = makeParams(c.peoples, c.cars, c.heats, 1);
+        auto grid = std::make_unique<HeatTable>();
+        if (c.seed == 0) {
+            *grid = tableOf({{1, 2}, {3, 4}, {1, 2}, {1, 3}, {1, 2}});
+        } else {
+            Random random(c.seed);
+            ASSERT_TRUE(fillRandom(params, *grid, random));
+        }
+        std::map<std::pair<int, int>, int> repeated;
+        std::map<std::pair<int, int>, bool> missed;
+        int repeatTotal = -1;
+        int missTotal = -1;
+        for (const std::string& line : buildReport(params, *grid)) {
+            int h1 = 0, h2 = 0, p1 = 0, p2 = 0;
+            if (std::sscanf(line.c_str(), "Повтор - %d+%d заезды %d+%d номера", &h1, &h2, &p1, &p2) == 4)
+                ++repeated[{p1, p2}];
+            else if (std::sscanf(line.c_str(), "Пропуск - %d+%d номера", &p1, &p2) == 2)
+                missed[{p1, p2}] = true;
+            else if (std::sscanf(line.c_str(), "Повторов - %d.", &p1) == 1)
+                repeatTotal = p1;
+            else if (std::sscanf(line.c_str(), "Пропусков - %d.", &p1) == 1)
+                missTotal = p1;
+        }
+        const PairMeetings meetings = pairMeetings(params, *grid);
+        ASSERT_EQ(meetings.peoples, c.peoples);
+        int most = 0;
+        for (int p1 = 1; p1 <= c.peoples; ++p1) {
+            EXPECT_EQ(meetings.at(p1, p1), 0);
+            for (int p2 = p1 + 1; p2 <= c.peoples; ++p2) {
+                const int count = meetings.at(p1, p2);
+                EXPECT_EQ(meetings.at(p2, p1), count);
+                EXPECT_EQ(count == 0, missed[std::pair(p1, p2)]) << p1 << "+" << p2;
+                EXPECT_EQ(count == 0 ? 0 : count - 1, repeated[std::pair(p1, p2)]) << p1 << "+" << p2;
+                most = std::max(most, count);
+            }
+        }
+        EXPECT_EQ(meetings.repeats, repeatTotal);
+        EXPECT_EQ(meetings.misses, missTotal);
+        EXPECT_EQ(meetings.most, most);
+    }
 }
 
 TEST(PointsTable, SpreadsOneHundredToOneAndRoundsHalvesToEven)

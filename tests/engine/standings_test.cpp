@@ -1,5 +1,6 @@
 #include "engine/planning/report.h"
 #include "engine/day/standings.h"
+#include "engine/day/standingsrace.h"
 
 #include <gtest/gtest.h>
 
@@ -412,6 +413,34 @@ TEST(StandingsCsv, WritesTheResultAndStandingsColumns)
                   {"2", "1", "Иванов", "2", "3", "51", "", "1.50", "0"},
                   {"3", "2", "", "1", "2", "1", "", "2.00", "1"},
               }));
+}
+
+} // namespace
+} // namespace tarvelon
+
+namespace tarvelon {
+namespace {
+
+// The place after each heat is the place the standings gave once that heat
+// was in, by their own rules (here by average, the drive counts differing);
+// an unraced heat adds no step, and the leaders come in standing order.
+TEST(StandingsRace, FollowsThePlacesHeatByHeat)
+{
+    const Meeting m{3, 2, {{1, 2}, {2, 3}, {1, 3}, {1, 2}}, {"2 1", "2 1", nullptr, "1 2"}};
+    const StandingsInput input = inputOf(m);
+    const StandingsRace race = standingsRace(input);
+    EXPECT_EQ(race.heats, (std::vector<int>{1, 2, 4}));
+    // Averages after heat 1: 2 has 2, 1 has 1; after 2: 3 has 2, 2 has 1.5, 1 has 1;
+    // after 4: 3 has 2, 1 has 1.5, 2 has 1.33.
+    EXPECT_EQ(race.places, (std::vector<std::vector<int>>{{2, 3, 2}, {1, 2, 3}, {0, 1, 1}}));
+    const Standings standings = computeStandings(input);
+    EXPECT_EQ(leadingParticipants(standings, 2), (std::vector<int>{3, 1}));
+    EXPECT_EQ(leadingParticipants(standings, 10), (std::vector<int>{3, 1, 2}));
+    // Nothing raced: no steps, and nobody leads.
+    const StandingsInput none = inputOf(Meeting{3, 2, {{1, 2}}, {nullptr}});
+    EXPECT_TRUE(standingsRace(none).heats.empty());
+    EXPECT_EQ(standingsRace(none).places.size(), 3u);
+    EXPECT_TRUE(leadingParticipants(computeStandings(none), 10).empty());
 }
 
 } // namespace

@@ -221,6 +221,7 @@ void MainWindowTest::controlsTextsAndLook()
                               child<QAction>(*form_, "undoEdit"), child<QAction>(*form_, "results"),
                               child<QAction>(*form_, "scoringRules"), child<QAction>(*form_, "standingsSheet"),
                               child<QAction>(*form_, "finals"), child<QAction>(*form_, "season"), child<QAction>(*form_, "cars"),
+                              child<QAction>(*form_, "meetingMatrix"),
                               child<QMenu>(*form_, "boardMenu")->menuAction(), ui_.N2,
                               ui_.N3}));
     QCOMPARE(withoutMnemonic(N20->text()), QString::fromUtf8("Открыть..."));

@@ -176,7 +176,10 @@ void PrintCommandTest::exportWritesTheBoxUnderAHeaderWithTheRunsCounts()
     const QString header = headerOf(rows);
     QVERIFY2(header.contains(QString::fromUtf8("Участников 6, машин 3, заездов 12")), qPrintable(header));
     QVERIFY2(header.contains(QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy"))), qPrintable(header));
-    QVERIFY(rows.contains(QString::fromUtf8("Страница 1 из 1")));
+    // The text on one page, then the matrix of who met whom in the run on its own.
+    QVERIFY(rows.contains(QString::fromUtf8("Страница 1 из 2")));
+    QVERIFY(rows.contains(QString::fromUtf8("Страница 2 из 2")));
+    QVERIFY(rows.join(u'\n').contains(QString::fromUtf8("Кто с кем встречался: повторов — ")));
 }
 
 void PrintCommandTest::textTypedIntoAnEmptiedBoxIsPrintedWithoutCounts()
