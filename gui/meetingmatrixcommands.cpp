@@ -18,7 +18,7 @@ MeetingMatrixCommands::MeetingMatrixCommands(CommandContext& context, QMenu& men
     : QObject(context.window()),
       context_(context),
       document_(context.document()),
-      action_(menu.addAction(QStringLiteral("&Кто с кем...")))
+      action_(menu.addAction(QStringLiteral("Кто с кем встреча&лся...")))
 {
     action_->setObjectName(QStringLiteral("meetingMatrix"));
     connect(action_, &QAction::triggered, this, [this] { guarded([this] { open(); }); });

@@ -11,7 +11,7 @@ class CommandContext;
 class MeetingDocument;
 class MeetingMatrixWindow;
 
-// "Кто с кем...": the report's repeats and misses at a glance, in a window
+// "Кто с кем встречался...": the report's repeats and misses at a glance, in a window
 // of its own that follows the meeting's heats.
 class MeetingMatrixCommands : public QObject {
     Q_OBJECT

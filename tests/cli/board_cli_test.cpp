@@ -164,7 +164,7 @@ TEST_F(BoardCliTest, FollowsTheMeetingFileAndShowsOnlyVersionsReadWhole)
 
     const Outcome first = run({"--result", meeting().string(), "--heat", "1", "1 2 3 4"});
     ASSERT_EQ(first.status, 0) << first.err;
-    const std::string afterFirst = waitForBoard(port, "\"last\":{\"heat\":1,");
+    const std::string afterFirst = waitForBoard(port, "\"last\":{\"corrected\":false,\"heat\":1,");
     ASSERT_NE(afterFirst.find("\"nowHeat\":2,"), std::string::npos) << afterFirst;
     const std::string goodBytes = slurp(meeting());
 
@@ -197,11 +197,11 @@ TEST_F(BoardCliTest, FollowsTheMeetingFileAndShowsOnlyVersionsReadWhole)
         replaceMeeting(goodBytes);
         const Outcome next = run({"--result", meeting().string(), "--heat", "2", "4 3 2 1"});
         ASSERT_EQ(next.status, 0) << next.err;
-        const std::string followed = waitForBoard(port, "\"last\":{\"heat\":2,");
+        const std::string followed = waitForBoard(port, "\"last\":{\"corrected\":false,\"heat\":2,");
         EXPECT_NE(followed.find("\"nowHeat\":3,"), std::string::npos) << followed;
         EXPECT_NE(serialOf(followed), serialOf(shown));
         replaceMeeting(goodBytes);
-        waitForBoard(port, "\"last\":{\"heat\":1,");
+        waitForBoard(port, "\"last\":{\"corrected\":false,\"heat\":1,");
     }
 
     const std::string last = slurp(meeting());

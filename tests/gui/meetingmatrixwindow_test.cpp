@@ -13,7 +13,7 @@
 using namespace tarvelon;
 using namespace tarvelon::testing;
 
-// "Кто с кем..." on the main window's meeting: the matrix and its table say
+// "Кто с кем встречался..." on the main window's meeting: the matrix and its table say
 // what the meeting's heats say, and follow the meeting when it changes.
 class MeetingMatrixWindowTest : public QObject {
     Q_OBJECT
