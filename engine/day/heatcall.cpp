@@ -1,6 +1,10 @@
 #include "engine/day/heatcall.h"
 
 #include <array>
+#include <cstdlib>
+#include <iterator>
+#include <string>
+#include <utility>
 
 namespace tarvelon {
 
@@ -70,19 +74,60 @@ std::string countingWords(int number)
     return words(number, false);
 }
 
+namespace {
+
+// A final's letter as it is said: the board writes Latin letters, and the
+// voice would otherwise spell them in English.
+std::string letterSaid(char letter)
+{
+    static const char* const names[] = {"а", "бэ", "цэ", "дэ", "е", "эф", "гэ", "аш"};
+    if (letter >= 'A' && letter < 'A' + static_cast<int>(std::size(names)))
+        return names[letter - 'A'];
+    return std::string(1, letter);
+}
+
+// "заезд восьмой", "финал а", "финал а, заезд второй": lower case, as said
+// after "Готовится".
+std::string heatSaid(const BoardHeat& heat)
+{
+    if (heat.name.empty())
+        return "заезд " + ordinalWords(heat.heat);
+    static const std::string final = "Финал ";
+    static const std::string round = ", заезд ";
+    if (heat.name.rfind(final, 0) != 0 || heat.name.size() <= final.size())
+        return heat.name;
+    std::string said = "финал " + letterSaid(heat.name[final.size()]);
+    const std::size_t at = heat.name.find(round, final.size());
+    if (at != std::string::npos) {
+        const std::string digits = heat.name.substr(at + round.size());
+        const int number = digits.empty() ? 0 : std::atoi(digits.c_str());
+        said += ", заезд " + (number > 0 ? ordinalWords(number) : digits);
+    }
+    return said;
+}
+
+} // namespace
+
 std::string heatCallText(const BoardView& view)
 {
     if (!view.now)
         return {};
-    const bool last = view.now->heat == view.heats;
-    std::string text = "Заезд " + ordinalWords(view.now->heat) + (last ? ", последний." : ".");
+    // The finals follow the heats: the last heat is the one nothing follows.
+    const bool last = view.next.empty();
+    std::string text = heatSaid(*view.now);
+    // The first word starts the sentence; Cyrillic capitals take no toupper.
+    for (const auto& [lower, upper] : {std::pair<std::string, std::string>{"заезд", "Заезд"}, {"финал", "Финал"}}) {
+        if (text.rfind(lower, 0) == 0)
+            text = upper + text.substr(lower.size());
+    }
+    text += last ? ", последний." : ".";
     for (const BoardDriver& driver : view.now->drivers) {
         text += " Машина " + countingWords(driver.car) + " — ";
         text += driver.name.empty() ? "участник номер " + countingWords(driver.participant) : driver.name;
         text += '.';
     }
     if (!view.next.empty())
-        text += " Готовится заезд " + ordinalWords(view.next.front().heat) + '.';
+        text += " Готовится " + heatSaid(view.next.front()) + '.';
     return text;
 }
 

@@ -9,7 +9,8 @@ namespace tarvelon {
 // What the voice at the track says as the board moves on to a heat, in
 // UTF-8: "Заезд восьмой. Машина один — Иванова Анна. Машина два — …
 // Готовится заезд девятый." Names as written, numbers in words; empty seats
-// are not called, the last heat is called as the last, and nothing is said
+// are not called, the last heat is called as the last, a final by its
+// letter as said ("Финал бэ", "Финал а, заезд второй"), and nothing is said
 // once every heat is over.
 std::string heatCallText(const BoardView& view);
 

@@ -1,4 +1,5 @@
 #include "engine/day/heatcall.h"
+#include "engine/day/finals.h"
 
 #include <gtest/gtest.h>
 
@@ -67,6 +68,43 @@ TEST(HeatCall, CallsEachSeatedDriverAndTheNextHeat)
     for (const auto& c : cases)
         EXPECT_EQ(heatCallText(boardViewOf(meeting, c.cursor)), c.said) << "cursor " << c.cursor;
     EXPECT_EQ(heatCallText(boardViewOf(Meeting{}, 0)), "");
+}
+
+
+// Four raced heats and finals after them: a final is called by its letter as
+// it is said, and a series by its heats.
+TEST(HeatCall, CallsTheFinalsByTheirLetters)
+{
+    Meeting m;
+    m.peoples = 4;
+    m.cars = 2;
+    m.heats = {{1, 2}, {3, 4}, {1, 3}, {2, 4}};
+    m.names = {"Анна", "Борис", "Вера", "Глеб"};
+    for (int h = 1; h <= 4; ++h) {
+        const bool firstCarWins = h % 2 == 1;
+        ASSERT_FALSE(storeResult(m, h, HeatResult{{{firstCarWins ? 1 : 2, Mark::None}, {firstCarWins ? 2 : 1, Mark::None}}}));
+    }
+    const auto startsAndEnds = [](const std::string& said, const std::string& start, const std::string& end) {
+        return said.rfind(start, 0) == 0 && said.size() >= end.size() &&
+               said.compare(said.size() - end.size(), end.size(), end) == 0;
+    };
+    FinalsSetup mains;
+    mains.finals = 2;
+    Meeting withMains = m;
+    ASSERT_FALSE(setFinals(withMains, mains));
+    const std::string b = heatCallText(boardViewOf(withMains, 0));
+    EXPECT_TRUE(startsAndEnds(b, "Финал бэ. Машина один — ", " Готовится финал а.")) << b;
+    ASSERT_FALSE(storeFinalResult(withMains, 1, HeatResult{{{1, Mark::None}, {2, Mark::None}}}));
+    const std::string a = heatCallText(boardViewOf(withMains, 0));
+    EXPECT_TRUE(startsAndEnds(a, "Финал а, последний. Машина один — ", ".")) << a;
+
+    FinalsSetup series;
+    series.series = true;
+    Meeting withSeries = m;
+    ASSERT_FALSE(setFinals(withSeries, series));
+    const std::string first = heatCallText(boardViewOf(withSeries, 0));
+    EXPECT_TRUE(startsAndEnds(first, "Финал а, заезд первый. Машина один — ", " Готовится финал а, заезд второй."))
+        << first;
 }
 
 } // namespace
