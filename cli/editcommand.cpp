@@ -1,5 +1,6 @@
 #include "cli/editcommand.h"
 
+#include "base/changetime.h"
 #include "base/filefailure.h"
 #include "base/meetingfile.h"
 #include "base/numbertexts.h"
@@ -10,7 +11,6 @@
 #include "engine/day/heatedits.h"
 #include "engine/day/meeting.h"
 
-#include <QDateTime>
 
 #include <cstdio>
 #include <optional>
@@ -113,20 +113,10 @@ int runEditCommand(const QStringList& arguments)
     const EditRequest& request = std::get<EditRequest>(parsed);
     const QString target = request.meetingOut.isEmpty() ? request.meetingPath : request.meetingOut;
     // Read, changed and written under the lock, as a result is.
-    Reading<std::vector<MeetingFileLock>> locks = std::vector<MeetingFileLock>{};
-    if (!request.dryRun)
-        locks = lockMeetingFiles(request.meetingPath, target);
-    if (const UiError* failure = failureOf(locks))
-        return failedWith(*failure);
-    std::vector<NamedFile> outputs;
-    if (!request.meetingOut.isEmpty() && fileIdentity(request.meetingOut) != fileIdentity(request.meetingPath))
-        outputs.push_back({QStringLiteral("-m"), request.meetingOut});
-    if (auto refusal = checkRunFiles({{QStringLiteral("--meeting"), request.meetingPath}}, outputs))
-        return failedWith(*refusal);
-    auto read = readMeetingFile(request.meetingPath);
+    auto read = readMeetingToChange(request.meetingPath, target, QStringLiteral("--meeting"), !request.dryRun);
     if (const UiError* failure = failureOf(read))
         return failedWith(*failure);
-    Meeting meeting = std::move(std::get<Meeting>(read));
+    Meeting& meeting = std::get<MeetingToChange>(read).meeting;
 
     if (request.undo) {
         const QString description =
@@ -146,7 +136,7 @@ int runEditCommand(const QStringList& arguments)
         if (request.dryRun)
             return Written;
         const std::string at =
-            QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm")).toStdString();
+            changeTimeNow().toStdString();
         if (auto refused = swapSeats(meeting, first, second, at))
             return failedWith(uiErrorOf(*refused));
     }

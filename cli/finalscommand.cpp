@@ -157,18 +157,10 @@ int runFinalsCommand(const QStringList& arguments)
     const FinalsRequest& request = std::get<FinalsRequest>(parsed);
     const QString target = request.meetingOut.isEmpty() ? request.meetingPath : request.meetingOut;
     // Read, changed and written under the lock, as a result is.
-    const auto locks = lockMeetingFiles(request.meetingPath, target);
-    if (const UiError* failure = failureOf(locks))
-        return failedWith(*failure);
-    std::vector<NamedFile> outputs;
-    if (fileIdentity(target) != fileIdentity(request.meetingPath))
-        outputs.push_back({QStringLiteral("-m"), target});
-    if (auto refusal = checkRunFiles({{QStringLiteral("--finals"), request.meetingPath}}, outputs))
-        return failedWith(*refusal);
-    Reading<Meeting> read = readMeetingFile(request.meetingPath);
+    auto read = readMeetingToChange(request.meetingPath, target, QStringLiteral("--finals"));
     if (const UiError* failure = failureOf(read))
         return failedWith(*failure);
-    Meeting meeting = std::move(std::get<Meeting>(read));
+    Meeting& meeting = std::get<MeetingToChange>(read).meeting;
     const auto seeded = seedFinals(meeting, request.setup);
     if (const auto* refused = std::get_if<Failure>(&seeded))
         return failedWith(uiErrorOf(*refused));

@@ -141,21 +141,13 @@ int runHistoryCommand(const QStringList& arguments)
     if (request.command == Command::List)
         return listHistory(request);
     const QString target = request.meetingOut.isEmpty() ? request.meetingPath : request.meetingOut;
-    // Read, changed and written under the lock, as a result is.
-    const auto locks = lockMeetingFiles(request.meetingPath, target);
-    if (const UiError* failure = failureOf(locks))
-        return failedWith(*failure);
-    std::vector<NamedFile> outputs;
-    if (fileIdentity(target) != fileIdentity(request.meetingPath))
-        outputs.push_back({QStringLiteral("-m"), target});
     const QString option = request.command == Command::Undo ? QStringLiteral("--undo-result")
                                                             : QStringLiteral("--clear-result");
-    if (auto refusal = checkRunFiles({{option, request.meetingPath}}, outputs))
-        return failedWith(*refusal);
-    Reading<Meeting> read = readMeetingFile(request.meetingPath);
+    // Read, changed and written under the lock, as a result is.
+    auto read = readMeetingToChange(request.meetingPath, target, option);
     if (const UiError* failure = failureOf(read))
         return failedWith(*failure);
-    Meeting meeting = std::move(std::get<Meeting>(read));
+    Meeting& meeting = std::get<MeetingToChange>(read).meeting;
     const std::string at = changeTimeNow().toStdString();
     if (request.command == Command::Undo) {
         if (auto refused = undoLastResultChange(meeting, at))

@@ -1,5 +1,6 @@
 #include "gui/editcommands.h"
 
+#include "base/changetime.h"
 #include "engine/day/heatedits.h"
 #include "gui/commandcontext.h"
 #include "gui/errordisplay.h"
@@ -7,7 +8,6 @@
 #include "gui/swapdialog.h"
 
 #include <QAction>
-#include <QDateTime>
 #include <QMenu>
 
 namespace tarvelon {
@@ -61,7 +61,7 @@ void EditCommands::swapDrivers()
     if (!answer)
         return;
     const auto preview = previewSwap(document_.meeting(), answer->first, answer->second);
-    const std::string at = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm")).toStdString();
+    const std::string at = changeTimeNow().toStdString();
     if (auto refused = document_.swapSeats(answer->first, answer->second, at))
         throw uiErrorOf(*refused);
     const SwapPreview& done = std::get<SwapPreview>(preview);
